@@ -1,0 +1,47 @@
+# Project conventions: one library per source folder, named after its path
+# (engine/core -> engine_core, game/scripts/ui/core -> game_scripts_ui_core).
+
+set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic)
+if(VELMORA_WERROR)
+  list(APPEND VELMORA_WARNINGS -Werror)
+endif()
+
+if(VELMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(velmora_target_name out dir)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(velmora_common_options target)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}/")
+endfunction()
+
+# velmora_library([DEPS lib...] [PRIVATE_DEPS lib...])
+# Builds every .cpp of the calling folder into the folder's library.
+function(velmora_library)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  velmora_target_name(name "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  velmora_common_options(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+endfunction()
+
+function(velmora_add_source_folders)
+  foreach(top IN LISTS ARGN)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${top}/CMakeLists.txt")
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+      get_filename_component(dir "${list_file}" DIRECTORY)
+      add_subdirectory("${dir}")
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,216 @@
+#include "engine/core/value.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "engine/core/assertion.hpp"
+
+namespace util {
+
+const value nil_value{};
+
+std::size_t key::hash() const {
+    if (is_integer()) return std::hash<std::int64_t>{}(integer());
+    return std::hash<std::string>{}(text()) ^ 0x9e3779b97f4a7c15ULL;
+}
+
+const char* kind_name(kind k) {
+    switch (k) {
+    case kind::nil: return "nil";
+    case kind::boolean: return "boolean";
+    case kind::integer: return "integer";
+    case kind::real: return "real";
+    case kind::text: return "text";
+    case kind::table: return "table";
+    }
+    return "?";
+}
+
+value::value(table t) : v_(std::make_unique<table>(std::move(t))) {}
+
+value::value(const value& other) { *this = other; }
+
+value& value::operator=(const value& other) {
+    if (this == &other) return *this;
+    if (other.is_table()) {
+        v_ = std::make_unique<table>(other.as_table());
+    } else {
+        std::visit(
+            [this](const auto& alt) {
+                using T = std::decay_t<decltype(alt)>;
+                if constexpr (!std::is_same_v<T, std::unique_ptr<table>>) v_ = alt;
+            },
+            other.v_);
+    }
+    return *this;
+}
+
+value::~value() = default;
+
+value value::make_table() { return value(table{}); }
+
+static void check_kind(const value& v, kind expected) {
+    if (v.kind() != expected) {
+        throw assertion_error(std::string("value is ") + kind_name(v.kind()) + ", " +
+                              kind_name(expected) + " expected");
+    }
+}
+
+bool value::as_bool() const {
+    check_kind(*this, kind::boolean);
+    return std::get<bool>(v_);
+}
+std::int64_t value::as_integer() const {
+    check_kind(*this, kind::integer);
+    return std::get<std::int64_t>(v_);
+}
+double value::as_real() const {
+    check_kind(*this, kind::real);
+    return std::get<double>(v_);
+}
+double value::as_number() const {
+    if (is_integer()) return static_cast<double>(std::get<std::int64_t>(v_));
+    check_kind(*this, kind::real);
+    return std::get<double>(v_);
+}
+const std::string& value::as_text() const {
+    check_kind(*this, kind::text);
+    return std::get<std::string>(v_);
+}
+const table& value::as_table() const {
+    check_kind(*this, kind::table);
+    return *std::get<std::unique_ptr<table>>(v_);
+}
+table& value::as_table() {
+    check_kind(*this, kind::table);
+    return *std::get<std::unique_ptr<table>>(v_);
+}
+
+std::int64_t value::integer_or(std::int64_t fallback) const {
+    if (is_integer()) return as_integer();
+    if (is_real() && std::isfinite(as_real())) return static_cast<std::int64_t>(as_real());
+    return fallback;
+}
+
+value& value::operator[](const key& k) {
+    if (is_nil()) v_ = std::make_unique<table>();
+    return as_table()[k];
+}
+
+const value& value::get(const key& k) const {
+    if (!is_table()) return nil_value;
+    return as_table().get(k);
+}
+
+bool operator==(const value& a, const value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+    case kind::nil: return true;
+    case kind::boolean: return a.as_bool() == b.as_bool();
+    case kind::integer: return a.as_integer() == b.as_integer();
+    case kind::real: {
+        double x = a.as_real(), y = b.as_real();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case kind::text: return a.as_text() == b.as_text();
+    case kind::table: return a.as_table() == b.as_table();
+    }
+    return false;
+}
+
+table::table(std::initializer_list<entry> entries) {
+    for (const auto& e : entries) set(e.first, e.second);
+}
+
+const value* table::find(const key& k) const {
+    auto it = index_.find(k);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+value* table::find(const key& k) {
+    auto it = index_.find(k);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+const value& table::get(const key& k) const {
+    const value* v = find(k);
+    return v ? *v : nil_value;
+}
+
+value& table::operator[](const key& k) {
+    if (value* v = find(k)) return *v;
+    index_.emplace(k, entries_.size());
+    entries_.emplace_back(k, value{});
+    return entries_.back().second;
+}
+
+void table::set(const key& k, value v) {
+    if (v.is_nil()) {
+        erase(k);
+        return;
+    }
+    (*this)[k] = std::move(v);
+}
+
+bool table::erase(const key& k) {
+    auto it = index_.find(k);
+    if (it == index_.end()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    reindex();
+    return true;
+}
+
+void table::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+void table::push_back(value v) { set(static_cast<std::int64_t>(sequence_size() + 1), std::move(v)); }
+
+std::size_t table::sequence_size() const {
+    std::size_t n = 0;
+    while (contains(static_cast<std::int64_t>(n + 1))) ++n;
+    return n;
+}
+
+bool table::is_sequence() const { return sequence_size() == size(); }
+
+void table::reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+}
+
+bool operator==(const table& a, const table& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [k, v] : a) {
+        const value* other = b.find(k);
+        if (!other || !(*other == v)) return false;
+    }
+    return true;
+}
+
+std::string to_text(const value& v) {
+    switch (v.kind()) {
+    case kind::nil: return "nil";
+    case kind::boolean: return v.as_bool() ? "true" : "false";
+    case kind::integer: return std::to_string(v.as_integer());
+    case kind::real: {
+        double d = v.as_real();
+        if (std::isnan(d)) return "nan";
+        if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.14g", d);
+        return buf;
+    }
+    case kind::text: return v.as_text();
+    case kind::table: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "table: %p", static_cast<const void*>(&v.as_table()));
+        return buf;
+    }
+    }
+    return {};
+}
+
+}  // namespace util

@@ -1,0 +1,154 @@
+#pragma once
+// util::value: the one dynamic value type of the game layer (settings trees, table dumps,
+// JSON, named message arguments). A table keeps its keys in insertion order.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace util {
+
+class value;
+class table;
+
+// Table keys are texts or whole numbers, as in the serialised form.
+class key {
+public:
+    key(std::int64_t i) : v_(i) {}
+    key(int i) : v_(static_cast<std::int64_t>(i)) {}
+    key(std::string s) : v_(std::move(s)) {}
+    key(std::string_view s) : v_(std::string(s)) {}
+    key(const char* s) : v_(std::string(s)) {}
+
+    bool is_integer() const { return std::holds_alternative<std::int64_t>(v_); }
+    bool is_text() const { return !is_integer(); }
+    std::int64_t integer() const { return std::get<std::int64_t>(v_); }
+    const std::string& text() const { return std::get<std::string>(v_); }
+
+    friend bool operator==(const key&, const key&) = default;
+    std::size_t hash() const;
+
+private:
+    std::variant<std::int64_t, std::string> v_;
+};
+
+struct key_hash {
+    std::size_t operator()(const key& k) const { return k.hash(); }
+};
+
+enum class kind { nil, boolean, integer, real, text, table };
+
+const char* kind_name(kind k);
+
+class value {
+public:
+    value() = default;
+    value(std::nullptr_t) {}
+    value(bool b) : v_(b) {}
+    value(int i) : v_(static_cast<std::int64_t>(i)) {}
+    value(long i) : v_(static_cast<std::int64_t>(i)) {}
+    value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    value(unsigned i) : v_(static_cast<std::int64_t>(i)) {}
+    value(double d) : v_(d) {}
+    value(const char* s) : v_(std::string(s)) {}
+    value(std::string s) : v_(std::move(s)) {}
+    value(std::string_view s) : v_(std::string(s)) {}
+    value(table t);
+
+    value(const value& other);
+    value(value&&) noexcept = default;
+    value& operator=(const value& other);
+    value& operator=(value&&) noexcept = default;
+    ~value();
+
+    static value make_table();
+
+    util::kind kind() const { return static_cast<util::kind>(v_.index()); }
+    bool is_nil() const { return kind() == kind::nil; }
+    bool is_bool() const { return kind() == kind::boolean; }
+    bool is_integer() const { return kind() == kind::integer; }
+    bool is_real() const { return kind() == kind::real; }
+    bool is_number() const { return is_integer() || is_real(); }
+    bool is_text() const { return kind() == kind::text; }
+    bool is_table() const { return kind() == kind::table; }
+
+    // Checked accessors: a wrong kind is a programmer error (util::assertion_error).
+    bool as_bool() const;
+    std::int64_t as_integer() const;
+    double as_real() const;
+    double as_number() const;  // integer or real
+    const std::string& as_text() const;
+    const table& as_table() const;
+    table& as_table();
+
+    // Lenient accessors with fallbacks, for reading stored data.
+    bool bool_or(bool fallback) const { return is_bool() ? as_bool() : fallback; }
+    double number_or(double fallback) const { return is_number() ? as_number() : fallback; }
+    std::int64_t integer_or(std::int64_t fallback) const;
+    std::string text_or(std::string fallback) const { return is_text() ? as_text() : fallback; }
+
+    // Table access: operator[] on a nil value turns it into a table first.
+    value& operator[](const key& k);
+    // Lookup that never creates: a missing key, or a value that is no table, gives nil.
+    const value& get(const key& k) const;
+
+    // Kinds are kept: 5 and 5.0 are different values. Tables compare by content, whatever
+    // the insertion order.
+    friend bool operator==(const value& a, const value& b);
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, std::unique_ptr<table>> v_;
+};
+
+class table {
+public:
+    using entry = std::pair<key, value>;
+
+    table() = default;
+    table(std::initializer_list<entry> entries);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    bool contains(const key& k) const { return index_.count(k) != 0; }
+
+    const value* find(const key& k) const;
+    value* find(const key& k);
+    const value& get(const key& k) const;  // nil when missing
+    value& operator[](const key& k);       // inserts nil when missing
+    void set(const key& k, value v);       // setting nil removes the key
+    bool erase(const key& k);
+    void clear();
+
+    // Appends at the next integer key after the current sequence 1..n.
+    void push_back(value v);
+    // Length of the sequence 1..n of integer keys.
+    std::size_t sequence_size() const;
+    // True when the keys are exactly 1..size() (in any order).
+    bool is_sequence() const;
+
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+
+    friend bool operator==(const table& a, const table& b);
+
+private:
+    void reindex();
+    std::vector<entry> entries_;
+    std::unordered_map<key, std::size_t, key_hash> index_;
+};
+
+extern const value nil_value;
+
+// The plain text form used by `print` and the message formatter: whole numbers in decimal,
+// reals in their shortest round-trip form, booleans as true/false, nil as "nil".
+std::string to_text(const value& v);
+
+}  // namespace util

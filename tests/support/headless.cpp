@@ -1,0 +1,44 @@
+#include "tests/support/headless.hpp"
+
+#include <cstdlib>
+
+#include "engine/core/file_store.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/service.hpp"
+
+namespace velmora_test {
+
+temp_dir::temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void headless::SetUp() {
+    engine::reset_services();
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    data_dir_ = pattern;
+    engine::files().set_root(data_dir_);
+    engine::logs().install([](engine::log_level, std::string_view) {});
+    engine::logs().start_recording();
+}
+
+void headless::TearDown() {
+    engine::reset_services();
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir_, ec);
+}
+
+void headless::tick(double dt, int frames) {
+    for (int i = 0; i < frames; ++i) engine::frames().tick(dt);
+}
+
+std::vector<std::string> headless::log_texts(engine::log_level level) const { return engine::logs().texts(level); }
+
+}  // namespace velmora_test

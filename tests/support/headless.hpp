@@ -1,0 +1,43 @@
+#pragma once
+// The headless test fixture: a fresh engine for every test, a private data folder, recorded
+// log entries, and the start-up helpers run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+
+namespace velmora_test {
+
+class headless : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Steps the frame loop `frames` times by `dt` seconds.
+    void tick(double dt, int frames = 1);
+
+    std::vector<std::string> log_texts(engine::log_level level) const;
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+
+private:
+    std::filesystem::path data_dir_;
+};
+
+// A folder under the system's temporary folder, removed when the object goes.
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velmora_test
