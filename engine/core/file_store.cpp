@@ -147,7 +147,7 @@ bool file_store::write(std::string_view game_path, std::string_view text) {
 bool file_store::remove(std::string_view game_path) {
     auto p = resolve(game_path);
     if (!p) return false;
-    if (*p == root_) {
+    if (normalise_game_path(game_path) == "/") {
         logs().error("file store: refusing to remove the data folder itself");
         return false;
     }

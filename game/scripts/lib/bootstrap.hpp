@@ -57,7 +57,7 @@ template <class... Args>
 void print(const Args&... args) {
     std::vector<value> parts;
     parts.reserve(sizeof...(Args));
-    auto add = [&parts](const auto& a) {
+    [[maybe_unused]] auto add = [&parts](const auto& a) {
         using T = std::decay_t<decltype(a)>;
         if constexpr (requires { a.has_value(); *a; } && !std::is_same_v<T, value>) {
             if (a.has_value()) parts.emplace_back(*a);

@@ -1,0 +1,52 @@
+#include "engine/core/connections.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/digest.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "tests/support/headless.hpp"
+
+namespace {
+
+class frame_loop : public velmora_test::headless {};
+
+TEST_F(frame_loop, handlers_run_in_registration_order_with_dt) {
+    std::vector<std::string> calls;
+    auto& frames = engine::frames();
+    frames.connect([&](double dt) { calls.push_back("a" + std::to_string(dt)); });
+    auto b = frames.connect([&](double) { calls.push_back("b"); });
+    frames.connect([&](double) { calls.push_back("c"); });
+    tick(0.5);
+    frames.disconnect(b);
+    tick(0.25);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a0.500000", "b", "c", "a0.250000", "c"}));
+    EXPECT_EQ(frames.frame_count(), 2u);
+    EXPECT_DOUBLE_EQ(frames.elapsed(), 0.75);
+}
+
+TEST(native_signal, disconnect_inside_a_notification_is_safe) {
+    engine::native_signal<int> signal;
+    std::vector<std::string> calls;
+    engine::connection_id second = 0;
+    engine::connection_id first = signal.connect([&](int v) {
+        calls.push_back("first" + std::to_string(v));
+        signal.disconnect(first);   // itself
+        signal.disconnect(second);  // one that has not run yet
+        signal.connect([&](int) { calls.push_back("late"); });
+    });
+    second = signal.connect([&](int) { calls.push_back("second"); });
+    signal.notify(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1"}));
+    signal.notify(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "late"}));
+    EXPECT_FALSE(signal.disconnect(first));
+    EXPECT_NE(first, second);
+}
+
+TEST(digest, md5_and_url_encoding) {
+    EXPECT_EQ(engine::md5_hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(engine::md5_hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(engine::url_encode("a b&c=d/é~-_."), "a%20b%26c%3Dd%2F%C3%A9~-_.");
+}
+
+}  // namespace
