@@ -1,0 +1,17 @@
+#include "game/scripts/anim/delay.hpp"
+
+#include "engine/core/assertion.hpp"
+
+namespace anim {
+
+delay::delay(params p) : tween(std::move(p.on_finished), std::move(p.id)) {
+    util::ensure(p.time.has_value(), "anim.delay: time is required");
+    time_ = *p.time;
+}
+
+void delay::advance(double dt) {
+    elapsed_ += dt;
+    if (!(elapsed_ < time_)) finish();  // a time that is no number ends at once too
+}
+
+}  // namespace anim
