@@ -1,0 +1,164 @@
+#include "engine/l10n/catalogue.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool key_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if ((c & 0xE0) == 0xC0) extra = 1, min = 0x80, code = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) extra = 2, min = 0x800, code = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) extra = 3, min = 0x10000, code = c & 0x07;
+        else return false;
+        if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80) return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// Parses one registration line; false with `why` when it is malformed.
+bool parse_line(std::string_view line, catalogue_line& out, std::string& why) {
+    std::size_t i = 0;
+    while (i < line.size() && blank(line[i])) ++i;
+    std::size_t key_at = i;
+    while (i < line.size() && key_char(line[i])) ++i;
+    if (i == key_at) {
+        why = "a line must start with a message key (upper-case letters, digits, underscores)";
+        return false;
+    }
+    out.key = std::string(line.substr(key_at, i - key_at));
+    if (i < line.size() && !blank(line[i])) {
+        why = "unexpected character '" + std::string(1, line[i]) + "' in the key";
+        return false;
+    }
+    int pieces = 0;
+    for (;;) {
+        std::size_t before = i;
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i >= line.size()) break;
+        if (line[i] != '"') {
+            why = pieces == 0 ? "a text in double quotes must follow the key" : "unexpected text after a quoted text";
+            return false;
+        }
+        if (pieces > 0 && i == before) {
+            why = "quoted texts must be separated by blanks";
+            return false;
+        }
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+            char c = line[i++];
+            if (c == '"') {
+                closed = true;
+                break;
+            }
+            if (c != '\\') {
+                out.text += c;
+                continue;
+            }
+            if (i >= line.size()) break;
+            char e = line[i++];
+            switch (e) {
+                case 'n': out.text += '\n'; break;
+                case 't': out.text += '\t'; break;
+                case '"': out.text += '"'; break;
+                case '\\': out.text += '\\'; break;
+                default:
+                    why = std::string("unknown escape \\") + e;
+                    return false;
+            }
+        }
+        if (!closed) {
+            why = "unclosed double quote";
+            return false;
+        }
+        ++pieces;
+    }
+    if (pieces == 0) {
+        why = "a text in double quotes must follow the key";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+catalogue parse_catalogue(std::string_view content, std::string file) {
+    catalogue result;
+    result.file = std::move(file);
+    if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);  // a byte order mark
+    int number = 0;
+    while (!content.empty()) {
+        ++number;
+        std::size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::size_t first = 0;
+        while (first < line.size() && blank(line[first])) ++first;
+        if (first == line.size() || line[first] == '#') continue;
+        std::string why;
+        catalogue_line entry;
+        entry.line = number;
+        if (!valid_utf8(line)) why = "the line is not valid UTF-8";
+        else parse_line(line, entry, why);
+        if (!why.empty()) {
+            result.errors.push_back(result.file + ":" + std::to_string(number) + ": " + why + "; line skipped");
+            continue;
+        }
+        result.lines.push_back(std::move(entry));
+    }
+    return result;
+}
+
+catalogue_result register_catalogue_file(message_registry& registry, const std::filesystem::path& path,
+                                         std::string name, bool must_exist) {
+    catalogue_result result;
+    if (name.empty()) name = path.string();
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        if (must_exist) {
+            logs().error(name + ": cannot read the catalogue file");
+            result.errors = 1;
+        }
+        return result;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    result.found = true;
+    catalogue parsed = parse_catalogue(content.str(), name);
+    for (const auto& e : parsed.errors) logs().error(e);
+    result.errors = parsed.errors.size();
+    for (const auto& line : parsed.lines) {
+        result.errors += registry.add(line.key, line.text, {parsed.file, line.line});
+        ++result.registered;
+    }
+    return result;
+}
+
+}  // namespace engine

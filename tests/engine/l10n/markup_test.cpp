@@ -1,0 +1,141 @@
+#include "engine/l10n/markup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/l10n/messages.hpp"
+#include "tests/support/headless.hpp"
+
+namespace {
+
+const std::set<std::string, std::less<>> known_textures = {
+    "ui/equipment/ico_32_storage:filtered", "ui/icons/ico_cash_tiny:filtered", "ui/equipment/ico_32_time:filtered",
+    "ui/icons/ico_notification_34:filtered", "ui/Buttons/btn_glossy_blue:filtered"};
+const std::set<std::string, std::less<>> known_styles = {"small_hl", "small_hl_red", "tutorial_text"};
+
+engine::markup_checks checks() {
+    return {[](std::string_view id) { return known_textures.count(id) > 0; },
+            [](std::string_view name) { return known_styles.count(name) > 0; }};
+}
+
+std::string read(std::string_view text) { return engine::dump_markup(engine::read_markup(text, checks())); }
+
+TEST(markup, each_tag) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain text", R"("plain text")"},
+        {"[color v='#00FF00']Cash[/color]", R"(color(#00FF00){"Cash"})"},
+        {"[color v='#ffd013']x[/color]", R"(color(#FFD013){"x"})"},
+        {"[c v='#FF0000']Busted[/c]!", R"(color(#FF0000){"Busted"} "!")"},
+        {"one[br/]two", R"("one" br "two")"},
+        {"one[br /]two", R"("one" br "two")"},
+        {"one\ntwo", R"("one" br "two")"},
+        {"[br/]\nx", R"(br br "x")"},
+        {"[p top=0.01]para[/p]", R"(p(0.01){"para"})"},
+        {"[p top=1]x[/p]", R"(p(1){"x"})"},
+        {"[img src='ui/equipment/ico_32_storage:filtered' /]", "img(ui/equipment/ico_32_storage:filtered)"},
+        {"+ [img src='ui/icons/ico_cash_tiny:filtered'/] 5", R"("+ " img(ui/icons/ico_cash_tiny:filtered) " 5")"},
+        {"[img src='ui/Buttons/btn_glossy_blue:filtered'/]", "img(ui/Buttons/btn_glossy_blue:filtered)"},
+        {"Storage [style id='small_hl_red']0[/style]/40", R"("Storage " style(small_hl_red){"0"} "/40")"},
+        {"a [[c v='#FF0000']b", R"("a [c v='#FF0000']b")"},
+        {"[[[[", R"("[[")"},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
+}
+
+TEST(markup, tags_nest) {
+    EXPECT_EQ(read("Gear.[br/]\n[p top=0.01][img src='ui/equipment/ico_32_storage:filtered' /][c v='#00FF00'] "
+                   "Storage[/c] - how much.[br/]It matters.[/p][p top=0.02]Second.[/p]"),
+              R"("Gear." br br p(0.01){img(ui/equipment/ico_32_storage:filtered) color(#00FF00){" Storage"} " - how much." br "It matters."} p(0.02){"Second."})");
+    EXPECT_EQ(read("[style id='tutorial_text'][c v='#FF0000']red[/c] plain[/style]"),
+              R"(style(tutorial_text){color(#FF0000){"red"} " plain"})");
+    EXPECT_EQ(read("[c v='#FF0000'][c v='#00FF00']in[/c]out[/c]"), R"(color(#FF0000){color(#00FF00){"in"} "out"})");
+}
+
+TEST(markup, anything_else_is_plain_text) {
+    const char* cases[] = {
+        "[b]bold[/b]",
+        "[color v='#00FF0']x",             // five digits
+        "[color v='#00FF00X']x",
+        "[color v='00FF00']x",
+        "[color v='#GG0000']x",
+        "[color v=#00FF00]x",              // unquoted
+        "[color  v='#00FF00'",             // unfinished
+        "[colorv='#00FF00']x",
+        "[color x='#00FF00']x",
+        "[COLOR v='#00FF00']x",
+        "[p top='0.01']x",
+        "[p top=-1]x",
+        "[p top=5]x",                      // more space than a whole screen
+        "[p top=.]x",
+        "[p]x",
+        "[img src='ui/unknown:filtered'/]",
+        "[img src='ui/icons/ico_cash_tiny:filtered']",  // not self-closing
+        "[img src=''/]",
+        "[img src='ui/icons/ico cash'/]",
+        "[style id='no_such_style']x",
+        "[style id='small-hl']x",
+        "[br]",
+        "[br/ ]",
+        "]",
+        "[",
+        "[/c]",
+        "x[/color]",
+    };
+    for (const char* text : cases) EXPECT_EQ(read(text), "\"" + std::string(text) + "\"") << text;
+}
+
+TEST(markup, mismatched_and_unclosed_tags_show_as_text) {
+    EXPECT_EQ(read("[c v='#FF0000']a[/color]b[/c]"), R"(color(#FF0000){"a[/color]b"})");
+    EXPECT_EQ(read("[c v='#FF0000']open"), R"("[c v='#FF0000']open")");
+    // "[/c]" does not close the innermost "[style]", so nothing closes and all of it is text.
+    EXPECT_EQ(read("x[c v='#FF0000']a[style id='small_hl']b[/c]"), R"("x[c v='#FF0000']a[style id='small_hl']b[/c]")");
+    EXPECT_EQ(read("x[c v='#FF0000']a[style id='small_hl']b[/style][/c]"),
+              R"("x" color(#FF0000){"a" style(small_hl){"b"}})");
+    EXPECT_EQ(read("[p top=0.01][c v='#FF0000']a[br/]b"), R"("[p top=0.01][c v='#FF0000']a" br "b")");
+}
+
+TEST(markup, pictures_and_styles_need_the_wired_checks) {
+    const char* text = "[img src='ui/icons/ico_cash_tiny:filtered'/][style id='small_hl']x[/style]";
+    EXPECT_EQ(engine::dump_markup(engine::read_markup(text, {})), "\"" + std::string(text) + "\"");
+}
+
+TEST(markup, escaped_player_texts_never_open_a_tag) {
+    const char* names[] = {"[c v='#FF0000']Boss[/c]", "[img src='ui/icons/ico_cash_tiny:filtered'/]", "a[[b", "[", "]["};
+    for (const char* name : names) {
+        std::string text = "[c v='#00FF00']" + engine::escape_markup(name) + "[/c]";
+        auto nodes = engine::read_markup(text, checks());
+        ASSERT_EQ(nodes.size(), 1u) << name;
+        ASSERT_EQ(nodes[0].kind, engine::markup_kind::color);
+        ASSERT_EQ(nodes[0].children.size(), 1u) << name;
+        EXPECT_EQ(nodes[0].children[0].kind, engine::markup_kind::text);
+        EXPECT_EQ(nodes[0].children[0].text, name);
+    }
+}
+
+TEST(markup, plain_text_of_the_runs) {
+    auto nodes = engine::read_markup(
+        "Intro[p top=0.01][img src='ui/icons/ico_cash_tiny:filtered'/][c v='#00FF00']Cash[/c] text[/p][p top=0.01]Next[/p]",
+        checks());
+    EXPECT_EQ(engine::markup_plain_text(nodes), "Intro\nCash text\nNext");
+    auto colour = engine::read_markup("[c v='#FFD013']x[/c]", checks())[0].colour;
+    EXPECT_EQ(colour, (engine::color{1.0, 208 / 255.0, 19 / 255.0, 1.0}));
+}
+
+class markup_with_messages : public velmora_test::headless {};
+
+TEST_F(markup_with_messages, formatted_texts_reach_the_reader_with_single_apostrophes) {
+    auto& registry = engine::messages();
+    registry.add("KEY_CARD_STORAGE",
+                 "Storage [style id=''{0,select, 0 {small_hl_red} other {small_hl}}'']{0}[/style]/{1}");
+    registry.add("KEY_TERM", "Earn [color v=''#00FF00'']Cash[/color] and don''t get [c v=''#FF0000'']Busted[/c]");
+    engine::markup_hooks() = checks();
+    EXPECT_EQ(engine::dump_markup(engine::read_markup(registry.lookup("KEY_CARD_STORAGE", 0, 40))),
+              R"("Storage " style(small_hl_red){"0"} "/40")");
+    EXPECT_EQ(engine::dump_markup(engine::read_markup(registry.lookup("KEY_CARD_STORAGE", 3, 40))),
+              R"("Storage " style(small_hl){"3"} "/40")");
+    EXPECT_EQ(engine::dump_markup(engine::read_markup(registry.lookup("KEY_TERM"))),
+              R"("Earn " color(#00FF00){"Cash"} " and don't get " color(#FF0000){"Busted"})");
+}
+
+}  // namespace
