@@ -1,0 +1,124 @@
+#include "engine/widgets/button.hpp"
+
+#include <algorithm>
+
+#include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/toolkit.hpp"
+
+namespace engine {
+
+// --- button ---
+
+void button::set_texture(std::string id) {
+    texture_ = std::move(id);
+    invalidate();
+}
+
+void button::click() {
+    if (!effectively_enabled()) return;
+    ++clicks_;
+    if (!click_sound_.empty()) widget_toolkit().play_sound(click_sound_);
+    // The button may be dropped by its own handler (a dialog closing itself): keep it alive.
+    auto keep = weak_from_this().lock();
+    clicked.notify(*this);
+}
+
+void button::touch_began(vec2) { pressed_ = true; }
+
+void button::touch_ended(vec2, bool inside) {
+    bool was = pressed_;
+    pressed_ = false;
+    if (was && inside) click();
+}
+
+void button::touch_cancelled() { pressed_ = false; }
+
+vec2 button::content_size() const {
+    vec2 t = texture_.empty() ? vec2{} : widget_toolkit().texture(texture_).size;
+    vec2 l = layout_content_size();
+    return {std::max(t.x, l.x), std::max(t.y, l.y)};
+}
+
+edges button::kind_margins() const {
+    if (texture_.empty()) return {};
+    return widget_toolkit().texture(texture_).borders;
+}
+
+void button::describe(std::string& line) const {
+    dump_text::add_texture(line, texture_);
+    if (pressed_) dump_text::add(line, "(pressed)");
+}
+
+// --- text button ---
+
+void text_button::set_text(std::string text) {
+    text_ = std::move(text);
+    invalidate();
+}
+
+void text_button::set_text_style(text_style_ptr style) {
+    style_ = std::move(style);
+    invalidate();
+}
+
+vec2 text_button::content_size() const {
+    const auto& m = widget_toolkit().metrics;
+    vec2 base = button::content_size();
+    edges e = margins();
+    vec2 text{m.width(text_, style_.get()) + e.horizontal(), m.line_height(style_.get()) + e.vertical()};
+    return {std::max(base.x, text.x), std::max(base.y, text.y)};
+}
+
+void text_button::describe(std::string& line) const {
+    dump_text::add(line, dump_text::quoted(text_));
+    button::describe(line);
+}
+
+// --- badge button ---
+
+void badge_button::describe(std::string& line) const {
+    button::describe(line);
+    if (count_ > 0) dump_text::add(line, number_display_ ? "badge " + std::to_string(count_) : std::string("(marked)"));
+}
+
+// --- price button ---
+
+void price_button::set_currency(std::string texture) {
+    currency_ = std::move(texture);
+    invalidate();
+}
+
+void price_button::set_price(std::string price) {
+    price_ = std::move(price);
+    invalidate();
+}
+
+void price_button::set_text(std::string text) {
+    text_ = std::move(text);
+    invalidate();
+}
+
+void price_button::set_text_style(text_style_ptr style) {
+    style_ = std::move(style);
+    invalidate();
+}
+
+vec2 price_button::content_size() const {
+    const auto& m = widget_toolkit().metrics;
+    vec2 base = button::content_size();
+    edges e = margins();
+    vec2 icon = currency_.empty() ? vec2{} : widget_toolkit().texture(currency_).size;
+    double caption = m.width(text_, style_.get());
+    double price_row = icon.x + m.width(price_, style_.get());
+    double h = m.line_height(style_.get()) * (text_.empty() ? 1 : 2);
+    return {std::max(base.x, std::max(caption, price_row) + e.horizontal()), std::max(base.y, std::max(h, icon.y) + e.vertical())};
+}
+
+void price_button::describe(std::string& line) const {
+    if (!text_.empty()) dump_text::add(line, dump_text::quoted(text_));
+    dump_text::add(line, "price " + dump_text::quoted(price_));
+    dump_text::add_texture(line, currency_);
+    button::describe(line);
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// Button kinds. A button takes touches: a touch that begins on it and ends on it clicks it,
+// which plays its click sound and notifies `clicked` with the button. Connections answer a
+// connection id, by which they are disconnected.
+
+#include <string>
+
+#include "engine/core/connections.hpp"
+#include "engine/widgets/text_style.hpp"
+#include "engine/widgets/widget.hpp"
+
+namespace engine {
+
+class button : public widget {
+public:
+    const char* kind() const override { return "button"; }
+
+    native_signal<button&> clicked;
+
+    // The state texture (drawn with its borders, which give the default margins).
+    void set_texture(std::string id);
+    const std::string& texture() const { return texture_; }
+    void set_tag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
+    void set_click_sound(std::string sound) { click_sound_ = std::move(sound); }
+    const std::string& click_sound() const { return click_sound_; }
+
+    // Clicks it as a finished touch does: sound, then the click signal. A disabled button
+    // (or one inside a disabled widget) ignores it.
+    void click();
+    bool pressed() const { return pressed_; }
+    int click_count() const { return clicks_; }
+
+    bool accepts_touches() const override { return true; }
+    void touch_began(vec2 point) override;
+    void touch_ended(vec2 point, bool inside) override;
+    void touch_cancelled() override;
+
+    void describe(std::string& line) const override;
+
+protected:
+    vec2 content_size() const override;
+    edges kind_margins() const override;
+
+private:
+    std::string texture_;
+    std::string click_sound_;
+    int tag_ = 0;
+    bool pressed_ = false;
+    int clicks_ = 0;
+};
+
+class text_button : public button {
+public:
+    const char* kind() const override { return "text_button"; }
+    void set_text(std::string text);
+    const std::string& text() const { return text_; }
+    void set_text_style(text_style_ptr style);
+    const text_style_ptr& text_style() const { return style_; }
+    void describe(std::string& line) const override;
+
+protected:
+    vec2 content_size() const override;
+
+private:
+    std::string text_;
+    text_style_ptr style_;
+};
+
+class image_button : public button {
+public:
+    const char* kind() const override { return "image_button"; }
+};
+
+// A button whose look is its children (laid out by its layout) over the state texture.
+class container_button : public button {
+public:
+    const char* kind() const override { return "container_button"; }
+    void set_animation(std::string animation) { animation_ = std::move(animation); }
+    const std::string& animation() const { return animation_; }
+
+private:
+    std::string animation_;
+};
+
+// A button carrying a count badge: the count of pending things, drawn on the badge texture
+// with or without the number.
+class badge_button : public button {
+public:
+    const char* kind() const override { return "badge_button"; }
+    void set_badge_texture(std::string id) { badge_texture_ = std::move(id); }
+    const std::string& badge_texture() const { return badge_texture_; }
+    void set_badge_style(text_style_ptr style) { badge_style_ = std::move(style); }
+    const text_style_ptr& badge_style() const { return badge_style_; }
+    void set_number_display(bool on) { number_display_ = on; }
+    bool number_display() const { return number_display_; }
+    void set_badge_alignment(alignment_flags a) { badge_alignment_ = a; }
+    alignment_flags badge_alignment() const { return badge_alignment_; }
+    void set_pending_count(int count) { count_ = count; }
+    int pending_count() const { return count_; }
+    void describe(std::string& line) const override;
+
+private:
+    std::string badge_texture_;
+    text_style_ptr badge_style_;
+    bool number_display_ = true;
+    alignment_flags badge_alignment_ = align::top | align::right;
+    int count_ = 0;
+};
+
+// The game's price button: a caption above a currency icon and a price.
+class price_button : public button {
+public:
+    const char* kind() const override { return "price_button"; }
+    void set_currency(std::string texture);
+    const std::string& currency() const { return currency_; }
+    void set_price(std::string price);
+    const std::string& price() const { return price_; }
+    void set_text(std::string text);
+    const std::string& text() const { return text_; }
+    void set_text_style(text_style_ptr style);
+    const text_style_ptr& text_style() const { return style_; }
+    void describe(std::string& line) const override;
+
+protected:
+    vec2 content_size() const override;
+
+private:
+    std::string currency_;
+    std::string price_;
+    std::string text_;
+    text_style_ptr style_;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/widgets/frame.hpp"
+
+#include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/toolkit.hpp"
+
+namespace engine {
+
+void frame::set_texture(std::string id) {
+    texture_ = std::move(id);
+    invalidate();
+}
+
+edges frame::kind_margins() const {
+    if (texture_.empty()) return {};
+    return widget_toolkit().texture(texture_).borders;
+}
+
+void frame::describe(std::string& line) const { dump_text::add_texture(line, texture_); }
+
+}  // namespace engine

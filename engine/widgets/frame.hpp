@@ -1,0 +1,31 @@
+#pragma once
+// A frame: a widget drawn with a borders texture that stretches to any size. Its default
+// content margins are the insets of the borders, so its layout sits inside them.
+
+#include <string>
+
+#include "engine/widgets/widget.hpp"
+
+namespace engine {
+
+class frame : public widget {
+public:
+    const char* kind() const override { return "frame"; }
+
+    void set_texture(std::string id);
+    const std::string& texture() const { return texture_; }
+    // The borders scale with the frame's size rather than keeping their own.
+    void set_relative_size(bool relative) { relative_ = relative; }
+    bool relative_size() const { return relative_; }
+
+    void describe(std::string& line) const override;
+
+protected:
+    edges kind_margins() const override;
+
+private:
+    std::string texture_;
+    bool relative_ = false;
+};
+
+}  // namespace engine

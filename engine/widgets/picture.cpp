@@ -1,0 +1,89 @@
+#include "engine/widgets/picture.hpp"
+
+#include <array>
+#include <utility>
+
+#include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/toolkit.hpp"
+
+namespace engine {
+
+namespace {
+constexpr std::array<std::pair<const char*, picture_mode>, 4> mode_names{{
+    {"stretch", picture_mode::stretch},
+    {"keep_aspect", picture_mode::keep_aspect},
+    {"center", picture_mode::center},
+    {"tile", picture_mode::tile},
+}};
+}  // namespace
+
+const char* picture_mode_name(picture_mode m) {
+    for (const auto& [name, value] : mode_names)
+        if (value == m) return name;
+    return "stretch";
+}
+
+bool parse_picture_mode(const std::string& name, picture_mode& out) {
+    for (const auto& [n, value] : mode_names) {
+        if (name == n) {
+            out = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- picture ---
+
+void picture::set_texture(std::string id) {
+    texture_ = std::move(id);
+    invalidate();
+}
+
+void picture::set_mode(picture_mode m) { mode_ = m; }
+
+vec2 picture::content_size() const {
+    if (layout()) return layout_content_size();
+    if (texture_.empty()) return {};
+    return widget_toolkit().texture(texture_).size;
+}
+
+void picture::describe(std::string& line) const {
+    dump_text::add_texture(line, texture_);
+    if (tint_ != color{}) dump_text::add(line, "tint " + color_hex(tint_));
+}
+
+void decorator::describe(std::string& line) const {
+    picture::describe(line);
+    if (!style_.empty()) dump_text::add(line, "style " + style_);
+}
+
+void status_strip::describe(std::string& line) const {
+    picture::describe(line);
+    dump_text::add(line, ornament_ ? "(ornament on)" : "(ornament off)");
+}
+
+// --- count badge ---
+
+void count_badge::set_texture(std::string id) {
+    texture_ = std::move(id);
+    invalidate();
+}
+
+void count_badge::set_count(int count) { count_ = count; }
+void count_badge::set_number_display(bool on) { number_display_ = on; }
+void count_badge::set_text_style(text_style_ptr style) { style_ = std::move(style); }
+
+vec2 count_badge::content_size() const {
+    if (texture_.empty()) return {};
+    return widget_toolkit().texture(texture_).size;
+}
+
+void count_badge::describe(std::string& line) const {
+    dump_text::add_texture(line, texture_);
+    if (count_ <= 0) dump_text::add(line, "(empty)");
+    else if (number_display_) dump_text::add(line, std::to_string(count_));
+    else dump_text::add(line, "(marked)");
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// The advisor dialog layout: the one look of nearly every dialog of the game. A character
+// stands on a wide frame holding a title row (backlit icon, title, optional close button), a
+// gold separator, a light box with the speaker's name and the text, and optionally a second
+// separator and a row of buttons.
+//
+//   root (whole screen)
+//     character picture          drawn first, so the frame lies over its feet
+//     frame "ui/modal_wide_window:filtered"
+//       column: title row | separator | text box (speaker, text) | [separator | button row]
+//
+// A dialog fills in its look, builds the tree, adds its buttons to `button_row`, and then calls
+// `place`: the placement needs the frame's complete preferred height.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/widgets/widgets.hpp"
+
+namespace ui {
+
+// The advisor, who speaks in every dialog that names no one else.
+inline constexpr std::string_view advisor_character = "ui/characters/ch_advisor_modal:filtered";
+// The sound of the close button in a dialog's title row.
+inline constexpr std::string_view dialog_close_sound = "ui/UI_Back.wav";
+
+enum class advisor_placement {
+    centred,  // character and frame touch, the pair centred on the screen
+    bottom,   // frame just above the bottom; the character above it, shrunk to fit if need be
+};
+
+struct advisor_dialog_look {
+    std::string character = std::string(advisor_character);
+    std::string icon;
+    std::string backlight;
+    std::string title;  // a finished text
+    bool close_button = false;
+    std::string speaker;  // a finished text: the name on the speaker line
+    std::string text;     // a finished text
+    int text_rows = 4;
+    bool buttons = false;  // a second separator and a button row under the text box
+    advisor_placement placement = advisor_placement::centred;
+
+    // Variations of the title row and the button row.
+    bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
+    std::optional<int> title_rows;      // a fixed number of rows for the title
+    bool title_default_alignment = false;  // the label's own text alignment instead of left, vcenter
+    double button_row_padding = 0;  // fixed-height spacers above and below the button row
+};
+
+struct advisor_dialog {
+    engine::widget_ptr root;
+    std::shared_ptr<engine::picture> character;
+    std::shared_ptr<engine::frame> frame;
+    std::shared_ptr<engine::vertical_layout> column;
+    std::shared_ptr<engine::horizontal_layout> title_row;
+    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child
+    std::shared_ptr<engine::text_label> title;
+    std::shared_ptr<engine::image_button> close_button;  // null without one
+    std::shared_ptr<engine::picture> separator;
+    std::shared_ptr<engine::frame> text_box;
+    std::shared_ptr<engine::text_label> speaker;
+    std::shared_ptr<engine::text_label> text;
+    std::shared_ptr<engine::picture> button_separator;       // null without buttons
+    std::shared_ptr<engine::horizontal_layout> button_row;  // null without buttons
+    advisor_placement placement = advisor_placement::centred;
+
+    // Places character and frame from their preferred sizes. Call it once the column is
+    // complete (after the buttons were added).
+    void place();
+};
+
+advisor_dialog build_advisor_dialog(const advisor_dialog_look& look);
+
+}  // namespace ui

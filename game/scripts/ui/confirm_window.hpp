@@ -1,0 +1,45 @@
+#pragma once
+// `ui.confirm_window`: a question in the advisor dialog layout, with a confirm button (red,
+// left) and a cancel button (green, right). The confirm button reports RESULT_CONFIRM; the
+// cancel button, the close button and Back report RESULT_CANCEL; each then finalizes the
+// window, whose delegate's `finished` closes it and reads `result`.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/core/view.hpp"
+
+namespace ui {
+
+class confirm_window : public core::view {
+public:
+    static constexpr int RESULT_CANCEL = 0;
+    static constexpr int RESULT_CONFIRM = 1;
+
+    // All texts are finished ones. Without labels the buttons show the texts of "KEY_CONFIRM"
+    // and "KEY_CANCEL". Not yet shown.
+    static std::shared_ptr<confirm_window> create(std::string title, std::string text,
+                                                  std::optional<std::string> confirm_btn_lbl = std::nullopt,
+                                                  std::optional<std::string> cancel_btn_lbl = std::nullopt);
+
+    engine::widget_ptr build_ui(std::string title, std::string text, std::optional<std::string> confirm_btn_lbl,
+                                std::optional<std::string> cancel_btn_lbl);
+
+    void back() override;
+
+    struct ui_record {
+        advisor_dialog dialog;
+        std::shared_ptr<engine::text_button> confirm;
+        std::shared_ptr<engine::text_button> cancel;
+    } ui;
+
+    // Cancel until the player confirms.
+    int result = RESULT_CANCEL;
+
+private:
+    void finish(int code);
+};
+
+}  // namespace ui

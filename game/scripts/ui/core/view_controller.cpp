@@ -1,0 +1,48 @@
+#include "game/scripts/ui/core/view_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/core/assertion.hpp"
+#include "engine/core/service.hpp"
+
+namespace ui::core {
+
+engine::view_controller& view_controller_state::instance() const { return engine::views(); }
+
+void view_controller_state::show_modal_view(const view_ptr& v, bool blur) {
+    util::ensure(v && v->valid(), "show_modal_view: the view has no native view");
+    instance().show_modal_view(v->pdata(), blur);
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const record& r) { return r.view == v; });
+    if (it == records_.end()) records_.push_back({v, v->pdata()});
+    else it->native = v->pdata();
+}
+
+void view_controller_state::close_modal_view(const view& v) {
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const record& r) { return r.view.get() == &v; });
+    if (it == records_.end()) return;
+    record gone = *it;
+    records_.erase(it);
+    if (gone.native) instance().close_modal_view(*gone.native);
+}
+
+bool view_controller_state::is_modal(const view& v) const {
+    return std::any_of(records_.begin(), records_.end(), [&](const record& r) { return r.view.get() == &v; });
+}
+
+std::vector<view_ptr> view_controller_state::modal_views() const {
+    std::vector<view_ptr> out;
+    out.reserve(records_.size());
+    for (const auto& r : records_) out.push_back(r.view);
+    return out;
+}
+
+void view_controller_state::set_root_view(const view& v) {
+    util::ensure(v.valid(), "set_root_view: the view has no native view");
+    instance().set_root_view(v.pdata());
+}
+
+void view_controller_state::update(double dt) { instance().update(dt); }
+
+view_controller_state& view_controller() { return engine::service<view_controller_state>(); }
+
+}  // namespace ui::core

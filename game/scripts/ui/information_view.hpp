@@ -1,0 +1,98 @@
+#pragma once
+// `ui.information_view`: the plain message box. A framed text with one row of buttons, shown
+// as a modal view by its caller:
+//
+//     auto box = ui::information_view::create(text, {ui::information_view::BUTTON_YES,
+//                                                    ui::information_view::BUTTON_CANCEL});
+//     ui::core::view_controller().show_modal_view(box);
+//     ui::core::view_delegate d;
+//     d.finished = [](ui::core::view& v) {
+//         ui::core::view_controller().close_modal_view(v);
+//         ... static_cast<ui::information_view&>(v).result ...
+//     };
+//     ui::core::delegate_builder(std::move(d)).build(box);
+//
+// A standard button sets `result` to its id and finalizes the box; a custom button only calls
+// its own handler. The box has no Back action of its own: Back goes to the delegate's
+// `on_back`, if the caller gives one.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/widgets/widgets.hpp"
+#include "game/scripts/ui/core/text_style_builder.hpp"
+#include "game/scripts/ui/core/view.hpp"
+
+namespace ui {
+
+// A caller's own button: its look, its tag and what a click does. The box neither sets a
+// result nor finalizes for it.
+struct custom_button {
+    core::text_style_builder text_style;  // built anew for the button
+    std::string text;
+    std::string texture;
+    int tag = 0;  // usually BUTTON_USER0 or BUTTON_USER1
+    std::function<void(engine::button&)> handler;
+};
+
+// One entry of a button list: a standard button id, or a custom button.
+using button_entry = std::variant<int, custom_button>;
+
+// The look of a standard button.
+struct standard_button_look {
+    core::text_style_builder text_style;  // `button_regular`, built anew for each button
+    std::string texture;
+    std::string text;  // looked up when the module loads
+};
+
+class information_view : public core::view {
+public:
+    static constexpr int BUTTON_OK = 1;
+    static constexpr int BUTTON_YES = 2;
+    static constexpr int BUTTON_CANCEL = 3;
+    static constexpr int BUTTON_NO = 4;
+    static constexpr int BUTTON_CONTINUE = 5;
+    static constexpr int BUTTON_TRY_AGAIN = 6;
+    static constexpr int BUTTON_USER0 = 7;  // only a tag of a caller's own button
+    static constexpr int BUTTON_USER1 = 8;  // only a tag of a caller's own button
+    static constexpr int BUTTON_RELOGIN = 9;
+
+    // The looks of the standard ids that have one (all but the two user tags), by id.
+    static const std::map<int, standard_button_look>& button_config();
+
+    // A box showing the text with the buttons of the list, in list order from left to right;
+    // not yet shown. A standard id without a look is a programmer error.
+    static std::shared_ptr<information_view> create(std::string text,
+                                                    std::vector<button_entry> buttons = {BUTTON_OK});
+
+    engine::widget_ptr build_ui(std::string text, std::vector<button_entry> buttons);
+
+    // Adds one row of buttons built from the list at the bottom of the box.
+    void set_buttons(const std::vector<button_entry>& buttons);
+
+    struct ui_record {
+        std::shared_ptr<engine::frame> frame;
+        std::shared_ptr<engine::text_label> info_label;
+        std::shared_ptr<engine::vertical_layout> vlayout;
+    } ui;
+
+    // The id of the standard button pressed; absent until then.
+    std::optional<int> result;
+};
+
+// Loads the module once: looks the standard button texts up in the message catalogue, so they
+// follow the catalogue registered at that moment. Later calls do nothing.
+void load_information_view();
+
+// Builds one text button of a button list. A standard id takes its look from `button_config`
+// and the id as its tag; `on_standard` runs on its click. A custom button takes its own look
+// and tag, and its click runs its handler alone. Shared with the custom error view.
+std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry,
+                                                      std::function<void(engine::button&)> on_standard);
+
+}  // namespace ui
