@@ -1,4 +1,5 @@
-// velmora: boots the engine stand-in and the game layer's runtime.
+// velmora: boots the engine stand-in and the game layer's runtime, then prints what is on
+// screen.
 
 #include <cstdio>
 #include <cstring>
@@ -6,10 +7,11 @@
 #include <string>
 
 #include "engine/core/file_store.hpp"
+#include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
-#include "engine/textures/texture_service.hpp"
+#include "engine/views/view_controller.hpp"
+#include "game/boot/boot.hpp"
 #include "game/scripts/bundle.hpp"
-#include "game/scripts/lib/bootstrap.hpp"
 
 namespace {
 
@@ -41,18 +43,17 @@ bool parse(int argc, char** argv, options& o) {
 int main(int argc, char** argv) {
     options o;
     if (!parse(argc, argv, o)) return 2;
-    const std::filesystem::path game_dir = o.game_dir;
 
     engine::logs().install_stderr();
     engine::files().set_root(o.data_dir);
-    // What the engine has in place before the first game module runs: the start-up helpers,
-    // the build record and the art tables.
-    util::bootstrap();
-    load_bundle(game_dir / bundle_file);
-    engine::textures().load_manifest(game_dir / "textures" / "manifest.dump");
-    engine::textures().load_resolution_groups(game_dir / "resolution_group_list.dump");
+    auto report = velmora2::boot(o.game_dir);
+    engine::logs().info(std::string("velmora: runtime ready") + (report.ok() ? "" : " (with errors, see above)") +
+                        ", theme " + bundle().theme + ", data folder " + engine::files().root().string());
 
-    engine::logs().info("velmora: runtime ready, theme " + bundle().theme + ", data folder " +
-                        engine::files().root().string());
-    return 0;
+    // One frame, so that views lay themselves out, then what is on screen.
+    engine::frames().tick(1.0 / 60);
+    std::string screen = engine::views().screen_dump();
+    if (screen.empty() || screen.back() != '\n') screen += '\n';
+    std::fputs(screen.c_str(), stdout);
+    return report.ok() ? 0 : 1;
 }

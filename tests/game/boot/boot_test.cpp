@@ -1,0 +1,55 @@
+#include "game/boot/boot.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/l10n/markup.hpp"
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "engine/widgets/text_style.hpp"
+#include "engine/widgets/toolkit.hpp"
+#include "game/scripts/bundle.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "tests/support/headless.hpp"
+
+namespace {
+
+const std::filesystem::path game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
+
+class boot : public velmora_test::headless {};
+
+TEST_F(boot, everything_is_in_place_before_the_entry_module) {
+    auto report = velmora2::boot(game_dir);
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+    EXPECT_EQ(bundle().theme, "zr");
+    // The themed overlay is registered, and registration is over.
+    EXPECT_EQ(engine::messages().lookup("KEY_FB_SHARING_APP_NAME"), "Velmora: Mint Rivals");
+    EXPECT_FALSE(engine::messages().registration_open());
+    EXPECT_TRUE(ui::config_loaded());
+    EXPECT_NE(engine::text_styles().find("small_hl_red"), nullptr);
+    // The toolkit reaches texts and sounds.
+    EXPECT_EQ(engine::widget_toolkit().message("KEY_BTN_OK"), "OK");
+    engine::widget_toolkit().play_sound("ui/UI_Click_05.wav");
+    ASSERT_EQ(engine::sounds().played().size(), 1u);
+}
+
+TEST_F(boot, markup_accepts_only_known_pictures_and_styles) {
+    velmora2::boot(game_dir);
+    auto known = engine::read_markup(
+        "[img src='ui/icons/ico_cash_tiny:filtered'/][style id='small_hl']3[/style]");
+    ASSERT_EQ(known.size(), 2u);
+    EXPECT_EQ(known[0].kind, engine::markup_kind::picture);
+    EXPECT_EQ(known[1].kind, engine::markup_kind::style);
+    auto unknown = engine::read_markup("[img src='ui/no_such_picture'/][style id='Small_HL']3[/style]");
+    for (const auto& node : unknown) EXPECT_EQ(node.kind, engine::markup_kind::text);
+}
+
+TEST_F(boot, missing_files_are_logged_and_start_up_goes_on) {
+    velmora_test::temp_dir empty;
+    auto report = velmora2::boot(empty.path());
+    EXPECT_FALSE(report.ok());
+    EXPECT_FALSE(log_texts(engine::log_level::error).empty());
+    EXPECT_EQ(engine::messages().lookup("KEY_BTN_OK"), "KEY_BTN_OK");
+}
+
+}  // namespace
