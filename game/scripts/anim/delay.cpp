@@ -11,7 +11,8 @@ delay::delay(params p) : tween(std::move(p.on_finished), std::move(p.id)) {
 
 void delay::advance(double dt) {
     elapsed_ += dt;
-    if (!(elapsed_ < time_)) finish();  // a time that is no number ends at once too
+    // A time of 0 (or below, or no number) ends at the first update, whatever dt.
+    if (!(time_ > 0) || !(elapsed_ < time_)) finish();
 }
 
 }  // namespace anim

@@ -154,8 +154,9 @@ void advisor_dialog::place() {
 
     frame->set_origin(0, 1 - hf - bottom_gap);
     frame->set_size(1, hf);
-    // Never above the top of the screen; the aspect is kept.
-    const double h = std::min(1 - hf - bottom_gap, hc);
+    // Never above the top of the screen; the aspect is kept. A frame that fills the whole
+    // height leaves the character no room at all rather than a negative one.
+    const double h = std::max(0.0, std::min(1 - hf - bottom_gap, hc));
     const double w = hc > 0 ? wc * h / hc : 0;
     character->set_origin((1 - w) / 2, 1 - h - hf - bottom_gap);
     character->set_size(w, h);

@@ -29,6 +29,7 @@ TEST(anim_containers, timing_update_by_update) {
         {"delay", [](trace& tr) { return tr.delay("d", 0.5); }, 0.25, {"", "d done", ""}},
         {"delay of time 0 ends at once, whatever dt",
          [](trace& tr) { return tr.delay("d", 0); }, 0, {"d done", ""}},
+        {"delay of time 0, negative dt", [](trace& tr) { return tr.delay("d", 0); }, -0.25, {"d done", ""}},
         {"delay overshoot", [](trace& tr) { return tr.delay("d", 0.5); }, 0.3, {"", "d done", ""}},
         // The worked example: the delay runs in updates 1 and 2, the lerp in 3 and 4, and
         // the sequence finishes in update 5, animating nothing.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assertion.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "engine/device/device_service.hpp"
+#include "engine/textures/texture_service.hpp"
 #include "game/scripts/bundle.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "tests/support/headless.hpp"
@@ -122,6 +124,26 @@ TEST_F(config_test, own_offer_and_order_rows) {
     EXPECT_EQ(*c.offer_style.title_tstyle.build(), *styles.get("commodity_header_offer").build());
     EXPECT_EQ(*c.order_style.sep_tstyle.build(), *styles.get("commodity_order_sep").build());
     EXPECT_EQ(*c.order_style.title_tstyle.build(), *styles.get("commodity_header_order").build());
+}
+
+TEST_F(config_test, every_picture_it_names_is_in_the_texture_manifest) {
+    ASSERT_TRUE(engine::textures().load_manifest(game_dir / "textures" / "manifest.dump"));
+    const auto& c = ui::config();
+    std::vector<std::string> ids = {c.shop_types.unknown.picture, c.shop_types.you.picture, c.shop_types.dealer.picture,
+                                    c.shop_types.lab.picture,     c.shop_types.junkie.picture};
+    for (const auto* list : {&c.commodity_icons, &c.commodity_small_icons, &c.commodity_images})
+        ids.insert(ids.end(), list->begin(), list->end());
+    for (const auto* characters : {&c.quests.characters.modal, &c.quests.characters.map})
+        for (const auto& [id, texture] : *characters) ids.push_back(texture);
+    for (const auto* row : {&c.offer_style, &c.order_style}) {
+        ids.push_back(row->row_texture);
+        ids.push_back(row->sep_texture);
+        ids.push_back(row->btn_texture);
+    }
+    ids.push_back(bundle().resources.wallpapers.login);
+    EXPECT_EQ(ids.size(), 5u + 24u + 12u + 6u + 1u);
+    for (const auto& id : ids) EXPECT_TRUE(engine::textures().resolve(id)) << id;
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
 }
 
 }  // namespace

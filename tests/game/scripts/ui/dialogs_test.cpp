@@ -448,4 +448,20 @@ TEST_F(dialogs_test, bottom_placement_keeps_a_short_character_and_leaves_the_spa
     EXPECT_NEAR(c.left(), 0.35, 1e-12);
 }
 
+TEST_F(dialogs_test, bottom_placement_with_a_frame_as_high_as_the_screen_leaves_the_character_no_room) {
+    set_character_size({0.3, 0.2});
+    ui::advisor_dialog_look look;
+    look.title = "Title";
+    look.text = "Text";
+    look.text_rows = 200;
+    look.placement = ui::advisor_placement::bottom;
+    auto d = ui::build_advisor_dialog(look);
+    d.place();
+    d.root->update_layout();
+    ASSERT_GT(d.frame->screen_rect().size.y, 0.95);
+    const engine::rect c = d.character->screen_rect();
+    EXPECT_EQ(c.size, (engine::vec2{0, 0}));
+    EXPECT_NEAR(c.left(), 0.5, 1e-12);
+}
+
 }  // namespace
