@@ -51,7 +51,7 @@ public:
     void notify(Args... args) const {
         auto pass = slots_;  // handlers connected from here on wait for the next pass
         for (const auto& s : pass) {
-            if (s->alive) s->fn(args...);
+            if (s->alive && s->fn) s->fn(args...);  // an empty handler is no handler
         }
     }
 

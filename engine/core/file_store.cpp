@@ -40,9 +40,21 @@ std::optional<std::string> normalise_game_path(std::string_view game_path) {
     return out.empty() ? std::string("/") : out;
 }
 
-file_store::file_store() : root_(fs::absolute("var")) {}
+namespace {
 
-void file_store::set_root(fs::path root) { root_ = fs::absolute(std::move(root)).lexically_normal(); }
+// Absolute, lexically normal and without a trailing separator, so that it compares equal to
+// the parent paths of the files under it.
+fs::path normal_root(const fs::path& root) {
+    fs::path p = fs::absolute(root).lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
+}
+
+}  // namespace
+
+file_store::file_store() : root_(normal_root("var")) {}
+
+void file_store::set_root(fs::path root) { root_ = normal_root(root); }
 
 std::optional<fs::path> file_store::resolve(std::string_view game_path) const {
     auto normal = normalise_game_path(game_path);
@@ -50,19 +62,27 @@ std::optional<fs::path> file_store::resolve(std::string_view game_path) const {
         logs().error("file store: path refused, it leaves the data folder: " + std::string(game_path));
         return std::nullopt;
     }
-    fs::path full = root_ / fs::path(normal->substr(1));
-    // A symbolic link inside the data folder must not lead out of it either.
+    const fs::path relative(normal->substr(1));
+    fs::path full = root_ / relative;
+    // A symbolic link inside the data folder must not lead out of it either. Only what exists
+    // can be a link: find the deepest existing folder or file on the way down from the root.
+    // When the data folder itself does not exist yet (a first start), nothing inside it can.
     std::error_code ec;
-    fs::path existing = full;
-    while (!existing.empty() && !fs::exists(existing, ec)) existing = existing.parent_path();
-    if (!existing.empty()) {
-        fs::path real = fs::weakly_canonical(existing, ec);
-        fs::path real_root = fs::weakly_canonical(root_, ec);
-        auto rel = real.lexically_relative(real_root);
-        if (!ec && (rel.empty() || *rel.begin() == "..")) {
-            logs().error("file store: path refused, it leads out of the data folder: " + std::string(game_path));
-            return std::nullopt;
-        }
+    if (!fs::exists(root_, ec)) return full;
+    fs::path existing = root_;
+    fs::path probe = root_;
+    for (const auto& part : relative) {
+        probe /= part;
+        if (!fs::exists(probe, ec)) break;
+        existing = probe;
+    }
+    std::error_code real_ec, root_ec;
+    fs::path real = fs::weakly_canonical(existing, real_ec);
+    fs::path real_root = fs::weakly_canonical(root_, root_ec);
+    fs::path rel = real.lexically_relative(real_root);
+    if (real_ec || root_ec || rel.empty() || *rel.begin() == "..") {
+        logs().error("file store: path refused, it leads out of the data folder: " + std::string(game_path));
+        return std::nullopt;
     }
     return full;
 }

@@ -28,6 +28,8 @@ public:
 
     bool available() const { return static_cast<bool>(sink_); }
     void install(sink s) { sink_ = std::move(s); }
+    // The sink in place (empty when there is none), so an installer can recognise its own.
+    const sink& installed() const { return sink_; }
     void remove() { sink_ = nullptr; }
     void install_stderr();
 

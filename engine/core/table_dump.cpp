@@ -79,10 +79,14 @@ void write_value(std::string& out, const util::value& v, int depth) {
     case util::kind::table: break;
     }
     const auto& t = v.as_table();
-    if (t.empty()) { out += "{}"; return; }
+    // A key holding nil is no entry: it is left out, as reading it back would drop it anyway.
+    bool any = false;
+    for (const auto& entry : t) any = any || !entry.second.is_nil();
+    if (!any) { out += "{}"; return; }
     out += "{\n";
     std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
     for (const auto& [k, item] : t) {
+        if (item.is_nil()) continue;
         out += indent;
         out += '[';
         if (k.is_integer()) out += std::to_string(k.integer());

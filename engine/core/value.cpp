@@ -29,20 +29,37 @@ const char* kind_name(kind k) {
 
 value::value(table t) : v_(std::make_unique<table>(std::move(t))) {}
 
-value::value(const value& other) { *this = other; }
+namespace {
 
+using storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::unique_ptr<table>>;
+
+storage copy_of(const storage& from) {
+    return std::visit(
+        [](const auto& alt) -> storage {
+            using T = std::decay_t<decltype(alt)>;
+            if constexpr (std::is_same_v<T, std::unique_ptr<table>>) return std::make_unique<table>(*alt);
+            else return alt;
+        },
+        from);
+}
+
+}  // namespace
+
+value::value(const value& other) : v_(copy_of(other.v_)) {}
+
+// Both assignments take the new content out of `other` before the old content goes: `other`
+// may live inside the table that this value holds now.
 value& value::operator=(const value& other) {
     if (this == &other) return *this;
-    if (other.is_table()) {
-        v_ = std::make_unique<table>(other.as_table());
-    } else {
-        std::visit(
-            [this](const auto& alt) {
-                using T = std::decay_t<decltype(alt)>;
-                if constexpr (!std::is_same_v<T, std::unique_ptr<table>>) v_ = alt;
-            },
-            other.v_);
-    }
+    storage copy = copy_of(other.v_);
+    v_ = std::move(copy);
+    return *this;
+}
+
+value& value::operator=(value&& other) noexcept {
+    if (this == &other) return *this;
+    storage taken = std::move(other.v_);
+    v_ = std::move(taken);
     return *this;
 }
 
@@ -89,7 +106,11 @@ table& value::as_table() {
 
 std::int64_t value::integer_or(std::int64_t fallback) const {
     if (is_integer()) return as_integer();
-    if (is_real() && std::isfinite(as_real())) return static_cast<std::int64_t>(as_real());
+    // Only reals that fit: converting 1e300 to a whole number has no defined result.
+    if (is_real()) {
+        double d = std::trunc(as_real());
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<std::int64_t>(d);
+    }
     return fallback;
 }
 
@@ -182,12 +203,18 @@ void table::reindex() {
 }
 
 bool operator==(const table& a, const table& b) {
-    if (a.size() != b.size()) return false;
+    // A key left holding nil (`t["k"]` read through operator[]) is the same as no key.
+    std::size_t present = 0;
     for (const auto& [k, v] : a) {
+        if (v.is_nil()) continue;
+        ++present;
         const value* other = b.find(k);
         if (!other || !(*other == v)) return false;
     }
-    return true;
+    std::size_t other_present = 0;
+    for (const auto& entry : b)
+        if (!entry.second.is_nil()) ++other_present;
+    return present == other_present;
 }
 
 std::string to_text(const value& v) {

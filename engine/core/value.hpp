@@ -1,8 +1,13 @@
 #pragma once
 // util::value: the one dynamic value type of the game layer (settings trees, table dumps,
 // JSON, named message arguments). A table keeps its keys in insertion order.
+//
+// A reference to a table entry stays valid while other keys are added (so `t["a"] = t["b"]`
+// is safe); erasing a key may move the others. Assigning a value from one of its own parts
+// (`v = v.get("child")`) is safe too.
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -64,7 +69,7 @@ public:
     value(const value& other);
     value(value&&) noexcept = default;
     value& operator=(const value& other);
-    value& operator=(value&&) noexcept = default;
+    value& operator=(value&& other) noexcept;
     ~value();
 
     static value make_table();
@@ -99,7 +104,7 @@ public:
     const value& get(const key& k) const;
 
     // Kinds are kept: 5 and 5.0 are different values. Tables compare by content, whatever
-    // the insertion order.
+    // the insertion order; a key holding nil counts as absent.
     friend bool operator==(const value& a, const value& b);
 
 private:
@@ -141,7 +146,7 @@ public:
 
 private:
     void reindex();
-    std::vector<entry> entries_;
+    std::deque<entry> entries_;
     std::unordered_map<key, std::size_t, key_hash> index_;
 };
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,14 +32,31 @@ struct bootstrap_state {
 bootstrap_state& state() { return engine::service<bootstrap_state>(); }
 
 // No engine sinks: info and debug go to standard output, error and critical stop the
-// current operation, as there is nobody to tell.
-void install_plain_sinks() {
-    engine::logs().install([](engine::log_level level, std::string_view text) {
+// current operation, as there is nobody to tell. A type of its own, so that a later bootstrap
+// recognises these sinks as its own stand-ins and not as the engine's.
+struct plain_sinks {
+    void operator()(engine::log_level level, std::string_view text) const {
         if (level == engine::log_level::error || level == engine::log_level::critical)
             throw script_error(std::string(text));
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
-    });
+    }
+};
+
+bool engine_sinks_available() {
+    const auto& sink = engine::logs().installed();
+    return sink && sink.target<plain_sinks>() == nullptr;
+}
+
+// Numbers compare by value whatever their kind (304 finds 304.0), as in the scripts.
+bool same_value(const value& a, const value& b) {
+    if (a.is_integer() && b.is_real()) return same_value(b, a);
+    if (a.is_real() && b.is_integer()) {
+        double d = a.as_real();
+        return d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d) &&
+               static_cast<std::int64_t>(d) == b.as_integer();
+    }
+    return a == b;
 }
 
 }  // namespace
@@ -48,8 +66,8 @@ void bootstrap() {
     s.modules.clear();
     // The math helpers exist before any other module loads.
     s.modules["lib/math"] = module_entry{[] {}, true};
-    s.sinks = engine::logs().available();
-    if (!s.sinks) install_plain_sinks();
+    s.sinks = engine_sinks_available();
+    if (!s.sinks) engine::logs().install(plain_sinks{});
 }
 
 bool has_log_sinks() { return state().sinks; }
@@ -65,8 +83,17 @@ void require(std::string_view path) {
     ensure(it != modules.end(), "module '" + std::string(path) + "' not found");
     if (it->second.loaded) return;
     // Marked before it runs, so that two modules that load each other stop instead of looping.
+    // A step that fails part way leaves the module unloaded: the next request runs it again
+    // rather than pretending it is there.
     it->second.loaded = true;
-    if (it->second.step) it->second.step();
+    if (!it->second.step) return;
+    try {
+        it->second.step();
+    } catch (...) {
+        auto again = modules.find(path);
+        if (again != modules.end()) again->second.loaded = false;
+        throw;
+    }
 }
 
 bool module_loaded(std::string_view path) {
@@ -95,7 +122,8 @@ void detail::write_print(const std::vector<value>& parts) {
         line += to_text(p);
         any = true;
     }
-    std::printf("%s\n", line.c_str());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 std::string short_source_name(std::string_view file_name) {
@@ -162,7 +190,8 @@ table set(const std::vector<value>& list) {
     table out;
     for (const auto& v : list) {
         if (v.is_nil()) break;
-        if (v.is_integer()) out.set(v.as_integer(), true);
+        if (v.is_real() && same_value(v, value(v.integer_or(0)))) out.set(v.integer_or(0), true);
+        else if (v.is_integer()) out.set(v.as_integer(), true);
         else if (v.is_text()) out.set(v.as_text(), true);
         else error("set: only texts and whole numbers can be keys");
     }
@@ -171,7 +200,7 @@ table set(const std::vector<value>& list) {
 
 std::optional<key> find(const table& record, const value& v) {
     for (const auto& [k, item] : record)
-        if (item == v) return k;
+        if (same_value(item, v)) return k;
     return std::nullopt;
 }
 

@@ -89,9 +89,11 @@ std::string short_source_name(std::string_view file_name);
 std::vector<std::string> split(std::string_view text, std::string_view separators = ":");
 
 // A table whose keys are the list's values, each mapped to true; read up to the first nil.
+// A real with a whole value is the whole-number key (2.0 is the key 2).
 table set(const std::vector<value>& list);
 
-// The key of an entry whose value equals `v`, or nothing.
+// The key of an entry whose value equals `v`, or nothing. Numbers are equal by value, so the
+// code 304 is found whether it came as a whole number or a real.
 std::optional<key> find(const table& record, const value& v);
 
 std::string to_json(const value& record, bool pretty = false);

@@ -1,7 +1,8 @@
 #pragma once
-// util::signal: a set of slots called on `notify`. A slot is a function (a plain function
-// pointer is held once, however often it is connected; any other callable is a slot of its
-// own) or an object with one of its methods (each method held once per object). Every
+// util::signal: a set of slots called on `notify`. A slot is a function (a plain function, or
+// a lambda without captures, is held once however often it is connected; any other callable
+// is a slot of its own) or an object with one of its methods, const or not (each method held
+// once per object). Every
 // `connect` answers a connection handle; `util::scoped_connection` disconnects when its owner
 // goes. A notification pass calls the slots connected when it began; a slot disconnected
 // before its turn is skipped. Slots connected during a pass wait for the next one.
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "game/scripts/lib/bootstrap.hpp"
@@ -90,7 +92,33 @@ public:
         return add(slot{[object, method](Args... args) { (object->*method)(args...); }, object, id, {}});
     }
 
-    void disconnect(const connection& c) { const_cast<connection&>(c).disconnect(); }
+    template <class T>
+    connection connect(T* object, void (T::*method)(Args...) const) {
+        if (!object || !method) return invalid("connect");
+        identity id = method_identity(method);
+        if (auto* s = find(object, id)) return handle(*s);
+        return add(slot{[object, method](Args... args) { (object->*method)(args...); }, object, id, {}});
+    }
+
+    // Any other callable. One without captures is a plain function and held once like one;
+    // the others are slots of their own.
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, function> && !std::is_convertible_v<F, plain_function> &&
+                 std::is_invocable_v<F&, Args...>)
+    connection connect(F&& fn) {
+        return connect(function(std::forward<F>(fn)));
+    }
+
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, plain_function> && std::is_convertible_v<F, plain_function>)
+    connection connect(F&& fn) {
+        return connect(static_cast<plain_function>(fn));
+    }
+
+    void disconnect(const connection& c) {
+        connection copy = c;  // the caller's handle may be const; a copy cuts the same slot
+        copy.disconnect();
+    }
 
     void disconnect(plain_function fn) {
         if (!fn) {
@@ -104,6 +132,16 @@ public:
 
     template <class T>
     void disconnect(T* object, void (T::*method)(Args...)) {
+        if (!object || !method) {
+            invalid("disconnect");
+            return;
+        }
+        identity id = method_identity(method);
+        remove_if([&](const slot& s) { return s.object == object && s.id == id; });
+    }
+
+    template <class T>
+    void disconnect(T* object, void (T::*method)(Args...) const) {
         if (!object || !method) {
             invalid("disconnect");
             return;

@@ -43,6 +43,15 @@ TEST(native_signal, disconnect_inside_a_notification_is_safe) {
     EXPECT_NE(first, second);
 }
 
+TEST(native_signal, an_empty_handler_is_skipped) {
+    engine::native_signal<int> signal;
+    int calls = 0;
+    signal.connect(nullptr);
+    signal.connect([&](int) { ++calls; });
+    EXPECT_NO_THROW(signal.notify(1));
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(digest, md5_and_url_encoding) {
     EXPECT_EQ(engine::md5_hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(engine::md5_hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");

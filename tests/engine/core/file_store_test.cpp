@@ -85,3 +85,22 @@ TEST_F(file_store, writing_over_a_folder_fails_and_keeps_it) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first start: the data folder does not exist yet, and the first write makes it.
+TEST_F(file_store, the_first_write_creates_a_missing_data_folder) {
+    auto& files = engine::files();
+    for (std::string root : {(data_dir() / "fresh" / "var").string(), (data_dir() / "slash").string() + "/"}) {
+        files.set_root(root);
+        EXPECT_FALSE(files.exists("/home/settings.sv")) << root;
+        ASSERT_TRUE(files.write("/home/settings.sv", "x")) << root;
+        EXPECT_EQ(files.read("/home/settings.sv"), "x") << root;
+        EXPECT_FALSE(files.write("/../escape", "x")) << root;
+    }
+    auto errors = log_texts(engine::log_level::error);
+    ASSERT_EQ(errors.size(), 2u);  // only the two escapes
+    EXPECT_NE(errors[0].find("path refused"), std::string::npos);
+}
+
+}  // namespace

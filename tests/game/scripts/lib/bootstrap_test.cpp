@@ -61,11 +61,20 @@ TEST_F(bootstrap, error_for_the_callers_caller) {
     EXPECT_NE(errors()[0].find(":" + std::to_string(line) + ": negative"), std::string::npos);
 }
 
+// Reports may end up in a support mail: a frame line names a function and where it lies,
+// never an argument or a local variable.
+[[gnu::noinline]] void report_with_secret(const std::string& password) {
+    const std::string token = password + "-token";
+    util::error("login failed");
+    EXPECT_FALSE(token.empty());
+}
+
 TEST_F(bootstrap, stack_trace_lists_frames_only) {
-    util::error("x");
+    report_with_secret("hunter2");
     const std::string report = errors().at(0);
     const auto trace = report.substr(report.find("stack traceback:"));
     EXPECT_NE(trace.find('\t'), std::string::npos);  // at least one frame line
+    EXPECT_EQ(report.find("hunter2"), std::string::npos) << report;
 }
 
 TEST_F(bootstrap, error_returns_to_its_caller) {
@@ -87,6 +96,23 @@ TEST(bootstrap_no_sinks, print_uses_stdout_and_error_aborts) {
     EXPECT_THROW(util::error("stop"), util::script_error);
     EXPECT_THROW(engine::logs().error("stop"), util::script_error);
     EXPECT_THROW(engine::logs().critical("stop"), util::script_error);
+    // Starting over keeps the plain mode: the stand-in sinks are not the engine's.
+    util::bootstrap();
+    EXPECT_FALSE(util::has_log_sinks());
+    testing::internal::CaptureStdout();
+    util::print("a", value{}, std::string("b\0c", 3));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("a\tnil\tb\0c\n", 10));
+    try {
+        util::error("plain message");
+        ADD_FAILURE() << "error went on";
+    } catch (const util::script_error& e) {
+        EXPECT_STREQ(e.what(), "plain message");
+    }
+    // An engine that offers its sinks later is taken up by the next start.
+    engine::logs().install([](engine::log_level, std::string_view) {});
+    util::bootstrap();
+    EXPECT_TRUE(util::has_log_sinks());
+    EXPECT_NO_THROW(util::error("reported"));
     engine::reset_services();
 }
 
@@ -116,6 +142,15 @@ TEST_F(bootstrap, set_and_find) {
     util::table codes{{1, 200}, {2, 304}};
     EXPECT_EQ(util::find(codes, 304), std::optional<util::key>(2));
     EXPECT_FALSE(util::find(codes, 500).has_value());
+    // Numbers are equal by value whatever their kind.
+    EXPECT_EQ(util::find(codes, 304.0), std::optional<util::key>(2));
+    EXPECT_FALSE(util::find(codes, 304.5).has_value());
+    EXPECT_FALSE(util::find(codes, "304").has_value());
+    util::table reals{{"x", 0.5}, {"y", 2.0}};
+    EXPECT_EQ(util::find(reals, 2), std::optional<util::key>("y"));
+    auto numbers = util::set({2.0, 3, 2.5});
+    EXPECT_EQ(numbers, (util::table{{2, true}, {3, true}}));
+    EXPECT_EQ(errors().size(), 1u);  // 2.5 cannot be a key
 }
 
 TEST_F(bootstrap, json_helpers) {
@@ -145,6 +180,20 @@ TEST_F(bootstrap, modules_load_once_by_path) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"view", "window"}));
     EXPECT_THROW(util::require("no/such/module"), util::assertion_error);
+}
+
+TEST_F(bootstrap, a_module_that_fails_part_way_is_not_loaded) {
+    int runs = 0;
+    util::define_module("ui/broken", [&] {
+        ++runs;
+        if (runs == 1) throw util::assertion_error("missing part");
+    });
+    EXPECT_THROW(util::require("ui/broken"), util::assertion_error);
+    EXPECT_FALSE(util::module_loaded("ui/broken"));
+    util::require("ui/broken");
+    util::require("ui/broken");
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(util::module_loaded("ui/broken"));
 }
 
 TEST_F(bootstrap, modules_that_load_each_other_stop) {

@@ -73,6 +73,36 @@ TEST_F(signals, disconnect_forms) {
     EXPECT_TRUE(calls.empty());
 }
 
+struct counter {
+    int* hits;
+    void on_hit(int v) const { *hits += v; }
+};
+
+TEST_F(signals, any_callable_or_const_method_connects) {
+    util::signal<int> s;
+    int hits = 0;
+    counter c{&hits};
+    static int plain_hits = 0;
+    plain_hits = 0;
+    auto no_captures = [](int v) { plain_hits += v; };
+    s.connect(no_captures);
+    s.connect(no_captures);  // a function without captures is held once
+    s.connect([&hits](int v) { hits += 10 * v; });
+    s.connect(&c, &counter::on_hit);
+    s.connect(&c, &counter::on_hit);
+    EXPECT_EQ(s.size(), 3u);
+    s.notify(1);
+    EXPECT_EQ(plain_hits, 1);
+    EXPECT_EQ(hits, 11);
+    s.disconnect(&c, &counter::on_hit);
+    s.disconnect(no_captures);
+    EXPECT_EQ(s.size(), 1u);
+    const util::connection handle = s.connect([](int) {});
+    s.disconnect(handle);  // a const handle disconnects as well
+    EXPECT_FALSE(handle.connected());
+    EXPECT_EQ(s.size(), 1u);
+}
+
 TEST_F(signals, slots_removed_during_a_pass_are_skipped) {
     util::signal<> s;
     std::vector<std::string> calls;
