@@ -68,6 +68,20 @@ const message_pattern& message_registry::pattern_for(std::string_view key,
 }
 
 std::string message_registry::format(std::string_view key, const message_args& args) const {
+    if (depth_ >= max_lookup_depth) {
+        if (too_deep_.find(key) == too_deep_.end()) {
+            too_deep_.emplace(key);
+            logs().error(where(key, {}) + ": looked up again inside its own formatting; shown unformatted");
+        }
+        return std::string(key);
+    }
+    struct nesting {
+        int& depth;
+        explicit nesting(int& d) : depth(d) { ++depth; }
+        ~nesting() { --depth; }
+        nesting(const nesting&) = delete;
+        nesting& operator=(const nesting&) = delete;
+    } guard(depth_);
     std::optional<message_pattern> scratch;
     return pattern_for(key, scratch).format(args, env_);
 }

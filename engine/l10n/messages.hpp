@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/value.hpp"
@@ -116,9 +117,20 @@ private:
     font_map font_map_;
     format_environment env_;
     bool open_ = true;
+    // How many lookups are running inside one another (a rule looks its own texts up while the
+    // formatter is busy with the text that asked for it), and the keys already reported for
+    // nesting too deeply.
+    mutable int depth_ = 0;
+    mutable std::unordered_set<std::string, text_hash, std::equal_to<>> too_deep_;
 };
 
 message_registry& messages();
+
+// How deep lookups may run inside one another. The rules need two (a text with a time-span
+// placeholder, and the time-span text the rule looks up); a catalogue text that calls its own
+// rule again ("{0,time_span}" as the text of TIME_SPAN_SECONDS) would otherwise recurse without
+// end. A lookup beyond this depth is logged once per key and answers the key unformatted.
+inline constexpr int max_lookup_depth = 4;
 
 // How many unregistered keys the registry keeps compiled; further ones are compiled at each
 // lookup (such keys are mistakes or rare patterns, never a steady stream).

@@ -31,16 +31,23 @@ void append_decimal(std::string& out, std::int64_t v) {
 }
 
 void append_real_plain(std::string& out, double v) {
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18) {
-        append_decimal(out, static_cast<std::int64_t>(v));
-        return;
-    }
     if (std::isnan(v)) {
         out += "nan";
         return;
     }
     if (std::isinf(v)) {
         out += v < 0 ? "-inf" : "inf";
+        return;
+    }
+    if (v == std::trunc(v)) {
+        if (std::fabs(v) < 1e18) {
+            append_decimal(out, static_cast<std::int64_t>(v));
+            return;
+        }
+        // A whole number stays in plain decimal however large ("1e+20" is no plain form).
+        char buf[320];  // the largest double has 309 digits
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        out.append(buf, r.ptr);
         return;
     }
     char buf[32];

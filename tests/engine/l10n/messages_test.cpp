@@ -130,6 +130,30 @@ TEST_F(message_registry_test, rules_font_map_and_time_zone) {
     EXPECT_EQ(errors().size(), 1u);
 }
 
+// Rules that look their texts up in the registry, as the game's rules do.
+class looking_up_rules : public engine::message_rules {
+public:
+    std::string time_span(double s) const override { return engine::messages().lookup("TIME_X", s); }
+    std::string time_passed(double s) const override { return engine::messages().lookup("AGO_X", s); }
+    std::string plural_class(double) const override { return "other"; }
+};
+
+TEST_F(message_registry_test, a_rule_text_that_calls_its_own_rule_is_cut_off) {
+    registry().set_rules(std::make_shared<looking_up_rules>());
+    registry().add("TIME_X", "{0} s");
+    registry().add("KEY_WAIT", "wait {0,time_span}");
+    EXPECT_EQ(registry().lookup("KEY_WAIT", 5), "wait 5 s");  // a rule's own lookup is fine
+    EXPECT_TRUE(errors().empty());
+
+    // Catalogue data that makes the rule ask for itself again ends at a fixed depth.
+    registry().add("AGO_X", "{0,time_passed}!");
+    EXPECT_EQ(registry().lookup("{0,time_passed}", 5), "AGO_X!!!");
+    EXPECT_EQ(registry().lookup("{0,time_passed}", 6), "AGO_X!!!");
+    ASSERT_EQ(errors().size(), 1u);  // reported once for the key
+    EXPECT_EQ(errors()[0], "message AGO_X: looked up again inside its own formatting; shown unformatted");
+    EXPECT_EQ(registry().lookup("KEY_WAIT", 7), "wait 7 s");  // the depth is back to 0 afterwards
+}
+
 TEST_F(message_registry_test, keys_built_at_run_time) {
     for (int i = 1; i <= 18; ++i) {
         registry().add("KEY_GAME_TIP_" + std::to_string(i), "Tip: " + std::to_string(i));

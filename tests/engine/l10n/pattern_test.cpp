@@ -52,6 +52,8 @@ TEST(message_pattern, every_placeholder_form) {
         {"{0}", {12.0}, "12"},
         {"{0}", {30.5}, "30.5"},
         {"{0}", {-3}, "-3"},
+        {"{0}", {1e20}, "100000000000000000000"},  // a whole number stays plain however large
+        {"{0,float}", {-1e19}, "-10000000000000000000"},
         {"Reach Level {0,int}", {5}, "Reach Level 5"},
         {"{0,int}", {59.9}, "59"},
         {"{0,int}", {-2.7}, "-2"},

@@ -53,6 +53,17 @@ TEST_F(rules_test, time_passed) {
     EXPECT_EQ(engine::messages().lookup("{0,time_passed}", 7200), "2h ago");
 }
 
+TEST_F(rules_test, a_default_text_that_calls_its_own_rule_does_not_recurse_without_end) {
+    // Bad catalogue data: the seconds text itself asks for a time span.
+    engine::message_registry registry;
+    registry.set_rules(std::make_shared<l10n::config>(&registry));
+    registry.add("TIME_SPAN_SECONDS", "{0,time_span} s");
+    EXPECT_EQ(registry.lookup("{0,time_span}", 5), "TIME_SPAN_SECONDS s s s");
+    EXPECT_EQ(log_texts(engine::log_level::error),
+              std::vector<std::string>{
+                  "message TIME_SPAN_SECONDS: looked up again inside its own formatting; shown unformatted"});
+}
+
 TEST_F(rules_test, plural_class) {
     const std::pair<double, const char*> cases[] = {{1, "one"}, {0, "other"}, {2, "other"}, {1.5, "other"}, {-1, "other"}};
     for (auto [n, cls] : cases) EXPECT_EQ(rules().plural_class(n), cls) << n;
