@@ -1,7 +1,10 @@
 #include "engine/widgets/ui_loader.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,6 +30,18 @@ struct loader {
             return false;
         }
         out = v.get<double>();
+        return true;
+    }
+
+    // Counts, rows, tags and lengths: a number that fits an int (a fraction is cut off).
+    bool whole(const json& v, int& out, const std::string& key) const {
+        double d;
+        if (!number(v, d, key)) return false;
+        if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) {
+            error("property '" + key + "' expects a whole number");
+            return false;
+        }
+        out = static_cast<int>(d);
         return true;
     }
 
@@ -61,11 +76,12 @@ struct loader {
         if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             int c[4] = {0, 0, 0, 255};
             for (std::size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) {
+                double channel = v[i].is_number() ? v[i].get<double>() : -1;
+                if (!(channel >= 0 && channel <= 255)) {
                     error("property '" + key + "' expects [r, g, b] or [r, g, b, a] from 0 to 255");
                     return false;
                 }
-                c[i] = v[i].get<int>();
+                c[i] = static_cast<int>(std::lround(channel));
             }
             out = color_rgba(c[0], c[1], c[2], c[3]);
             return true;
@@ -291,7 +307,8 @@ struct loader {
         } else if (key == "effect") {
             if (text(v, s, key)) w.set_effect(s);
         } else if (key == "scissors") {
-            if (v.is_array() && v.size() == 4) w.set_scissors(rect{{v[0].get<double>(), v[1].get<double>()}, {v[2].get<double>(), v[3].get<double>()}});
+            if (v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
+                w.set_scissors(rect{{v[0].get<double>(), v[1].get<double>()}, {v[2].get<double>(), v[3].get<double>()}});
             else error("property 'scissors' expects [x, y, w, h]");
         } else if (key == "style" && dynamic_cast<decorator*>(&w)) {
             if (text(v, s, key)) static_cast<decorator&>(w).set_style(s);
@@ -306,11 +323,11 @@ struct loader {
     bool apply_badge(count_badge& w, const std::string& key, const json& v) const {
         std::string s;
         bool b;
-        double d;
+        int n;
         if (key == "texture") {
             if (text(v, s, key)) w.set_texture(s);
         } else if (key == "count") {
-            if (number(v, d, key)) w.set_count(static_cast<int>(d));
+            if (whole(v, n, key)) w.set_count(n);
         } else if (key == "number_display") {
             if (boolean(v, b, key)) w.set_number_display(b);
         } else if (key == "text_style") {
@@ -338,7 +355,7 @@ struct loader {
         } else if (key == "elide") {
             if (boolean(v, b, key)) w.set_elide(b);
         } else if (key == "rows") {
-            if (number(v, d, key)) w.set_rows(static_cast<int>(d));
+            if (int n; whole(v, n, key)) w.set_rows(n);
         } else if (key == "color") {
             if (colour(v, c, key)) w.set_color(c);
         } else if (key == "rotate") {
@@ -382,12 +399,11 @@ struct loader {
 
     bool apply_button(button& w, const std::string& key, const json& v) const {
         std::string s;
-        double d;
         bool b;
         if (key == "texture") {
             if (text(v, s, key)) w.set_texture(s);
         } else if (key == "tag") {
-            if (number(v, d, key)) w.set_tag(static_cast<int>(d));
+            if (int n; whole(v, n, key)) w.set_tag(n);
         } else if (key == "click_sound") {
             if (text(v, s, key)) w.set_click_sound(s);
         } else if (auto* t = dynamic_cast<text_button*>(&w)) {
@@ -412,7 +428,7 @@ struct loader {
                 alignment_flags a;
                 if (flags(v, a, key)) bb->set_badge_alignment(a);
             } else if (key == "count") {
-                if (number(v, d, key)) bb->set_pending_count(static_cast<int>(d));
+                if (int n; whole(v, n, key)) bb->set_pending_count(n);
             } else {
                 return false;
             }
@@ -495,7 +511,6 @@ struct loader {
 
     bool apply_edit(line_edit& w, const std::string& key, const json& v) const {
         std::string s;
-        double d;
         if (key == "text" || key == "text_key") {
             if (caption(key, v, s)) w.set_text(s);
         } else if (key == "hint" || key == "hint_key") {
@@ -511,7 +526,7 @@ struct loader {
             if (v.is_string() && parse_input_format(v.get<std::string>(), f)) w.set_input_format(f);
             else error("property 'input_format' expects text, number, email or password");
         } else if (key == "max_length") {
-            if (number(v, d, key)) w.set_max_length(static_cast<int>(d));
+            if (int n; whole(v, n, key)) w.set_max_length(n);
         } else {
             return false;
         }

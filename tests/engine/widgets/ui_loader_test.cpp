@@ -73,6 +73,15 @@ TEST_F(ui_loader_test, bad_input_is_logged_and_skipped) {
         {R"({"origin": 5})", "ui file 'bad.ui': property 'origin' expects [x, y]"},
         {R"({"hsize_policy": "huge"})", "ui file 'bad.ui': property 'hsize_policy' expects fixed, minimum, maximum, preferred or expanding"},
         {R"({"layout": {"kind": "diagonal_layout"}})", "ui file 'bad.ui': unknown layout kind 'diagonal_layout'"},
+        {R"({"kind": "picture", "scissors": ["a", 0, 1, 1]})", "ui file 'bad.ui': property 'scissors' expects [x, y, w, h]"},
+        {R"({"kind": "text_label", "rows": 1e30})", "ui file 'bad.ui': property 'rows' expects a whole number"},
+        {R"({"kind": "text_button", "tag": -1e12})", "ui file 'bad.ui': property 'tag' expects a whole number"},
+        {R"({"kind": "line_edit", "max_length": 3e9})", "ui file 'bad.ui': property 'max_length' expects a whole number"},
+        {R"({"kind": "count_badge", "count": "3"})", "ui file 'bad.ui': property 'count' expects a number"},
+        {R"({"kind": "picture", "color": [255, 1e20, 0]})",
+         "ui file 'bad.ui': property 'color' expects [r, g, b] or [r, g, b, a] from 0 to 255"},
+        {R"({"kind": "picture", "color": [255, 0, 0, 300]})",
+         "ui file 'bad.ui': property 'color' expects [r, g, b] or [r, g, b, a] from 0 to 255"},
     };
     for (const auto& r : rows) {
         engine::logs().clear_entries();

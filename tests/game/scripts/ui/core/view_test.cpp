@@ -139,6 +139,9 @@ TEST_F(view_test, a_type_with_its_own_destroy_still_ends_invalid) {
     log.clear();
     native->tick(0.016);
     native->back_signal.notify();
+    // Its own clean-up does not run twice either, and Back reaches no delegate.
+    w->finalize();
+    w->back();
     EXPECT_TRUE(log.empty());
 }
 
