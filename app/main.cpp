@@ -11,7 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/views/view_controller.hpp"
 #include "game/boot/boot.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 
 namespace {
 

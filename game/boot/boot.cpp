@@ -6,7 +6,7 @@
 #include "engine/textures/texture_service.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/toolkit.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/l10n/registration.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/config.hpp"

@@ -3,7 +3,7 @@
 #include "engine/core/assertion.hpp"
 #include "engine/core/service.hpp"
 #include "engine/device/device_service.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {

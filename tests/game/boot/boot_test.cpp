@@ -7,7 +7,7 @@
 #include "engine/sound/sound_pool.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/toolkit.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "tests/support/headless.hpp"
 

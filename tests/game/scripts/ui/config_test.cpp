@@ -7,7 +7,7 @@
 #include "engine/core/service.hpp"
 #include "engine/device/device_service.hpp"
 #include "engine/textures/texture_service.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "tests/support/headless.hpp"
 

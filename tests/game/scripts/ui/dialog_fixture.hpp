@@ -18,7 +18,7 @@
 #include "engine/views/view_controller.hpp"
 #include "engine/widgets/toolkit.hpp"
 #include "engine/widgets/widget_dump.hpp"
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/l10n/registration.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"

@@ -1,4 +1,4 @@
-#include "game/scripts/bundle.hpp"
+#include "game/bundle/bundle.hpp"
 
 #include <gtest/gtest.h>
 
