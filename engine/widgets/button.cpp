@@ -49,6 +49,36 @@ void button::describe(std::string& line) const {
     if (pressed_) dump_text::add(line, "(pressed)");
 }
 
+// --- tintable button ---
+
+namespace {
+
+const char* state_name(tintable_button::state s) { return s == tintable_button::state::pressed ? "pressed" : "normal"; }
+
+}  // namespace
+
+void tintable_button::set_primary_color(state s, color c) {
+    primary_[index(s)] = c;
+    color_history_.push_back(std::string("primary ") + state_name(s) + " " + color_hex(c));
+}
+
+void tintable_button::set_secondary_color(state s, color c) {
+    secondary_[index(s)] = c;
+    color_history_.push_back(std::string("secondary ") + state_name(s) + " " + color_hex(c));
+}
+
+void tintable_button::describe(std::string& line) const {
+    button::describe(line);
+    std::string tint;
+    for (state s : {state::normal, state::pressed}) {
+        const auto& p = primary_[index(s)];
+        const auto& q = secondary_[index(s)];
+        if (!p && !q) continue;
+        tint += std::string(" ") + state_name(s) + " " + (p ? color_hex(*p) : "-") + "/" + (q ? color_hex(*q) : "-");
+    }
+    if (!tint.empty()) dump_text::add(line, "tint" + tint);
+}
+
 // --- text button ---
 
 void text_button::set_text(std::string text) {
@@ -71,7 +101,7 @@ vec2 text_button::content_size() const {
 
 void text_button::describe(std::string& line) const {
     dump_text::add(line, dump_text::quoted(text_));
-    button::describe(line);
+    tintable_button::describe(line);
 }
 
 // --- badge button ---

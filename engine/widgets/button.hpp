@@ -3,7 +3,10 @@
 // which plays its click sound and notifies `clicked` with the button. Connections answer a
 // connection id, by which they are disconnected.
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/connections.hpp"
 #include "engine/widgets/text_style.hpp"
@@ -50,7 +53,39 @@ private:
     int clicks_ = 0;
 };
 
-class text_button : public button {
+// A button drawn with a stretchable greyscale state texture (the universal button pictures)
+// coloured by a primary and a secondary colour per state. A colour never set leaves the
+// texture's own look for that state.
+class tintable_button : public button {
+public:
+    enum class state { normal, pressed };
+
+    void set_primary_color(state s, color c);
+    void set_secondary_color(state s, color c);
+    const std::optional<color>& primary_color(state s) const { return primary_[index(s)]; }
+    const std::optional<color>& secondary_color(state s) const { return secondary_[index(s)]; }
+    // The state whose colours show now.
+    state current_state() const { return pressed() ? state::pressed : state::normal; }
+
+    // Every colour call, in order: "primary normal #26E460FF", "secondary pressed #0FA817FF".
+    const std::vector<std::string>& color_history() const { return color_history_; }
+
+    // Adds "tint normal #P/#S pressed #P/#S" for the states given a colour ("-" for the one of
+    // the two not set).
+    void describe(std::string& line) const override;
+
+protected:
+    tintable_button() = default;
+
+private:
+    static std::size_t index(state s) { return s == state::pressed ? 1 : 0; }
+
+    std::array<std::optional<color>, 2> primary_;
+    std::array<std::optional<color>, 2> secondary_;
+    std::vector<std::string> color_history_;
+};
+
+class text_button : public tintable_button {
 public:
     const char* kind() const override { return "text_button"; }
     void set_text(std::string text);
@@ -73,7 +108,7 @@ public:
 };
 
 // A button whose look is its children (laid out by its layout) over the state texture.
-class container_button : public button {
+class container_button : public tintable_button {
 public:
     const char* kind() const override { return "container_button"; }
     void set_animation(std::string animation) { animation_ = std::move(animation); }

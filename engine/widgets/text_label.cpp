@@ -1,7 +1,6 @@
 #include "engine/widgets/text_label.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/core/frame_loop.hpp"
 #include "engine/widgets/dump_text.hpp"
@@ -130,176 +129,71 @@ void text_label::describe(std::string& line) const { dump_text::add(line, dump_t
 
 namespace {
 
-struct tag {
-    bool closing = false;
-    bool self_closing = false;
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::string attribute(const std::string& key) const {
-        for (const auto& [k, v] : attributes)
-            if (k == key) return v;
-        return {};
+// Lays the reader's tree out as runs. Colours and styles hold for everything they enclose, the
+// innermost winning; a paragraph starts a new line (unless one has just begun) and puts its
+// extra space above that line.
+class run_maker {
+public:
+    explicit run_maker(std::vector<rich_text_run>& out) : out_(out) {}
+
+    void add(const std::vector<markup_node>& nodes, const text_style_ptr& style, const std::optional<color>& tint) {
+        for (const auto& n : nodes) {
+            switch (n.kind) {
+                case markup_kind::text: push(rich_text_run::kind::text, n.text, style, tint); break;
+                case markup_kind::picture: push(rich_text_run::kind::image, n.text, nullptr, std::nullopt); break;
+                case markup_kind::line_break: push(rich_text_run::kind::line_break, {}, nullptr, std::nullopt); break;
+                case markup_kind::color: add(n.children, style, n.colour); break;
+                case markup_kind::style: {
+                    // The reader has checked the name; a provider that still finds nothing
+                    // leaves the enclosing style.
+                    text_style_ptr found = text_styles().find(n.text);
+                    add(n.children, found ? found : style, tint);
+                    break;
+                }
+                case markup_kind::paragraph:
+                    if (!at_line_start()) push(rich_text_run::kind::line_break, {}, nullptr, std::nullopt);
+                    pending_top_ += n.top;
+                    add(n.children, style, tint);
+                    break;
+            }
+        }
     }
+
+    // An empty paragraph at the end still gives its line and its space.
+    void finish() {
+        if (pending_top_ > 0) push(rich_text_run::kind::text, {}, nullptr, std::nullopt);
+    }
+
+private:
+    bool at_line_start() const { return out_.empty() || out_.back().type == rich_text_run::kind::line_break; }
+
+    void push(rich_text_run::kind k, std::string text, text_style_ptr style, std::optional<color> tint) {
+        if (k == rich_text_run::kind::text && text.empty() && pending_top_ == 0) return;
+        rich_text_run r;
+        r.type = k;
+        r.text = std::move(text);
+        r.style = std::move(style);
+        r.tint = std::move(tint);
+        r.paragraph_top = pending_top_;
+        pending_top_ = 0;
+        out_.push_back(std::move(r));
+    }
+
+    std::vector<rich_text_run>& out_;
+    double pending_top_ = 0;
 };
-
-// Parses the inside of "[...]"; false when it is not a tag.
-bool parse_tag(std::string_view body, tag& out) {
-    std::size_t i = 0;
-    auto skip = [&] {
-        while (i < body.size() && body[i] == ' ') ++i;
-    };
-    skip();
-    if (i < body.size() && body[i] == '/') {
-        out.closing = true;
-        ++i;
-    }
-    std::size_t start = i;
-    while (i < body.size() && (std::isalnum(static_cast<unsigned char>(body[i])) || body[i] == '_')) ++i;
-    out.name = std::string(body.substr(start, i - start));
-    if (out.name.empty()) return false;
-    while (true) {
-        skip();
-        if (i >= body.size()) break;
-        if (body[i] == '/') {
-            out.self_closing = true;
-            ++i;
-            skip();
-            return i == body.size();
-        }
-        std::size_t key_start = i;
-        while (i < body.size() && (std::isalnum(static_cast<unsigned char>(body[i])) || body[i] == '_')) ++i;
-        std::string key(body.substr(key_start, i - key_start));
-        if (key.empty() || i >= body.size() || body[i] != '=') return false;
-        ++i;
-        std::string value;
-        if (i < body.size() && body[i] == '\'') {
-            std::size_t end = body.find('\'', i + 1);
-            if (end == std::string_view::npos) return false;
-            value = std::string(body.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            std::size_t value_start = i;
-            while (i < body.size() && body[i] != ' ' && body[i] != '/') ++i;
-            value = std::string(body.substr(value_start, i - value_start));
-        }
-        out.attributes.emplace_back(std::move(key), std::move(value));
-    }
-    return true;
-}
-
-std::optional<color> parse_hex_color(const std::string& text) {
-    if (text.size() != 7 || text[0] != '#') return std::nullopt;
-    int v[3];
-    for (int k = 0; k < 3; ++k) {
-        int hi = std::isxdigit(static_cast<unsigned char>(text[1 + 2 * k])) ? std::stoi(text.substr(1 + 2 * k, 2), nullptr, 16) : -1;
-        if (hi < 0 || !std::isxdigit(static_cast<unsigned char>(text[2 + 2 * k]))) return std::nullopt;
-        v[k] = hi;
-    }
-    return color_rgba(v[0], v[1], v[2]);
-}
 
 }  // namespace
 
-std::vector<rich_text_run> parse_rich_text(std::string_view markup) {
-    std::vector<rich_text_run> runs;
-    std::vector<std::optional<color>> colors;
-    std::vector<text_style_ptr> styles;
-    std::vector<std::string> open;  // names of the open tags, for matching the closings
-    double pending_top = 0;
-    std::string text;
-
-    auto flush = [&] {
-        if (text.empty()) return;
-        rich_text_run r;
-        r.text = std::move(text);
-        text.clear();
-        r.style = styles.empty() ? nullptr : styles.back();
-        r.tint = colors.empty() ? std::nullopt : colors.back();
-        r.paragraph_top = pending_top;
-        pending_top = 0;
-        runs.push_back(std::move(r));
-    };
-    auto line_break = [&] {
-        flush();
-        rich_text_run r;
-        r.type = rich_text_run::kind::line_break;
-        runs.push_back(std::move(r));
-    };
-
-    std::size_t i = 0;
-    while (i < markup.size()) {
-        char c = markup[i];
-        if (c == '\n') {
-            line_break();
-            ++i;
-            continue;
-        }
-        if (c == '[') {
-            std::size_t end = markup.find(']', i);
-            tag t;
-            if (end != std::string_view::npos && parse_tag(markup.substr(i + 1, end - i - 1), t)) {
-                bool known = true;
-                if (t.name == "br") {
-                    line_break();
-                } else if (t.name == "img" && !t.closing) {
-                    flush();
-                    rich_text_run r;
-                    r.type = rich_text_run::kind::image;
-                    r.text = t.attribute("src");
-                    r.paragraph_top = pending_top;
-                    pending_top = 0;
-                    runs.push_back(std::move(r));
-                } else if (t.name == "color" || t.name == "c") {
-                    flush();
-                    if (t.closing) {
-                        if (!colors.empty()) colors.pop_back();
-                    } else {
-                        colors.push_back(parse_hex_color(t.attribute("v")));
-                    }
-                } else if (t.name == "style") {
-                    flush();
-                    if (t.closing) {
-                        if (!styles.empty()) styles.pop_back();
-                    } else {
-                        auto found = text_styles().find(t.attribute("id"));
-                        styles.push_back(found ? found : (styles.empty() ? nullptr : styles.back()));
-                    }
-                } else if (t.name == "p") {
-                    if (!t.closing) {
-                        if (!runs.empty() || !text.empty()) line_break();
-                        try {
-                            pending_top = std::stod(t.attribute("top"));
-                        } catch (...) {
-                            pending_top = 0;
-                        }
-                    } else {
-                        line_break();
-                    }
-                } else {
-                    known = false;
-                }
-                if (known) {
-                    i = end + 1;
-                    continue;
-                }
-            }
-        }
-        text += c;
-        ++i;
-    }
-    flush();
-    // A closing paragraph at the very end leaves no empty last line.
-    while (!runs.empty() && runs.back().type == rich_text_run::kind::line_break && markup.size() >= 4 &&
-           markup.substr(markup.size() - 4) == "[/p]") {
-        runs.pop_back();
-    }
-    return runs;
-}
-
 void rich_text_label::set_text(std::string markup) {
-    if (markup == markup_ && !runs_.empty()) return;
+    if (read_ && markup == markup_) return;
     markup_ = std::move(markup);
-    runs_ = parse_rich_text(markup_);
+    nodes_ = read_markup(markup_);
+    runs_.clear();
+    run_maker maker(runs_);
+    maker.add(nodes_, nullptr, std::nullopt);
+    maker.finish();
+    read_ = true;
     invalidate();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/l10n/markup.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/widget.hpp"
 
@@ -61,20 +62,20 @@ private:
     double zoom_ = 1;
 };
 
-// One run of a rich text: plain text in one style and colour, a picture, or a break.
+// One run of a rich text as laid out: plain text in one style and colour, a picture, or a line
+// break. The label makes its runs from the mark-up reader's tree (engine/l10n/markup.hpp).
 struct rich_text_run {
     enum class kind { text, image, line_break } type = kind::text;
     std::string text;              // the text, or the picture's texture id
     text_style_ptr style;          // null: the label's default style
     std::optional<engine::color> tint;
-    double paragraph_top = 0;      // extra space above a paragraph's first line
+    double paragraph_top = 0;      // extra space above a paragraph's first line (screen height)
 };
 
-// Reads the mark-up: [color v='#RRGGBB']..[/color], [c v=..]..[/c], [br/],
-// [p top=0.01]..[/p], [img src='id' /], [style id='name']..[/style]. Style names are asked
-// of the text style provider. Anything else in brackets is kept as text.
-std::vector<rich_text_run> parse_rich_text(std::string_view markup);
-
+// A label that shows mark-up: colours, styles, pictures, line breaks and paragraphs. The text is
+// read by `read_markup` with the process-wide checks (`markup_hooks()`), so anything the reader
+// does not accept shows as plain text; a style is the one the text style provider gives for
+// its name, at the time the text is set.
 class rich_text_label : public widget {
 public:
     const char* kind() const override { return "rich_text"; }
@@ -86,8 +87,10 @@ public:
     void set_horizontal_alignment(alignment_flags a) { halign_ = a; }
     alignment_flags horizontal_alignment() const { return halign_; }
 
+    // The text as the mark-up reader read it.
+    const std::vector<markup_node>& nodes() const { return nodes_; }
     const std::vector<rich_text_run>& runs() const { return runs_; }
-    // The text without mark-up, line breaks as line feeds, pictures left out.
+    // The text as drawn without mark-up, line breaks as line feeds, pictures left out.
     std::string plain_text() const;
 
     void describe(std::string& line) const override;
@@ -97,6 +100,8 @@ protected:
 
 private:
     std::string markup_;
+    bool read_ = false;
+    std::vector<markup_node> nodes_;
     std::vector<rich_text_run> runs_;
     text_style_ptr style_;
     alignment_flags halign_ = align::left;

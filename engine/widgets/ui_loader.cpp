@@ -604,6 +604,7 @@ constexpr std::pair<std::string_view, factory> factories[] = {
     {"line_edit", &make<line_edit>},
     {"tab_view", &make<tab_view>},
     {"scroll_reel", &make<scroll_reel>},
+    {"busy_spinner", &make<busy_spinner>},
 };
 
 }  // namespace

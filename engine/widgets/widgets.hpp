@@ -1,6 +1,7 @@
 #pragma once
 // Every widget kind of the toolkit, for code that builds whole screens.
 
+#include "engine/widgets/busy_spinner.hpp"
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/frame.hpp"
 #include "engine/widgets/layout.hpp"

@@ -1,13 +1,13 @@
 #pragma once
 // `ui.button_colors`: the four colour presets of the tintable buttons (the stretchable universal
-// buttons such as "ui/button_universal:filtered"), and `set_button_colors`, which puts a preset
-// on a button. Green is for confirming, collecting, hiring and opening; red for ditching. Only
-// the red preset changes when pressed.
+// buttons such as "ui/button_universal:filtered", engine text and container buttons), and
+// `set_button_colors`, which puts a preset on a button. Green is for confirming, collecting,
+// hiring and opening; red for ditching. Only the red preset changes when pressed.
 
-#include <array>
 #include <string_view>
 
 #include "engine/core/vec2.hpp"
+#include "engine/widgets/button.hpp"
 
 namespace ui {
 
@@ -49,25 +49,8 @@ inline constexpr button_colors_record button_colors{
     .red = {{230, 98, 54, 255}, {176, 33, 33, 255}, {255, 105, 31, 255}, {226, 18, 18, 255}},
 };
 
-// A button whose look is tinted by a primary and a secondary colour per state: the widget's own
-// `state` enumeration names at least `normal` and `pressed`.
-template <class Button>
-concept tintable_button = requires(Button& b, engine::color c) {
-    b.set_primary_color(Button::state::normal, c);
-    b.set_secondary_color(Button::state::normal, c);
-    b.set_primary_color(Button::state::pressed, c);
-    b.set_secondary_color(Button::state::pressed, c);
-};
-
 // Sets, in this order, the normal state's primary and secondary colours, then the pressed
 // state's primary and secondary colours.
-template <tintable_button Button>
-void set_button_colors(Button& btn, const button_color_set& colors) {
-    using state = typename Button::state;
-    btn.set_primary_color(state::normal, colors.primary0.to_color());
-    btn.set_secondary_color(state::normal, colors.secondary0.to_color());
-    btn.set_primary_color(state::pressed, colors.primary1.to_color());
-    btn.set_secondary_color(state::pressed, colors.secondary1.to_color());
-}
+void set_button_colors(engine::tintable_button& btn, const button_color_set& colors);
 
 }  // namespace ui

@@ -19,19 +19,6 @@ constexpr std::string_view default_title_key = "KEY_PROFILE_RENEW";
 constexpr std::string_view tip_key_pattern = "KEY_GAME_TIP_%d";
 // The empty band above the busy row, as a fraction of the screen height.
 constexpr double top_band_height = 0.015;
-// The spinner's width; its height is the same physical length.
-constexpr double spinner_width = 0.06;
-
-// The turning wheel beside the busy text. The engine draws it turning; here it is a square
-// mark of fixed size.
-class busy_spinner : public engine::widget {
-public:
-    const char* kind() const override { return "busy_spinner"; }
-    bool dump_transparent() const override { return false; }
-
-protected:
-    engine::vec2 content_size() const override { return {spinner_width, spinner_width * config().screen_ratio}; }
-};
 
 struct busy_overlay_state {
     std::shared_ptr<event_view> overlay;
@@ -143,7 +130,7 @@ engine::widget_ptr event_view::build_ui(std::optional<std::string> initial_text)
     auto left = std::make_shared<engine::widget>();
     left->set_hsize_policy(engine::size_policy::maximum);
     row->add_widget(left);
-    auto spinner = std::make_shared<busy_spinner>();
+    auto spinner = std::make_shared<engine::busy_spinner>();
     spinner->set_id("spinner");
     spinner->set_hsize_policy(engine::size_policy::minimum);
     row->add_widget(spinner);

@@ -145,7 +145,7 @@ TEST_F(ui_loader_test, every_kind_name_makes_its_kind) {
     for (const char* kind : {"widget", "frame", "picture", "decorator", "status_strip", "count_badge", "text_label", "rich_text",
                              "animated_title_label", "text_button", "image_button", "container_button", "badge_button",
                              "price_button", "scroll_area", "clip_area", "progress_bar", "cash_bar", "police_exposure_bar",
-                             "line_edit", "tab_view", "scroll_reel"}) {
+                             "line_edit", "tab_view", "scroll_reel", "busy_spinner"}) {
         auto w = engine::make_widget(kind);
         ASSERT_NE(w, nullptr) << kind;
         EXPECT_STREQ(w->kind(), kind);

@@ -119,8 +119,9 @@ TEST_F(event_view_test, layout_of_a_busy_view) {
     EXPECT_EQ(tip.text_alignment(), engine::align::center);
 
     // The empty band of 0.015 above the busy row, then spinner and text together in the middle.
-    auto spinner = frame.find_child("spinner");
+    auto spinner = frame.find<engine::busy_spinner>("spinner");
     ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->hsize_policy(), engine::size_policy::minimum);
     const engine::edges m = frame.margins();
     const engine::rect s = spinner->screen_rect(), t = label.screen_rect();
     EXPECT_NEAR(s.top(), r.top() + m.top + 0.015 + cfg.vspacing, 1e-9);
