@@ -6,32 +6,11 @@
 #include <limits>
 
 #include "engine/core/file_store.hpp"
+#include "engine/core/utf8.hpp"
 
 namespace engine {
 
 namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
 
 void write_text(std::string& out, std::string_view s) {
     out += '"';
@@ -45,7 +24,7 @@ void write_text(std::string& out, std::string_view s) {
         case '\t': out += "\\t"; ++i; continue;
         default: break;
         }
-        std::size_t n = c < 0x20 || c == 0x7F ? 0 : utf8_sequence(s, i);
+        std::size_t n = c < 0x20 || c == 0x7F ? 0 : utf8_sequence_length(s, i);
         if (n == 0) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\%03u", static_cast<unsigned>(c));

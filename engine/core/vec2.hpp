@@ -2,6 +2,8 @@
 // The renderer's 2D vectors and colours.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace engine {
 
@@ -21,5 +23,8 @@ struct color {
     double r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(const color&, const color&) = default;
 };
+
+// "#RRGGBB" or "#RRGGBBAA" (hexadecimal digits in either case); nothing for any other text.
+std::optional<color> parse_hex_color(std::string_view text);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/utf8.hpp"
 
 namespace engine {
 
@@ -11,34 +12,6 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool key_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if ((c & 0xE0) == 0xC0) extra = 1, min = 0x80, code = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) extra = 2, min = 0x800, code = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) extra = 3, min = 0x10000, code = c & 0x07;
-        else return false;
-        if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80) return false;
-            code = (code << 6) | (d & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
 
 // Parses one registration line; false with `why` when it is malformed.
 bool parse_line(std::string_view line, catalogue_line& out, std::string& why) {

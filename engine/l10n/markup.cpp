@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/service.hpp"
+#include "engine/core/vec2.hpp"
 
 namespace engine {
 
@@ -11,12 +12,6 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 bool style_char(char c) {
     return lower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -151,17 +146,12 @@ private:
         return r.ec == std::errc{} && r.ptr == number.data() + number.size() && value >= 0 &&
                value <= max_paragraph_top;
     }
+    // Mark-up colours have no alpha: exactly "#RRGGBB".
     static bool colour(const std::string& v, color& out) {
-        if (v.size() != 7 || v[0] != '#') return false;
-        int parts[3];
-        for (int k = 0; k < 3; ++k) {
-            int hi = hex_value(v[static_cast<std::size_t>(1 + 2 * k)]);
-            int lo = hex_value(v[static_cast<std::size_t>(2 + 2 * k)]);
-            if (hi < 0 || lo < 0) return false;
-            parts[k] = hi * 16 + lo;
-        }
-        out = {parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0, 1.0};
-        return true;
+        if (v.size() != 7) return false;
+        auto parsed = parse_hex_color(v);
+        if (parsed) out = *parsed;
+        return parsed.has_value();
     }
 
     std::string_view text_;

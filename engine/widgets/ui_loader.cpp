@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/vec2.hpp"
 #include "engine/widgets/toolkit.hpp"
 #include "engine/widgets/widgets.hpp"
 
@@ -87,12 +88,8 @@ struct loader {
             return true;
         }
         if (v.is_string()) {
-            std::string s = v.get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                int c[4] = {0, 0, 0, 255};
-                for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i) c[i] = std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16);
-                out = color_rgba(c[0], c[1], c[2], c[3]);
+            if (auto parsed = parse_hex_color(v.get<std::string>())) {
+                out = *parsed;
                 return true;
             }
         }
