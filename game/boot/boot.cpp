@@ -4,7 +4,6 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "engine/textures/texture_service.hpp"
-#include "engine/widgets/text_style.hpp"
 #include "engine/widgets/toolkit.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/l10n/registration.hpp"
@@ -33,9 +32,8 @@ boot_report boot(const std::filesystem::path& game_dir) {
     engine::markup_hooks().texture_known = [](std::string_view id) {
         return engine::textures().resolve(id).has_value();
     };
-    engine::markup_hooks().style_exists = [](std::string_view name) {
-        return engine::text_styles().find(name) != nullptr;
-    };
+    // Asking the catalogue itself spares building a style only to throw it away.
+    engine::markup_hooks().style_exists = [](std::string_view name) { return ui::text_styles().contains(name); };
 
     auto& toolkit = engine::widget_toolkit();
     toolkit.set_resource_root(game_dir.string());
