@@ -4,8 +4,8 @@
 #include <random>
 #include <utility>
 
-#include "engine/core/service.hpp"
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -20,6 +20,15 @@ constexpr std::string_view tip_key_pattern = "KEY_GAME_TIP_%d";
 // The empty band above the busy row, as a fraction of the screen height.
 constexpr double top_band_height = 0.015;
 
+// The generations of every game start of the process, so that a ticket kept from before a
+// full reset never matches a holder of the game after it.
+struct busy_overlay_generations {
+    std::uint64_t last = 0;
+};
+
+std::uint64_t next_generation() { return ++velmora2::process_record<busy_overlay_generations>().last; }
+
+// A session record: the full reset force-closes the overlay and then drops it.
 struct busy_overlay_state {
     std::shared_ptr<event_view> overlay;
     struct holder {
@@ -27,13 +36,13 @@ struct busy_overlay_state {
         std::string title;
     };
     std::vector<holder> holders;  // in show order
-    std::uint64_t generation = 1;
+    std::uint64_t generation = next_generation();
     std::uint64_t next_serial = 1;
     event_view::random_source random;
     std::optional<std::mt19937> engine;  // the default source, seeded on first use
 };
 
-busy_overlay_state& state() { return engine::service<busy_overlay_state>(); }
+busy_overlay_state& state() { return velmora2::session_record<busy_overlay_state>(); }
 
 int draw(int low, int high) {
     auto& s = state();
@@ -54,7 +63,7 @@ event_view::ticket event_view::show(std::optional<std::string> title) {
         // Someone took the overlay down behind its holders' backs (closing every modal view
         // without a force close first): its holders are gone with it, as after a force close.
         s.holders.clear();
-        ++s.generation;
+        s.generation = next_generation();
         s.overlay.reset();
     }
     if (!s.overlay) {
@@ -84,7 +93,7 @@ void event_view::close(const ticket& holder) {
 void event_view::force_close() {
     auto& s = state();
     s.holders.clear();
-    ++s.generation;
+    s.generation = next_generation();
     if (auto overlay = std::exchange(s.overlay, nullptr)) core::view_controller().close_modal_view(*overlay);
 }
 
