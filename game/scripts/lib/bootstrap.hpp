@@ -24,7 +24,8 @@ public:
 };
 
 // Runs the start-up steps in their order. Safe to call again (tests do): it starts over from
-// an empty module registry and picks the logging mode from the engine as it is now.
+// an empty module registry (a module required again runs its step again, rebuilding what it
+// loads) and picks the logging mode from the engine as it is now.
 void bootstrap();
 
 // True when the engine offered its log sinks at the last bootstrap.

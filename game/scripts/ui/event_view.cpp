@@ -20,13 +20,18 @@ constexpr std::string_view tip_key_pattern = "KEY_GAME_TIP_%d";
 // The empty band above the busy row, as a fraction of the screen height.
 constexpr double top_band_height = 0.015;
 
-// The generations of every game start of the process, so that a ticket kept from before a
-// full reset never matches a holder of the game after it.
-struct busy_overlay_generations {
-    std::uint64_t last = 0;
+// What the busy overlay keeps for the whole process: the last generation given out, so that a
+// ticket kept from before a full reset never matches a holder of the game after it, and where
+// the tips are drawn from.
+struct busy_overlay_process {
+    std::uint64_t last_generation = 0;
+    event_view::random_source random;
+    std::optional<std::mt19937> engine;  // the default source, seeded on first use
 };
 
-std::uint64_t next_generation() { return ++velmora2::process_record<busy_overlay_generations>().last; }
+busy_overlay_process& process() { return velmora2::process_record<busy_overlay_process>(); }
+
+std::uint64_t next_generation() { return ++process().last_generation; }
 
 // A session record: the full reset force-closes the overlay and then drops it.
 struct busy_overlay_state {
@@ -38,14 +43,12 @@ struct busy_overlay_state {
     std::vector<holder> holders;  // in show order
     std::uint64_t generation = next_generation();
     std::uint64_t next_serial = 1;
-    event_view::random_source random;
-    std::optional<std::mt19937> engine;  // the default source, seeded on first use
 };
 
 busy_overlay_state& state() { return velmora2::session_record<busy_overlay_state>(); }
 
 int draw(int low, int high) {
-    auto& s = state();
+    auto& s = process();
     if (s.random) return s.random(low, high);
     if (!s.engine) s.engine.emplace(std::random_device{}());
     return std::uniform_int_distribution<int>(low, high)(*s.engine);
@@ -109,7 +112,7 @@ std::shared_ptr<event_view> event_view::shared() { return state().overlay; }
 
 std::uint64_t event_view::generation() { return state().generation; }
 
-void event_view::set_random_source(random_source source) { state().random = std::move(source); }
+void event_view::set_random_source(random_source source) { process().random = std::move(source); }
 
 // --- a busy view ---
 

@@ -189,7 +189,6 @@ TEST_F(event_view_test, tickets_of_a_game_before_the_reset_close_nothing_after_i
     auto early = event_view::show("A");
     event_view::force_close();
     velmora2::reset_session_records();
-    event_view::set_random_source([](int low, int) { return low; });
 
     // The overlay of the next game counts its holders from the start again...
     EXPECT_EQ(event_view::count(), 0u);
