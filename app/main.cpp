@@ -12,6 +12,7 @@
 #include "engine/views/view_controller.hpp"
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace {
 
@@ -55,5 +56,7 @@ int main(int argc, char** argv) {
     std::string screen = engine::views().screen_dump();
     if (screen.empty() || screen.back() != '\n') screen += '\n';
     std::fputs(screen.c_str(), stdout);
+    // The game's records go before the platform services they may still use.
+    velmora2::reset_process_records();
     return report.ok() ? 0 : 1;
 }

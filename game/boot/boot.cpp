@@ -9,6 +9,7 @@
 #include "game/scripts/l10n/registration.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace velmora2 {
@@ -25,8 +26,16 @@ boot_report boot(const std::filesystem::path& game_dir) {
     report.catalogue_errors = l10n::register_catalogues(game_dir, bundle().theme).errors;
     engine::messages().close_registration();
 
-    ui::load_text_styles();
-    ui::load_config();
+    // The game's modules that do work when they load, in the order they load: all are known by
+    // path first, so that a step may require another one. They come after the catalogues
+    // closed, as some look their texts up once.
+    const util::module_definition* const modules[] = {
+        &ui::text_styles_module,       // offers the catalogue to the engine
+        &ui::config_module,            // reads the screen and the build record once
+        &ui::information_view_module,  // the standard button texts
+    };
+    for (const auto* module : modules) util::define_module(*module);
+    for (const auto* module : modules) util::require(module->path);
 
     // Mark-up may only name pictures the manifest has and text styles that exist.
     engine::markup_hooks().texture_known = [](std::string_view id) {

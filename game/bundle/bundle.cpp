@@ -6,8 +6,8 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/service.hpp"
 #include "engine/core/table_dump.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct bundle_state {
     bool loaded = false;
 };
 
-bundle_state& state() { return engine::service<bundle_state>(); }
+bundle_state& state() { return velmora2::process_record<bundle_state>(); }
 
 // Reads fields of the record file, logging each one that is missing or of the wrong kind.
 class field_reader {

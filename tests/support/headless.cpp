@@ -5,6 +5,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/service.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace velmora_test {
 
@@ -20,6 +21,8 @@ temp_dir::~temp_dir() {
 }
 
 void headless::SetUp() {
+    // The game first: its records may hold views and handlers of the platform.
+    velmora2::reset_process_records();
     engine::reset_services();
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -30,6 +33,7 @@ void headless::SetUp() {
 }
 
 void headless::TearDown() {
+    velmora2::reset_process_records();
     engine::reset_services();
     std::error_code ec;
     std::filesystem::remove_all(data_dir_, ec);

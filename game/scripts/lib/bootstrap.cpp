@@ -13,7 +13,7 @@
 #include "engine/core/assertion.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/service.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace util {
 
@@ -29,7 +29,7 @@ struct bootstrap_state {
     bool sinks = true;
 };
 
-bootstrap_state& state() { return engine::service<bootstrap_state>(); }
+bootstrap_state& state() { return velmora2::process_record<bootstrap_state>(); }
 
 // No engine sinks: info and debug go to standard output, error and critical stop the
 // current operation, as there is nobody to tell. A type of its own, so that a later bootstrap
@@ -75,6 +75,13 @@ bool has_log_sinks() { return state().sinks; }
 void define_module(std::string path, module_step step) {
     auto& m = state().modules[std::move(path)];
     if (!m.loaded) m.step = std::move(step);
+}
+
+void define_module(const module_definition& module) { define_module(std::string(module.path), module.step); }
+
+void require(const module_definition& module) {
+    if (state().modules.find(module.path) == state().modules.end()) define_module(module);
+    require(module.path);
 }
 
 void require(std::string_view path) {

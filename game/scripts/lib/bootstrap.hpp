@@ -24,7 +24,8 @@ public:
 };
 
 // Runs the start-up steps in their order. Safe to call again (tests do): it starts over from
-// an empty module registry and picks the logging mode from the engine as it is now.
+// an empty module registry (a module required again runs its step again, rebuilding what it
+// loads) and picks the logging mode from the engine as it is now.
 void bootstrap();
 
 // True when the engine offered its log sinks at the last bootstrap.
@@ -32,14 +33,29 @@ bool has_log_sinks();
 
 // --- module loading ---------------------------------------------------------------------
 
+// The registry of modules is a process record: what a module loaded stays through the full
+// reset, and a module's step runs once per process (once per `bootstrap`).
+
 using module_step = std::function<void()>;
+
+// A module that does work when it loads (looks texts up once, fills a table, loads sounds):
+// its path and its step. Such a module offers its definition as a constant, so that the
+// start-up defines it by path, and its own accessors require it, defining it first when no
+// start-up ran (a test that uses one module alone).
+struct module_definition {
+    std::string_view path;
+    void (*step)();
+};
 
 // Makes a module known under its path ("ui/core/view"). Defining a path twice replaces the step
 // unless the module already ran.
 void define_module(std::string path, module_step step);
+void define_module(const module_definition& module);
 // Runs the module's step the first time its path is asked for; later calls do nothing. An
 // unknown path is a programmer error.
 void require(std::string_view path);
+// The same for a module that defines itself: a path not known yet is defined first.
+void require(const module_definition& module);
 bool module_loaded(std::string_view path);
 
 // Reads and parses a table dump file every time it is asked for.

@@ -1,9 +1,9 @@
 #include "game/scripts/ui/config.hpp"
 
 #include "engine/core/assertion.hpp"
-#include "engine/core/service.hpp"
 #include "engine/device/device_service.hpp"
 #include "game/bundle/bundle.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
@@ -16,7 +16,7 @@ struct config_state {
     std::optional<config_record> record;
 };
 
-config_state& state() { return engine::service<config_state>(); }
+config_state& state() { return velmora2::process_record<config_state>(); }
 
 config_record make_config() {
     const auto& styles = text_styles();
@@ -79,6 +79,8 @@ config_record make_config() {
     return c;
 }
 
+void load_step() { state().record = make_config(); }
+
 }  // namespace
 
 const shop_type* shop_types_record::find(std::string_view kind) const {
@@ -101,13 +103,11 @@ const std::string& quest_characters_record::get_resource_id(std::string_view cat
     return fallback->second;
 }
 
-void load_config() {
-    auto& s = state();
-    if (s.record) return;
-    s.record = make_config();
-}
+constexpr util::module_definition config_module{"ui/config", &load_step};
 
-bool config_loaded() { return state().record.has_value(); }
+void load_config() { util::require(config_module); }
+
+bool config_loaded() { return util::module_loaded(config_module.path); }
 
 const config_record& config() {
     load_config();

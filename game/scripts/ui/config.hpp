@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/vec2.hpp"
+#include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/core/text_style_builder.hpp"
 
 namespace ui {
@@ -75,8 +76,10 @@ struct config_record {
     row_style order_style;
 };
 
-// Loads the module once: loads the text styles, reads the build record (which must be loaded)
-// and the device's screen metrics. Later calls do nothing; the values are never refreshed.
+// The module "ui/config". Its step loads the text styles and reads the build record (which must
+// be loaded) and the device's screen metrics; the values are never refreshed.
+extern const util::module_definition config_module;
+// Requires the module: its step runs once, later calls do nothing.
 void load_config();
 bool config_loaded();
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <utility>
 
-#include "engine/core/service.hpp"
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -20,6 +20,20 @@ constexpr std::string_view tip_key_pattern = "KEY_GAME_TIP_%d";
 // The empty band above the busy row, as a fraction of the screen height.
 constexpr double top_band_height = 0.015;
 
+// What the busy overlay keeps for the whole process: the last generation given out, so that a
+// ticket kept from before a full reset never matches a holder of the game after it, and where
+// the tips are drawn from.
+struct busy_overlay_process {
+    std::uint64_t last_generation = 0;
+    event_view::random_source random;
+    std::optional<std::mt19937> engine;  // the default source, seeded on first use
+};
+
+busy_overlay_process& process() { return velmora2::process_record<busy_overlay_process>(); }
+
+std::uint64_t next_generation() { return ++process().last_generation; }
+
+// A session record: the full reset force-closes the overlay and then drops it.
 struct busy_overlay_state {
     std::shared_ptr<event_view> overlay;
     struct holder {
@@ -27,16 +41,14 @@ struct busy_overlay_state {
         std::string title;
     };
     std::vector<holder> holders;  // in show order
-    std::uint64_t generation = 1;
+    std::uint64_t generation = next_generation();
     std::uint64_t next_serial = 1;
-    event_view::random_source random;
-    std::optional<std::mt19937> engine;  // the default source, seeded on first use
 };
 
-busy_overlay_state& state() { return engine::service<busy_overlay_state>(); }
+busy_overlay_state& state() { return velmora2::session_record<busy_overlay_state>(); }
 
 int draw(int low, int high) {
-    auto& s = state();
+    auto& s = process();
     if (s.random) return s.random(low, high);
     if (!s.engine) s.engine.emplace(std::random_device{}());
     return std::uniform_int_distribution<int>(low, high)(*s.engine);
@@ -54,7 +66,7 @@ event_view::ticket event_view::show(std::optional<std::string> title) {
         // Someone took the overlay down behind its holders' backs (closing every modal view
         // without a force close first): its holders are gone with it, as after a force close.
         s.holders.clear();
-        ++s.generation;
+        s.generation = next_generation();
         s.overlay.reset();
     }
     if (!s.overlay) {
@@ -84,7 +96,7 @@ void event_view::close(const ticket& holder) {
 void event_view::force_close() {
     auto& s = state();
     s.holders.clear();
-    ++s.generation;
+    s.generation = next_generation();
     if (auto overlay = std::exchange(s.overlay, nullptr)) core::view_controller().close_modal_view(*overlay);
 }
 
@@ -100,7 +112,7 @@ std::shared_ptr<event_view> event_view::shared() { return state().overlay; }
 
 std::uint64_t event_view::generation() { return state().generation; }
 
-void event_view::set_random_source(random_source source) { state().random = std::move(source); }
+void event_view::set_random_source(random_source source) { process().random = std::move(source); }
 
 // --- a busy view ---
 

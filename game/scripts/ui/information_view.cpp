@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/core/assertion.hpp"
-#include "engine/core/service.hpp"
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
@@ -16,17 +16,13 @@ constexpr std::string_view box_texture = "ui/window_modal_large:filtered";
 constexpr std::string_view standard_button_texture = "ui/btn_lower_normal:filtered";
 
 struct information_view_state {
-    bool loaded = false;
     std::map<int, standard_button_look> looks;
 };
 
-information_view_state& state() { return engine::service<information_view_state>(); }
+information_view_state& state() { return velmora2::process_record<information_view_state>(); }
 
-}  // namespace
-
-void load_information_view() {
-    auto& s = state();
-    if (s.loaded) return;
+void load_step() {
+    std::map<int, standard_button_look> looks;
     const core::text_style_builder& style = text_styles().get("button_regular");
     const std::pair<int, std::string_view> texts[] = {
         {information_view::BUTTON_OK, "KEY_BTN_OK"},
@@ -38,10 +34,16 @@ void load_information_view() {
         {information_view::BUTTON_RELOGIN, "KEY_BTN_RELOGIN"},
     };
     for (const auto& [id, key] : texts)
-        s.looks.emplace(id, standard_button_look{style, std::string(standard_button_texture),
-                                                 engine::messages().lookup(key)});
-    s.loaded = true;
+        looks.emplace(id, standard_button_look{style, std::string(standard_button_texture),
+                                               engine::messages().lookup(key)});
+    state().looks = std::move(looks);
 }
+
+}  // namespace
+
+constexpr util::module_definition information_view_module{"ui/information_view", &load_step};
+
+void load_information_view() { util::require(information_view_module); }
 
 const std::map<int, standard_button_look>& information_view::button_config() {
     load_information_view();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/widgets/widgets.hpp"
+#include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/core/text_style_builder.hpp"
 #include "game/scripts/ui/core/view.hpp"
 
@@ -85,8 +86,10 @@ public:
     std::optional<int> result;
 };
 
-// Loads the module once: looks the standard button texts up in the message catalogue, so they
-// follow the catalogue registered at that moment. Later calls do nothing.
+// The module "ui/information_view". Its step looks the standard button texts up in the message
+// catalogue, so they follow the catalogue registered at that moment.
+extern const util::module_definition information_view_module;
+// Requires the module: its step runs once, later calls do nothing.
 void load_information_view();
 
 // Builds one text button of a button list. A standard id takes its look from `button_config`

@@ -1,8 +1,8 @@
 #include "game/scripts/ui/text_styles.hpp"
 
 #include "engine/core/assertion.hpp"
-#include "engine/core/service.hpp"
 #include "engine/widgets/text_style.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace ui {
 
@@ -204,10 +204,19 @@ text_style_catalogue make_catalogue() {
 
 struct text_styles_state {
     text_style_catalogue catalogue;
-    bool loaded = false;
 };
 
-text_styles_state& state() { return engine::service<text_styles_state>(); }
+text_styles_state& state() { return velmora2::process_record<text_styles_state>(); }
+
+void load_step() {
+    state().catalogue = make_catalogue();
+    // Unknown names give nothing and log nothing: what the asking widget shows then is the
+    // engine's affair (its registry keeps the misses).
+    engine::text_styles().set_provider([](std::string_view name) -> engine::text_style_ptr {
+        const auto* d = text_styles().find(name);
+        return d ? d->build() : nullptr;
+    });
+}
 
 }  // namespace
 
@@ -229,20 +238,11 @@ const core::text_style_builder& text_style_catalogue::get(std::string_view name)
     return *d;
 }
 
-void load_text_styles() {
-    auto& s = state();
-    if (s.loaded) return;
-    s.catalogue = make_catalogue();
-    s.loaded = true;
-    // Unknown names give nothing and log nothing: what the asking widget shows then is the
-    // engine's affair (its registry keeps the misses).
-    engine::text_styles().set_provider([](std::string_view name) -> engine::text_style_ptr {
-        const auto* d = text_styles().find(name);
-        return d ? d->build() : nullptr;
-    });
-}
+constexpr util::module_definition text_styles_module{"ui/text_styles", &load_step};
 
-bool text_styles_loaded() { return state().loaded; }
+void load_text_styles() { util::require(text_styles_module); }
+
+bool text_styles_loaded() { return util::module_loaded(text_styles_module.path); }
 
 const text_style_catalogue& text_styles() {
     load_text_styles();

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/core/text_style_builder.hpp"
 
 namespace ui {
@@ -55,8 +56,10 @@ private:
     std::unordered_map<std::string, std::size_t, text_hash, std::equal_to<>> index_;
 };
 
-// Loads the module once: fills the catalogue and registers the text style provider, which
-// answers a newly built style for a known name and nothing for any other. Later calls do nothing.
+// The module "ui/text_styles". Its step fills the catalogue and registers the text style
+// provider, which answers a newly built style for a known name and nothing for any other.
+extern const util::module_definition text_styles_module;
+// Requires the module: its step runs once, later calls do nothing.
 void load_text_styles();
 bool text_styles_loaded();
 

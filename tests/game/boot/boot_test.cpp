@@ -5,10 +5,16 @@
 #include "engine/l10n/markup.hpp"
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
+#include "engine/views/view_controller.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/toolkit.hpp"
 #include "game/bundle/bundle.hpp"
+#include "game/scripts/lib/bootstrap.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/text_styles.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -42,6 +48,45 @@ TEST_F(boot, markup_accepts_only_known_pictures_and_styles) {
     EXPECT_EQ(known[1].kind, engine::markup_kind::style);
     auto unknown = engine::read_markup("[img src='ui/no_such_picture'/][style id='Small_HL']3[/style]");
     for (const auto& node : unknown) EXPECT_EQ(node.kind, engine::markup_kind::text);
+}
+
+TEST_F(boot, the_modules_that_work_when_they_load_are_loaded_in_turn) {
+    velmora2::boot(game_dir);
+    for (const auto* module : {&ui::text_styles_module, &ui::config_module, &ui::information_view_module})
+        EXPECT_TRUE(util::module_loaded(module->path)) << module->path;
+    EXPECT_EQ(ui::information_view::button_config().at(ui::information_view::BUTTON_OK).text, "OK");
+}
+
+TEST_F(boot, the_game_resets_twice_on_the_platform_as_it_was) {
+    velmora2::boot(game_dir);
+    engine::widget_toolkit().play_sound("ui/UI_Click_05.wav");
+    const auto errors = log_texts(engine::log_level::error);
+
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE("reset " + std::to_string(game));
+        // The busy overlay belongs to the game start: the reset force-closes it, then the
+        // session records go.
+        ui::event_view::show("busy");
+        ASSERT_EQ(ui::event_view::count(), 1u);
+        ui::event_view::force_close();
+        velmora2::reset_session_records();
+        EXPECT_EQ(ui::event_view::count(), 0u);
+        EXPECT_EQ(ui::event_view::shared(), nullptr);
+
+        // What the process loaded still answers, without loading again.
+        EXPECT_EQ(engine::messages().lookup("KEY_FB_SHARING_APP_NAME"), "Velmora: Mint Rivals");
+        EXPECT_FALSE(engine::messages().registration_open());
+        EXPECT_TRUE(ui::text_styles().contains("small_hl_red"));
+        EXPECT_NE(engine::text_styles().find("small_hl_red"), nullptr);
+        EXPECT_EQ(bundle().theme, "zr");
+        EXPECT_TRUE(ui::config_loaded());
+        EXPECT_EQ(ui::information_view::button_config().at(ui::information_view::BUTTON_OK).text, "OK");
+        // The platform kept its state: the toolkit's hooks, what it recorded, the log.
+        EXPECT_EQ(engine::widget_toolkit().message("KEY_BTN_OK"), "OK");
+        EXPECT_EQ(engine::sounds().played().size(), 1u);
+        EXPECT_EQ(log_texts(engine::log_level::error), errors);
+        EXPECT_TRUE(engine::views().modal_views().empty());
+    }
 }
 
 TEST_F(boot, missing_files_are_logged_and_start_up_goes_on) {

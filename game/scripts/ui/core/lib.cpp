@@ -1,7 +1,7 @@
 #include "game/scripts/ui/core/lib.hpp"
 
 #include "engine/core/assertion.hpp"
-#include "engine/core/service.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace ui::core::lib {
 
@@ -312,7 +312,7 @@ builder_table::builder_table()
 
 #undef VELMORA_READ
 
-const builder_table& builders() { return engine::service<builder_table>(); }
+const builder_table& builders() { return velmora2::process_record<builder_table>(); }
 
 namespace {
 

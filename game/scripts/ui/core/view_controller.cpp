@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
-#include "engine/core/service.hpp"
+#include "game/scripts/lib/records.hpp"
 
 namespace ui::core {
 
@@ -43,6 +43,10 @@ void view_controller_state::set_root_view(const view& v) {
 
 void view_controller_state::update(double dt) { instance().update(dt); }
 
-view_controller_state& view_controller() { return engine::service<view_controller_state>(); }
+// A process record: the controller lives for the whole run of the game layer and is never
+// rebuilt. The full reset empties the registry through it, closing each view's native modal
+// view; dropping the registry with the session instead would leave modal views on screen that
+// nothing could close any more.
+view_controller_state& view_controller() { return velmora2::process_record<view_controller_state>(); }
 
 }  // namespace ui::core

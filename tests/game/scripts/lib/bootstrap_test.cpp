@@ -8,6 +8,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/service.hpp"
 #include "engine/core/log.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -203,6 +204,38 @@ TEST_F(bootstrap, modules_that_load_each_other_stop) {
     util::require("a");
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
+}
+
+int self_defined_runs = 0;
+constexpr util::module_definition self_defined{"ui/self_defined", [] { ++self_defined_runs; }};
+
+TEST_F(bootstrap, a_module_definition_is_required_by_path_or_defines_itself) {
+    self_defined_runs = 0;
+    // Without a start-up that defined it, the module's own accessor defines and loads it.
+    util::require(self_defined);
+    util::require(self_defined);
+    util::require("ui/self_defined");
+    EXPECT_EQ(self_defined_runs, 1);
+
+    // Defined first, it loads by its path; requiring the definition later runs nothing more.
+    util::bootstrap();
+    util::define_module(self_defined);
+    EXPECT_FALSE(util::module_loaded("ui/self_defined"));
+    util::require("ui/self_defined");
+    util::require(self_defined);
+    EXPECT_EQ(self_defined_runs, 2);
+}
+
+TEST_F(bootstrap, what_a_module_loaded_stays_through_a_game_reset) {
+    self_defined_runs = 0;
+    util::require(self_defined);
+    velmora2::reset_session_records();
+    util::require(self_defined);
+    EXPECT_TRUE(util::module_loaded("ui/self_defined"));
+    EXPECT_EQ(self_defined_runs, 1);
+    // The registry is a process record: a fresh process starts with nothing loaded.
+    velmora2::reset_process_records();
+    EXPECT_FALSE(util::module_loaded("ui/self_defined"));
 }
 
 TEST_F(bootstrap, load_file_reads_afresh) {

@@ -4,10 +4,10 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/service.hpp"
 #include "engine/device/device_service.hpp"
 #include "engine/textures/texture_service.hpp"
 #include "game/bundle/bundle.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "tests/support/headless.hpp"
 
@@ -50,7 +50,7 @@ TEST_F(config_test, loading_loads_the_text_styles) {
 }
 
 TEST_F(config_test, the_build_record_must_be_loaded_first) {
-    engine::reset_services();
+    velmora2::reset_process_records();
     EXPECT_THROW(ui::load_config(), util::assertion_error);
     EXPECT_FALSE(ui::config_loaded());
 }

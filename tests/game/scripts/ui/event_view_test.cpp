@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/widgets/widgets.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
@@ -180,6 +181,25 @@ TEST_F(event_view_test, force_close_drops_every_holder_and_starts_a_new_generati
     EXPECT_EQ(shown_title(), "D");
 
     event_view::close(d);
+    EXPECT_FALSE(has_modal_views());
+}
+
+TEST_F(event_view_test, tickets_of_a_game_before_the_reset_close_nothing_after_it) {
+    // The reset's own order: force close, then the session records go.
+    auto early = event_view::show("A");
+    event_view::force_close();
+    velmora2::reset_session_records();
+
+    // The overlay of the next game counts its holders from the start again...
+    EXPECT_EQ(event_view::count(), 0u);
+    auto next = event_view::show("B");
+    EXPECT_EQ(next.serial, early.serial);
+    EXPECT_GT(event_view::generation(), early.generation);
+    // ...but a late reply of the game before closes none of them.
+    event_view::close(early);
+    EXPECT_EQ(event_view::count(), 1u);
+    EXPECT_TRUE(overlay_up());
+    event_view::close(next);
     EXPECT_FALSE(has_modal_views());
 }
 

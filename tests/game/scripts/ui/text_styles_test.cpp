@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "engine/widgets/text_style.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -158,6 +159,8 @@ TEST_F(text_styles_test, equal_rows_are_each_served) {
 TEST_F(text_styles_test, the_provider_is_registered_once_when_the_module_loads) {
     EXPECT_TRUE(ui::text_styles_loaded());
     EXPECT_TRUE(engine::text_styles().has_provider());
+    // A fresh game on a fresh platform: the first use loads the module again.
+    velmora2::reset_process_records();
     engine::reset_services();
     EXPECT_FALSE(engine::text_styles().has_provider());
     EXPECT_FALSE(ui::text_styles_loaded());
