@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ using velmora2::game_events;
 // traced as "-label" (declined) and "+label" (shown).
 class probe {
 public:
-    struct spec {
+    struct plan {
         std::string label;
         std::string id;
         int priority;
@@ -30,7 +31,7 @@ public:
         bool can_show;
     };
 
-    game_event_ptr make(const spec& s) {
+    game_event_ptr make(const plan& s) {
         can_[s.label] = s.can_show;
         auto event = game_events().build(
             s.id, s.priority,
@@ -43,7 +44,7 @@ public:
         labels_[event.get()] = s.label;
         return event;
     }
-    game_event_ptr queue(const spec& s) {
+    game_event_ptr queue(const plan& s) {
         auto event = make(s);
         game_events().queue(event);
         return event;
@@ -80,9 +81,11 @@ protected:
 
 struct insertion_case {
     const char* name;
-    std::vector<probe::spec> queued;
+    std::vector<probe::plan> queued;
     std::vector<std::string> waiting;
 };
+// Cases print as their names in test listings.
+void PrintTo(const insertion_case& c, std::ostream* os) { *os << c.name; }
 
 class game_events_insertion : public game_events_test, public ::testing::WithParamInterface<insertion_case> {};
 
@@ -138,7 +141,7 @@ TEST_F(game_events_test, build_fills_the_record_and_does_not_queue) {
 // --- frame steps -------------------------------------------------------------------------------
 
 // Before each frame's tick some commands run: "finalize" (the current event), "allow x",
-// "deny x", "queue x" (a new event of spec x), "reset"; then the frame's trace is compared.
+// "deny x", "queue x" (a new event of plan x), "reset"; then the frame's trace is compared.
 struct frame {
     std::vector<std::string> before;
     std::string trace;
@@ -146,21 +149,22 @@ struct frame {
 
 struct step_case {
     const char* name;
-    std::vector<probe::spec> specs;  // all queued before the first frame, unless named "later_*"
+    std::vector<probe::plan> plans;  // all queued before the first frame, unless named "later_*"
     std::vector<frame> frames;
 };
+void PrintTo(const step_case& c, std::ostream* os) { *os << c.name; }
 
 class game_events_steps : public game_events_test, public ::testing::WithParamInterface<step_case> {};
 
 TEST_P(game_events_steps, trace_frame_by_frame) {
     const auto& c = GetParam();
-    auto spec_of = [&](const std::string& label) {
-        for (const auto& s : c.specs)
+    auto plan_of = [&](const std::string& label) {
+        for (const auto& s : c.plans)
             if (s.label == label) return s;
-        ADD_FAILURE() << "no spec " << label;
-        return probe::spec{};
+        ADD_FAILURE() << "no plan " << label;
+        return probe::plan{};
     };
-    for (const auto& s : c.specs)
+    for (const auto& s : c.plans)
         if (s.label.rfind("later_", 0) != 0) p.queue(s);
     int n = 0;
     for (const auto& f : c.frames) {
@@ -172,7 +176,7 @@ TEST_P(game_events_steps, trace_frame_by_frame) {
             if (verb == "finalize") game_events().current_event()->finalize();
             else if (verb == "allow") p.allow(arg);
             else if (verb == "deny") p.allow(arg, false);
-            else if (verb == "queue") p.queue(spec_of(arg));
+            else if (verb == "queue") p.queue(plan_of(arg));
             else if (verb == "reset") game_events().reset();
             else ADD_FAILURE() << "unknown command " << cmd;
         }
@@ -383,6 +387,7 @@ struct kind_case {
     bool multiple;
     bool shows_over_modal_views;
 };
+void PrintTo(const kind_case& c, std::ostream* os) { *os << c.id; }
 
 class game_event_kinds : public game_events_test, public ::testing::WithParamInterface<kind_case> {};
 
@@ -478,6 +483,7 @@ struct news_case {
     bool stage;
     bool ready;
 };
+void PrintTo(const news_case& c, std::ostream* os) { *os << c.name; }
 
 class news_conditions_cases : public ::testing::TestWithParam<news_case> {};
 

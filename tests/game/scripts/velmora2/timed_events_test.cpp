@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct order_case {
     std::vector<scheduled> routines;
     std::vector<std::pair<double, std::string>> frames;  // the clock on that frame, what ran
 };
+// Cases print as their names in test listings.
+void PrintTo(const order_case& c, std::ostream* os) { *os << c.name; }
 
 class timed_events_order : public timed_events_test, public ::testing::WithParamInterface<order_case> {};
 
@@ -125,6 +128,7 @@ struct lock_case {
     std::function<void(timed_event_queues&)> setup;
     bool runs;
 };
+void PrintTo(const lock_case& c, std::ostream* os) { *os << c.name; }
 
 class timed_events_locks : public timed_events_test, public ::testing::WithParamInterface<lock_case> {};
 
@@ -352,6 +356,7 @@ struct reentry_case {
     std::function<void(timed_events_test&, timed_event_queues&, std::map<std::string, timed_event_id>&)> body;
     std::vector<std::string> frames;
 };
+void PrintTo(const reentry_case& c, std::ostream* os) { *os << c.name; }
 
 class timed_events_reentry : public timed_events_test, public ::testing::WithParamInterface<reentry_case> {
 public:
