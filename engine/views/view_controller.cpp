@@ -26,11 +26,9 @@ struct event_scope {
 
 }  // namespace
 
-view_controller::view_controller() {
-    frame_connection_ = frames().connect([this](double dt) { update(dt); });
-}
-
-view_controller::~view_controller() { frames().disconnect(frame_connection_); }
+// The frame loop may be reset before or after the controller: the handle ends the
+// subscription with the controller and does nothing once the loop is gone.
+view_controller::view_controller() : frame_connection_(frames().connect_scoped([this](double dt) { update(dt); })) {}
 
 void view_controller::set_root_view(native_view_ptr view) {
     record("set root view " + (view ? view->label() : std::string("none")));

@@ -23,7 +23,6 @@ namespace engine {
 class view_controller {
 public:
     view_controller();
-    ~view_controller();
     view_controller(const view_controller&) = delete;
     view_controller& operator=(const view_controller&) = delete;
 
@@ -94,7 +93,7 @@ private:
     std::vector<std::string> events_;
     touch_capture active_;
     bool touching_ = false;
-    connection_id frame_connection_ = 0;
+    scoped_connection frame_connection_;
     int event_depth_ = 0;
 };
 

@@ -18,6 +18,7 @@ using journal = std::vector<std::string>;
 // A screen that writes every hook into a journal.
 class test_window : public ui::core::window {
 public:
+    static constexpr ui::core::view_type kind_name = "test.test_window";
     engine::widget_ptr build_ui(journal* j, std::string name) {
         log = j;
         name_ = std::move(name);
@@ -41,13 +42,23 @@ public:
 // A screen with its own clean-up in `destroy`.
 class cleaning_window : public test_window {
 public:
+    static constexpr ui::core::view_type kind_name = "test.cleaning_window";
     void destroy() override { log->push_back(name_ + " own destroy"); }
 };
 
-class crew_window : public test_window {};
+class crew_window : public test_window {
+public:
+    static constexpr ui::core::view_type kind_name = "test.crew_window";
+};
 
-class plain_view : public view {};
-class gesture : public ui::core::move_gesture_view {};
+class plain_view : public view {
+public:
+    static constexpr ui::core::view_type kind_name = "test.plain_view";
+};
+class gesture : public ui::core::move_gesture_view {
+public:
+    static constexpr ui::core::view_type kind_name = "test.gesture";
+};
 
 class view_test : public velmora_test::headless {
 protected:
@@ -75,7 +86,7 @@ TEST_F(view_test, building_runs_build_ui_first_then_wraps_the_root_in_the_kinds_
     ASSERT_TRUE(w->valid());
     EXPECT_STREQ(w->pdata()->kind(), "window_view");
     EXPECT_NE(w->pdata()->root_widget(), nullptr);
-    EXPECT_EQ(w->pdata()->name(), "(anonymous namespace)::test_window");
+    EXPECT_EQ(w->pdata()->name(), "test.test_window");
     // The plain fallback is in force.
     ASSERT_NE(w->delegate(), nullptr);
     EXPECT_FALSE(w->delegate()->on_window_pushed);
@@ -228,7 +239,7 @@ TEST_F(stack_test, push_window_calls_in_order) {
     stack->push_window(crew);
     EXPECT_EQ(log, (journal{"main moved_to_background", "on_window_pushed size=1 top=crew", "crew moved_to_foreground false"}));
     EXPECT_EQ(stack->native()->top(), crew->pdata());
-    EXPECT_EQ(engine::views().events().front(), "push window_view \"(anonymous namespace)::test_window\" on window_stack \"ui::core::stacked_window\"");
+    EXPECT_EQ(engine::views().events().front(), "push window_view \"test.test_window\" on window_stack \"ui.core.stacked_window\"");
 }
 
 TEST_F(stack_test, pop_window_finalizes_the_top_while_still_in_the_stack) {
