@@ -4,6 +4,7 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "engine/widgets/dump_text.hpp"
 
@@ -191,7 +192,9 @@ void view_controller::flush_deletions() {
     }
 }
 
-void view_controller::record(std::string event) { events_.push_back(std::move(event)); }
+void view_controller::record(std::string event) {
+    if (recording()) events_.push_back(std::move(event));
+}
 
 std::string view_controller::screen_dump(const dump_options& options) const {
     std::string out;

@@ -8,7 +8,8 @@
 // deletes the views that were removed from their superviews during it.
 //
 // Everything that happens is written to `events()` in order, one line each
-// ("show modal widget_view \"dialog\" blurred"), so tests can check what the game did.
+// ("show modal widget_view \"dialog\" blurred"), so tests can check what the game did; only
+// while the engine's record switch is on (engine/core/recorder.hpp).
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 
 namespace velmora_test {
@@ -21,6 +22,7 @@ temp_dir::~temp_dir() {
 
 void headless::SetUp() {
     engine::reset_services();
+    engine::recorder().record(true);  // the engine keeps what happened for the test to ask
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     data_dir_ = pattern;
