@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 
 namespace fs = std::filesystem;
@@ -136,7 +137,7 @@ void sync_folder(const fs::path& folder) {
 }  // namespace
 
 bool file_store::write(std::string_view game_path, std::string_view text) {
-    writes_.emplace_back(game_path);
+    if (recording()) writes_.emplace_back(game_path);
     auto p = resolve(game_path);
     if (!p) return false;
     std::error_code ec;

@@ -28,7 +28,8 @@ public:
     // Removes a file, or a folder with everything in it. Removing what is not there succeeds.
     bool remove(std::string_view game_path);
 
-    // Every write the store was asked for, in order (game paths), for tests.
+    // Every write the store was asked for while the record switch was on, in order (game
+    // paths), for tests.
     const std::vector<std::string>& writes() const { return writes_; }
 
 private:

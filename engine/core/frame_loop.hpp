@@ -11,6 +11,7 @@ namespace engine {
 class frame_loop {
 public:
     connection_id connect(native_signal<double>::handler h) { return handlers_.connect(std::move(h)); }
+    scoped_connection connect_scoped(native_signal<double>::handler h) { return handlers_.connect_scoped(std::move(h)); }
     bool disconnect(connection_id id) { return handlers_.disconnect(id); }
     std::size_t handler_count() const { return handlers_.size(); }
 

@@ -1,5 +1,6 @@
 #include "engine/sound/sound_pool.hpp"
 
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 
 namespace engine {
@@ -7,7 +8,7 @@ namespace engine {
 void sound_pool::load(std::string_view id) { loaded_.emplace(id); }
 
 void sound_pool::play(std::string_view id) {
-    played_.push_back({std::string(id), loaded(id), muted_});
+    if (recording()) played_.push_back({std::string(id), loaded(id), muted_});
 }
 
 std::vector<std::string> sound_pool::heard() const {
@@ -18,22 +19,22 @@ std::vector<std::string> sound_pool::heard() const {
 }
 
 void music_player::play() {
-    calls_.emplace_back("play");
+    if (recording()) calls_.emplace_back("play");
     if (!queue_.empty()) state_ = state::playing;
 }
 
 void music_player::pause() {
-    calls_.emplace_back("pause");
+    if (recording()) calls_.emplace_back("pause");
     if (state_ == state::playing) state_ = state::paused;
 }
 
 void music_player::resume() {
-    calls_.emplace_back("resume");
+    if (recording()) calls_.emplace_back("resume");
     if (state_ == state::paused) state_ = state::playing;
 }
 
 void music_player::stop() {
-    calls_.emplace_back("stop");
+    if (recording()) calls_.emplace_back("stop");
     state_ = state::stopped;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The sound-effect pool and the music player. Headless: nothing is heard, but every call is
-// recorded in order so tests can ask which sound played, and whether the pool was muted.
+// The sound-effect pool and the music player. Headless: nothing is heard, but while the
+// engine's record switch is on every call is recorded in order, so tests can ask which sound
+// played, and whether the pool was muted.
 
 #include <set>
 #include <string>
@@ -54,7 +55,8 @@ public:
     state current_state() const { return state_; }
     // The track that plays now (the first queued one), or empty.
     std::string current_track() const { return queue_.empty() ? std::string() : queue_.front(); }
-    // Every call in order ("play", "pause", "resume", "stop"), for tests.
+    // Every call in order ("play", "pause", "resume", "stop") while the record switch is on,
+    // for tests.
     const std::vector<std::string>& calls() const { return calls_; }
 
 private:

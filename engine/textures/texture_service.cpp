@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "engine/core/table_dump.hpp"
 
@@ -148,7 +149,7 @@ std::optional<texture> texture_service::resolve(std::string_view texture_id) {
     if (!e) {
         if (!reported_.contains(parts.name)) {
             reported_.emplace(parts.name);
-            misses_.emplace_back(parts.name);
+            if (recording()) misses_.emplace_back(parts.name);
             logs().error("texture '" + std::string(parts.name) + "' is not in the texture manifest");
         }
         return std::nullopt;

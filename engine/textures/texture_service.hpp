@@ -81,7 +81,8 @@ public:
     // orientation), else the smallest one. Null when the list is empty.
     const resolution_group* pick_resolution_group(int screen_width, int screen_height) const;
 
-    // The distinct unknown names asked for, in the order first asked, for tests.
+    // The distinct unknown names asked for, in the order first asked, for tests (while the
+    // record switch is on).
     const std::vector<std::string>& misses() const { return misses_; }
 
 private:

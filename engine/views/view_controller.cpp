@@ -4,6 +4,7 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "engine/widgets/dump_text.hpp"
 
@@ -26,11 +27,9 @@ struct event_scope {
 
 }  // namespace
 
-view_controller::view_controller() {
-    frame_connection_ = frames().connect([this](double dt) { update(dt); });
-}
-
-view_controller::~view_controller() { frames().disconnect(frame_connection_); }
+// The frame loop may be reset before or after the controller: the handle ends the
+// subscription with the controller and does nothing once the loop is gone.
+view_controller::view_controller() : frame_connection_(frames().connect_scoped([this](double dt) { update(dt); })) {}
 
 void view_controller::set_root_view(native_view_ptr view) {
     record("set root view " + (view ? view->label() : std::string("none")));
@@ -193,7 +192,9 @@ void view_controller::flush_deletions() {
     }
 }
 
-void view_controller::record(std::string event) { events_.push_back(std::move(event)); }
+void view_controller::record(std::string event) {
+    if (recording()) events_.push_back(std::move(event));
+}
 
 std::string view_controller::screen_dump(const dump_options& options) const {
     std::string out;

@@ -8,7 +8,8 @@
 // deletes the views that were removed from their superviews during it.
 //
 // Everything that happens is written to `events()` in order, one line each
-// ("show modal widget_view \"dialog\" blurred"), so tests can check what the game did.
+// ("show modal widget_view \"dialog\" blurred"), so tests can check what the game did; only
+// while the engine's record switch is on (engine/core/recorder.hpp).
 
 #include <optional>
 #include <string>
@@ -23,7 +24,6 @@ namespace engine {
 class view_controller {
 public:
     view_controller();
-    ~view_controller();
     view_controller(const view_controller&) = delete;
     view_controller& operator=(const view_controller&) = delete;
 
@@ -94,7 +94,7 @@ private:
     std::vector<std::string> events_;
     touch_capture active_;
     bool touching_ = false;
-    connection_id frame_connection_ = 0;
+    scoped_connection frame_connection_;
     int event_depth_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/recorder.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/toolkit.hpp"
 
@@ -59,12 +60,12 @@ const char* state_name(tintable_button::state s) { return s == tintable_button::
 
 void tintable_button::set_primary_color(state s, color c) {
     primary_[index(s)] = c;
-    color_history_.push_back(std::string("primary ") + state_name(s) + " " + color_hex(c));
+    if (recording()) color_history_.push_back(std::string("primary ") + state_name(s) + " " + color_hex(c));
 }
 
 void tintable_button::set_secondary_color(state s, color c) {
     secondary_[index(s)] = c;
-    color_history_.push_back(std::string("secondary ") + state_name(s) + " " + color_hex(c));
+    if (recording()) color_history_.push_back(std::string("secondary ") + state_name(s) + " " + color_hex(c));
 }
 
 void tintable_button::describe(std::string& line) const {

@@ -1,7 +1,7 @@
 #pragma once
 // Button kinds. A button takes touches: a touch that begins on it and ends on it clicks it,
 // which plays its click sound and notifies `clicked` with the button. Connections answer a
-// connection id, by which they are disconnected.
+// connection id, by which they are disconnected, or a scoped handle (`connect_scoped`).
 
 #include <array>
 #include <optional>
@@ -67,7 +67,8 @@ public:
     // The state whose colours show now.
     state current_state() const { return pressed() ? state::pressed : state::normal; }
 
-    // Every colour call, in order: "primary normal #26E460FF", "secondary pressed #0FA817FF".
+    // Every colour call while the record switch is on, in order: "primary normal #26E460FF",
+    // "secondary pressed #0FA817FF".
     const std::vector<std::string>& color_history() const { return color_history_; }
 
     // Adds "tint normal #P/#S pressed #P/#S" for the states given a colour ("-" for the one of

@@ -20,7 +20,7 @@ int tab_view::add_tab(std::string title, widget_ptr page) {
     header->set_text(std::move(title));
     if (!header_texture_.empty()) header->set_texture(header_texture_);
     if (header_style_) header->set_text_style(header_style_);
-    header->clicked.connect([this, index](button&) { set_current(index); });
+    header_clicks_.push_back(header->clicked.connect_scoped([this, index](button&) { set_current(index); }));
     headers_->add_widget(header);
     buttons_.push_back(header);
     page->set_vsize_policy(size_policy::maximum);

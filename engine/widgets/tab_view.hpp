@@ -38,6 +38,9 @@ private:
     layout_ptr pages_layout_;
     std::vector<widget_ptr> pages_;
     std::vector<std::shared_ptr<text_button>> buttons_;
+    // A header may outlive the tab view (whoever asked for it keeps it): its click handler
+    // ends with the tab view.
+    std::vector<scoped_connection> header_clicks_;
     std::string header_texture_;
     text_style_ptr header_style_;
     int current_ = -1;

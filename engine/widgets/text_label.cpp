@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/toolkit.hpp"
 
@@ -252,7 +253,7 @@ void animated_title_label::push_state(std::string icon, std::string title) {
     from_ = to_;
     to_ = state{std::move(icon), std::move(title)};
     started_ = frames().elapsed();
-    history_.push_back(to_);
+    if (recording()) history_.push_back(to_);
     invalidate();
 }
 

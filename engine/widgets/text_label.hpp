@@ -126,6 +126,7 @@ public:
     // 0 .. 1 of the running animation; 1 when none runs.
     double progress() const;
     bool animating() const { return progress() < 1; }
+    // Every pushed state, while the record switch is on.
     const std::vector<state>& history() const { return history_; }
 
     void set_animation_time(double seconds) { time_ = seconds; }

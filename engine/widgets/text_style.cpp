@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 
 namespace engine {
@@ -39,32 +40,32 @@ text_style::text_style(double size, color primary_color, std::string font, font_
 
 void text_style::set_primary_color(color c) {
     primary_color_ = c;
-    history_.push_back("set_primary_color " + color_hex(c));
+    if (recording()) history_.push_back("set_primary_color " + color_hex(c));
 }
 
 void text_style::set_secondary_color(color c) {
     secondary_color_ = c;
-    history_.push_back("set_secondary_color " + color_hex(c));
+    if (recording()) history_.push_back("set_secondary_color " + color_hex(c));
 }
 
 void text_style::set_outline_radius(double radius) {
     outline_radius_ = radius;
-    history_.push_back("set_outline_radius " + number_text(radius));
+    if (recording()) history_.push_back("set_outline_radius " + number_text(radius));
 }
 
 void text_style::enable_outline(bool enabled) {
     outline_enabled_ = enabled;
-    history_.push_back(std::string("enable_outline ") + (enabled ? "true" : "false"));
+    if (recording()) history_.push_back(std::string("enable_outline ") + (enabled ? "true" : "false"));
 }
 
 void text_style::set_shadow_offset(vec2 offset) {
     shadow_offset_ = offset;
-    history_.push_back("set_shadow_offset " + number_text(offset.x) + "," + number_text(offset.y));
+    if (recording()) history_.push_back("set_shadow_offset " + number_text(offset.x) + "," + number_text(offset.y));
 }
 
 void text_style::enable_shadow(bool enabled) {
     shadow_enabled_ = enabled;
-    history_.push_back(std::string("enable_shadow ") + (enabled ? "true" : "false"));
+    if (recording()) history_.push_back(std::string("enable_shadow ") + (enabled ? "true" : "false"));
 }
 
 std::string text_style::describe() const {
@@ -85,9 +86,9 @@ bool operator==(const text_style& a, const text_style& b) {
 }
 
 text_style_ptr text_style_registry::find(std::string_view name) {
-    requests_.emplace_back(name);
+    if (recording()) requests_.emplace_back(name);
     text_style_ptr found = provider_ ? provider_(name) : nullptr;
-    if (!found) misses_.emplace_back(name);
+    if (!found && recording()) misses_.emplace_back(name);
     return found;
 }
 

@@ -56,8 +56,9 @@ public:
     void set_shadow_offset(vec2 offset);
     void enable_shadow(bool enabled = true);
 
-    // Every setter call since construction, in order ("set_outline_radius 1",
-    // "enable_outline true", ...), so tests can check how a style was made.
+    // Every setter call since construction made while the record switch is on, in order
+    // ("set_outline_radius 1", "enable_outline true", ...), so tests can check how a style
+    // was made.
     const std::vector<std::string>& history() const { return history_; }
 
     // One line for the screen dump: "Dimbo Regular.ttf 12dp #EEE3CFFF outline 1 shadow 2,3".
@@ -98,7 +99,8 @@ public:
     // decides how loudly to complain.
     text_style_ptr find(std::string_view name);
 
-    // Every name asked for, in order, and the ones that found nothing.
+    // Every name asked for, in order, and the ones that found nothing (while the record
+    // switch is on).
     const std::vector<std::string>& requests() const { return requests_; }
     const std::vector<std::string>& misses() const { return misses_; }
 

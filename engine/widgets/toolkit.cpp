@@ -1,5 +1,6 @@
 #include "engine/widgets/toolkit.hpp"
 
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "engine/widgets/text_style.hpp"
 
@@ -35,7 +36,7 @@ texture_info toolkit::texture(std::string_view id) const {
 std::string toolkit::message(std::string_view key) const { return lookup_ ? lookup_(key) : std::string(key); }
 
 void toolkit::play_sound(std::string_view sound) {
-    played_.emplace_back(sound);
+    if (recording()) played_.emplace_back(sound);
     if (sounds_) sounds_(sound);
 }
 

@@ -72,7 +72,7 @@ public:
     const std::string& resource_root() const { return resource_root_; }
 
     // Buttons hand their click sound here, scroll reels their scroll sound; every sound is
-    // also recorded.
+    // also recorded while the record switch is on.
     void set_sound_player(sound_player p) { sounds_ = std::move(p); }
     void play_sound(std::string_view sound);
     const std::vector<std::string>& played_sounds() const { return played_; }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/connections.hpp"
 #include "engine/widgets/geometry.hpp"
 #include "engine/widgets/layout.hpp"
 
@@ -155,6 +156,11 @@ public:
     // Children that a clip area hides are not on screen; the dump asks this.
     bool on_screen() const;
 
+    // --- subscriptions ---
+    // Keeps a handle for as long as the widget lives, so that a handler whoever built the
+    // widget connected to it (a builder's click handler) ends with the widget.
+    void keep(scoped_connection c) { kept_.push_back(std::move(c)); }
+
 protected:
     // What this kind needs when no extent is set: a layout's preferred size plus margins for
     // plain widgets; measured text, texture sizes and so on for the others.
@@ -210,6 +216,8 @@ private:
     rect screen_rect_;
     rect bounds_;  // screen rectangle of it and its visible subtree
     rect clip_{{-1e9, -1e9}, {2e9, 2e9}};
+
+    std::vector<scoped_connection> kept_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "game/scripts/lib/records.hpp"
 
@@ -24,6 +25,7 @@ void headless::SetUp() {
     // The game first: its records may hold views and handlers of the platform.
     velmora2::reset_process_records();
     engine::reset_services();
+    engine::recorder().record(true);  // the engine keeps what happened for the test to ask
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     data_dir_ = pattern;

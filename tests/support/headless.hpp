@@ -1,7 +1,8 @@
 #pragma once
 // The headless test fixture: a fresh engine and fresh game records (process and session) for
-// every test, a private data folder and recorded log entries (sinks installed, so the game's
-// start-up helpers find the engine's logging).
+// every test, recording what happens (the engine's record switch on), a private data folder and
+// recorded log entries (sinks installed, so the game's start-up helpers find the engine's
+// logging).
 // Suites of the game layer run `util::bootstrap()` in their own SetUp.
 
 #include <gtest/gtest.h>

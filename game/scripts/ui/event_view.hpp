@@ -32,6 +32,7 @@ namespace ui {
 
 class event_view : public core::view {
 public:
+    static constexpr core::view_type kind_name = "ui.event_view";
     // The holder of one `show`. A default ticket holds nothing.
     struct ticket {
         std::uint64_t generation = 0;

@@ -29,9 +29,9 @@ engine::widget_ptr fade_view::build_ui() {
     ui.button->set_origin(0, 0);
     ui.button->set_size(1, 1);
     std::weak_ptr<fade_view> weak = std::static_pointer_cast<fade_view>(shared_from_this());
-    ui.button->clicked.connect([weak](engine::button&) {
+    keep(ui.button->clicked.connect_scoped([weak](engine::button&) {
         if (auto self = weak.lock(); self && self->valid()) self->dismiss();
-    });
+    }));
     ui.fade->add_child(ui.button);
     return ui.fade;
 }

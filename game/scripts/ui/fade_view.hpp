@@ -12,6 +12,7 @@ namespace ui {
 
 class fade_view : public core::view {
 public:
+    static constexpr core::view_type kind_name = "ui.fade_view";
     // Builds the layer and adds it at once as a subview of the window.
     static std::shared_ptr<fade_view> create(const std::shared_ptr<core::window>& parent);
 

@@ -16,15 +16,15 @@ constexpr std::string_view box_texture = "ui/window_modal_large:filtered";
 constexpr std::string_view standard_button_texture = "ui/btn_lower_normal:filtered";
 
 struct information_view_state {
-    std::map<int, standard_button_look> looks;
+    std::map<message_box_button, standard_button_look> looks;
 };
 
 information_view_state& state() { return velmora2::process_record<information_view_state>(); }
 
 void load_step() {
-    std::map<int, standard_button_look> looks;
+    std::map<message_box_button, standard_button_look> looks;
     const core::text_style_builder& style = text_styles().get("button_regular");
-    const std::pair<int, std::string_view> texts[] = {
+    const std::pair<message_box_button, std::string_view> texts[] = {
         {information_view::BUTTON_OK, "KEY_BTN_OK"},
         {information_view::BUTTON_YES, "KEY_BTN_YES"},
         {information_view::BUTTON_CANCEL, "KEY_BTN_CANCEL"},
@@ -45,32 +45,35 @@ constexpr util::module_definition information_view_module{"ui/information_view",
 
 void load_information_view() { util::require(information_view_module); }
 
-const std::map<int, standard_button_look>& information_view::button_config() {
+const std::map<message_box_button, standard_button_look>& information_view::button_config() {
     load_information_view();
     return state().looks;
 }
 
-std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry,
-                                                      std::function<void(engine::button&)> on_standard) {
+std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry, core::view& owner,
+                                                      std::function<void(message_box_button)> on_standard) {
     auto b = std::make_shared<engine::text_button>();
-    if (const int* id = std::get_if<int>(&entry)) {
+    if (const auto* id = std::get_if<message_box_button>(&entry)) {
         const auto& looks = information_view::button_config();
         auto it = looks.find(*id);
-        util::ensure(it != looks.end(),
-                     "button " + std::to_string(*id) + " is no standard button; give a custom button record");
+        util::ensure(it != looks.end(), "button " + std::to_string(static_cast<int>(*id)) +
+                                            " is no standard button; give a custom button record");
         b->set_text_style(it->second.text_style.build());
         b->set_text(it->second.text);
         b->set_texture(it->second.texture);
-        b->set_tag(*id);
-        if (on_standard) b->clicked.connect(std::move(on_standard));
+        b->set_tag(static_cast<int>(*id));
+        if (on_standard) {
+            owner.keep(b->clicked.connect_scoped(
+                [id = *id, on_standard = std::move(on_standard)](engine::button&) { on_standard(id); }));
+        }
         return b;
     }
     const auto& custom = std::get<custom_button>(entry);
     b->set_text_style(custom.text_style.build());
     b->set_text(custom.text);
     b->set_texture(custom.texture);
-    b->set_tag(custom.tag);
-    if (custom.handler) b->clicked.connect(custom.handler);
+    b->set_tag(static_cast<int>(custom.tag));
+    if (custom.handler) owner.keep(b->clicked.connect_scoped(custom.handler));
     return b;
 }
 
@@ -111,10 +114,10 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
     row->set_spacing(config().hspacing);
     std::weak_ptr<information_view> weak = std::static_pointer_cast<information_view>(shared_from_this());
     for (const auto& entry : buttons) {
-        row->add_widget(make_list_button(entry, [weak](engine::button& b) {
+        row->add_widget(make_list_button(entry, *this, [weak](message_box_button id) {
             auto self = weak.lock();
             if (!self || !self->valid()) return;
-            self->result = b.tag();
+            self->result = id;
             self->finalize();
         }));
     }

@@ -8,7 +8,7 @@
 //     ui::core::view_delegate d;
 //     d.finished = [](ui::core::view& v) {
 //         ui::core::view_controller().close_modal_view(v);
-//         ... static_cast<ui::information_view&>(v).result ...
+//         if (ui::core::result_of<ui::information_view>(v) == ui::information_view::BUTTON_YES) ...
 //     };
 //     ui::core::delegate_builder(std::move(d)).build(box);
 //
@@ -31,18 +31,32 @@
 
 namespace ui {
 
+// The message box's button ids: the standard buttons, and the two tags kept for a caller's own
+// buttons. A box's (and the custom error view's) result is the id of the standard button pressed.
+enum class message_box_button {
+    BUTTON_OK = 1,
+    BUTTON_YES = 2,
+    BUTTON_CANCEL = 3,
+    BUTTON_NO = 4,
+    BUTTON_CONTINUE = 5,
+    BUTTON_TRY_AGAIN = 6,
+    BUTTON_USER0 = 7,  // only a tag of a caller's own button
+    BUTTON_USER1 = 8,  // only a tag of a caller's own button
+    BUTTON_RELOGIN = 9,
+};
+
 // A caller's own button: its look, its tag and what a click does. The box neither sets a
 // result nor finalizes for it.
 struct custom_button {
     core::text_style_builder text_style;  // built anew for the button
     std::string text;
     std::string texture;
-    int tag = 0;  // usually BUTTON_USER0 or BUTTON_USER1
+    message_box_button tag = message_box_button::BUTTON_USER0;  // or BUTTON_USER1
     std::function<void(engine::button&)> handler;
 };
 
 // One entry of a button list: a standard button id, or a custom button.
-using button_entry = std::variant<int, custom_button>;
+using button_entry = std::variant<message_box_button, custom_button>;
 
 // The look of a standard button.
 struct standard_button_look {
@@ -53,18 +67,13 @@ struct standard_button_look {
 
 class information_view : public core::view {
 public:
-    static constexpr int BUTTON_OK = 1;
-    static constexpr int BUTTON_YES = 2;
-    static constexpr int BUTTON_CANCEL = 3;
-    static constexpr int BUTTON_NO = 4;
-    static constexpr int BUTTON_CONTINUE = 5;
-    static constexpr int BUTTON_TRY_AGAIN = 6;
-    static constexpr int BUTTON_USER0 = 7;  // only a tag of a caller's own button
-    static constexpr int BUTTON_USER1 = 8;  // only a tag of a caller's own button
-    static constexpr int BUTTON_RELOGIN = 9;
+    static constexpr core::view_type kind_name = "ui.information_view";
+
+    // `information_view::BUTTON_OK` and the others.
+    using enum message_box_button;
 
     // The looks of the standard ids that have one (all but the two user tags), by id.
-    static const std::map<int, standard_button_look>& button_config();
+    static const std::map<message_box_button, standard_button_look>& button_config();
 
     // A box showing the text with the buttons of the list, in list order from left to right;
     // not yet shown. A standard id without a look is a programmer error.
@@ -83,7 +92,7 @@ public:
     } ui;
 
     // The id of the standard button pressed; absent until then.
-    std::optional<int> result;
+    std::optional<message_box_button> result;
 };
 
 // The module "ui/information_view". Its step looks the standard button texts up in the message
@@ -93,9 +102,10 @@ extern const util::module_definition information_view_module;
 void load_information_view();
 
 // Builds one text button of a button list. A standard id takes its look from `button_config`
-// and the id as its tag; `on_standard` runs on its click. A custom button takes its own look
-// and tag, and its click runs its handler alone. Shared with the custom error view.
-std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry,
-                                                      std::function<void(engine::button&)> on_standard);
+// and the id as its tag; `on_standard` runs with the id on its click. A custom button takes its
+// own look and tag, and its click runs its handler alone. The click subscriptions are kept by
+// `owner`, the view the button belongs to. Shared with the custom error view.
+std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry, core::view& owner,
+                                                      std::function<void(message_box_button)> on_standard);
 
 }  // namespace ui

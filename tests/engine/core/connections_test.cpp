@@ -52,6 +52,53 @@ TEST(native_signal, an_empty_handler_is_skipped) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(scoped_connection, disconnects_when_it_goes_and_when_assigned_over) {
+    engine::native_signal<int> signal;
+    std::vector<std::string> calls;
+    {
+        engine::scoped_connection a = signal.connect_scoped([&](int v) { calls.push_back("a" + std::to_string(v)); });
+        engine::scoped_connection b = signal.connect_scoped([&](int v) { calls.push_back("b" + std::to_string(v)); });
+        EXPECT_TRUE(a.active());
+        EXPECT_TRUE(signal.connected(a.id()));
+        signal.notify(1);
+        b = signal.connect_scoped([&](int v) { calls.push_back("c" + std::to_string(v)); });  // b's handler goes
+        signal.notify(2);
+        engine::scoped_connection moved = std::move(a);
+        EXPECT_FALSE(a.active());
+        a.disconnect();  // the moved-from handle cuts nothing
+        signal.notify(3);
+    }
+    signal.notify(4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "a2", "c2", "a3", "c3"}));
+    EXPECT_EQ(signal.size(), 0u);
+}
+
+TEST(scoped_connection, a_handle_outliving_its_signal_does_nothing) {
+    engine::scoped_connection kept;
+    {
+        engine::native_signal<> signal;
+        kept = signal.connect_scoped([] {});
+        EXPECT_TRUE(kept.active());
+    }
+    EXPECT_FALSE(kept.active());
+    kept.disconnect();  // and its destructor: nothing to reach
+    SUCCEED();
+}
+
+TEST(scoped_connection, a_handle_dropped_during_a_notification_skips_its_handler) {
+    engine::native_signal<> signal;
+    std::vector<std::string> calls;
+    engine::scoped_connection second;
+    engine::scoped_connection first = signal.connect_scoped([&] {
+        calls.push_back("first");
+        second = engine::scoped_connection();  // ends the subscription before its turn
+    });
+    second = signal.connect_scoped([&] { calls.push_back("second"); });
+    signal.notify();
+    signal.notify();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first"}));
+}
+
 TEST(digest, md5_and_url_encoding) {
     EXPECT_EQ(engine::md5_hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(engine::md5_hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");

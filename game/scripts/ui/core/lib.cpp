@@ -200,7 +200,7 @@ builder_table::builder_table()
       button("button", nullptr,
              {{"on_clicked",
                on<engine::button>(VELMORA_READ(as_handler, "on_clicked"),
-                                  [](engine::button& b, const click_handler& h) { b.clicked.connect(h); })}},
+                                  [](engine::button& b, const click_handler& h) { b.keep(b.clicked.connect_scoped(h)); })}},
              &widget),
       frame("frame", maker<engine::frame>(),
             {{"texture", texture_setter<engine::frame>()},

@@ -1,9 +1,6 @@
 #include "game/scripts/ui/core/view.hpp"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/core/assertion.hpp"
 
@@ -54,23 +51,11 @@ const char* native_kind_name(native_kind kind) {
     return "widget view";
 }
 
-std::string type_name(const view& v) {
-    const char* mangled = typeid(v).name();
-    int status = 0;
-    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string out = status == 0 && plain ? plain : mangled;
-    std::free(plain);
-    return out;
-}
+std::string type_name(const view& v) { return std::string(v.get_type()); }
 
 // --- view ---
 
-view::~view() {
-    if (pdata_) {
-        pdata_->update_signal.disconnect(update_connection_);
-        pdata_->back_signal.disconnect(back_connection_);
-    }
-}
+view::~view() = default;
 
 void view::install(delegate_ptr record, delegate_ptr fallback) {
     delegate_ = std::move(record);
@@ -99,13 +84,13 @@ void view::adopt(engine::native_view_ptr native, bool with_update) {
     pdata_->set_name(type_name(*this));
     std::weak_ptr<view> weak = weak_from_this();
     if (with_update) {
-        update_connection_ = pdata_->update_signal.connect([weak](double dt) {
+        keep(pdata_->update_signal.connect_scoped([weak](double dt) {
             if (auto v = weak.lock(); v && v->valid()) v->update(dt);
-        });
+        }));
     }
-    back_connection_ = pdata_->back_signal.connect([weak] {
+    keep(pdata_->back_signal.connect_scoped([weak] {
         if (auto v = weak.lock(); v && v->valid()) v->back();
-    });
+    }));
 }
 
 void view::update(double) {}
@@ -121,14 +106,19 @@ void view::destroy() {
 }
 
 void view::release() {
-    if (pdata_) {
-        pdata_->update_signal.disconnect(update_connection_);
-        pdata_->back_signal.disconnect(back_connection_);
-    }
-    update_connection_ = back_connection_ = 0;
+    // Taken out first: a handle may drop the last owner of something whose clean-up asks
+    // this view again.
+    auto native = std::move(native_connections_);
+    auto game = std::move(connections_);
+    native_connections_.clear();
+    connections_.clear();
     delegate_.reset();
     pdata_.reset();
 }
+
+void view::keep(engine::scoped_connection c) { native_connections_.push_back(std::move(c)); }
+
+void view::keep(util::scoped_connection c) { connections_.push_back(std::move(c)); }
 
 void view::finalize() {
     if (finalized_) return;
@@ -215,6 +205,7 @@ stacked_window_builder stacked_window::builder(std::shared_ptr<window> first) {
 std::shared_ptr<stacked_window> stacked_window_builder::build() const {
     util::ensure(first_ && first_->valid(), "stacked_window.builder: the first window has no native view");
     auto s = std::make_shared<stacked_window>();
+    s->kind_ = type_of<stacked_window>();
     s->install(stack_fallback_delegate(), stack_fallback_delegate());
     s->adopt(std::make_shared<engine::window_stack>(first_->pdata()), false);
     s->first_ = first_;
@@ -264,6 +255,7 @@ side_menu_builder side_menu::builder(std::shared_ptr<window> w) { return side_me
 std::shared_ptr<side_menu> side_menu_builder::build() const {
     util::ensure(window_ && window_->valid(), "side_menu.builder: the window has no native view");
     auto s = std::make_shared<side_menu>();
+    s->kind_ = type_of<side_menu>();
     s->install(plain_fallback_delegate(), plain_fallback_delegate());
     s->adopt(std::make_shared<engine::side_menu_window>(window_->pdata()), false);
     s->window_ = window_;

@@ -18,12 +18,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/core/assertion.hpp"
 #include "engine/views/native_view.hpp"
 #include "engine/widgets/widget.hpp"
+#include "game/scripts/util/signal.hpp"
 
 namespace ui::core {
 
@@ -33,11 +36,16 @@ class stacked_window;
 class side_menu;
 using view_ptr = std::shared_ptr<view>;
 
-// A view's type, comparable across views: `v.get_type() == type_of<crew_view>()`.
-using view_type = std::type_index;
+// A view's type, comparable across views: `v.get_type() == type_of<crew_view>()`. It is the
+// name the kind declares, its module path (`static constexpr view_type kind_name =
+// "ui.confirm_window";`), which is also the name its native view has in the engine's record
+// and the screen dump, so that moving a C++ type between namespaces changes neither. Every
+// kind declares its own; one that forgets it takes its parent's name, which the builders
+// refuse for the framework's own kinds.
+using view_type = std::string_view;
 template <class T>
-view_type type_of() {
-    return std::type_index(typeid(T));
+constexpr view_type type_of() {
+    return T::kind_name;
 }
 
 // A delegate record. Handlers it lacks are taken from the fallback record of the view's kind.
@@ -78,6 +86,7 @@ public:
     }
 
     // --- type-level values ---
+    static constexpr view_type kind_name = "ui.core.view";
     virtual native_kind wrapper() const { return native_kind::widget_view; }
     // The record used for the handlers an installed delegate lacks.
     virtual delegate_ptr fallback_delegate() const { return plain_fallback_delegate(); }
@@ -100,7 +109,8 @@ public:
     void finalize();
     bool valid() const { return pdata_ != nullptr; }
     bool finalized() const { return finalized_; }
-    view_type get_type() const { return std::type_index(typeid(*this)); }
+    // The `kind_name` of the kind its builder made.
+    view_type get_type() const { return kind_; }
 
     void enable();
     void disable();
@@ -113,10 +123,16 @@ public:
     const engine::native_view_ptr& pdata() const { return pdata_; }
     const delegate_ptr& delegate() const { return delegate_; }
 
-    // Drops the delegate and the native view (and the native signal connections) at once,
+    // Drops the delegate, the native view and every subscription of the view at once,
     // without any handler. `finalize` ends with it; the full reset may use it after calling an
     // overridden `destroy` directly.
     void release();
+
+    // Keeps a subscription of the view (a click of one of its buttons, a signal of the game)
+    // until the view is released or goes: after `finalize` none of its handlers runs. A
+    // handler that may run while the view is going captures a weak_ptr all the same.
+    void keep(engine::scoped_connection c);
+    void keep(util::scoped_connection c);
 
     // Calls a handler of the delegate, or of the fallback when the delegate lacks it. Nothing
     // happens when neither has it, or once the view is released.
@@ -144,27 +160,47 @@ private:
     engine::native_view_ptr pdata_;
     delegate_ptr delegate_;
     delegate_ptr fallback_;
-    engine::connection_id update_connection_ = 0;
-    engine::connection_id back_connection_ = 0;
+    view_type kind_ = kind_name;
+    std::vector<engine::scoped_connection> native_connections_;
+    std::vector<util::scoped_connection> connections_;
     bool finalized_ = false;
 };
 
-// The name under which a view's native view appears in the record and the screen dump.
+// The name under which a view's native view appears in the record and the screen dump: the
+// kind's declared name.
 std::string type_name(const view& v);
+
+// True when T declares a `kind_name` apart from the framework kind it derives from.
+template <class T>
+constexpr bool declares_own_kind_name();
 
 template <class T>
 class view_builder {
 public:
+    static_assert(declares_own_kind_name<T>(), "a view kind declares its own kind_name (its module path)");
+
     template <class... Args>
     std::shared_ptr<T> build(Args&&... args) const {
         auto v = std::make_shared<T>();
         view& base = *v;
+        base.kind_ = type_of<T>();
         base.install(plain_fallback_delegate(), plain_fallback_delegate());
         engine::widget_ptr root = v->build_ui(std::forward<Args>(args)...);
         base.wrap(std::move(root));
         return v;
     }
 };
+
+// A dialog's result, read in its delegate's `finished`: `result_of<ui::confirm_window>(v)`
+// answers the kind's `std::optional` of its own result enum, empty when the dialog ended
+// without a choice. Asking a view of another kind is a programmer error.
+template <class T>
+auto result_of(const view& v) -> decltype(std::declval<const T&>().result) {
+    const T* dialog = dynamic_cast<const T*>(&v);
+    util::ensure(dialog != nullptr, "result_of: the view is " + std::string(v.get_type()) + ", not " +
+                                        std::string(type_of<T>()));
+    return dialog->result;
+}
 
 // `ui.core.view.delegate_builder(record)`: `build(view)` makes the record the view's
 // delegate (shared, not copied); what it lacks falls back to the fallback of the view's kind.
@@ -182,6 +218,7 @@ private:
 
 class window : public view {
 public:
+    static constexpr view_type kind_name = "ui.core.window";
     native_kind wrapper() const override { return native_kind::window_view; }
 
     // Puts that view's native view over this window's; removing takes it off (the engine
@@ -210,6 +247,7 @@ class side_menu_builder;
 
 class stacked_window : public window {
 public:
+    static constexpr view_type kind_name = "ui.core.stacked_window";
     native_kind wrapper() const override { return native_kind::window_stack; }
     delegate_ptr fallback_delegate() const override { return stack_fallback_delegate(); }
 
@@ -247,6 +285,7 @@ private:
 
 class side_menu : public window {
 public:
+    static constexpr view_type kind_name = "ui.core.side_menu";
     native_kind wrapper() const override { return native_kind::side_menu_window; }
 
     // `ui.core.side_menu.builder(window)`.
@@ -283,8 +322,19 @@ private:
 
 class move_gesture_view : public view {
 public:
+    static constexpr view_type kind_name = "ui.core.move_gesture_view";
     native_kind wrapper() const override { return native_kind::move_gesture_view; }
     std::shared_ptr<engine::move_gesture_view> native() const;
 };
+
+template <class T>
+constexpr bool declares_own_kind_name() {
+    auto inherits = [](auto* framework_kind) {
+        using K = std::remove_pointer_t<decltype(framework_kind)>;
+        return std::is_base_of_v<K, T> && !std::is_same_v<K, T> && T::kind_name == K::kind_name;
+    };
+    return !inherits(static_cast<view*>(nullptr)) && !inherits(static_cast<window*>(nullptr)) &&
+           !inherits(static_cast<move_gesture_view*>(nullptr));
+}
 
 }  // namespace ui::core

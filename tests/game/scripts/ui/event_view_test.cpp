@@ -87,14 +87,14 @@ TEST_F(event_view_test, the_screen_shows_the_overlay_over_a_blurred_background) 
     const auto lines = lines_of(screen());
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::event_view\"",
+        "modal view 1 (blurred background): widget_view \"ui.event_view\"",
         "  frame #event_view [ui/modal_wide_window:filtered]",
         "    busy_spinner #spinner",
         "    text_label #event_text \"Logging in\"",
         "    text_label #tip \"Tip: Weapons make your heat cool down faster.\"",
     };
     EXPECT_EQ(lines, expected) << screen();
-    EXPECT_EQ(engine::views().events().back(), "show modal widget_view \"ui::event_view\" blurred");
+    EXPECT_EQ(engine::views().events().back(), "show modal widget_view \"ui.event_view\" blurred");
 }
 
 TEST_F(event_view_test, layout_of_a_busy_view) {

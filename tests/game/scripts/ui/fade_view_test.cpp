@@ -11,6 +11,7 @@ using ui::fade_view;
 
 class plain_window : public ui::core::window {
 public:
+    static constexpr ui::core::view_type kind_name = "test.plain_window";
     engine::widget_ptr build_ui() {
         auto root = std::make_shared<engine::widget>();
         root->set_id("window");
@@ -22,6 +23,7 @@ public:
 // A layer that does something with a touch outside its content.
 class counting_fade : public fade_view {
 public:
+    static constexpr ui::core::view_type kind_name = "test.counting_fade";
     void dismiss() override { ++dismissals; }
     int dismissals = 0;
 };

@@ -31,19 +31,16 @@ protected:
 };
 
 TEST_F(information_view_test, standard_button_ids) {
-    EXPECT_EQ(information_view::BUTTON_OK, 1);
-    EXPECT_EQ(information_view::BUTTON_YES, 2);
-    EXPECT_EQ(information_view::BUTTON_CANCEL, 3);
-    EXPECT_EQ(information_view::BUTTON_NO, 4);
-    EXPECT_EQ(information_view::BUTTON_CONTINUE, 5);
-    EXPECT_EQ(information_view::BUTTON_TRY_AGAIN, 6);
-    EXPECT_EQ(information_view::BUTTON_USER0, 7);
-    EXPECT_EQ(information_view::BUTTON_USER1, 8);
-    EXPECT_EQ(information_view::BUTTON_RELOGIN, 9);
+    const std::pair<ui::message_box_button, int> cases[] = {
+        {information_view::BUTTON_OK, 1},       {information_view::BUTTON_YES, 2},   {information_view::BUTTON_CANCEL, 3},
+        {information_view::BUTTON_NO, 4},       {information_view::BUTTON_CONTINUE, 5}, {information_view::BUTTON_TRY_AGAIN, 6},
+        {information_view::BUTTON_USER0, 7},    {information_view::BUTTON_USER1, 8}, {information_view::BUTTON_RELOGIN, 9},
+    };
+    for (auto [id, number] : cases) EXPECT_EQ(static_cast<int>(id), number);
 }
 
 TEST_F(information_view_test, button_config_holds_the_look_of_every_standard_id_with_a_text) {
-    const std::pair<int, const char*> cases[] = {
+    const std::pair<ui::message_box_button, const char*> cases[] = {
         {information_view::BUTTON_OK, "OK"},           {information_view::BUTTON_YES, "Yes"},
         {information_view::BUTTON_CANCEL, "Cancel"},   {information_view::BUTTON_NO, "No"},
         {information_view::BUTTON_CONTINUE, "Continue"}, {information_view::BUTTON_TRY_AGAIN, "Try again"},
@@ -54,7 +51,7 @@ TEST_F(information_view_test, button_config_holds_the_look_of_every_standard_id_
     const auto regular = ui::text_styles().get("button_regular").build();
     for (auto [id, caption] : cases) {
         auto it = looks.find(id);
-        ASSERT_NE(it, looks.end()) << id;
+        ASSERT_NE(it, looks.end()) << caption;
         EXPECT_EQ(it->second.text, caption);
         EXPECT_EQ(it->second.texture, "ui/btn_lower_normal:filtered");
         EXPECT_EQ(*it->second.text_style.build(), *regular);
@@ -69,8 +66,8 @@ TEST_F(information_view_test, every_standard_button_reports_its_id_and_ends_the_
         auto buttons = buttons_of(*box);
         ASSERT_EQ(buttons.size(), 1u);
         EXPECT_EQ(buttons[0]->text(), look.text);
-        EXPECT_EQ(buttons[0]->tag(), id);
-        ASSERT_TRUE(tap(*buttons[0])) << id;
+        EXPECT_EQ(buttons[0]->tag(), static_cast<int>(id));
+        ASSERT_TRUE(tap(*buttons[0])) << look.text;
         EXPECT_EQ(box->result, id);
         EXPECT_TRUE(box->finalized());
         EXPECT_FALSE(box->valid());
@@ -84,7 +81,7 @@ TEST_F(information_view_test, by_default_one_ok_button) {
     ui::core::view_controller().show_modal_view(box);
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::information_view\"",
+        "modal view 1 (blurred background): widget_view \"ui.information_view\"",
         "  frame #information_view [ui/window_modal_large:filtered]",
         "    text_label #info_label \"Saved.\"",
         "    text_button \"OK\" [ui/btn_lower_normal:filtered]",
@@ -92,14 +89,14 @@ TEST_F(information_view_test, by_default_one_ok_button) {
     EXPECT_EQ(lines_of(screen()), expected) << screen();
     EXPECT_FALSE(box->result.has_value());
     buttons_of(*box)[0]->click();
-    EXPECT_EQ(box->result, 1);
+    EXPECT_EQ(box->result, information_view::BUTTON_OK);
     EXPECT_TRUE(box->finalized());
     // Finalizing never closes: without a delegate that closes it, the box stays recorded.
     EXPECT_TRUE(ui::core::view_controller().is_modal(*box));
 }
 
 TEST_F(information_view_test, yes_and_cancel_stand_in_list_order) {
-    for (int pressed : {information_view::BUTTON_YES, information_view::BUTTON_CANCEL}) {
+    for (auto pressed : {information_view::BUTTON_YES, information_view::BUTTON_CANCEL}) {
         auto box = show("Leave?", {information_view::BUTTON_YES, information_view::BUTTON_CANCEL});
         auto buttons = buttons_of(*box);
         ASSERT_EQ(buttons.size(), 2u);
@@ -126,7 +123,7 @@ TEST_F(information_view_test, a_custom_button_calls_only_its_handler) {
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->text(), "Contact");
     EXPECT_EQ(buttons[0]->texture(), "ui/btn_share:filtered");
-    EXPECT_EQ(buttons[0]->tag(), information_view::BUTTON_USER0);
+    EXPECT_EQ(buttons[0]->tag(), 7);
     EXPECT_EQ(*buttons[0]->text_style(), *ui::text_styles().get("normal").build());
 
     tap(*buttons[0]);

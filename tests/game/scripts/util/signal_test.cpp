@@ -156,9 +156,9 @@ TEST_F(signals, delegator_sends_named_operations) {
     std::vector<std::string> calls;
     chat_delegate a{[&](const std::string& s) { calls.push_back("a:" + s); }, nullptr};
     chat_delegate b{nullptr, [&](int) { calls.push_back("b"); }};
-    d.add_delegate(&a);
-    d.add_delegate(&b);
-    EXPECT_THROW(d.add_delegate(&a), util::assertion_error);
+    auto ra = d.add_delegate(&a);
+    auto rb = d.add_delegate(&b);
+    EXPECT_THROW((void)d.add_delegate(&a), util::assertion_error);
     d.notify(&chat_delegate::stanza_received, std::string("hi"));
     EXPECT_EQ(calls, (std::vector<std::string>{"a:hi"}));
     EXPECT_EQ(log_texts(log_level::error), (std::vector<std::string>{"responder not found"}));
@@ -179,10 +179,82 @@ TEST_F(signals, delegator_skips_delegates_removed_during_a_pass) {
                             d.remove_delegate(&second);
                         },
                         nullptr};
-    d.add_delegate(&first);
-    d.add_delegate(&second);
+    auto r1 = d.add_delegate(&first);
+    auto r2 = d.add_delegate(&second);
     d.notify(&chat_delegate::stanza_received, std::string("x"));
     EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+}
+
+// A screen that observes a delegator holds its registration: it is removed when the screen
+// goes, also when the screen goes in the middle of a pass.
+struct chat_screen {
+    std::vector<std::string>* calls;
+    chat_delegate delegate;
+    util::delegate_registration registration;
+    chat_screen(util::delegator<chat_delegate>& d, std::vector<std::string>* c, std::string name)
+        : calls(c), delegate{[this, name](const std::string& s) { calls->push_back(name + ":" + s); }, nullptr},
+          registration(d.add_delegate(&delegate)) {}
+};
+
+TEST_F(signals, a_delegate_registration_removes_its_delegate_when_it_goes) {
+    util::delegator<chat_delegate> d;
+    std::vector<std::string> calls;
+    auto inbox = std::make_unique<chat_screen>(d, &calls, "inbox");
+    auto chat = std::make_unique<chat_screen>(d, &calls, "chat");
+    d.notify(&chat_delegate::stanza_received, std::string("1"));
+    inbox.reset();
+    EXPECT_EQ(d.delegate_count(), 1u);
+    d.notify(&chat_delegate::stanza_received, std::string("2"));
+
+    // Gone during a pass, before its turn: not called.
+    chat_delegate closer{[&](const std::string&) { chat.reset(); }, nullptr};
+    util::delegator<chat_delegate> d2;
+    auto rc = d2.add_delegate(&closer);
+    chat = std::make_unique<chat_screen>(d2, &calls, "chat2");
+    d2.notify(&chat_delegate::stanza_received, std::string("3"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"inbox:1", "chat:1", "chat:2"}));
+    EXPECT_EQ(d2.delegate_count(), 1u);
+}
+
+TEST_F(signals, a_delegate_registration_is_safe_in_every_order) {
+    chat_delegate a{[](const std::string&) {}, nullptr};
+    // Released by hand, then by its destructor: removed once.
+    {
+        util::delegator<chat_delegate> d;
+        auto r = d.add_delegate(&a);
+        EXPECT_TRUE(r.active());
+        r.release();
+        EXPECT_FALSE(r.active());
+        EXPECT_EQ(d.delegate_count(), 0u);
+    }
+    // Removed otherwise and added again: the old handle no longer reaches the new registration.
+    {
+        util::delegator<chat_delegate> d;
+        auto old = d.add_delegate(&a);
+        d.remove_delegate(&a);
+        EXPECT_FALSE(old.active());
+        auto now = d.add_delegate(&a);
+        old.release();
+        EXPECT_TRUE(d.has_delegate(&a));
+    }
+    // Moved: only the new owner removes it.
+    {
+        util::delegator<chat_delegate> d;
+        auto r = d.add_delegate(&a);
+        util::delegate_registration moved = std::move(r);
+        r.release();
+        EXPECT_TRUE(d.has_delegate(&a));
+        moved = util::delegate_registration();
+        EXPECT_FALSE(d.has_delegate(&a));
+    }
+    // Outliving its delegator: does nothing.
+    util::delegate_registration outliving;
+    {
+        util::delegator<chat_delegate> d;
+        outliving = d.add_delegate(&a);
+    }
+    EXPECT_FALSE(outliving.active());
+    outliving.release();
 }
 
 TEST(recursive_lock, runs_routines_at_first_lock_and_last_release) {

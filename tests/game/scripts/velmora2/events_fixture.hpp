@@ -43,6 +43,7 @@ protected:
 private:
     class plain_view : public ui::core::view {
     public:
+        static constexpr ui::core::view_type kind_name = "test.plain_view";
         engine::widget_ptr build_ui() {
             auto root = std::make_shared<engine::widget>();
             root->set_size(1, 1);

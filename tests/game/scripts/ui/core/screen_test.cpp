@@ -14,6 +14,7 @@ namespace lib = ui::core::lib;
 
 class main_screen : public ui::core::window {
 public:
+    static constexpr ui::core::view_type kind_name = "demo.main_screen";
     engine::widget_ptr build_ui() {
         return lib::picture({{"texture", "ui/card_bg"}, {"origin", engine::vec2{0, 0}}, {"size", engine::vec2{1, 1}}});
     }
@@ -22,6 +23,7 @@ public:
 
 class account_window : public ui::core::window {
 public:
+    static constexpr ui::core::view_type kind_name = "demo.account_window";
     engine::widget_ptr build_ui(int account_id) {
         auto feedback = lib::text_button({{"id", "feedback"},
                                           {"text", "Send Feedback"},
@@ -47,6 +49,7 @@ public:
 
 class message_box : public ui::core::view {
 public:
+    static constexpr ui::core::view_type kind_name = "demo.message_box";
     static constexpr int BUTTON_OK = 1;
 
     engine::widget_ptr build_ui(const std::string& text) {
@@ -104,13 +107,13 @@ TEST_F(screen_test, the_dump_of_a_window_with_a_dialog_over_it_reads_like_the_sc
     auto box = view::builder<demo::message_box>().build("Progress saved.");
     ui::core::view_controller().show_modal_view(box);
     EXPECT_EQ(ui::core::view_controller().instance().screen_dump(),
-              "root view: side_menu_window \"ui::core::side_menu\" (menu closed)\n"
-              "  window_stack \"ui::core::stacked_window\" (1 pushed)\n"
-              "    window_view \"demo::account_window\"\n"
+              "root view: side_menu_window \"ui.core.side_menu\" (menu closed)\n"
+              "  window_stack \"ui.core.stacked_window\" (1 pushed)\n"
+              "    window_view \"demo.account_window\"\n"
               "      picture [ui/solid_background:filtered] tint #23272DFF\n"
               "        text_label #account_id \"Account ID: 42\"\n"
               "        text_button #feedback \"Send Feedback\" [ui/settings/btn_green_normal:filtered]\n"
-              "modal view 1 (blurred background): widget_view \"demo::message_box\"\n"
+              "modal view 1 (blurred background): widget_view \"demo.message_box\"\n"
               "  frame [ui/window_modal_large:filtered]\n"
               "    text_label #info_label \"Progress saved.\"\n"
               "    text_button #ok \"OK\" [ui/btn_lower_normal:filtered]\n");
@@ -128,7 +131,7 @@ TEST_F(screen_test, a_tap_clicks_the_button_drawn_there_and_the_dialog_closes_th
     auto record = std::make_shared<ui::core::view_delegate>();
     record->finished = [&](view& v) {
         ui::core::view_controller().close_modal_view(v);
-        seen.push_back("finished with " + std::to_string(static_cast<demo::message_box&>(v).result.value_or(-1)));
+        seen.push_back("finished with " + std::to_string(ui::core::result_of<demo::message_box>(v).value_or(-1)));
     };
     ui::core::delegate_builder(record).build(*box);
 
@@ -153,9 +156,9 @@ TEST_F(screen_test, back_on_the_root_pops_the_pushed_window_through_the_frames_d
     EXPECT_FALSE(account->valid());
     tick(0.016);  // the popped window's native view is gone from the screen
     EXPECT_EQ(ui::core::view_controller().instance().screen_dump(),
-              "root view: side_menu_window \"ui::core::side_menu\" (menu closed)\n"
-              "  window_stack \"ui::core::stacked_window\" (0 pushed)\n"
-              "    window_view \"demo::main_screen\"\n"
+              "root view: side_menu_window \"ui.core.side_menu\" (menu closed)\n"
+              "  window_stack \"ui.core.stacked_window\" (0 pushed)\n"
+              "    window_view \"demo.main_screen\"\n"
               "      picture [ui/card_bg]\n");
 }
 

@@ -13,6 +13,7 @@ using ui::core::view_controller;
 
 class dialog : public view {
 public:
+    static constexpr ui::core::view_type kind_name = "test.dialog";
     static constexpr int RESULT_CANCEL = 0;
     static constexpr int RESULT_CONFIRM = 1;
 
@@ -57,7 +58,7 @@ TEST_F(view_controller_test, closing_a_view_never_shown_or_already_closed_change
     EXPECT_TRUE(native().events().empty());
     view_controller().close_modal_view(shown);
     view_controller().close_modal_view(shown);
-    EXPECT_EQ(native().events(), (std::vector<std::string>{"close modal widget_view \"(anonymous namespace)::dialog\""}));
+    EXPECT_EQ(native().events(), (std::vector<std::string>{"close modal widget_view \"test.dialog\""}));
 }
 
 TEST_F(view_controller_test, showing_twice_keeps_one_record_and_one_close_forgets_it) {
@@ -92,7 +93,7 @@ TEST_F(view_controller_test, the_finished_handler_closes_before_acting_on_the_re
     record->finished = [&](view& v) {
         view_controller().close_modal_view(v);
         seen.push_back("closed, open now: " + std::string(view_controller().has_modal_views() ? "yes" : "no") +
-                       ", result " + std::to_string(static_cast<dialog&>(v).result));
+                       ", result " + std::to_string(ui::core::result_of<dialog>(v)));
     };
     ui::core::delegate_builder(record).build(*d);
     d->result = dialog::RESULT_CONFIRM;

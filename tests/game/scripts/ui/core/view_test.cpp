@@ -18,6 +18,7 @@ using journal = std::vector<std::string>;
 // A screen that writes every hook into a journal.
 class test_window : public ui::core::window {
 public:
+    static constexpr ui::core::view_type kind_name = "test.test_window";
     engine::widget_ptr build_ui(journal* j, std::string name) {
         log = j;
         name_ = std::move(name);
@@ -41,13 +42,23 @@ public:
 // A screen with its own clean-up in `destroy`.
 class cleaning_window : public test_window {
 public:
+    static constexpr ui::core::view_type kind_name = "test.cleaning_window";
     void destroy() override { log->push_back(name_ + " own destroy"); }
 };
 
-class crew_window : public test_window {};
+class crew_window : public test_window {
+public:
+    static constexpr ui::core::view_type kind_name = "test.crew_window";
+};
 
-class plain_view : public view {};
-class gesture : public ui::core::move_gesture_view {};
+class plain_view : public view {
+public:
+    static constexpr ui::core::view_type kind_name = "test.plain_view";
+};
+class gesture : public ui::core::move_gesture_view {
+public:
+    static constexpr ui::core::view_type kind_name = "test.gesture";
+};
 
 class view_test : public velmora_test::headless {
 protected:
@@ -75,7 +86,7 @@ TEST_F(view_test, building_runs_build_ui_first_then_wraps_the_root_in_the_kinds_
     ASSERT_TRUE(w->valid());
     EXPECT_STREQ(w->pdata()->kind(), "window_view");
     EXPECT_NE(w->pdata()->root_widget(), nullptr);
-    EXPECT_EQ(w->pdata()->name(), "(anonymous namespace)::test_window");
+    EXPECT_EQ(w->pdata()->name(), "test.test_window");
     // The plain fallback is in force.
     ASSERT_NE(w->delegate(), nullptr);
     EXPECT_FALSE(w->delegate()->on_window_pushed);
@@ -100,6 +111,66 @@ TEST_F(view_test, the_native_update_and_back_signals_reach_update_and_back) {
     tick(0.016);
     engine::views().back();
     EXPECT_EQ(log, (journal{"crew build_ui valid=false", "crew update 16", "crew on_back"}));
+}
+
+// Every subscription of a view ends with it: a view dropped by an earlier handler of the same
+// notification (its last owner let go) hears nothing more, from native signals, its buttons or
+// the game's signals. The handlers below capture the bare view on purpose: only the scoped
+// handles keep them from reaching it (the sanitizer build would see a call to a dead view).
+TEST_F(view_test, a_view_destroyed_while_its_signals_fire_hears_nothing_afterwards) {
+    util::signal<int> game_event;
+    auto button = std::make_shared<engine::text_button>();
+    auto screen = std::make_shared<engine::widget_view>();
+    engine::views().set_root_view(screen);
+
+    std::shared_ptr<test_window> w;
+    auto make = [&] {
+        w = window("crew");
+        test_window* bare = w.get();
+        w->keep(button->clicked.connect_scoped([bare](engine::button&) { bare->log->push_back(bare->name_ + " clicked"); }));
+        w->keep(game_event.connect([bare](int v) { bare->log->push_back(bare->name_ + " event " + std::to_string(v)); }));
+        screen->add_subview(w->pdata());
+    };
+    // Connected before the view's handlers, so each runs first and drops the view.
+    auto drop_on_click = button->clicked.connect_scoped([&](engine::button&) { w.reset(); });
+    util::scoped_connection drop_on_event = game_event.connect([&](int) { w.reset(); });
+    // An earlier subview drops it during the frame, before the view's turn.
+    auto killer = std::make_shared<engine::widget_view>();
+    screen->add_subview(killer);
+    auto drop_on_frame = killer->update_signal.connect_scoped([&](double) { w.reset(); });
+
+    make();
+    button->click();
+    make();
+    game_event.notify(1);
+    make();
+    std::weak_ptr<test_window> weak = w;
+    tick(0.016);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(log, (journal{"crew build_ui valid=false", "crew build_ui valid=false", "crew build_ui valid=false"}));
+
+    // And once gone for good, later notifications find no handler of it left.
+    drop_on_click.disconnect();
+    drop_on_event.disconnect();
+    drop_on_frame.disconnect();
+    button->click();
+    game_event.notify(2);
+    tick(0.016);
+    EXPECT_EQ(button->clicked.size(), 0u);
+    EXPECT_TRUE(game_event.empty());
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(view_test, finalize_ends_the_subscriptions_of_the_view) {
+    util::signal<> game_event;
+    auto w = window("crew");
+    int events = 0;
+    w->keep(game_event.connect([&events] { ++events; }));
+    game_event.notify();
+    w->finalize();
+    game_event.notify();
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(game_event.empty());
 }
 
 TEST_F(view_test, finalize_runs_finished_on_destroy_and_destroy_once_and_leaves_the_view_invalid) {
@@ -228,7 +299,7 @@ TEST_F(stack_test, push_window_calls_in_order) {
     stack->push_window(crew);
     EXPECT_EQ(log, (journal{"main moved_to_background", "on_window_pushed size=1 top=crew", "crew moved_to_foreground false"}));
     EXPECT_EQ(stack->native()->top(), crew->pdata());
-    EXPECT_EQ(engine::views().events().front(), "push window_view \"(anonymous namespace)::test_window\" on window_stack \"ui::core::stacked_window\"");
+    EXPECT_EQ(engine::views().events().front(), "push window_view \"test.test_window\" on window_stack \"ui.core.stacked_window\"");
 }
 
 TEST_F(stack_test, pop_window_finalizes_the_top_while_still_in_the_stack) {

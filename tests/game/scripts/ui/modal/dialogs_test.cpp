@@ -10,11 +10,11 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/confirm_window.hpp"
-#include "game/scripts/ui/custom_error_view.hpp"
-#include "game/scripts/ui/error.hpp"
+#include "game/scripts/ui/modal/confirm_window.hpp"
+#include "game/scripts/ui/modal/custom_error_view.hpp"
+#include "game/scripts/ui/modal/error.hpp"
 #include "game/scripts/ui/information_view.hpp"
-#include "game/scripts/ui/notice_window.hpp"
+#include "game/scripts/ui/modal/notice_window.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
@@ -69,17 +69,33 @@ protected:
 
 // --- confirm window -------------------------------------------------------------------------
 
-TEST_F(dialogs_test, confirm_window_result_constants) {
-    EXPECT_EQ(confirm_window::RESULT_CANCEL, 0);
-    EXPECT_EQ(confirm_window::RESULT_CONFIRM, 1);
-    EXPECT_EQ(notice_window::RESULT_CANCEL, 0);
+TEST_F(dialogs_test, result_constants_keep_the_games_numbers) {
+    EXPECT_EQ(static_cast<int>(confirm_window::RESULT_CANCEL), 0);
+    EXPECT_EQ(static_cast<int>(confirm_window::RESULT_CONFIRM), 1);
+    EXPECT_EQ(static_cast<int>(notice_window::RESULT_CANCEL), 0);
+    EXPECT_EQ(static_cast<int>(custom_error_view::BUTTON_TRY_AGAIN), 6);
+}
+
+TEST_F(dialogs_test, no_choice_is_no_result) {
+    auto w = confirm_window::create("Title", "Text");
+    EXPECT_FALSE(w->result.has_value()) << "not a cancel before the player chose";
+    EXPECT_FALSE(ui::core::result_of<confirm_window>(*w).has_value());
+    // The full reset ends a dialog without a choice: it stays without a result.
+    w->finalize();
+    EXPECT_FALSE(ui::core::result_of<confirm_window>(*w).has_value());
+}
+
+TEST_F(dialogs_test, result_of_another_kind_is_a_programmer_error) {
+    auto w = confirm_window::create("Title", "Text");
+    EXPECT_THROW(ui::core::result_of<notice_window>(*w), util::assertion_error);
+    EXPECT_THROW(ui::core::result_of<custom_error_view>(*w), util::assertion_error);
 }
 
 TEST_F(dialogs_test, confirm_window_with_default_labels) {
     auto w = shown(confirm_window::create("Reset progress", "Really?"));
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::confirm_window\"",
+        "modal view 1 (blurred background): widget_view \"ui.confirm_window\"",
         "  picture #character [ui/characters/ch_advisor_modal:filtered]",
         "  frame #frame [ui/modal_wide_window:filtered]",
         "    picture #icon [ui/backlight_busted:filtered]",
@@ -103,7 +119,7 @@ TEST_F(dialogs_test, confirm_window_with_default_labels) {
     EXPECT_EQ(*w->ui.cancel->text_style(), *regular);
     EXPECT_EQ(w->ui.dialog.text->rows(), 4);
     EXPECT_EQ(w->ui.dialog.close_button->click_sound(), "ui/UI_Back.wav");
-    EXPECT_EQ(w->result, confirm_window::RESULT_CANCEL);
+    EXPECT_FALSE(w->result.has_value());
     expect_centred(w->ui.dialog);
 }
 
@@ -118,7 +134,7 @@ TEST_F(dialogs_test, confirm_window_with_its_callers_labels) {
 
 TEST_F(dialogs_test, confirm_window_results_for_every_way_out) {
     enum class way { confirm, cancel, close, back };
-    const std::pair<way, int> cases[] = {
+    const std::pair<way, confirm_window::result_code> cases[] = {
         {way::confirm, confirm_window::RESULT_CONFIRM},
         {way::cancel, confirm_window::RESULT_CANCEL},
         {way::close, confirm_window::RESULT_CANCEL},
@@ -126,14 +142,14 @@ TEST_F(dialogs_test, confirm_window_results_for_every_way_out) {
     };
     for (auto [how, expected] : cases) {
         finished_calls = 0;
-        int seen = -1;
+        std::optional<confirm_window::result_code> seen;
         auto w = confirm_window::create("Title", "Text");
         ui::core::view_controller().show_modal_view(w);
         ui::core::view_delegate d;
         d.finished = [&](ui::core::view& v) {
             ++finished_calls;
             ui::core::view_controller().close_modal_view(v);
-            seen = static_cast<confirm_window&>(v).result;
+            seen = ui::core::result_of<confirm_window>(v);
         };
         ui::core::delegate_builder(std::move(d)).build(w);
         switch (how) {
@@ -176,7 +192,7 @@ TEST_F(dialogs_test, notice_window_with_only_a_text) {
     ASSERT_NE(n, nullptr);
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::notice_window\"",
+        "modal view 1 (blurred background): widget_view \"ui.notice_window\"",
         "  picture #character [ui/characters/ch_advisor_modal:filtered]",
         "  frame #frame [ui/modal_wide_window:filtered]",
         "    picture #icon [ui/backlight_storagefull:filtered]",
@@ -237,7 +253,7 @@ protected:
 TEST_F(server_not_recognised, shows_its_buttons_in_list_order) {
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::custom_error_view\"",
+        "modal view 1 (blurred background): widget_view \"ui.custom_error_view\"",
         "  picture #character [ui/characters/ch_advisor_modal:filtered]",
         "  frame #frame [ui/modal_wide_window:filtered]",
         "    picture #icon [ui/backlight_busted:filtered]",
@@ -253,8 +269,8 @@ TEST_F(server_not_recognised, shows_its_buttons_in_list_order) {
     };
     EXPECT_EQ(lines_of(screen()), expected) << screen();
     ASSERT_EQ(view->ui.buttons.size(), 2u);
-    EXPECT_EQ(view->ui.buttons[0]->tag(), information_view::BUTTON_USER0);
-    EXPECT_EQ(view->ui.buttons[1]->tag(), information_view::BUTTON_TRY_AGAIN);
+    EXPECT_EQ(view->ui.buttons[0]->tag(), 7);
+    EXPECT_EQ(view->ui.buttons[1]->tag(), 6);
     EXPECT_EQ(*view->ui.buttons[0]->text_style(), *ui::text_styles().get("normal").build());
     EXPECT_EQ(*view->ui.buttons[1]->text_style(), *ui::text_styles().get("button_regular").build());
     EXPECT_LT(view->ui.buttons[0]->screen_rect().right(), view->ui.buttons[1]->screen_rect().left());
@@ -274,7 +290,7 @@ TEST_F(server_not_recognised, the_browser_button_leaves_it_open_without_a_result
 
 TEST_F(server_not_recognised, try_again_reports_6_and_closes_it) {
     tap(*view->ui.buttons[1]);
-    EXPECT_EQ(view->result, 6);
+    EXPECT_EQ(view->result, custom_error_view::BUTTON_TRY_AGAIN);
     EXPECT_EQ(finished_calls, 1);
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(browser_clicks, 0);
@@ -327,7 +343,7 @@ TEST_F(dialogs_test, error_modal_layout) {
     auto e = ui::error::show(text("KEY_LOGIN_ERROR_USER_NOT_ALLOWED"));
     const std::vector<std::string> expected = {
         "root view: none",
-        "modal view 1 (blurred background): widget_view \"ui::error\"",
+        "modal view 1 (blurred background): widget_view \"ui.error\"",
         "  frame #error [ui/window_modal_large:filtered]",
         "    text_label #text " + engine::dump_text::quoted(text("KEY_LOGIN_ERROR_USER_NOT_ALLOWED")),
     };
@@ -365,7 +381,7 @@ TEST_F(dialogs_test, back_on_an_error_modal_with_a_closing_delegate) {
     EXPECT_EQ(finished_calls, 1);
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(std::count(engine::views().events().begin(), engine::views().events().end(),
-                         "close modal widget_view \"ui::error\""),
+                         "close modal widget_view \"ui.error\""),
               1);
 }
 

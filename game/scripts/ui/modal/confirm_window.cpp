@@ -1,4 +1,4 @@
-#include "game/scripts/ui/confirm_window.hpp"
+#include "game/scripts/ui/modal/confirm_window.hpp"
 
 #include <utility>
 
@@ -24,7 +24,6 @@ std::shared_ptr<confirm_window> confirm_window::create(std::string title, std::s
 engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
                                             std::optional<std::string> confirm_btn_lbl,
                                             std::optional<std::string> cancel_btn_lbl) {
-    result = RESULT_CANCEL;
     advisor_dialog_look look;
     look.icon = icon_texture;
     look.backlight = backlight_texture;
@@ -38,7 +37,7 @@ engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
     ui.dialog = build_advisor_dialog(look);
 
     std::weak_ptr<confirm_window> weak = std::static_pointer_cast<confirm_window>(shared_from_this());
-    auto on = [weak](int code) {
+    auto on = [weak](result_code code) {
         return [weak, code](engine::button&) {
             if (auto self = weak.lock()) self->finish(code);
         };
@@ -50,7 +49,7 @@ engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
     ui.confirm->set_text_style(style.build());
     ui.confirm->set_texture(std::string(confirm_texture));
     ui.confirm->set_text(confirm_btn_lbl ? std::move(*confirm_btn_lbl) : engine::messages().lookup("KEY_CONFIRM"));
-    ui.confirm->clicked.connect(on(RESULT_CONFIRM));
+    keep(ui.confirm->clicked.connect_scoped(on(RESULT_CONFIRM)));
     ui.dialog.button_row->add_widget(ui.confirm);
 
     ui.cancel = std::make_shared<engine::text_button>();
@@ -58,17 +57,17 @@ engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
     ui.cancel->set_text_style(style.build());
     ui.cancel->set_texture(std::string(cancel_texture));
     ui.cancel->set_text(cancel_btn_lbl ? std::move(*cancel_btn_lbl) : engine::messages().lookup("KEY_CANCEL"));
-    ui.cancel->clicked.connect(on(RESULT_CANCEL));
+    keep(ui.cancel->clicked.connect_scoped(on(RESULT_CANCEL)));
     ui.dialog.button_row->add_widget(ui.cancel);
 
-    ui.dialog.close_button->clicked.connect(on(RESULT_CANCEL));
+    keep(ui.dialog.close_button->clicked.connect_scoped(on(RESULT_CANCEL)));
     ui.dialog.place();
     return ui.dialog.root;
 }
 
 void confirm_window::back() { finish(RESULT_CANCEL); }
 
-void confirm_window::finish(int code) {
+void confirm_window::finish(result_code code) {
     if (!valid()) return;
     result = code;
     finalize();

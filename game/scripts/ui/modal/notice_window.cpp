@@ -1,4 +1,4 @@
-#include "game/scripts/ui/notice_window.hpp"
+#include "game/scripts/ui/modal/notice_window.hpp"
 
 #include <utility>
 
@@ -24,7 +24,6 @@ void notice_window::show(std::string text, std::optional<std::string> title, std
 
 engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::string> title,
                                            std::optional<std::string> c_img, std::optional<std::string> c_name) {
-    result = RESULT_CANCEL;
     advisor_dialog_look look;
     if (c_img) look.character = std::move(*c_img);
     look.icon = icon_texture;
@@ -39,9 +38,9 @@ engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::
     ui.dialog = build_advisor_dialog(look);
 
     std::weak_ptr<notice_window> weak = std::static_pointer_cast<notice_window>(shared_from_this());
-    ui.dialog.close_button->clicked.connect([weak](engine::button&) {
+    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
         if (auto self = weak.lock()) self->finish();
-    });
+    }));
     ui.dialog.place();
     return ui.dialog.root;
 }

@@ -2,7 +2,14 @@
 // `ui.confirm_window`: a question in the advisor dialog layout, with a confirm button (red,
 // left) and a cancel button (green, right). The confirm button reports RESULT_CONFIRM; the
 // cancel button, the close button and Back report RESULT_CANCEL; each then finalizes the
-// window, whose delegate's `finished` closes it and reads `result`.
+// window, whose delegate's `finished` closes it and reads the result:
+//
+//     d.finished = [](ui::core::view& v) {
+//         ui::core::view_controller().close_modal_view(v);
+//         if (ui::core::result_of<ui::confirm_window>(v) == ui::confirm_window::RESULT_CONFIRM) ...
+//     };
+//
+// A window finalized without a choice (the full reset) has no result.
 
 #include <memory>
 #include <optional>
@@ -15,8 +22,10 @@ namespace ui {
 
 class confirm_window : public core::view {
 public:
-    static constexpr int RESULT_CANCEL = 0;
-    static constexpr int RESULT_CONFIRM = 1;
+    static constexpr core::view_type kind_name = "ui.confirm_window";
+
+    enum class result_code { RESULT_CANCEL = 0, RESULT_CONFIRM = 1 };
+    using enum result_code;
 
     // All texts are finished ones. Without labels the buttons show the texts of "KEY_CONFIRM"
     // and "KEY_CANCEL". Not yet shown.
@@ -35,11 +44,11 @@ public:
         std::shared_ptr<engine::text_button> cancel;
     } ui;
 
-    // Cancel until the player confirms.
-    int result = RESULT_CANCEL;
+    // The player's choice; none until one was made.
+    std::optional<result_code> result;
 
 private:
-    void finish(int code);
+    void finish(result_code code);
 };
 
 }  // namespace ui

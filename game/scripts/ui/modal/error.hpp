@@ -16,6 +16,8 @@ namespace ui {
 
 class error : public core::view {
 public:
+    static constexpr core::view_type kind_name = "ui.error";
+
     // Not yet shown; shows the text when one is given.
     static std::shared_ptr<error> create(std::optional<std::string> text = std::nullopt);
     // Creates an error modal with the text and shows it over a blurred background, with no

@@ -15,7 +15,10 @@ namespace ui {
 
 class notice_window : public core::view {
 public:
-    static constexpr int RESULT_CANCEL = 0;
+    static constexpr core::view_type kind_name = "ui.notice_window";
+
+    enum class result_code { RESULT_CANCEL = 0 };
+    using enum result_code;
 
     // `text` and the optional `title` and `c_name` are finished texts; `c_img` a texture id.
     // Defaults: the title "KEY_NOTICE_WINDOW_TITLE", the advisor's picture and the speaker
@@ -32,7 +35,8 @@ public:
         advisor_dialog dialog;
     } ui;
 
-    int result = RESULT_CANCEL;
+    // RESULT_CANCEL once closed by the player; none before, or when the full reset closed it.
+    std::optional<result_code> result;
 
 private:
     void finish();

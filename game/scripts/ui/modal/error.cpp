@@ -1,4 +1,4 @@
-#include "game/scripts/ui/error.hpp"
+#include "game/scripts/ui/modal/error.hpp"
 
 #include <utility>
 

@@ -2,7 +2,8 @@
 // `ui.custom_error_view`: an error text in the advisor dialog layout, placed at the bottom of
 // the screen, with the buttons its caller gives. A standard button (a message box id, see
 // `ui::information_view`) sets `result` to its id and finalizes the view; a custom button only
-// calls its handler, and the view stays open. The view has no Back action of its own: Back
+// calls its handler, and the view stays open. `finished` reads the result with
+// `ui::core::result_of<ui::custom_error_view>(v)`. The view has no Back action of its own: Back
 // goes to the delegate's `on_back`, so without one the player leaves only by a standard button.
 
 #include <memory>
@@ -18,6 +19,11 @@ namespace ui {
 
 class custom_error_view : public core::view {
 public:
+    static constexpr core::view_type kind_name = "ui.custom_error_view";
+
+    // The message box's button ids (`custom_error_view::BUTTON_TRY_AGAIN`).
+    using enum message_box_button;
+
     // `message` is a finished text. Not yet shown.
     static std::shared_ptr<custom_error_view> create(std::string message, std::vector<button_entry> buttons);
 
@@ -29,7 +35,7 @@ public:
     } ui;
 
     // The id of the standard button pressed; absent until then.
-    std::optional<int> result;
+    std::optional<message_box_button> result;
 };
 
 }  // namespace ui

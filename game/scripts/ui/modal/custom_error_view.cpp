@@ -1,4 +1,4 @@
-#include "game/scripts/ui/custom_error_view.hpp"
+#include "game/scripts/ui/modal/custom_error_view.hpp"
 
 #include <utility>
 
@@ -36,10 +36,10 @@ engine::widget_ptr custom_error_view::build_ui(std::string message, std::vector<
 
     std::weak_ptr<custom_error_view> weak = std::static_pointer_cast<custom_error_view>(shared_from_this());
     for (const auto& entry : buttons) {
-        auto b = make_list_button(entry, [weak](engine::button& clicked) {
+        auto b = make_list_button(entry, *this, [weak](message_box_button id) {
             auto self = weak.lock();
             if (!self || !self->valid()) return;
-            self->result = clicked.tag();
+            self->result = id;
             self->finalize();
         });
         ui.dialog.button_row->add_widget(b);
