@@ -54,4 +54,10 @@ private:
 
 log_service& logs();
 
+// Outside text (file contents, server replies) as it may appear in a log line: control bytes,
+// DEL and bytes that are not well-formed UTF-8 become "\xNN" (upper-case hex), so an entry
+// stays one line and a terminal never receives escape codes or broken characters. Text that
+// is already safe comes back unchanged, so escaping twice changes nothing.
+std::string log_safe(std::string_view text);
+
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/l10n/catalogue.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
+#include "engine/core/data_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
 
@@ -112,25 +112,33 @@ catalogue_result register_catalogue_file(message_registry& registry, const std::
                                          std::string name, bool must_exist) {
     catalogue_result result;
     if (name.empty()) name = path.string();
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        if (must_exist) {
-            logs().error(name + ": cannot read the catalogue file");
+    name = log_safe(name);
+    data_file file = read_data_file(path);
+    if (!file.content) {
+        if (must_exist || !file.missing) {
+            logs().error(file.missing ? name + ": cannot read the catalogue file" : name + ": " + file.problem);
             result.errors = 1;
         }
         return result;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
+    const std::string& content = *file.content;
     result.found = true;
-    catalogue parsed = parse_catalogue(content.str(), name);
-    for (const auto& e : parsed.errors) logs().error(e);
-    result.errors = parsed.errors.size();
+    catalogue parsed = parse_catalogue(content, name);
+    std::vector<std::string> problems = std::move(parsed.errors);
     for (const auto& line : parsed.lines) {
-        result.errors += registry.add(line.key, line.text, {parsed.file, line.line});
+        registry.add(line.key, line.text, {parsed.file, line.line}, &problems);
         ++result.registered;
     }
+    // A file cut short mid-way ends without its last line feed (the last line may even parse).
+    if (!content.empty() && content.back() != '\n')
+        problems.push_back(name + ": the file does not end in a line feed; it may be cut short");
+    result.errors = problems.size();
+    // A file of garbage must not flood the log: the first few problems, then their count.
+    std::size_t shown = std::min(problems.size(), max_logged_catalogue_errors);
+    for (std::size_t i = 0; i < shown; ++i) logs().error(log_safe(problems[i]));
+    if (problems.size() > shown)
+        logs().error(name + ": " + std::to_string(problems.size() - shown) + " more problems not shown (" +
+                     std::to_string(problems.size()) + " in all)");
     return result;
 }
 

@@ -43,9 +43,16 @@ struct catalogue_result {
     std::size_t errors = 0;       // malformed lines, and texts with problems
 };
 
+// How many problems of one catalogue file are logged; the rest are counted in one more line.
+inline constexpr std::size_t max_logged_catalogue_errors = 20;
+
 // Reads a catalogue file and registers its lines in order, each with its file and line as the
-// origin. Every problem is logged as an error; a missing or unreadable file too, unless
-// `must_exist` is false. `name` is the file's name in reports (default: the path).
+// origin. Problems are logged as errors (the first `max_logged_catalogue_errors`, then one line
+// with the count of the others; bytes of the file are escaped in them, see `log_safe`), and
+// counted in `errors` however many there are. A file that does not end in a line feed counts as
+// one problem: it may have been cut short. A missing or unreadable file is logged too, unless
+// `must_exist` is false (a folder or other non-file in its place is logged in any case).
+// `name` is the file's name in reports (default: the path).
 catalogue_result register_catalogue_file(message_registry& registry, const std::filesystem::path& path,
                                          std::string name = {}, bool must_exist = true);
 

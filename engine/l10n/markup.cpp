@@ -179,15 +179,28 @@ struct open_element {
     std::string source;  // the opening tag as written, shown if the element never closes
 };
 
-void append_dump(std::string& out, const std::vector<markup_node>& nodes) {
-    bool first = true;
-    for (const auto& n : nodes) {
-        if (!first) out += ' ';
-        first = false;
+// The walks over a tree keep their own stack of open lists instead of recursing, so that no
+// depth of nesting, however the tree was built, can overflow the call stack.
+struct walk_frame {
+    const std::vector<markup_node>* nodes;
+    std::size_t next = 0;
+};
+
+void append_dump(std::string& out, const std::vector<markup_node>& root) {
+    std::vector<walk_frame> stack{{&root}};
+    while (!stack.empty()) {
+        walk_frame& f = stack.back();
+        if (f.next == f.nodes->size()) {
+            stack.pop_back();
+            if (!stack.empty()) out += '}';
+            continue;
+        }
+        if (f.next > 0) out += ' ';
+        const markup_node& n = (*f.nodes)[f.next++];
         switch (n.kind) {
-            case markup_kind::text: out += '"' + n.text + '"'; break;
-            case markup_kind::line_break: out += "br"; break;
-            case markup_kind::picture: out += "img(" + n.text + ")"; break;
+            case markup_kind::text: out += '"' + n.text + '"'; continue;
+            case markup_kind::line_break: out += "br"; continue;
+            case markup_kind::picture: out += "img(" + n.text + ")"; continue;
             case markup_kind::color: {
                 char buf[16];
                 auto channel = [](double v) { return static_cast<unsigned>(v * 255.0 + 0.5); };
@@ -196,8 +209,6 @@ void append_dump(std::string& out, const std::vector<markup_node>& nodes) {
                 out += "color(";
                 out += buf;
                 out += "){";
-                append_dump(out, n.children);
-                out += '}';
                 break;
             }
             case markup_kind::paragraph: {
@@ -206,35 +217,54 @@ void append_dump(std::string& out, const std::vector<markup_node>& nodes) {
                 out += "p(";
                 out += buf;
                 out += "){";
-                append_dump(out, n.children);
-                out += '}';
                 break;
             }
-            case markup_kind::style:
-                out += "style(" + n.text + "){";
-                append_dump(out, n.children);
-                out += '}';
-                break;
+            case markup_kind::style: out += "style(" + n.text + "){"; break;
         }
+        stack.push_back({&n.children});  // may move `f`: not used after this
     }
 }
 
-void append_plain(std::string& out, const std::vector<markup_node>& nodes) {
-    for (const auto& n : nodes) {
+void append_plain(std::string& out, const std::vector<markup_node>& root) {
+    std::vector<walk_frame> stack{{&root}};
+    while (!stack.empty()) {
+        walk_frame& f = stack.back();
+        if (f.next == f.nodes->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const markup_node& n = (*f.nodes)[f.next++];
         switch (n.kind) {
             case markup_kind::text: out += n.text; break;
             case markup_kind::line_break: out += '\n'; break;
             case markup_kind::picture: break;
             case markup_kind::paragraph:
                 if (!out.empty() && out.back() != '\n') out += '\n';
-                append_plain(out, n.children);
+                stack.push_back({&n.children});
                 break;
-            default: append_plain(out, n.children); break;
+            default: stack.push_back({&n.children}); break;
         }
     }
 }
 
 }  // namespace
+
+markup_children::~markup_children() {
+    // Each node's children move to one flat list before the node goes, so every destructor
+    // that runs meets an empty list and nothing recurses.
+    std::vector<markup_node> pending;
+    auto take = [&pending](std::vector<markup_node>& list) {
+        for (auto& n : list)
+            if (!n.children.empty()) pending.push_back(std::move(n));
+        list.clear();
+    };
+    take(*this);
+    while (!pending.empty()) {
+        markup_node n = std::move(pending.back());
+        pending.pop_back();
+        take(n.children);
+    }
+}
 
 markup_checks& markup_hooks() { return service<markup_checks>(); }
 
@@ -243,6 +273,8 @@ std::vector<markup_node> read_markup(std::string_view text) { return read_markup
 std::vector<markup_node> read_markup(std::string_view text, const markup_checks& checks) {
     std::vector<markup_node> root;
     std::vector<open_element> open;
+    // Tags opened too deep, shown as text: the closing tag that pairs with one is text too.
+    std::vector<std::string> too_deep;
     auto current = [&]() -> std::vector<markup_node>& { return open.empty() ? root : open.back().node.children; };
     std::size_t i = 0;
     std::size_t plain_from = 0;
@@ -277,10 +309,20 @@ std::vector<markup_node> read_markup(std::string_view text, const markup_checks&
                 current().push_back(std::move(t.node));
                 break;
             case tag::kind::open:
+                if (!too_deep.empty() || open.size() >= max_markup_depth) {
+                    too_deep.push_back(std::move(t.name));
+                    taken = false;
+                    break;
+                }
                 flush(i);
                 open.push_back({std::move(t.node), t.name, std::string(text.substr(i, t.length))});
                 break;
             case tag::kind::close:
+                if (!too_deep.empty()) {
+                    if (too_deep.back() == t.name) too_deep.pop_back();
+                    taken = false;
+                    break;
+                }
                 if (open.empty() || open.back().name != t.name) {
                     taken = false;
                     break;

@@ -13,9 +13,9 @@
 // Tags nest. Only these tags with well-formed attributes are read: the colour must be six hex
 // digits, the picture a texture id the texture service knows and the style a name the text
 // style provider has (the game wires both checks). Anything else, including a closing tag that
-// does not close the innermost open tag and an opening tag never closed, is shown as plain
-// text. Player or server texts that go into a mark-up text pass through `escape_markup` first,
-// so they can never open a tag.
+// does not close the innermost open tag, an opening tag never closed and tags nested deeper
+// than `max_markup_depth`, is shown as plain text. Player or server texts that go into a
+// mark-up text pass through `escape_markup` first, so they can never open a tag.
 
 #include <functional>
 #include <string>
@@ -28,12 +28,28 @@ namespace engine {
 
 enum class markup_kind { text, line_break, color, paragraph, picture, style };
 
+struct markup_node;
+
+// The children of a node: a vector of nodes whose destructor frees any depth of nesting without
+// recursion, so that a tree deeper than the reader makes (built by code) cannot overflow the
+// stack when it goes.
+class markup_children : public std::vector<markup_node> {
+public:
+    using std::vector<markup_node>::vector;
+    markup_children() = default;
+    markup_children(const markup_children&) = default;
+    markup_children(markup_children&&) noexcept = default;
+    markup_children& operator=(const markup_children&) = default;
+    markup_children& operator=(markup_children&&) noexcept = default;
+    ~markup_children();
+};
+
 struct markup_node {
     markup_kind kind = markup_kind::text;
     std::string text;  // text: the characters; picture: the texture id; style: the style name
     color colour;      // color
     double top = 0;    // paragraph: the extra space above, in the label's spacing unit
-    std::vector<markup_node> children;  // color, paragraph, style
+    markup_children children;  // color, paragraph, style
 
     friend bool operator==(const markup_node&, const markup_node&) = default;
 };
@@ -50,6 +66,11 @@ markup_checks& markup_hooks();
 
 // The largest paragraph spacing a text may ask for; larger ones are shown as plain text.
 inline constexpr double max_paragraph_top = 1.0;
+
+// How deep tags may nest. An opening tag deeper than this is shown as plain text, like any
+// rejected mark-up, and so is the closing tag that pairs with it; this keeps the reader linear
+// in the text's length and every walk over the tree shallow.
+inline constexpr std::size_t max_markup_depth = 32;
 
 std::vector<markup_node> read_markup(std::string_view text, const markup_checks& checks);
 std::vector<markup_node> read_markup(std::string_view text);  // with markup_hooks()

@@ -14,8 +14,13 @@ std::string where(std::string_view key, const message_origin& origin) {
     return origin.file + ":" + std::to_string(origin.line) + ": " + std::string(key);
 }
 
-std::size_t report(std::string_view key, const message_origin& origin, const message_pattern& pattern) {
-    for (const auto& p : pattern.problems()) logs().error(where(key, origin) + ": " + p);
+std::size_t report(std::string_view key, const message_origin& origin, const message_pattern& pattern,
+                   std::vector<std::string>* into = nullptr) {
+    for (const auto& p : pattern.problems()) {
+        std::string line = where(key, origin) + ": " + p;
+        if (into) into->push_back(std::move(line));
+        else logs().error(line);
+    }
     return pattern.problems().size();
 }
 
@@ -23,9 +28,12 @@ std::size_t report(std::string_view key, const message_origin& origin, const mes
 
 message_registry::message_registry() = default;
 
-std::size_t message_registry::add(std::string_view key, std::string_view text, const message_origin& origin) {
+std::size_t message_registry::add(std::string_view key, std::string_view text, const message_origin& origin,
+                                  std::vector<std::string>* problems) {
     if (!open_) {
-        logs().error(where(key, origin) + ": registered after start-up; ignored");
+        std::string line = where(key, origin) + ": registered after start-up; ignored";
+        if (problems) problems->push_back(std::move(line));
+        else logs().error(line);
         return 1;
     }
     registrations_.push_back({std::string(key), origin});
@@ -36,12 +44,12 @@ std::size_t message_registry::add(std::string_view key, std::string_view text, c
         if (it->second.text == text) return 0;  // the same text again changes nothing
         it->second.text = std::string(text);
         it->second.pattern = message_pattern::compile(text);
-        return report(key, origin, it->second.pattern);
+        return report(key, origin, it->second.pattern, problems);
     }
     entry e{std::string(text), message_pattern::compile(text)};
-    std::size_t problems = report(key, origin, e.pattern);
+    std::size_t count = report(key, origin, e.pattern, problems);
     entries_.emplace(std::string(key), std::move(e));
-    return problems;
+    return count;
 }
 
 bool message_registry::contains(std::string_view key) const { return entries_.find(key) != entries_.end(); }
@@ -68,6 +76,12 @@ const message_pattern& message_registry::pattern_for(std::string_view key,
 }
 
 std::string message_registry::format(std::string_view key, const message_args& args) const {
+    if (depth_ == 0) {
+        budget_ = {};
+    } else if (budget_.spent || ++budget_.nested > max_nested_lookups) {
+        budget_.spent = true;
+        return std::string(key);  // the outermost lookup drops what the inner ones answer now
+    }
     if (depth_ >= max_lookup_depth) {
         if (too_deep_.find(key) == too_deep_.end()) {
             too_deep_.emplace(key);
@@ -83,7 +97,19 @@ std::string message_registry::format(std::string_view key, const message_args& a
         nesting& operator=(const nesting&) = delete;
     } guard(depth_);
     std::optional<message_pattern> scratch;
-    return pattern_for(key, scratch).format(args, env_);
+    const message_pattern& pattern = pattern_for(key, scratch);
+    format_environment env = env_;
+    env.max_output = max_lookup_output;
+    std::string out;
+    if (!pattern.format_to(out, args, env)) budget_.spent = true;
+    if (!budget_.spent) return out;
+    if (depth_ > 1) return std::string(key);
+    if (over_budget_.find(key) == over_budget_.end()) {
+        over_budget_.emplace(key);
+        logs().error(where(key, {}) + ": formatting needs more than " + std::to_string(max_nested_lookups) +
+                     " nested lookups or " + std::to_string(max_lookup_output) + " bytes; shown unformatted");
+    }
+    return pattern.source();
 }
 
 std::string message_registry::lookup(std::string_view key) const { return format(key, {}); }

@@ -49,8 +49,10 @@ public:
     // Stores `text` under `key`, replacing an earlier text. Problems of the text are logged as
     // errors with the origin; a text that is structurally broken still registers and shows
     // verbatim. After `close_registration` nothing registers any more (logged as an error).
-    // Answers how many problems were logged.
-    std::size_t add(std::string_view key, std::string_view text, const message_origin& origin = {});
+    // Answers how many problems were logged. When `problems` is given, the problem texts go
+    // there instead of the log (a catalogue reader caps how many lines one file may log).
+    std::size_t add(std::string_view key, std::string_view text, const message_origin& origin = {},
+                    std::vector<std::string>* problems = nullptr);
     // Ends the registration phase: the start-up calls it before the first game module loads.
     void close_registration() { open_ = false; }
     bool registration_open() const { return open_; }
@@ -122,6 +124,14 @@ private:
     // nesting too deeply.
     mutable int depth_ = 0;
     mutable std::unordered_set<std::string, text_hash, std::equal_to<>> too_deep_;
+    // What the outermost running lookup has used up so far, and the keys already reported for
+    // passing it.
+    struct budget {
+        int nested = 0;
+        bool spent = false;
+    };
+    mutable budget budget_;
+    mutable std::unordered_set<std::string, text_hash, std::equal_to<>> over_budget_;
 };
 
 message_registry& messages();
@@ -131,6 +141,16 @@ message_registry& messages();
 // rule again ("{0,time_span}" as the text of TIME_SPAN_SECONDS) would otherwise recurse without
 // end. A lookup beyond this depth is logged once per key and answers the key unformatted.
 inline constexpr int max_lookup_depth = 4;
+
+// The work of one lookup, its nested lookups included. The depth bound alone leaves the count
+// open: a rule text that asks for its rule seventy times ("{0,time_span}" seventy times as the
+// text of TIME_SPAN_SECONDS) fans out to seventy to the power of the depth, and many
+// placeholders each filled with a long argument make a huge text. One lookup may run at most
+// this many lookups inside it, and each formatting may add at most this many bytes; past
+// either, the outermost lookup answers its text unformatted (as registered, or the key itself),
+// logged once per key.
+inline constexpr int max_nested_lookups = 64;
+inline constexpr std::size_t max_lookup_output = 64 * 1024;
 
 // How many unregistered keys the registry keeps compiled; further ones are compiled at each
 // lookup (such keys are mistakes or rare patterns, never a steady stream).

@@ -322,10 +322,11 @@ bool selector_matches(const message_arg& arg, const std::string& selector) {
     return text == selector;
 }
 
-void format_pieces(std::string& out, const std::vector<pattern_piece>& pieces, const message_args& args,
+bool format_pieces(std::string& out, const std::vector<pattern_piece>& pieces, const message_args& args,
                    const format_environment& env, const message_arg* plural_value);
 
-void format_placeholder(std::string& out, const placeholder& p, const message_args& args,
+// False when the output passed the environment's bound inside a select branch.
+bool format_placeholder(std::string& out, const placeholder& p, const message_args& args,
                         const format_environment& env, const message_arg* plural_value) {
     message_arg scratch;
     const message_arg* arg = find_arg(p, args, scratch);
@@ -339,8 +340,7 @@ void format_placeholder(std::string& out, const placeholder& p, const message_ar
                 }
             }
         }
-        format_pieces(out, chosen->body, args, env, plural_value);
-        return;
+        return format_pieces(out, chosen->body, args, env, plural_value);
     }
     if (p.type == placeholder_type::plural) {
         const select_branch* chosen = &p.branches[p.other];
@@ -359,12 +359,11 @@ void format_placeholder(std::string& out, const placeholder& p, const message_ar
             }
             if (by_class) chosen = by_class;
         }
-        format_pieces(out, chosen->body, args, env, arg);
-        return;
+        return format_pieces(out, chosen->body, args, env, arg);
     }
     if (!arg) {
         out += p.source;
-        return;
+        return true;
     }
     bool ok = true;
     double n = 0;
@@ -405,21 +404,26 @@ void format_placeholder(std::string& out, const placeholder& p, const message_ar
         default: ok = false; break;
     }
     if (!ok) append_plain(out, *arg);
+    return true;
 }
 
-void format_pieces(std::string& out, const std::vector<pattern_piece>& pieces, const message_args& args,
+// Each piece adds at most one argument, one rule's answer or one literal, so checking after
+// every piece keeps the output within the bound plus one piece.
+bool format_pieces(std::string& out, const std::vector<pattern_piece>& pieces, const message_args& args,
                    const format_environment& env, const message_arg* plural_value) {
     for (const auto& piece : pieces) {
         if (const auto* text = std::get_if<std::string>(&piece.v)) {
             out += *text;
         } else if (const auto* p = std::get_if<placeholder>(&piece.v)) {
-            format_placeholder(out, *p, args, env, plural_value);
+            if (!format_placeholder(out, *p, args, env, plural_value)) return false;
         } else if (plural_value) {
             append_plain(out, *plural_value);
         } else {
             out += '#';
         }
+        if (out.size() > env.max_output) return false;
     }
+    return true;
 }
 
 std::size_t literal_length(const std::vector<pattern_piece>& pieces) {
@@ -476,13 +480,17 @@ message_pattern message_pattern::compile(std::string_view text) {
     return m;
 }
 
-void message_pattern::format_to(std::string& out, const message_args& args, const format_environment& env) const {
+bool message_pattern::format_to(std::string& out, const message_args& args, const format_environment& env) const {
     if (literal_only_ || !valid_) {
         out += literal_;
-        return;
+        return true;
     }
     out.reserve(out.size() + literal_size_ + 16);
-    format_pieces(out, pieces_, args, env, nullptr);
+    // The bound counts what this call adds, not what `out` held before.
+    format_environment bounded = env;
+    std::size_t room = std::numeric_limits<std::size_t>::max() - out.size();
+    bounded.max_output = env.max_output > room ? std::numeric_limits<std::size_t>::max() : out.size() + env.max_output;
+    return format_pieces(out, pieces_, args, bounded, nullptr);
 }
 
 std::string message_pattern::format(const message_args& args, const format_environment& env) const {

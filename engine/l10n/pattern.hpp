@@ -17,6 +17,7 @@
 // (see style_format.hpp) only costs its placeholder: that one shows the plain argument.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,8 @@ struct message_args {
 struct format_environment {
     const message_rules* rules = nullptr;
     std::int64_t utc_offset = 0;  // seconds east of UTC, for dates
+    // The most bytes one formatting may add; past it the formatting stops (see `format_to`).
+    std::size_t max_output = std::numeric_limits<std::size_t>::max();
 };
 
 // Appends the plain text form of an argument: a text verbatim, a whole number in decimal, a
@@ -132,7 +135,10 @@ public:
     const std::vector<std::string>& problems() const { return problems_; }
     bool has_placeholders() const { return !literal_only_; }
 
-    void format_to(std::string& out, const message_args& args, const format_environment& env) const;
+    // Appends the formatted text. False when it would add more than `env.max_output` bytes: it
+    // then stops within one piece past the bound and `out` holds a cut text the caller drops.
+    // A text without placeholders (or a verbatim one) is added whole and always fits.
+    bool format_to(std::string& out, const message_args& args, const format_environment& env) const;
     std::string format(const message_args& args, const format_environment& env) const;
 
 private:

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/data_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
@@ -24,16 +23,15 @@ std::string lower(std::string_view s) {
 
 // Reads and parses a table dump file from disk; logs and gives nothing when it cannot.
 std::optional<util::value> read_dump(const std::filesystem::path& file, std::string_view what) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        logs().error(std::string(what) + " '" + file.string() + "' cannot be read");
+    data_file read = read_data_file(file);
+    if (!read.content) {
+        logs().error(std::string(what) + " '" + log_safe(file.string()) + "' " +
+                     (read.missing ? std::string("cannot be read") : read.problem));
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = read_table_dump(text.str());
+    auto parsed = read_table_dump(*read.content);
     if (!parsed.ok()) {
-        logs().error(std::string(what) + " '" + file.string() + "' is malformed: " + parsed.error);
+        logs().error(std::string(what) + " '" + log_safe(file.string()) + "' is malformed: " + log_safe(parsed.error));
         return std::nullopt;
     }
     return std::move(parsed.value);

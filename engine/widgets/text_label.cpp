@@ -132,29 +132,44 @@ namespace {
 
 // Lays the reader's tree out as runs. Colours and styles hold for everything they enclose, the
 // innermost winning; a paragraph starts a new line (unless one has just begun) and puts its
-// extra space above that line.
+// extra space above that line. The walk keeps its own stack of open lists rather than
+// recursing, so no depth of nesting can overflow the call stack.
 class run_maker {
 public:
     explicit run_maker(std::vector<rich_text_run>& out) : out_(out) {}
 
-    void add(const std::vector<markup_node>& nodes, const text_style_ptr& style, const std::optional<color>& tint) {
-        for (const auto& n : nodes) {
+    void add(const std::vector<markup_node>& root, const text_style_ptr& root_style,
+             const std::optional<color>& root_tint) {
+        struct frame {
+            const std::vector<markup_node>* nodes;
+            std::size_t next;
+            text_style_ptr style;
+            std::optional<color> tint;
+        };
+        std::vector<frame> stack{{&root, 0, root_style, root_tint}};
+        while (!stack.empty()) {
+            frame& f = stack.back();
+            if (f.next == f.nodes->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const markup_node& n = (*f.nodes)[f.next++];
             switch (n.kind) {
-                case markup_kind::text: push(rich_text_run::kind::text, n.text, style, tint); break;
+                case markup_kind::text: push(rich_text_run::kind::text, n.text, f.style, f.tint); break;
                 case markup_kind::picture: push(rich_text_run::kind::image, n.text, nullptr, std::nullopt); break;
                 case markup_kind::line_break: push(rich_text_run::kind::line_break, {}, nullptr, std::nullopt); break;
-                case markup_kind::color: add(n.children, style, n.colour); break;
+                case markup_kind::color: stack.push_back({&n.children, 0, f.style, n.colour}); break;
                 case markup_kind::style: {
                     // The reader has checked the name; a provider that still finds nothing
                     // leaves the enclosing style.
                     text_style_ptr found = text_styles().find(n.text);
-                    add(n.children, found ? found : style, tint);
+                    stack.push_back({&n.children, 0, found ? found : f.style, f.tint});
                     break;
                 }
                 case markup_kind::paragraph:
                     if (!at_line_start()) push(rich_text_run::kind::line_break, {}, nullptr, std::nullopt);
                     pending_top_ += n.top;
-                    add(n.children, style, tint);
+                    stack.push_back({&n.children, 0, f.style, f.tint});
                     break;
             }
         }

@@ -1,5 +1,6 @@
 #include "game/boot/boot.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/l10n/markup.hpp"
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
@@ -24,6 +25,11 @@ boot_report boot(const std::filesystem::path& game_dir) {
     report.resolution_groups = textures.load_resolution_groups(game_dir / "resolution_group_list.dump");
 
     report.catalogue_errors = l10n::register_catalogues(game_dir, bundle().theme).errors;
+    // The theme comes from the build record: without it the edition's own texts are missing
+    // too, which the record's errors alone do not say.
+    if (!report.bundle && bundle().theme.empty())
+        engine::logs().error("build record: no theme, so the themed catalogue overlay (l10n/en_<theme>) is left "
+                             "out and the plain English texts show");
     engine::messages().close_registration();
 
     // The game's modules that do work when they load, in the order they load: all are known by

@@ -1,10 +1,9 @@
 #include "game/bundle/bundle.hpp"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/core/assertion.hpp"
+#include "engine/core/data_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
@@ -140,16 +139,16 @@ bool set_bundle(const util::value& file, std::string_view source) {
 }
 
 bool load_bundle(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        engine::logs().error("build record '" + file.string() + "' cannot be read");
+    engine::data_file read = engine::read_data_file(file);
+    if (!read.content) {
+        engine::logs().error("build record '" + engine::log_safe(file.string()) + "' " +
+                             (read.missing ? std::string("cannot be read") : read.problem));
         return use_empty_record();
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = engine::read_table_dump(text.str());
+    auto parsed = engine::read_table_dump(*read.content);
     if (!parsed.ok()) {
-        engine::logs().error("build record '" + file.string() + "' is malformed: " + parsed.error);
+        engine::logs().error("build record '" + engine::log_safe(file.string()) +
+                             "' is malformed: " + engine::log_safe(parsed.error));
         return use_empty_record();
     }
     return set_bundle(parsed.value, file.string());

@@ -22,6 +22,12 @@ void add(registration_report& report, std::string_view folder, const engine::cat
     if (r.found) report.folders.emplace_back(folder);
     report.registered += r.registered;
     report.errors += r.errors;
+    // Every catalogue of the start-up holds texts; one with none is empty or was cut short, and
+    // would leave the game showing key names without a word in the log.
+    if (r.found && r.registered == 0) {
+        engine::logs().error(catalogue_name(folder) + ": the catalogue holds no messages (empty or cut short)");
+        ++report.errors;
+    }
 }
 
 }  // namespace

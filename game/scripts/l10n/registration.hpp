@@ -7,7 +7,7 @@
 //      texts replace the English ones of the same keys.
 // The German catalogue "l10n/de" is not part of it: it registers nothing, so the game's texts
 // are English on every device. A missing or malformed catalogue is logged and the others still
-// register.
+// register; so is one that holds no registration line at all (empty or cut short).
 
 #include <cstddef>
 #include <filesystem>

@@ -114,9 +114,57 @@ TEST_F(catalogue_file_test, a_missing_file_is_reported_unless_optional) {
     result = engine::register_catalogue_file(registry, dir.path() / "none", "l10n/xx/messages", false);
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.errors, 0u);
-    result = engine::register_catalogue_file(registry, dir.path(), "a folder");
-    EXPECT_FALSE(result.found);
+    engine::logs().clear_entries();
+    // A folder in the file's place is said to be one, even where the file is optional.
+    for (bool must_exist : {true, false}) {
+        result = engine::register_catalogue_file(registry, dir.path(), "l10n/xx/messages", must_exist);
+        EXPECT_FALSE(result.found);
+        EXPECT_EQ(result.errors, 1u);
+    }
+    EXPECT_EQ(log_texts(engine::log_level::error),
+              std::vector<std::string>(2, "l10n/xx/messages: is a folder, not a file"));
     EXPECT_EQ(registry.size(), 0u);
+}
+
+TEST_F(catalogue_file_test, a_file_cut_short_is_reported) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"KEY_A \"a\"\nKEY_B \"b\"\n", 0},
+        {"KEY_A \"a\"\nKEY_B \"b\"", 1},         // the last line parses, its line feed is missing
+        {"KEY_A \"a\"\nKEY_B \"b", 2},            // ends inside a text: that line too
+        {"", 0},                                  // empty: the start-up's catalogues report it
+    };
+    for (auto [content, problems] : cases) {
+        engine::logs().clear_entries();
+        engine::message_registry registry;
+        auto result = engine::register_catalogue_file(registry, write("messages", content), "l10n/en/messages");
+        EXPECT_EQ(result.errors, problems) << content;
+        auto logged = log_texts(engine::log_level::error);
+        EXPECT_EQ(logged.size(), problems) << content;
+        if (problems > 0) {
+            EXPECT_EQ(logged.back(), "l10n/en/messages: the file does not end in a line feed; it may be cut short");
+        }
+    }
+}
+
+TEST_F(catalogue_file_test, a_garbage_file_logs_a_bounded_number_of_escaped_lines) {
+    // Lines with escape codes, broken UTF-8 and stray characters, a few hundred thousand of them.
+    constexpr std::size_t lines = 200000;
+    std::string content;
+    const std::string garbage[] = {"K\x1B[31m \"red\"", "KEY \"\xC3\x28\"", "\xFF\xFE junk"};
+    for (std::size_t i = 0; i < lines; ++i) {
+        if (i % 4 < 3) content += garbage[i % 4] + "\n";
+        else content += "KEY_A \"{" + std::to_string(i) + "\"\n";  // registers, with a broken placeholder
+    }
+    auto& registry = engine::messages();
+    auto result = engine::register_catalogue_file(registry, write("messages", content), "l10n/en/messages");
+    EXPECT_EQ(result.errors, lines);  // every problem still counts
+    EXPECT_EQ(result.registered, lines / 4);
+    auto logged = log_texts(engine::log_level::error);
+    ASSERT_EQ(logged.size(), engine::max_logged_catalogue_errors + 1);
+    EXPECT_EQ(logged.back(), "l10n/en/messages: " + std::to_string(lines - engine::max_logged_catalogue_errors) +
+                                 " more problems not shown (" + std::to_string(lines) + " in all)");
+    EXPECT_EQ(logged[0], "l10n/en/messages:1: unexpected character '\\x1B' in the key; line skipped");
+    for (const auto& line : logged) EXPECT_EQ(engine::log_safe(line), line) << line;  // nothing raw left
 }
 
 }  // namespace

@@ -122,6 +122,76 @@ TEST(markup, plain_text_of_the_runs) {
     EXPECT_EQ(colour, (engine::color{1.0, 208 / 255.0, 19 / 255.0, 1.0}));
 }
 
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::size_t depth_of(const std::vector<engine::markup_node>& nodes) {
+    std::size_t depth = 0;
+    const std::vector<engine::markup_node>* level = &nodes;
+    while (!level->empty()) {
+        ++depth;
+        const std::vector<engine::markup_node>* next = nullptr;
+        for (const auto& n : *level)
+            if (!n.children.empty()) next = &n.children;
+        if (!next) break;
+        level = next;
+    }
+    return depth;
+}
+
+TEST(markup, nesting_deeper_than_the_limit_is_plain_text) {
+    const std::string open = "[c v='#FF0000']", close = "[/c]";
+    const std::size_t limit = engine::max_markup_depth;
+    struct row {
+        std::size_t opens;
+        std::size_t closes;
+    };
+    // Balanced at and past the limit, and a large unclosed run (it made the reader quadratic).
+    const row rows[] = {{limit, limit}, {limit + 1, limit + 1}, {100000, 100000}, {200000, 0}};
+    for (auto [opens, closes] : rows) {
+        std::string text = repeat(open, opens) + "x" + repeat(close, closes);
+        auto nodes = engine::read_markup(text, checks());
+        std::size_t opened = closes == 0 ? 0 : std::min(opens, limit);
+        EXPECT_EQ(depth_of(nodes), opened + 1) << opens;  // the text node sits one level below
+        std::size_t shown_opens = opens - opened, shown_closes = closes - std::min(closes, opened);
+        // Everything not taken as a tag shows as written, and nothing else is added.
+        EXPECT_EQ(engine::markup_plain_text(nodes), repeat(open, shown_opens) + "x" + repeat(close, shown_closes))
+            << opens;
+    }
+    // The closing tag paired with a rejected one does not close an outer element early.
+    std::string text = repeat("[c v='#FF0000']", limit) + "[p top=0.1]in[/p]out" + repeat("[/c]", limit);
+    auto nodes = engine::read_markup(text, checks());
+    EXPECT_EQ(depth_of(nodes), limit + 1);
+    EXPECT_EQ(engine::markup_plain_text(nodes), "[p top=0.1]in[/p]out");
+}
+
+// A tree deeper than the reader makes, built by code: walking and freeing it must not recurse.
+TEST(markup, walks_and_frees_any_depth_without_recursion) {
+    constexpr std::size_t depth = 200000;
+    engine::markup_node inner;
+    inner.text = "x";
+    std::vector<engine::markup_node> tree{std::move(inner)};
+    for (std::size_t i = 0; i < depth; ++i) {
+        engine::markup_node n;
+        n.kind = i % 2 ? engine::markup_kind::style : engine::markup_kind::paragraph;
+        n.text = "s";
+        n.children.push_back(std::move(tree.back()));
+        tree.clear();
+        tree.push_back(std::move(n));
+    }
+    EXPECT_EQ(engine::markup_plain_text(tree), "x");
+    std::string dump = engine::dump_markup(tree);
+    EXPECT_EQ(dump.size(), depth / 2 * (std::string_view("p(0){").size() + std::string_view("style(s){").size() + 2) + 3);
+    EXPECT_EQ(dump.substr(0, 14), "style(s){p(0){");
+    EXPECT_EQ(dump.find("\"x\""), depth / 2 * 14);  // after every opening, before every closing
+    EXPECT_EQ(dump.find_first_not_of('}', depth / 2 * 14 + 3), std::string::npos);
+    tree.clear();  // frees 200,000 levels
+}
+
 class markup_with_messages : public velmora_test::headless {};
 
 TEST_F(markup_with_messages, formatted_texts_reach_the_reader_with_single_apostrophes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "tests/support/headless.hpp"
 
@@ -152,6 +154,57 @@ TEST_F(message_registry_test, a_rule_text_that_calls_its_own_rule_is_cut_off) {
     ASSERT_EQ(errors().size(), 1u);  // reported once for the key
     EXPECT_EQ(errors()[0], "message AGO_X: looked up again inside its own formatting; shown unformatted");
     EXPECT_EQ(registry().lookup("KEY_WAIT", 7), "wait 7 s");  // the depth is back to 0 afterwards
+}
+
+// The game's rules, counting how often they run.
+class counting_rules : public looking_up_rules {
+public:
+    std::string time_span(double s) const override {
+        ++calls;
+        return looking_up_rules::time_span(s);
+    }
+    mutable int calls = 0;
+};
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+TEST_F(message_registry_test, one_lookup_has_a_budget_of_nested_lookups_and_of_output) {
+    auto rules = std::make_shared<counting_rules>();
+    registry().set_rules(rules);
+    // A rule text asking for its rule seventy times: 70 to the power of the depth without a budget.
+    registry().add("TIME_X", repeat("{0,time_span}", 70));
+    const std::string budget_error =
+        "message {0,time_span}: formatting needs more than " + std::to_string(engine::max_nested_lookups) +
+        " nested lookups or " + std::to_string(engine::max_lookup_output) + " bytes; shown unformatted";
+    for (int round = 0; round < 3; ++round) {
+        rules->calls = 0;
+        EXPECT_EQ(registry().lookup("{0,time_span}", 5), "{0,time_span}");
+        // Each open level finishes its own placeholders cheaply once the budget is spent.
+        EXPECT_LE(rules->calls, engine::max_nested_lookups + engine::max_lookup_depth * 70);
+    }
+    auto logged = errors();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), budget_error), 1);  // once for the key
+    EXPECT_LE(logged.size(), 2u);  // besides it, at most the depth report of TIME_X
+
+    // Output: placeholders filled with a long argument, below and past the bound.
+    const std::string long_arg(1000, 'a');
+    registry().add("KEY_SOME", repeat("{0}", 40));
+    registry().add("KEY_MANY", "many " + repeat("{0}", 400));
+    EXPECT_EQ(registry().lookup("KEY_SOME", long_arg), repeat(long_arg, 40));
+    engine::logs().clear_entries();
+    EXPECT_EQ(registry().lookup("KEY_MANY", long_arg), "many " + repeat("{0}", 400));
+    EXPECT_EQ(registry().lookup("KEY_MANY", long_arg), "many " + repeat("{0}", 400));
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].rfind("message KEY_MANY: formatting needs more than", 0), 0u);
+
+    // The budget is for one lookup: the next one starts afresh.
+    registry().add("TIME_X", "{0} s");
+    registry().add("KEY_WAIT", "wait {0,time_span}");
+    EXPECT_EQ(registry().lookup("KEY_WAIT", 7), "wait 7 s");
 }
 
 TEST_F(message_registry_test, keys_built_at_run_time) {

@@ -211,4 +211,19 @@ TEST_F(text_test, the_title_label_animates_on_the_frame_clock) {
     EXPECT_EQ(title->history().size(), 2u);
 }
 
+TEST_F(rich_text_test, deep_nesting_is_cut_to_the_readers_limit) {
+    // Past the reader's nesting limit the tags are plain text inside the innermost element.
+    std::string open, close;
+    for (int i = 0; i < 50000; ++i) {
+        open += "[c v='#00FF00']";
+        close += "[/c]";
+    }
+    auto l = label(open + "deep" + close);
+    ASSERT_EQ(l->runs().size(), 1u);
+    EXPECT_EQ(l->runs()[0].tint, (engine::color{0, 1, 0, 1}));
+    std::size_t shown = 50000 - engine::max_markup_depth;
+    EXPECT_EQ(l->plain_text(), open.substr(0, shown * 15) + "deep" + close.substr(0, shown * 4));
+    EXPECT_EQ(l->nodes().size(), 1u);
+}
+
 }  // namespace

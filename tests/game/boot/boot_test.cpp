@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "engine/l10n/markup.hpp"
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
@@ -93,8 +96,53 @@ TEST_F(boot, missing_files_are_logged_and_start_up_goes_on) {
     velmora_test::temp_dir empty;
     auto report = velmora2::boot(empty.path());
     EXPECT_FALSE(report.ok());
-    EXPECT_FALSE(log_texts(engine::log_level::error).empty());
+    auto errors = log_texts(engine::log_level::error);
+    EXPECT_FALSE(errors.empty());
+    // Without the build record the themed overlay is left out, and the log says so.
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "build record: no theme, so the themed catalogue overlay (l10n/en_<theme>) is left out and "
+                        "the plain English texts show"),
+              errors.end());
     EXPECT_EQ(engine::messages().lookup("KEY_BTN_OK"), "KEY_BTN_OK");
+}
+
+// The game's files, copied, with one of them broken.
+class broken_game_files : public boot {
+protected:
+    void SetUp() override {
+        boot::SetUp();
+        std::filesystem::copy(game_dir, copy.path(), std::filesystem::copy_options::recursive);
+    }
+    std::vector<std::string> errors() const { return log_texts(engine::log_level::error); }
+    velmora_test::temp_dir copy;
+};
+
+TEST_F(broken_game_files, an_empty_or_cut_catalogue_fails_the_start_up) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "l10n/en/messages: the catalogue holds no messages (empty or cut short)"},
+        {"KEY_BTN_OK \"OK\"\nKEY_BTN_CAN", "l10n/en/messages:2: a text in double quotes must follow the key; line skipped"},
+    };
+    for (const auto& [content, error] : cases) {
+        std::ofstream(copy.path() / "l10n" / "en" / "messages", std::ios::binary | std::ios::trunc) << content;
+        engine::logs().clear_entries();
+        engine::messages() = engine::message_registry();
+        EXPECT_FALSE(velmora2::boot(copy.path()).ok()) << content;
+        auto logged = errors();
+        EXPECT_NE(std::find(logged.begin(), logged.end(), error), logged.end()) << content;
+    }
+}
+
+TEST_F(broken_game_files, a_folder_in_place_of_the_build_record_is_called_one) {
+    std::filesystem::remove(copy.path() / bundle_file);
+    std::filesystem::create_directory(copy.path() / bundle_file);
+    EXPECT_FALSE(velmora2::boot(copy.path()).ok());
+    auto logged = errors();
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "build record '" + (copy.path() / bundle_file).string() + "' is a folder, not a file");
+    EXPECT_NE(std::find(logged.begin(), logged.end(),
+                        "build record: no theme, so the themed catalogue overlay (l10n/en_<theme>) is left out and "
+                        "the plain English texts show"),
+              logged.end());
 }
 
 }  // namespace

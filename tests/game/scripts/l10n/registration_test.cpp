@@ -162,4 +162,19 @@ TEST_F(registration_test, the_default_and_german_data_files_are_clean) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(registration_test, a_catalogue_with_no_messages_is_an_error) {
+    const char* contents[] = {"", "# only the header survived\n\n"};
+    for (const char* content : contents) {
+        write("en", content);
+        engine::logs().clear_entries();
+        engine::message_registry registry;
+        auto report = l10n::register_catalogues(res.path(), "zr", registry);
+        EXPECT_EQ(report.errors, 1u) << content;
+        EXPECT_EQ(errors(), std::vector<std::string>{"l10n/en/messages: the catalogue holds no messages (empty or cut "
+                                                     "short)"})
+            << content;
+        EXPECT_EQ(registry.lookup("KEY_TUTORIAL_BUST_04"), "Sweets cost you.");  // the others still register
+    }
+}
+
 }  // namespace
