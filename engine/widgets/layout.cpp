@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/widget.hpp"
 
 namespace engine {
@@ -285,6 +286,46 @@ void layout::arrange(const rect& content) const {
         assign(*e.item, r);
         pos += e.main + spacing_;
     }
+}
+
+// --- properties ---
+
+const layout_kind& layout::registered_kind() {
+    static const layout_kind kind{"layout", nullptr, nullptr,
+                                  {member_property<&layout::set_alignment>("layout_alignment_flags"),
+                                   custom_property<layout>("items", value_type::layout_items, [](layout& l, const property_value& v) {
+                                       for (const auto& item : v.as_list("items")) {
+                                           if (item.is_widget()) l.add_widget(item.as_widget("items"));
+                                           else l.add_layout(item.as_layout("items"));
+                                       }
+                                   })}};
+    return kind;
+}
+
+namespace {
+
+// Rows and columns: what a layer has not.
+const layout_kind& box_layout_kind() {
+    static const layout_kind kind{"box_layout", &layout::registered_kind(), nullptr,
+                                  {member_property<&layout::set_spacing>("spacing"), member_property<&layout::set_size_policy>("size_policy")}};
+    return kind;
+}
+
+}  // namespace
+
+const layout_kind& horizontal_layout::registered_kind() {
+    static const layout_kind kind{"horizontal_layout", &box_layout_kind(), &make_kind<horizontal_layout>, {}};
+    return kind;
+}
+
+const layout_kind& vertical_layout::registered_kind() {
+    static const layout_kind kind{"vertical_layout", &box_layout_kind(), &make_kind<vertical_layout>, {}};
+    return kind;
+}
+
+const layout_kind& layer_layout::registered_kind() {
+    static const layout_kind kind{"layer_layout", &layout::registered_kind(), &make_kind<layer_layout>, {}};
+    return kind;
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ class widget;
 class layout;
 using widget_ptr = std::shared_ptr<widget>;
 using layout_ptr = std::shared_ptr<layout>;
+template <class Object>
+class object_kind;
+using layout_kind = object_kind<layout>;  // the kind's properties (properties.hpp)
 
 enum class layout_direction { horizontal, vertical, layer };
 
@@ -40,6 +43,7 @@ public:
     layout& operator=(const layout&) = delete;
 
     const char* kind() const;
+    static const layout_kind& registered_kind();  // abstract: the properties of every layout
     layout_direction direction() const { return direction_; }
 
     void add_widget(widget_ptr w);
@@ -87,16 +91,19 @@ private:
 class horizontal_layout : public layout {
 public:
     horizontal_layout() : layout(layout_direction::horizontal) {}
+    static const layout_kind& registered_kind();
 };
 
 class vertical_layout : public layout {
 public:
     vertical_layout() : layout(layout_direction::vertical) {}
+    static const layout_kind& registered_kind();
 };
 
 class layer_layout : public layout {
 public:
     layer_layout() : layout(layout_direction::layer) {}
+    static const layout_kind& registered_kind();
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -369,5 +370,42 @@ widget* widget::touch_target(vec2 screen_point, vec2 origin) {
 void widget::describe(std::string& /*line*/) const {}
 
 bool widget::dump_transparent() const { return id_.empty() && std::string_view(kind()) == "widget"; }
+
+// --- properties ---
+
+const widget_kind& widget::registered_kind() {
+    static const widget_kind kind{
+        "widget", nullptr, &make_kind<widget>,
+        {member_property<&widget::set_id>("id"),
+         custom_property<widget>("origin", value_type::vector, [](widget& w, const property_value& v) { w.set_origin(v.as_vec2("origin")); }),
+         custom_property<widget>("size", value_type::vector, [](widget& w, const property_value& v) { w.set_size(v.as_vec2("size")); }),
+         member_property<&widget::set_width>("width"),
+         member_property<&widget::set_height>("height"),
+         member_property<&widget::set_offset>("offset"),
+         member_property<&widget::set_margins>("margins"),
+         member_property<&widget::set_left_margin>("left_margin"),
+         member_property<&widget::set_right_margin>("right_margin"),
+         member_property<&widget::set_top_margin>("top_margin"),
+         member_property<&widget::set_bottom_margin>("bottom_margin"),
+         member_property<&widget::set_hsize_policy>("hsize_policy"),
+         member_property<&widget::set_vsize_policy>("vsize_policy"),
+         member_property<&widget::set_alignment>("alignment"),
+         member_property<&widget::set_layout_alignment>("layout_alignment"),
+         member_property<&widget::set_self_anchor>("self_anchor"),
+         member_property<&widget::set_parent_anchor>("parent_anchor"),
+         member_property<&widget::set_pivot>("pivot"),
+         custom_property<widget>("scale", value_type::scale,
+                                 [](widget& w, const property_value& v) {
+                                     if (v.is_vec2()) w.set_scale(v.as_vec2("scale"));
+                                     else w.set_scale(v.as_number("scale"));
+                                 }),
+         member_property<&widget::set_hidden>("hidden"),
+         member_property<&widget::set_enabled>("enabled"),
+         member_property<&widget::set_layout>("layout"),
+         custom_property<widget>("children", value_type::widgets, [](widget& w, const property_value& v) {
+             for (const auto& child : v.as_list("children")) w.add_child(child.as_widget("children"));
+         })}};
+    return kind;
+}
 
 }  // namespace engine

@@ -24,6 +24,10 @@
 
 namespace engine {
 
+template <class Object>
+class object_kind;
+using widget_kind = object_kind<widget>;  // the kind's properties (properties.hpp)
+
 class widget : public std::enable_shared_from_this<widget> {
 public:
     widget();
@@ -33,6 +37,7 @@ public:
 
     // The kind's name as the screen dump and layout files write it ("text_button").
     virtual const char* kind() const { return "widget"; }
+    static const widget_kind& registered_kind();
 
     // --- identity and tree ---
     const std::string& id() const { return id_; }

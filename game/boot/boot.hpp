@@ -2,7 +2,8 @@
 // The steps the engine runs before the game's entry module: the start-up helpers, the build
 // record, the art tables, every message catalogue (registration then closes: modules look texts
 // up while they load, and nothing may register later), the text styles and layout constants,
-// and the hooks through which the widget toolkit reaches textures, texts and sounds.
+// the game's native widget kinds, and the hooks through which the widget toolkit reaches
+// textures, texts and sounds.
 
 #include <filesystem>
 
