@@ -149,6 +149,7 @@ void layout::changed() const {
 
 void layout::attach(widget* owner) {
     owner_ = owner;
+    remembered_ = {};
     for (auto& it : items_) {
         if (it.widget) {
             if (owner && it.widget->parent() != owner) owner->add_child(it.widget);
@@ -166,15 +167,43 @@ size_policy layout::policy(bool horizontal_axis) const {
     return cross_policy_;
 }
 
+bool layout::fresh() const {
+    if (!owner_) return false;
+    if (remembered_.generation != owner_->layout_generation_) {
+        remembered_ = {};
+        remembered_.generation = owner_->layout_generation_;
+    }
+    return true;
+}
+
 bool layout::stretches(bool horizontal_axis) const {
+    bool keep = fresh();
+    signed char& known = remembered_.stretches[horizontal_axis ? 0 : 1];
+    if (keep && known >= 0) return known != 0;
+    bool out = false;
     for (const auto& it : items_) {
         if (!item_visible(it)) continue;
-        if (engine::stretches(item_policy(it, horizontal_axis))) return true;
+        if (engine::stretches(item_policy(it, horizontal_axis))) {
+            out = true;
+            break;
+        }
     }
-    return false;
+    if (keep) known = out ? 1 : 0;
+    return out;
 }
 
 vec2 layout::preferred_size() const {
+    bool keep = fresh();
+    if (keep && remembered_.has_preferred) return remembered_.preferred;
+    vec2 out = measure();
+    if (keep) {
+        remembered_.has_preferred = true;
+        remembered_.preferred = out;
+    }
+    return out;
+}
+
+vec2 layout::measure() const {
     if (direction_ == layout_direction::layer) {
         vec2 out{0, 0};
         for (const auto& it : items_) {

@@ -13,6 +13,7 @@
 // Hidden widgets take no space. A set extent counts as fixed unless the policy stretches. A
 // nested layout stretches along an axis when one of its items does.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,19 @@ private:
     alignment_flags alignment_ = align::none;
     widget* owner_ = nullptr;
     layout* outer_ = nullptr;
+
+    // What a layout pass asks of a nested layout again at every level above it, remembered
+    // while the owner has not changed (its generation): a deep nest of layouts is laid out in
+    // time linear in its size.
+    struct remembered {
+        std::uint64_t generation = 0;
+        bool has_preferred = false;
+        vec2 preferred;
+        signed char stretches[2] = {-1, -1};  // horizontal, vertical; -1 not known
+    };
+    bool fresh() const;  // false when nothing can be remembered (no owner)
+    vec2 measure() const;
+    mutable remembered remembered_;
 };
 
 class horizontal_layout : public layout {

@@ -32,7 +32,9 @@ widget::~widget() {
 
 void widget::add_child(widget_ptr child) {
     util::ensure(child != nullptr, "widget: no child given");
-    util::ensure(child.get() != this && !child->is_ancestor_of(*this), "widget: a widget cannot hold itself");
+    // A widget without children holds nothing: no walk up a deep tree for every new leaf.
+    util::ensure(child.get() != this && (child->children_.empty() || !child->is_ancestor_of(*this)),
+                 "widget: a widget cannot hold itself");
     if (child->parent_ == this) return;
     if (child->parent_) child->parent_->remove_child(*child);
     child->parent_ = this;
@@ -237,9 +239,20 @@ bool widget::effectively_enabled() const {
 // --- computed geometry ---
 
 void widget::invalidate() {
-    for (widget* w = this; w; w = w->parent_) {
+    // Marks this widget and its ancestors, up to the first one already marked: its own
+    // ancestors were marked with it, and none of them has asked for its preferred size since
+    // (asking would have cleared its mark). So building or changing a deep nest costs the
+    // levels that changed, not the whole depth each time. Every widget passed (also the last)
+    // tells its layouts that their remembered sizes are stale.
+    ++layout_generation_;
+    dirty_ = true;
+    preferred_valid_ = false;
+    for (widget* w = parent_; w; w = w->parent_) {
+        ++w->layout_generation_;
+        bool marked = w->dirty_ && !w->preferred_valid_;
         w->dirty_ = true;
         w->preferred_valid_ = false;
+        if (marked) break;
     }
 }
 

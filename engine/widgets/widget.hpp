@@ -205,6 +205,7 @@ private:
     bool enabled_ = true;
 
     // Layout results.
+    std::uint64_t layout_generation_ = 1;  // changes whenever its layouts' sizes may have changed
     mutable bool dirty_ = true;
     mutable bool preferred_valid_ = false;
     mutable vec2 preferred_;
