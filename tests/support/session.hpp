@@ -61,12 +61,13 @@ public:
     void user_not_allowed() override { calls.push_back("user_not_allowed()"); }
 };
 
-class session : public headless {
-protected:
+// The native half of the session, for fixtures that build their engine another way (call
+// `start_session()` once the engine is fresh).
+class native_session {
+public:
     static constexpr double start_time = 1'700'000'000;
 
-    void SetUp() override {
-        headless::SetUp();
+    void start_session() {
         velmora2::native::clock().set(start_time);
         velmora2::native::load_databases();
         server = std::make_shared<velmora2::native::scripted_server>();
@@ -122,6 +123,14 @@ protected:
 
     std::shared_ptr<velmora2::native::scripted_server> server;
     std::shared_ptr<callback_recorder> callbacks;
+};
+
+class session : public headless, public native_session {
+protected:
+    void SetUp() override {
+        headless::SetUp();
+        start_session();
+    }
 };
 
 }  // namespace velmora_test
