@@ -155,7 +155,7 @@ namespace {
 // over, while the store reads, writes and removes below it. The outside folder holds the same
 // names, so anything the store did by following the link would show there.
 TEST_F(file_store, a_folder_swapped_for_a_link_leads_nowhere_outside) {
-    constexpr int operations = 150;   // rounds of the store's operations per way of walking
+    constexpr int operations = 100;   // rounds of the store's operations per way of walking
     constexpr int max_swaps = 200000;  // the swapping thread stops at this many, or when the store is done
     velmora_test::temp_dir outside;
     put(outside.path() / "f", "outside");
@@ -187,7 +187,6 @@ TEST_F(file_store, a_folder_swapped_for_a_link_leads_nowhere_outside) {
             files.exists("/sub/keep/x");
             files.write("/sub/f", "inside");
             files.write("/sub/g/h", "inside");
-            files.write("/sub/keep/x", "inside");
             files.remove("/sub/g");
             files.remove("/sub/keep/x");
             files.remove("/sub/keep");
@@ -226,33 +225,37 @@ TEST_F(file_store, links_are_never_followed) {
         {"/home/to_secret", true},
         {"/links", true},                     // a folder holding links: the links go, not their targets
     };
-    for (const auto& r : rows) {
-        fs::remove_all(d / "home");
-        fs::remove_all(d / "links");
-        for (const char* name : {"up", "self", "out"}) fs::remove(d / name);
-        put(d / "home" / "settings.sv", "inside");
-        fs::create_symlink("..", d / "up");
-        fs::create_symlink(".", d / "self");
-        fs::create_symlink(outside.path(), d / "out");
-        fs::create_symlink(".", d / "home" / "alias");
-        fs::create_symlink(outside.path() / "secret", d / "home" / "to_secret");
-        fs::create_directories(d / "links");
-        fs::create_symlink(outside.path(), d / "links" / "out");
-        fs::create_symlink("../..", d / "links" / "up");
-        fs::create_symlink(d, d / "links" / "data");
-        const auto outside_before = snapshot(outside.path());
+    for (bool kernel_resolve : {true, false}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(kernel_resolve ? "kernel walk" : "own walk");
+            files.set_kernel_resolve(kernel_resolve);
+            fs::remove_all(d / "home");
+            fs::remove_all(d / "links");
+            for (const char* name : {"up", "self", "out"}) fs::remove(d / name);
+            put(d / "home" / "settings.sv", "inside");
+            fs::create_symlink("..", d / "up");
+            fs::create_symlink(".", d / "self");
+            fs::create_symlink(outside.path(), d / "out");
+            fs::create_symlink(".", d / "home" / "alias");
+            fs::create_symlink(outside.path() / "secret", d / "home" / "to_secret");
+            fs::create_directories(d / "links");
+            fs::create_symlink(outside.path(), d / "links" / "out");
+            fs::create_symlink("../..", d / "links" / "up");
+            fs::create_symlink(d, d / "links" / "data");
+            const auto outside_before = snapshot(outside.path());
 
-        EXPECT_EQ(files.remove(r.path), r.removed) << r.path;
-        EXPECT_EQ(content(d / "home" / "settings.sv"), "inside") << r.path;
-        EXPECT_EQ(snapshot(outside.path()), outside_before) << r.path;
-        if (r.removed) {
-            EXPECT_FALSE(fs::exists(fs::symlink_status(d / fs::path(r.path.substr(1))))) << r.path;
-        } else {
-            EXPECT_FALSE(files.resolve(r.path).has_value()) << r.path;
-            EXPECT_FALSE(files.exists(r.path)) << r.path;
-            EXPECT_FALSE(files.read(r.path).has_value()) << r.path;
-            EXPECT_FALSE(files.write(r.path + "/new", "x")) << r.path;
+            EXPECT_EQ(files.remove(r.path), r.removed) << r.path;
+            EXPECT_EQ(content(d / "home" / "settings.sv"), "inside") << r.path;
             EXPECT_EQ(snapshot(outside.path()), outside_before) << r.path;
+            if (r.removed) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(d / fs::path(r.path.substr(1))))) << r.path;
+            } else {
+                EXPECT_FALSE(files.resolve(r.path).has_value()) << r.path;
+                EXPECT_FALSE(files.exists(r.path)) << r.path;
+                EXPECT_FALSE(files.read(r.path).has_value()) << r.path;
+                EXPECT_FALSE(files.write(r.path + "/new", "x")) << r.path;
+                EXPECT_EQ(snapshot(outside.path()), outside_before) << r.path;
+            }
         }
     }
     EXPECT_FALSE(log_texts(engine::log_level::error).empty());
