@@ -217,11 +217,12 @@ enum class walk_entry { other, folder_done };
 
 // Visits everything below the folder `top`, deepest first, without following links and
 // without recursion (a deep tree costs descriptors, which run out with an error, not stack).
-// A folder that is the data folder itself (`root`, seen again through a mount) stops the walk.
-// `visit(dir, name, kind)` answers false to stop. Answers false when the walk stopped, with
-// errno set.
+// A folder that is the data folder itself (`root`, seen again through a mount) stops the walk
+// with `met_root` set. `visit(dir, name, kind)` answers false to stop. Answers false when the
+// walk stopped, with errno set.
 template <class Visit>
-bool walk_below(int top, const struct stat& root, Visit visit) {
+bool walk_below(int top, const struct stat& root, bool& met_root, Visit visit) {
+    met_root = false;
     struct level {
         dir_handle dir;
         std::string name;  // of this folder in the level above
@@ -260,6 +261,7 @@ bool walk_below(int top, const struct stat& root, Visit visit) {
                 struct stat st {};
                 if (::fstat(sub.fd.get(), &st) != 0) return false;
                 if (same_file(st, root)) {
+                    met_root = true;
                     errno = EBUSY;
                     return false;
                 }
@@ -281,8 +283,8 @@ bool walk_below(int top, const struct stat& root, Visit visit) {
 }
 
 // Removes what is in the folder `top`, links themselves rather than what they point to.
-bool empty_folder(int top, const struct stat& root) {
-    return walk_below(top, root, [](int dir, const char* name, walk_entry kind) {
+bool empty_folder(int top, const struct stat& root, bool& met_root) {
+    return walk_below(top, root, met_root, [](int dir, const char* name, walk_entry kind) {
         int flags = kind == walk_entry::folder_done ? AT_REMOVEDIR : 0;
         return ::unlinkat(dir, name, flags) == 0 || errno == ENOENT;
     });
@@ -353,7 +355,8 @@ void file_store::set_root(fs::path root) {
     struct stat root_stat {};
     if (::fstat(top.fd.get(), &root_stat) != 0) return;
     int removed = 0;
-    bool complete = walk_below(top.fd.get(), root_stat, [&removed](int dir, const char* name, walk_entry kind) {
+    bool met_root = false;
+    bool complete = walk_below(top.fd.get(), root_stat, met_root, [&removed](int dir, const char* name, walk_entry kind) {
         if (kind != walk_entry::other || !is_temporary_name(name)) return true;
         struct stat st {};
         if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -543,11 +546,16 @@ bool file_store::remove(std::string_view game_path) {
                 logs().error("file store: refusing to remove the data folder itself: " + path);
                 return false;
             }
-            if (empty_folder(sub.fd.get(), root_stat) &&
+            bool met_root = false;
+            if (empty_folder(sub.fd.get(), root_stat, met_root) &&
                 (::unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT)) {
                 return true;
             }
             error = errno;
+            if (met_root) {
+                logs().error("file store: refusing to remove the data folder itself, it is also inside " + path);
+                return false;
+            }
         }
     }
     logs().error("file store: cannot remove " + path + ": " + std::strerror(error));
