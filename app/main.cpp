@@ -12,7 +12,12 @@
 #include "engine/views/view_controller.hpp"
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
+#include "game/scripts/application_settings.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "native/core/server_time.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/network.hpp"
+#include "native/server/simulated_server.hpp"
 
 namespace {
 
@@ -48,6 +53,13 @@ int main(int argc, char** argv) {
     engine::logs().install_stderr();
     engine::files().set_root(o.data_dir);
     auto report = velmora2::boot(o.game_dir);
+
+    // The native client core: its databases, the simulated game server (its world saved in the
+    // data folder) and the server clock driven by the frame loop.
+    auto databases = velmora2::native::load_databases();
+    velmora2::network::set_server(std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir()));
+    velmora2::native::clock_driver clock_driver;
+    velmora2::settings();
     engine::logs().info(std::string("velmora: runtime ready") + (report.ok() ? "" : " (with errors, see above)") +
                         ", theme " + bundle().theme + ", data folder " + engine::files().root().string());
 
@@ -58,5 +70,5 @@ int main(int argc, char** argv) {
     std::fputs(screen.c_str(), stdout);
     // The game's records go before the platform services they may still use.
     velmora2::reset_process_records();
-    return report.ok() ? 0 : 1;
+    return report.ok() && databases.ok() ? 0 : 1;
 }

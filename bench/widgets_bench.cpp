@@ -1,5 +1,6 @@
 // The widget toolkit's costs: building a 200-widget tree from property records, laying it
-// out, and hit-testing 1,000 touches on it.
+// out, and hit-testing 1,000 touches on it; and laying out deep nests (of widgets each holding
+// the next, and of layouts inside layouts), whose cost grows linearly with the depth.
 
 #include <benchmark/benchmark.h>
 
@@ -96,5 +97,51 @@ void BM_build_layout_and_hit_test(benchmark::State& state) {
     engine::reset_services();
 }
 BENCHMARK(BM_build_layout_and_hit_test)->Unit(benchmark::kMicrosecond);
+
+// A nest `depth` levels deep, the two leaves of its bottom row at the end.
+std::shared_ptr<engine::widget> deep_nest(int depth, bool layouts) {
+    auto root = std::make_shared<engine::widget>();
+    auto row = std::make_shared<engine::horizontal_layout>();
+    for (int i = 0; i < 2; ++i) {
+        auto leaf = std::make_shared<engine::widget>();
+        leaf->set_size(0.1, 0.05);
+        row->add_widget(leaf);
+    }
+    if (layouts) {
+        engine::layout_ptr inner = row;
+        for (int i = 0; i < depth; ++i) {
+            auto outer = std::make_shared<engine::vertical_layout>();
+            outer->add_layout(inner);
+            inner = outer;
+        }
+        root->set_layout(inner);
+        return root;
+    }
+    auto holder = std::make_shared<engine::widget>();
+    holder->set_layout(row);
+    for (int i = 0; i < depth; ++i) {
+        auto outer = std::make_shared<engine::widget>();
+        auto column = std::make_shared<engine::vertical_layout>();
+        column->add_widget(holder);
+        outer->set_layout(column);
+        holder = outer;
+    }
+    root->set_layout(std::make_shared<engine::vertical_layout>());
+    root->layout()->add_widget(holder);
+    return root;
+}
+
+void BM_layout_deep_nest(benchmark::State& state) {
+    auto root = deep_nest(static_cast<int>(state.range(0)), state.range(1) != 0);
+    bool wide = false;
+    for (auto _ : state) {
+        root->set_width((wide = !wide) ? 1.0 : 0.99);
+        root->update_layout();
+    }
+    state.SetComplexityN(state.range(0));
+    engine::reset_services();
+}
+// Second argument: 0 a nest of widgets, 1 a nest of layouts in one widget.
+BENCHMARK(BM_layout_deep_nest)->ArgsProduct({{100, 1000, 10000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/frame_loop.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -32,6 +33,11 @@ vec2 busy_spinner::content_size() const {
     // A square on the screen: the same number of units across and down.
     const vec2 screen = widget_toolkit().metrics.screen_dp;
     return {diameter_ / screen.x, diameter_ / screen.y};
+}
+
+const widget_kind& busy_spinner::registered_kind() {
+    static const widget_kind kind{"busy_spinner", &widget::registered_kind(), &make_kind<busy_spinner>, {}};
+    return kind;
 }
 
 }  // namespace engine

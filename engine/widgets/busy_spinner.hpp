@@ -15,6 +15,7 @@ public:
     busy_spinner();
 
     const char* kind() const override { return "busy_spinner"; }
+    static const widget_kind& registered_kind();
 
     static constexpr double default_diameter = 24;  // device-independent units
     static constexpr double default_turn_time = 1;  // seconds

@@ -4,6 +4,7 @@
 
 #include "engine/core/recorder.hpp"
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -112,44 +113,40 @@ void badge_button::describe(std::string& line) const {
     if (count_ > 0) dump_text::add(line, number_display_ ? "badge " + std::to_string(count_) : std::string("(marked)"));
 }
 
-// --- price button ---
+// --- properties ---
 
-void price_button::set_currency(std::string texture) {
-    currency_ = std::move(texture);
-    invalidate();
+const widget_kind& button::registered_kind() {
+    static const widget_kind kind{"button", &widget::registered_kind(), nullptr,
+                                  {member_property<&button::set_texture>("texture"), member_property<&button::set_tag>("tag"),
+                                   member_property<&button::set_click_sound>("click_sound")}};
+    return kind;
 }
 
-void price_button::set_price(std::string price) {
-    price_ = std::move(price);
-    invalidate();
+const widget_kind& text_button::registered_kind() {
+    static const widget_kind kind{"text_button", &button::registered_kind(), &make_kind<text_button>,
+                                  {caption_property<&text_button::set_text>("text"), member_property<&text_button::set_text_style>("text_style")}};
+    return kind;
 }
 
-void price_button::set_text(std::string text) {
-    text_ = std::move(text);
-    invalidate();
+const widget_kind& image_button::registered_kind() {
+    static const widget_kind kind{"image_button", &button::registered_kind(), &make_kind<image_button>, {}};
+    return kind;
 }
 
-void price_button::set_text_style(text_style_ptr style) {
-    style_ = std::move(style);
-    invalidate();
+const widget_kind& container_button::registered_kind() {
+    static const widget_kind kind{"container_button", &button::registered_kind(), &make_kind<container_button>,
+                                  {member_property<&container_button::set_animation>("animation")}};
+    return kind;
 }
 
-vec2 price_button::content_size() const {
-    const auto& m = widget_toolkit().metrics;
-    vec2 base = button::content_size();
-    edges e = margins();
-    vec2 icon = currency_.empty() ? vec2{} : widget_toolkit().texture(currency_).size;
-    double caption = m.width(text_, style_.get());
-    double price_row = icon.x + m.width(price_, style_.get());
-    double h = m.line_height(style_.get()) * (text_.empty() ? 1 : 2);
-    return {std::max(base.x, std::max(caption, price_row) + e.horizontal()), std::max(base.y, std::max(h, icon.y) + e.vertical())};
-}
-
-void price_button::describe(std::string& line) const {
-    if (!text_.empty()) dump_text::add(line, dump_text::quoted(text_));
-    dump_text::add(line, "price " + dump_text::quoted(price_));
-    dump_text::add_texture(line, currency_);
-    button::describe(line);
+const widget_kind& badge_button::registered_kind() {
+    static const widget_kind kind{"badge_button", &button::registered_kind(), &make_kind<badge_button>,
+                                  {member_property<&badge_button::set_badge_texture>("badge_texture"),
+                                   member_property<&badge_button::set_badge_style>("badge_style"),
+                                   member_property<&badge_button::set_number_display>("number_display"),
+                                   member_property<&badge_button::set_badge_alignment>("badge_alignment"),
+                                   member_property<&badge_button::set_pending_count>("count")}};
+    return kind;
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace engine {
 class button : public widget {
 public:
     const char* kind() const override { return "button"; }
+    static const widget_kind& registered_kind();
 
     native_signal<button&> clicked;
 
@@ -89,6 +90,7 @@ private:
 class text_button : public tintable_button {
 public:
     const char* kind() const override { return "text_button"; }
+    static const widget_kind& registered_kind();
     void set_text(std::string text);
     const std::string& text() const { return text_; }
     void set_text_style(text_style_ptr style);
@@ -106,12 +108,14 @@ private:
 class image_button : public button {
 public:
     const char* kind() const override { return "image_button"; }
+    static const widget_kind& registered_kind();
 };
 
 // A button whose look is its children (laid out by its layout) over the state texture.
 class container_button : public tintable_button {
 public:
     const char* kind() const override { return "container_button"; }
+    static const widget_kind& registered_kind();
     void set_animation(std::string animation) { animation_ = std::move(animation); }
     const std::string& animation() const { return animation_; }
 
@@ -124,6 +128,7 @@ private:
 class badge_button : public button {
 public:
     const char* kind() const override { return "badge_button"; }
+    static const widget_kind& registered_kind();
     void set_badge_texture(std::string id) { badge_texture_ = std::move(id); }
     const std::string& badge_texture() const { return badge_texture_; }
     void set_badge_style(text_style_ptr style) { badge_style_ = std::move(style); }
@@ -142,30 +147,6 @@ private:
     bool number_display_ = true;
     alignment_flags badge_alignment_ = align::top | align::right;
     int count_ = 0;
-};
-
-// The game's price button: a caption above a currency icon and a price.
-class price_button : public button {
-public:
-    const char* kind() const override { return "price_button"; }
-    void set_currency(std::string texture);
-    const std::string& currency() const { return currency_; }
-    void set_price(std::string price);
-    const std::string& price() const { return price_; }
-    void set_text(std::string text);
-    const std::string& text() const { return text_; }
-    void set_text_style(text_style_ptr style);
-    const text_style_ptr& text_style() const { return style_; }
-    void describe(std::string& line) const override;
-
-protected:
-    vec2 content_size() const override;
-
-private:
-    std::string currency_;
-    std::string price_;
-    std::string text_;
-    text_style_ptr style_;
 };
 
 }  // namespace engine

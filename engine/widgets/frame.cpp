@@ -1,6 +1,7 @@
 #include "engine/widgets/frame.hpp"
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -16,5 +17,11 @@ edges frame::kind_margins() const {
 }
 
 void frame::describe(std::string& line) const { dump_text::add_texture(line, texture_); }
+
+const widget_kind& frame::registered_kind() {
+    static const widget_kind kind{"frame", &widget::registered_kind(), &make_kind<frame>,
+                                  {member_property<&frame::set_texture>("texture"), member_property<&frame::set_relative_size>("relative_size")}};
+    return kind;
+}
 
 }  // namespace engine

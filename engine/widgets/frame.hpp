@@ -11,6 +11,7 @@ namespace engine {
 class frame : public widget {
 public:
     const char* kind() const override { return "frame"; }
+    static const widget_kind& registered_kind();
 
     void set_texture(std::string id);
     const std::string& texture() const { return texture_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/widget.hpp"
 
 namespace engine {
@@ -148,6 +149,7 @@ void layout::changed() const {
 
 void layout::attach(widget* owner) {
     owner_ = owner;
+    remembered_ = {};
     for (auto& it : items_) {
         if (it.widget) {
             if (owner && it.widget->parent() != owner) owner->add_child(it.widget);
@@ -165,15 +167,43 @@ size_policy layout::policy(bool horizontal_axis) const {
     return cross_policy_;
 }
 
+bool layout::fresh() const {
+    if (!owner_) return false;
+    if (remembered_.generation != owner_->layout_generation_) {
+        remembered_ = {};
+        remembered_.generation = owner_->layout_generation_;
+    }
+    return true;
+}
+
 bool layout::stretches(bool horizontal_axis) const {
+    bool keep = fresh();
+    signed char& known = remembered_.stretches[horizontal_axis ? 0 : 1];
+    if (keep && known >= 0) return known != 0;
+    bool out = false;
     for (const auto& it : items_) {
         if (!item_visible(it)) continue;
-        if (engine::stretches(item_policy(it, horizontal_axis))) return true;
+        if (engine::stretches(item_policy(it, horizontal_axis))) {
+            out = true;
+            break;
+        }
     }
-    return false;
+    if (keep) known = out ? 1 : 0;
+    return out;
 }
 
 vec2 layout::preferred_size() const {
+    bool keep = fresh();
+    if (keep && remembered_.has_preferred) return remembered_.preferred;
+    vec2 out = measure();
+    if (keep) {
+        remembered_.has_preferred = true;
+        remembered_.preferred = out;
+    }
+    return out;
+}
+
+vec2 layout::measure() const {
     if (direction_ == layout_direction::layer) {
         vec2 out{0, 0};
         for (const auto& it : items_) {
@@ -285,6 +315,46 @@ void layout::arrange(const rect& content) const {
         assign(*e.item, r);
         pos += e.main + spacing_;
     }
+}
+
+// --- properties ---
+
+const layout_kind& layout::registered_kind() {
+    static const layout_kind kind{"layout", nullptr, nullptr,
+                                  {member_property<&layout::set_alignment>("layout_alignment_flags"),
+                                   custom_property<layout>("items", value_type::layout_items, [](layout& l, const property_value& v) {
+                                       for (const auto& item : v.as_list("items")) {
+                                           if (item.is_widget()) l.add_widget(item.as_widget("items"));
+                                           else l.add_layout(item.as_layout("items"));
+                                       }
+                                   })}};
+    return kind;
+}
+
+namespace {
+
+// Rows and columns: what a layer has not.
+const layout_kind& box_layout_kind() {
+    static const layout_kind kind{"box_layout", &layout::registered_kind(), nullptr,
+                                  {member_property<&layout::set_spacing>("spacing"), member_property<&layout::set_size_policy>("size_policy")}};
+    return kind;
+}
+
+}  // namespace
+
+const layout_kind& horizontal_layout::registered_kind() {
+    static const layout_kind kind{"horizontal_layout", &box_layout_kind(), &make_kind<horizontal_layout>, {}};
+    return kind;
+}
+
+const layout_kind& vertical_layout::registered_kind() {
+    static const layout_kind kind{"vertical_layout", &box_layout_kind(), &make_kind<vertical_layout>, {}};
+    return kind;
+}
+
+const layout_kind& layer_layout::registered_kind() {
+    static const layout_kind kind{"layer_layout", &layout::registered_kind(), &make_kind<layer_layout>, {}};
+    return kind;
 }
 
 }  // namespace engine

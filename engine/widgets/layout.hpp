@@ -13,6 +13,7 @@
 // Hidden widgets take no space. A set extent counts as fixed unless the policy stretches. A
 // nested layout stretches along an axis when one of its items does.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ class widget;
 class layout;
 using widget_ptr = std::shared_ptr<widget>;
 using layout_ptr = std::shared_ptr<layout>;
+template <class Object>
+class object_kind;
+using layout_kind = object_kind<layout>;  // the kind's properties (properties.hpp)
 
 enum class layout_direction { horizontal, vertical, layer };
 
@@ -40,6 +44,7 @@ public:
     layout& operator=(const layout&) = delete;
 
     const char* kind() const;
+    static const layout_kind& registered_kind();  // abstract: the properties of every layout
     layout_direction direction() const { return direction_; }
 
     void add_widget(widget_ptr w);
@@ -82,21 +87,37 @@ private:
     alignment_flags alignment_ = align::none;
     widget* owner_ = nullptr;
     layout* outer_ = nullptr;
+
+    // What a layout pass asks of a nested layout again at every level above it, remembered
+    // while the owner has not changed (its generation): a deep nest of layouts is laid out in
+    // time linear in its size.
+    struct remembered {
+        std::uint64_t generation = 0;
+        bool has_preferred = false;
+        vec2 preferred;
+        signed char stretches[2] = {-1, -1};  // horizontal, vertical; -1 not known
+    };
+    bool fresh() const;  // false when nothing can be remembered (no owner)
+    vec2 measure() const;
+    mutable remembered remembered_;
 };
 
 class horizontal_layout : public layout {
 public:
     horizontal_layout() : layout(layout_direction::horizontal) {}
+    static const layout_kind& registered_kind();
 };
 
 class vertical_layout : public layout {
 public:
     vertical_layout() : layout(layout_direction::vertical) {}
+    static const layout_kind& registered_kind();
 };
 
 class layer_layout : public layout {
 public:
     layer_layout() : layout(layout_direction::layer) {}
+    static const layout_kind& registered_kind();
 };
 
 }  // namespace engine

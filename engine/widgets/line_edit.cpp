@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -106,6 +107,18 @@ void line_edit::describe(std::string& line) const {
     }
     dump_text::add_texture(line, texture_);
     if (editing_) dump_text::add(line, "(editing)");
+}
+
+// --- properties ---
+
+const widget_kind& line_edit::registered_kind() {
+    static const widget_kind kind{
+        "line_edit", &widget::registered_kind(), &make_kind<line_edit>,
+        {caption_property<&line_edit::set_text>("text"), caption_property<&line_edit::set_hint>("hint"),
+         member_property<&line_edit::set_text_style>("text_style"), member_property<&line_edit::set_hint_style>("hint_style"),
+         member_property<&line_edit::set_texture>("texture"), member_property<&line_edit::set_input_format>("input_format"),
+         member_property<&line_edit::set_max_length>("max_length")}};
+    return kind;
 }
 
 }  // namespace engine

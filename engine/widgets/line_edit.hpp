@@ -18,6 +18,7 @@ bool parse_input_format(const std::string& name, input_format& out);
 class line_edit : public widget {
 public:
     const char* kind() const override { return "line_edit"; }
+    static const widget_kind& registered_kind();
 
     native_signal<const std::string&> text_changed;
     native_signal<const std::string&> editing_finished;

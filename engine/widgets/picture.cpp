@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -84,6 +85,38 @@ void count_badge::describe(std::string& line) const {
     if (count_ <= 0) dump_text::add(line, "(empty)");
     else if (number_display_) dump_text::add(line, std::to_string(count_));
     else dump_text::add(line, "(marked)");
+}
+
+// --- properties ---
+
+const widget_kind& picture::registered_kind() {
+    static const widget_kind kind{
+        "picture", &widget::registered_kind(), &make_kind<picture>,
+        {member_property<&picture::set_texture>("texture"), member_property<&picture::set_mode>("mode"),
+         member_property<&picture::set_color>("color"), member_property<&picture::set_effect>("effect"),
+         custom_property<picture>("scissors", value_type::rectangle,
+                                  [](picture& p, const property_value& v) { p.set_scissors(v.as_rect("scissors")); })}};
+    return kind;
+}
+
+const widget_kind& decorator::registered_kind() {
+    static const widget_kind kind{"decorator", &picture::registered_kind(), &make_kind<decorator>,
+                                  {member_property<&decorator::set_style>("style")}};
+    return kind;
+}
+
+const widget_kind& status_strip::registered_kind() {
+    static const widget_kind kind{"status_strip", &picture::registered_kind(), &make_kind<status_strip>,
+                                  {member_property<&status_strip::set_ornament_enabled>("ornament")}};
+    return kind;
+}
+
+const widget_kind& count_badge::registered_kind() {
+    static const widget_kind kind{"count_badge", &widget::registered_kind(), &make_kind<count_badge>,
+                                  {member_property<&count_badge::set_texture>("texture"), member_property<&count_badge::set_count>("count"),
+                                   member_property<&count_badge::set_number_display>("number_display"),
+                                   member_property<&count_badge::set_text_style>("text_style")}};
+    return kind;
 }
 
 }  // namespace engine

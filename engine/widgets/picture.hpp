@@ -18,6 +18,7 @@ bool parse_picture_mode(const std::string& name, picture_mode& out);
 class picture : public widget {
 public:
     const char* kind() const override { return "picture"; }
+    static const widget_kind& registered_kind();
 
     void set_texture(std::string id);
     const std::string& texture() const { return texture_; }
@@ -48,6 +49,7 @@ private:
 class decorator : public picture {
 public:
     const char* kind() const override { return "decorator"; }
+    static const widget_kind& registered_kind();
     void set_style(std::string style) { style_ = std::move(style); }
     const std::string& style() const { return style_; }
     void describe(std::string& line) const override;
@@ -60,6 +62,7 @@ private:
 class status_strip : public picture {
 public:
     const char* kind() const override { return "status_strip"; }
+    static const widget_kind& registered_kind();
     void set_ornament_enabled(bool on) { ornament_ = on; }
     bool ornament_enabled() const { return ornament_; }
     void describe(std::string& line) const override;
@@ -73,6 +76,7 @@ private:
 class count_badge : public widget {
 public:
     const char* kind() const override { return "count_badge"; }
+    static const widget_kind& registered_kind();
 
     void set_texture(std::string id);
     const std::string& texture() const { return texture_; }

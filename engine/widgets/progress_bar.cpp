@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -27,24 +28,13 @@ void progress_bar::describe(std::string& line) const {
     if (!left_to_right_) dump_text::add(line, "(right to left)");
 }
 
-void cash_bar::describe(std::string& line) const {
-    progress_bar::describe(line);
-    if (brightness_ != 1) dump_text::add(line, "brightness " + dump_text::number(brightness_));
-}
-
-void police_exposure_bar::set_texture(std::string id) {
-    texture_ = std::move(id);
-    invalidate();
-}
-
-vec2 police_exposure_bar::content_size() const {
-    return texture_.empty() ? vec2{} : widget_toolkit().texture(texture_).size;
-}
-
-void police_exposure_bar::describe(std::string& line) const {
-    if (!text_.empty()) dump_text::add(line, dump_text::quoted(text_));
-    dump_text::add(line, "heat " + dump_text::number(heat_));
-    dump_text::add_texture(line, texture_);
+const widget_kind& progress_bar::registered_kind() {
+    static const widget_kind kind{"progress_bar", &widget::registered_kind(), &make_kind<progress_bar>,
+                                  {member_property<&progress_bar::set_texture>("texture"), member_property<&progress_bar::set_value>("value"),
+                                   caption_property<&progress_bar::set_text>("text"),
+                                   member_property<&progress_bar::set_text_style>("text_style"),
+                                   member_property<&progress_bar::set_left_to_right>("left_to_right")}};
+    return kind;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 
 namespace engine {
 
@@ -74,6 +75,21 @@ void scroll_area::describe(std::string& line) const {
     dump_text::add(line, scroll_type_name(type_));
     if (position_ != vec2{}) dump_text::add(line, "scrolled " + dump_text::number(position_.x) + "," + dump_text::number(position_.y));
     if (!enabled_scroll_) dump_text::add(line, "(scroll off)");
+}
+
+// --- properties ---
+
+const widget_kind& clip_area::registered_kind() {
+    static const widget_kind kind{"clip_area", &widget::registered_kind(), &make_kind<clip_area>, {}};
+    return kind;
+}
+
+const widget_kind& scroll_area::registered_kind() {
+    static const widget_kind kind{"scroll_area", &widget::registered_kind(), &make_kind<scroll_area>,
+                                  {member_property<&scroll_area::set_scroll_enabled>("scroll_enabled"),
+                                   member_property<&scroll_area::set_scroll_type>("scroll_type"),
+                                   member_property<&scroll_area::set_scroll_bar_texture>("scroll_bar_texture")}};
+    return kind;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ namespace engine {
 class clip_area : public widget {
 public:
     const char* kind() const override { return "clip_area"; }
+    static const widget_kind& registered_kind();
 
 protected:
     bool clips_children() const override { return true; }
@@ -24,6 +25,7 @@ bool parse_scroll_type(const std::string& name, scroll_type& out);
 class scroll_area : public widget {
 public:
     const char* kind() const override { return "scroll_area"; }
+    static const widget_kind& registered_kind();
 
     void set_scroll_enabled(bool on) { enabled_scroll_ = on; }
     bool scroll_enabled() const { return enabled_scroll_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -70,6 +71,23 @@ void scroll_reel::describe(std::string& line) const {
     if (!values_.empty()) dump_text::add(line, dump_text::quoted(values_[index_]));
     dump_text::add_texture(line, texture_);
     if (looping_) dump_text::add(line, "(looping)");
+}
+
+// --- properties ---
+
+const widget_kind& scroll_reel::registered_kind() {
+    static const widget_kind kind{"scroll_reel", &widget::registered_kind(), &make_kind<scroll_reel>,
+                                  {custom_property<scroll_reel>("values", value_type::texts,
+                                                                [](scroll_reel& r, const property_value& v) {
+                                                                    std::vector<std::string> values;
+                                                                    for (const auto& e : v.as_list("values")) values.push_back(e.as_text("values"));
+                                                                    r.set_values(std::move(values));
+                                                                }),
+                                   member_property<&scroll_reel::set_text_style>("text_style"),
+                                   member_property<&scroll_reel::set_texture>("texture"),
+                                   member_property<&scroll_reel::set_looping>("looping"),
+                                   member_property<&scroll_reel::set_scroll_sound>("scroll_sound")}};
+    return kind;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 class scroll_reel : public widget {
 public:
     const char* kind() const override { return "scroll_reel"; }
+    static const widget_kind& registered_kind();
 
     native_signal<int> changed;  // the new index
 

@@ -1,6 +1,7 @@
 #include "engine/widgets/tab_view.hpp"
 
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 
 namespace engine {
 
@@ -50,6 +51,20 @@ void tab_view::set_spacing(double s) { headers_->set_spacing(s); }
 
 void tab_view::describe(std::string& line) const {
     if (current_ >= 0) dump_text::add(line, "tab " + std::to_string(current_) + " " + dump_text::quoted(buttons_[current_]->text()));
+}
+
+// --- properties ---
+
+const widget_kind& tab_view::registered_kind() {
+    static const widget_kind kind{"tab_view", &widget::registered_kind(), &make_kind<tab_view>,
+                                  {custom_property<tab_view>("tabs", value_type::tabs, [](tab_view& t, const property_value& v) {
+                                      for (const auto& tab : v.as_list("tabs")) {
+                                          const auto& parts = tab.as_list("tabs");
+                                          util::ensure(parts.size() == 2, "property 'tabs' expects a title and a page per tab");
+                                          t.add_tab(parts[0].as_text("tabs"), parts[1].as_widget("tabs"));
+                                      }
+                                  })}};
+    return kind;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ class tab_view : public widget {
 public:
     tab_view();
     const char* kind() const override { return "tab_view"; }
+    static const widget_kind& registered_kind();
 
     native_signal<int> current_changed;  // the new index, from 0
 

@@ -5,6 +5,7 @@
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/recorder.hpp"
 #include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -304,6 +305,35 @@ void animated_title_label::describe(std::string& line) const {
     dump_text::add(line, dump_text::quoted(to_.title));
     dump_text::add_texture(line, to_.icon);
     if (animating()) dump_text::add(line, "(animating from " + dump_text::quoted(from_.title) + ")");
+}
+
+// --- properties ---
+
+const widget_kind& text_label::registered_kind() {
+    static const widget_kind kind{
+        "text_label", &widget::registered_kind(), &make_kind<text_label>,
+        {caption_property<&text_label::set_text>("text"), member_property<&text_label::set_text_style>("text_style"),
+         member_property<&text_label::set_text_alignment>("text_alignment"), member_property<&text_label::set_word_wrap>("word_wrap"),
+         member_property<&text_label::set_elide>("elide"), member_property<&text_label::set_rows>("rows"),
+         member_property<&text_label::set_color>("color"), member_property<&text_label::set_rotation>("rotate"),
+         member_property<&text_label::set_zoom>("zoom")}};
+    return kind;
+}
+
+const widget_kind& rich_text_label::registered_kind() {
+    static const widget_kind kind{"rich_text", &widget::registered_kind(), &make_kind<rich_text_label>,
+                                  {caption_property<&rich_text_label::set_text>("text"),
+                                   member_property<&rich_text_label::set_text_style>("text_style"),
+                                   member_property<&rich_text_label::set_horizontal_alignment>("horizontal_alignment")}};
+    return kind;
+}
+
+const widget_kind& animated_title_label::registered_kind() {
+    static const widget_kind kind{"animated_title_label", &widget::registered_kind(), &make_kind<animated_title_label>,
+                                  {member_property<&animated_title_label::set_text_style>("text_style"),
+                                   member_property<&animated_title_label::set_spacing>("spacing"),
+                                   member_property<&animated_title_label::set_animation_time>("animation_time")}};
+    return kind;
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace engine {
 class text_label : public widget {
 public:
     const char* kind() const override { return "text_label"; }
+    static const widget_kind& registered_kind();
 
     void set_text(std::string text);
     const std::string& text() const { return text_; }
@@ -79,6 +80,7 @@ struct rich_text_run {
 class rich_text_label : public widget {
 public:
     const char* kind() const override { return "rich_text"; }
+    static const widget_kind& registered_kind();
 
     void set_text(std::string markup);
     const std::string& text() const { return markup_; }
@@ -112,6 +114,7 @@ private:
 class animated_title_label : public widget {
 public:
     const char* kind() const override { return "animated_title_label"; }
+    static const widget_kind& registered_kind();
 
     struct state {
         std::string icon;  // texture id or empty

@@ -35,7 +35,8 @@ std::shared_ptr<T> part(const widget& root, std::string_view name, std::string_v
     return stand_in;
 }
 
-// A new widget of a kind by its name ("text_label"); null for an unknown name.
+// A new widget of a kind by its name ("text_label"), from the kind directory; null for an
+// unknown or abstract kind.
 widget_ptr make_widget(std::string_view kind);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -31,7 +32,9 @@ widget::~widget() {
 
 void widget::add_child(widget_ptr child) {
     util::ensure(child != nullptr, "widget: no child given");
-    util::ensure(child.get() != this && !child->is_ancestor_of(*this), "widget: a widget cannot hold itself");
+    // A widget without children holds nothing: no walk up a deep tree for every new leaf.
+    util::ensure(child.get() != this && (child->children_.empty() || !child->is_ancestor_of(*this)),
+                 "widget: a widget cannot hold itself");
     if (child->parent_ == this) return;
     if (child->parent_) child->parent_->remove_child(*child);
     child->parent_ = this;
@@ -236,9 +239,20 @@ bool widget::effectively_enabled() const {
 // --- computed geometry ---
 
 void widget::invalidate() {
-    for (widget* w = this; w; w = w->parent_) {
+    // Marks this widget and its ancestors, up to the first one already marked: its own
+    // ancestors were marked with it, and none of them has asked for its preferred size since
+    // (asking would have cleared its mark). So building or changing a deep nest costs the
+    // levels that changed, not the whole depth each time. Every widget passed (also the last)
+    // tells its layouts that their remembered sizes are stale.
+    ++layout_generation_;
+    dirty_ = true;
+    preferred_valid_ = false;
+    for (widget* w = parent_; w; w = w->parent_) {
+        ++w->layout_generation_;
+        bool marked = w->dirty_ && !w->preferred_valid_;
         w->dirty_ = true;
         w->preferred_valid_ = false;
+        if (marked) break;
     }
 }
 
@@ -369,5 +383,42 @@ widget* widget::touch_target(vec2 screen_point, vec2 origin) {
 void widget::describe(std::string& /*line*/) const {}
 
 bool widget::dump_transparent() const { return id_.empty() && std::string_view(kind()) == "widget"; }
+
+// --- properties ---
+
+const widget_kind& widget::registered_kind() {
+    static const widget_kind kind{
+        "widget", nullptr, &make_kind<widget>,
+        {member_property<&widget::set_id>("id"),
+         custom_property<widget>("origin", value_type::vector, [](widget& w, const property_value& v) { w.set_origin(v.as_vec2("origin")); }),
+         custom_property<widget>("size", value_type::vector, [](widget& w, const property_value& v) { w.set_size(v.as_vec2("size")); }),
+         member_property<&widget::set_width>("width"),
+         member_property<&widget::set_height>("height"),
+         member_property<&widget::set_offset>("offset"),
+         member_property<&widget::set_margins>("margins"),
+         member_property<&widget::set_left_margin>("left_margin"),
+         member_property<&widget::set_right_margin>("right_margin"),
+         member_property<&widget::set_top_margin>("top_margin"),
+         member_property<&widget::set_bottom_margin>("bottom_margin"),
+         member_property<&widget::set_hsize_policy>("hsize_policy"),
+         member_property<&widget::set_vsize_policy>("vsize_policy"),
+         member_property<&widget::set_alignment>("alignment"),
+         member_property<&widget::set_layout_alignment>("layout_alignment"),
+         member_property<&widget::set_self_anchor>("self_anchor"),
+         member_property<&widget::set_parent_anchor>("parent_anchor"),
+         member_property<&widget::set_pivot>("pivot"),
+         custom_property<widget>("scale", value_type::scale,
+                                 [](widget& w, const property_value& v) {
+                                     if (v.is_vec2()) w.set_scale(v.as_vec2("scale"));
+                                     else w.set_scale(v.as_number("scale"));
+                                 }),
+         member_property<&widget::set_hidden>("hidden"),
+         member_property<&widget::set_enabled>("enabled"),
+         member_property<&widget::set_layout>("layout"),
+         custom_property<widget>("children", value_type::widgets, [](widget& w, const property_value& v) {
+             for (const auto& child : v.as_list("children")) w.add_child(child.as_widget("children"));
+         })}};
+    return kind;
+}
 
 }  // namespace engine

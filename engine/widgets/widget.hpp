@@ -25,6 +25,10 @@
 
 namespace engine {
 
+template <class Object>
+class object_kind;
+using widget_kind = object_kind<widget>;  // the kind's properties (properties.hpp)
+
 class widget : public std::enable_shared_from_this<widget> {
 public:
     widget();
@@ -34,6 +38,7 @@ public:
 
     // The kind's name as the screen dump and layout files write it ("text_button").
     virtual const char* kind() const { return "widget"; }
+    static const widget_kind& registered_kind();
 
     // --- identity and tree ---
     const std::string& id() const { return id_; }
@@ -206,6 +211,7 @@ private:
     bool enabled_ = true;
 
     // Layout results.
+    std::uint64_t layout_generation_ = 1;  // changes whenever its layouts' sizes may have changed
     mutable bool dirty_ = true;
     mutable bool preferred_valid_ = false;
     mutable vec2 preferred_;

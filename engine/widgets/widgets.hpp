@@ -8,6 +8,7 @@
 #include "engine/widgets/line_edit.hpp"
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/progress_bar.hpp"
+#include "engine/widgets/properties.hpp"
 #include "engine/widgets/scroll_area.hpp"
 #include "engine/widgets/scroll_reel.hpp"
 #include "engine/widgets/tab_view.hpp"

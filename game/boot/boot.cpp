@@ -12,6 +12,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "native/widgets/widgets.hpp"
 
 namespace velmora2 {
 
@@ -54,6 +55,8 @@ boot_report boot(const std::filesystem::path& game_dir) {
     toolkit.set_resource_root(game_dir.string());
     toolkit.set_message_lookup([](std::string_view key) { return engine::messages().lookup(key); });
     toolkit.set_sound_player([](std::string_view sound) { engine::sounds().play(sound); });
+    // The game's layout files name the game's own native widgets ("cash_bar").
+    native::register_widget_kinds();
     return report;
 }
 

@@ -2,8 +2,9 @@
 // The steps the engine runs before the game's entry module: the start-up helpers, the build
 // record, the art tables, every message catalogue (registration then closes: modules look texts
 // up while they load, and nothing may register later), the modules that do work when they load
-// (text styles, layout constants, standard button texts: one list, in start-up order), and the
-// hooks through which the widget toolkit reaches textures, texts and sounds.
+// (text styles, layout constants, standard button texts: one list, in start-up order), the
+// game's native widget kinds, and the hooks through which the widget toolkit reaches textures,
+// texts and sounds.
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/frame_loop.hpp"
 #include "engine/core/service.hpp"
 
 namespace velmora2 {
@@ -15,6 +16,10 @@ void server_clock::advance(double dt) {
 }
 
 server_clock& clock() { return engine::service<server_clock>(); }
+
+clock_driver::clock_driver() : id_(engine::frames().connect([](double dt) { clock().advance(dt); })) {}
+
+clock_driver::~clock_driver() { engine::frames().disconnect(id_); }
 
 }  // namespace native
 }  // namespace velmora2

@@ -228,3 +228,57 @@ TEST_F(layout_test, frames_and_buttons_take_their_borders_texture_insets_as_marg
 }
 
 }  // namespace
+
+namespace {
+
+// Deep nests, of widgets each holding the next in its layout and of layouts inside layouts:
+// a change at the bottom reaches the top, also after sizes were remembered by earlier passes
+// and after direct questions between passes.
+TEST_F(layout_test, deep_nests_follow_every_change_at_the_bottom) {
+    for (bool layouts : {false, true}) {
+        SCOPED_TRACE(layouts ? "layouts" : "widgets");
+        auto root = std::make_shared<widget>();
+        auto leaf = box(0.2, 0.1);
+        auto sibling = box(0.1, 0.1);
+        if (layouts) {
+            auto top = std::make_shared<engine::vertical_layout>();
+            engine::layout_ptr l = top;
+            for (int i = 0; i < 1000; ++i) {
+                auto n = std::make_shared<engine::horizontal_layout>();
+                l->add_layout(n);
+                l = n;
+            }
+            l->add_widget(leaf);
+            l->add_widget(sibling);
+            root->set_layout(top);
+        } else {
+            widget* at = root.get();
+            for (int i = 0; i < 1000; ++i) {
+                auto next = std::make_shared<widget>();
+                auto l = std::make_shared<engine::vertical_layout>();
+                l->add_widget(next);
+                at->set_layout(l);
+                at = next.get();
+            }
+            auto l = std::make_shared<engine::horizontal_layout>();
+            l->add_widget(leaf);
+            l->add_widget(sibling);
+            at->set_layout(l);
+        }
+        EXPECT_NEAR(root->preferred_size().x, 0.3, eps);
+        expect_rect(sibling->screen_rect(), {{0.2, 0}, {0.1, 0.1}}, "after the first pass");
+        leaf->set_width(0.4);
+        EXPECT_NEAR(root->preferred_size().x, 0.5, eps);
+        expect_rect(sibling->screen_rect(), {{0.4, 0}, {0.1, 0.1}}, "the leaf grew");
+        // A question straight to a level between passes, then a change below it.
+        leaf->hide();
+        EXPECT_NEAR(root->preferred_size().x, 0.1, eps);
+        leaf->show();
+        expect_rect(sibling->screen_rect(), {{0.4, 0}, {0.1, 0.1}}, "shown again");
+        leaf->set_hsize_policy(size_policy::maximum);
+        root->set_width(1);
+        expect_rect(leaf->screen_rect(), {{0, 0}, {0.9, 0.1}}, "the leaf stretches through every level");
+    }
+}
+
+}  // namespace

@@ -113,44 +113,68 @@ TEST_F(ui_loader_test, reads_files_from_the_resource_folder_and_never_outside_it
                                         "ui file '../CMakeLists.txt': the path leaves the resource folder"}));
 }
 
-// Every layout file of the game loads cleanly and holds the children its code looks up.
-TEST_F(ui_loader_test, the_game_layout_files_load_with_their_named_children) {
-    struct row {
-        const char* path;
-        std::vector<const char*> children;
-    };
-    const std::vector<const char*> stat_bar = {"hint", "progress", "icon", "text", "more", "more_hint", "ribbon",
-                                               "ribbon_offset_bottom", "modifier"};
-    const row rows[] = {
-        {"ui/rp_bar.ui", stat_bar},
-        {"ui/cash_bar.ui", stat_bar},
-        {"ui/couriers_bar.ui", {"text", "more"}},
-        {"ui/gold_bar.ui", {"bar", "text", "more"}},
-        {"ui/change_name.ui",
-         {"title", "hint", "text", "error", "new_name_pane", "confirm_name_pane", "separator", "new", "change", "confirm", "cancel"}},
-    };
-    for (const auto& r : rows) {
-        auto root = engine::load_ui(r.path);
-        for (const char* name : r.children) EXPECT_NE(root->find_child(name), nullptr) << r.path << " " << name;
-        EXPECT_TRUE(log_texts(engine::log_level::error).empty()) << r.path << ": " << log_texts(engine::log_level::error)[0];
-    }
-    auto bar = engine::load_ui("ui/cash_bar.ui");
-    EXPECT_NE(std::dynamic_pointer_cast<engine::picture>(bar), nullptr);
-    EXPECT_NE(bar->find<engine::cash_bar>("progress"), nullptr);
-    EXPECT_NE(bar->find<engine::button>("more"), nullptr);
-    EXPECT_NE(bar->find_child("progress")->find_child("icon")->find_child("ribbon")->find_child("modifier"), nullptr);
-}
-
 TEST_F(ui_loader_test, every_kind_name_makes_its_kind) {
     for (const char* kind : {"widget", "frame", "picture", "decorator", "status_strip", "count_badge", "text_label", "rich_text",
                              "animated_title_label", "text_button", "image_button", "container_button", "badge_button",
-                             "price_button", "scroll_area", "clip_area", "progress_bar", "cash_bar", "police_exposure_bar",
-                             "line_edit", "tab_view", "scroll_reel", "busy_spinner"}) {
+                             "scroll_area", "clip_area", "progress_bar", "line_edit", "tab_view", "scroll_reel", "busy_spinner"}) {
         auto w = engine::make_widget(kind);
         ASSERT_NE(w, nullptr) << kind;
         EXPECT_STREQ(w->kind(), kind);
     }
     EXPECT_EQ(engine::make_widget("button"), nullptr);
+    // The game's own widgets are not the engine's: the native core registers them.
+    EXPECT_EQ(engine::make_widget("cash_bar"), nullptr);
+}
+
+TEST_F(ui_loader_test, layouts_take_their_alignment_as_layout_alignment_flags) {
+    auto root = engine::load_ui_text(R"({"size": [1, 1], "layout": {"kind": "horizontal_layout",
+      "layout_alignment_flags": "right", "items": [{"kind": "picture", "id": "icon", "size": [0.2, 0.1], "hsize_policy": "fixed"}]}})",
+                                     "row.ui");
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+    EXPECT_EQ(root->layout()->alignment(), engine::align::right);
+    EXPECT_NEAR(engine::part<engine::picture>(*root, "icon")->geometry().left(), 0.8, 1e-9);
+    // One name only: the builders' and the files' name of this property is the same.
+    engine::logs().clear_entries();
+    engine::load_ui_text(R"({"layout": {"kind": "vertical_layout", "alignment": "right"}})", "row.ui");
+    EXPECT_EQ(log_texts(engine::log_level::error),
+              (std::vector<std::string>{"ui file 'row.ui': unknown property 'alignment' of vertical_layout"}));
+}
+
+TEST_F(ui_loader_test, a_file_nested_too_deeply_is_refused_whole) {
+    // Nested through children and through layouts; the parser drops what lies too deep, and
+    // nothing is built of the file, at any depth from just past the limit to far beyond it.
+    auto nest = [](int levels, bool through_layouts) {
+        std::string open = through_layouts ? R"({"layout": {"kind": "layer_layout", "items": [)" : R"({"children": [)";
+        std::string close = through_layouts ? "]}}" : "]}";
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        text += "{}";
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    struct row {
+        int levels;
+        bool through_layouts;
+        bool loads;
+    };
+    const row rows[] = {{100, false, true}, {66, true, true}, {101, false, false}, {67, true, false}, {100000, false, false},
+                        {100000, true, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.levels);
+        engine::logs().clear_entries();
+        auto root = engine::load_ui_text(nest(r.levels, r.through_layouts), "deep.ui");
+        ASSERT_NE(root, nullptr);
+        if (r.loads) {
+            EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+            int depth = 0;
+            for (const engine::widget* w = root.get(); !w->children().empty(); w = w->children()[0].get()) ++depth;
+            EXPECT_EQ(depth, r.levels);
+        } else {
+            EXPECT_EQ(log_texts(engine::log_level::error),
+                      (std::vector<std::string>{"ui file 'deep.ui': nested deeper than 200 levels"}));
+            EXPECT_TRUE(root->children().empty());
+        }
+    }
 }
 
 }  // namespace

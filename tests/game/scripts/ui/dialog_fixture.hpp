@@ -20,6 +20,7 @@
 #include "engine/widgets/widget_dump.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/l10n/registration.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
@@ -36,6 +37,18 @@ protected:
         ASSERT_TRUE(load_bundle(game_dir / bundle_file));
         l10n::register_catalogues(game_dir, bundle().theme);
         engine::widget_toolkit().set_sound_player([](std::string_view sound) { engine::sounds().play(sound); });
+        install_tip_source();
+    }
+
+    // What a restart of the app does to the game's records: they are dropped, and the build
+    // record and the scripted tip source come back; the platform (files, catalogues) stays.
+    void restart_game_records() {
+        velmora2::reset_process_records();
+        ASSERT_TRUE(load_bundle(game_dir / bundle_file));
+        install_tip_source();
+    }
+
+    void install_tip_source() {
         ui::event_view::set_random_source([this](int low, int high) {
             draws.emplace_back(low, high);
             if (tips.empty()) return low;

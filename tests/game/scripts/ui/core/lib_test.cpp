@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assertion.hpp"
+#include "engine/widgets/ui_loader.hpp"
 #include "engine/widgets/widget_dump.hpp"
 #include "tests/support/headless.hpp"
 
@@ -60,7 +61,7 @@ TEST_F(lib_test, every_builder_knows_its_own_and_its_parents_properties_and_noth
                         "parent_anchor", "pivot", "layout_alignment", "children"}},
         {t.button, "widget", {"on_clicked"}},
         {t.frame, "widget", {"texture", "relative_size"}},
-        {t.decorator, "widget", {"texture", "style"}},
+        {t.decorator, "picture", {"texture", "style"}},
         {t.text_label, "widget", {"text", "text_style", "text_alignment", "word_wrap", "elide", "rows", "color", "rotate", "zoom"}},
         {t.rich_text, "widget", {"text", "text_style", "horizontal_alignment"}},
         {t.picture, "widget", {"texture", "mode", "color", "effect", "scissors"}},
@@ -71,16 +72,20 @@ TEST_F(lib_test, every_builder_knows_its_own_and_its_parents_properties_and_noth
         {t.scroll_widget, "widget", {"scroll_enabled", "scroll_type", "scroll_bar_texture"}},
         {t.clip_widget, "widget", {}},
         {t.progress_bar, "widget", {"texture", "value", "text_style", "text", "left_to_right"}},
-        {t.cash_bar, "widget", {"texture", "value", "text_style", "text", "left_to_right", "color", "brightness"}},
+        {t.cash_bar, "progress_bar", {"texture", "value", "text_style", "text", "left_to_right", "color", "brightness"}},
         {t.police_exposure_bar, "widget", {"heat", "text", "texture", "text_style"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.b.name());
         EXPECT_EQ(r.b.parent() ? r.b.parent()->name() : std::string(), r.parent);
-        for (const char* p : r.own) EXPECT_TRUE(r.b.has_own(p)) << p;
+        // The builder's properties come from its kind's registry, inherited along the kinds.
+        for (const char* p : r.own) EXPECT_TRUE(r.b.knows(p)) << p;
         EXPECT_TRUE(r.b.knows("id"));  // every widget builder inherits the widget properties
         EXPECT_FALSE(r.b.knows("spacing"));
     }
+    EXPECT_TRUE(t.text_button.has_own("text"));
+    EXPECT_FALSE(t.text_button.has_own("texture"));  // every button's
+    EXPECT_TRUE(t.button.has_own("on_clicked"));
     EXPECT_TRUE(t.text_button.knows("on_clicked"));
     EXPECT_FALSE(t.frame.knows("on_clicked"));
     EXPECT_TRUE(t.vertical_layout.knows("items"));
@@ -163,6 +168,40 @@ TEST_F(lib_test, the_remaining_builders_set_their_kinds) {
     EXPECT_STREQ(lib::image_button({})->kind(), "image_button");
     EXPECT_STREQ(lib::widget({{"hidden", true}})->kind(), "widget");
     EXPECT_STREQ(lib::progress_bar({{"value", 2}})->kind(), "progress_bar");
+}
+
+// One registry serves both: a record and a layout file that give the same properties build
+// the same widget.
+TEST_F(lib_test, builders_and_layout_files_set_properties_through_the_same_registry) {
+    engine::text_styles().set_provider([](std::string_view) { return std::make_shared<engine::text_style>(10, engine::color{}, "Dimbo Regular.ttf"); });
+    velmora2::native::register_widget_kinds();
+    struct row {
+        std::function<engine::widget_ptr()> build;
+        const char* file;
+    };
+    const row rows[] = {
+        {[] { return lib::text_label({{"text", "Saved"}, {"rows", 2}, {"text_alignment", "center"}, {"color", color_rgba(255, 0, 0)}}); },
+         R"({"kind": "text_label", "text": "Saved", "rows": 2, "text_alignment": "center", "color": "#FF0000"})"},
+        {[] { return lib::decorator({{"texture", "ui/strip:filtered"}, {"style", "wide"}, {"mode", "tile"}}); },
+         R"({"kind": "decorator", "texture": "ui/strip:filtered", "style": "wide", "mode": "tile"})"},
+        {[] { return lib::cash_bar({{"value", 0.25}, {"brightness", 2.0}, {"left_to_right", false}, {"hidden", true}}); },
+         R"({"kind": "cash_bar", "value": 0.25, "brightness": 2, "left_to_right": false, "hidden": true})"},
+        {[] {
+             return lib::widget({{"size", engine::vec2{1, 1}},
+                                 {"layout", lib::horizontal_layout({{"spacing", 0.01}, {"layout_alignment_flags", "right"},
+                                                                    {"items", lib::list{lib::text_button({{"id", "ok"}, {"text", "OK"}, {"tag", 2}})}}})}});
+         },
+         R"({"size": [1, 1], "layout": {"kind": "horizontal_layout", "spacing": 0.01, "layout_alignment_flags": "right",
+             "items": [{"kind": "text_button", "id": "ok", "text": "OK", "tag": 2}]}})"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        auto built = r.build();
+        auto loaded = engine::load_ui_text(r.file, "same.ui");
+        EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+        EXPECT_EQ(engine::dump_widget_tree(*built), engine::dump_widget_tree(*loaded));
+        EXPECT_EQ(built->screen_rect(), loaded->screen_rect());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The Facebook service: availability on the device, the login-state callback, login and
+// logout, and graph requests. Headless: the device's availability is a setting; a login shows
+// no dialog but is recorded and waits for the test (or the app's simulation) to report the
+// login state, as the real service reports it later through the callback; graph requests are
+// recorded with their path and parameters and wait for an answer in the same way.
+//
+// Reports and answers run the game's handlers at once, on the caller's turn: a test drives
+// them between frames, as the platform would.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.hpp"
+
+namespace engine {
+
+struct graph_reply {
+    bool ok = true;
+    std::string error_message;  // when not ok
+    util::value data;           // the decoded JSON answer, when ok
+};
+
+struct graph_request {
+    std::string path;
+    util::value parameters;  // a table of name = text
+    std::string method = "GET";
+    bool answered = false;
+    std::function<void(const graph_reply&)> on_reply;
+};
+
+class facebook_service {
+public:
+    // logged_in (0 = logged out), access token, error text (none when there is no error).
+    using login_state_handler = std::function<void(int logged_in, const std::string& token,
+                                                   const std::optional<std::string>& error)>;
+
+    // --- what the game calls ---
+    bool available() const { return available_; }
+    // Starts the service with the login-state callback (a later start replaces it).
+    void start(login_state_handler handler);
+    void login();
+    void logout();
+    // Returns the request's index in `graph_requests()`.
+    std::size_t request_graph(std::string path, util::value parameters, std::function<void(const graph_reply&)> on_reply,
+                              std::string method = "GET");
+
+    // --- what tests and the app drive ---
+    void set_available(bool on) { available_ = on; }
+    bool started() const { return static_cast<bool>(handler_); }
+    // Calls the login-state callback (nothing when the service was not started).
+    void report_login_state(int logged_in, const std::string& token, const std::optional<std::string>& error);
+    // Answers a recorded graph request once; a second answer is ignored.
+    void answer_graph(std::size_t index, graph_reply reply);
+    bool logged_in() const { return logged_in_; }
+
+    std::size_t login_count() const { return logins_; }
+    std::size_t logout_count() const { return logouts_; }
+    const std::vector<graph_request>& graph_requests() const { return requests_; }
+
+private:
+    bool available_ = true;
+    bool logged_in_ = false;
+    login_state_handler handler_;
+    std::size_t logins_ = 0;
+    std::size_t logouts_ = 0;
+    std::vector<graph_request> requests_;
+};
+
+facebook_service& facebook();
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// The game databases of the native client core, singletons by name as the game reads them
+// (`velmora2::StringsDatabase()`, `LevelsDatabase()`, `BalanceValuesDatabase()`; later ones
+// follow the same pattern). Their contents come from JSON data files in native/data/:
+//
+//     strings.json         { "strings": { "<key>": "<text>", ... } }
+//     levels.json          { "levels": [ { "id", "respect_points", "name_key", "sharing_reward" } ] }
+//     balance_values.json  { "values": { "<name>": <number>, ... } }
+//
+// `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
+// a field of the wrong kind, level ids that do not count 1, 2, 3...) is an error that names the
+// file and what is wrong with it; that database stays empty, so later reads answer nothing or
+// their defaults and never crash. Before the load every database is empty.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/value.hpp"
+#include "native/core/holder.hpp"
+
+namespace velmora2 {
+
+class StringsDatabaseImpl {
+public:
+    // The text of a key (numbered keys are given as their decimal text or as a number); the
+    // empty text when the key is unknown.
+    std::string get(std::string_view key) const;
+    std::string get(std::int64_t key) const { return get(std::to_string(key)); }
+    bool contains(std::string_view key) const;
+    std::size_t size() const { return texts_.size(); }
+
+    std::unordered_map<std::string, std::string> texts_;
+};
+
+class Level {
+public:
+    int getId() const { return id; }
+    std::int64_t getRespectPoints() const { return respect_points; }
+    std::int64_t getNameKey() const { return name_key; }
+    std::int64_t getSharingReward() const { return sharing_reward; }
+
+    int id = 0;
+    std::int64_t respect_points = 0;
+    std::int64_t name_key = 0;
+    std::int64_t sharing_reward = 0;
+};
+using LevelPtr = holder<const Level>;
+
+class LevelsDatabaseImpl {
+public:
+    // The level of an id (from 1), or nothing.
+    LevelPtr get(int id) const;
+    std::size_t size() const { return levels_.size(); }
+
+    std::vector<std::shared_ptr<const Level>> levels_;  // index = id - 1
+};
+
+class BalanceValuesDatabaseImpl {
+public:
+    // The balance value of a name, or `fallback` when there is none.
+    double get(std::string_view key, double fallback) const;
+    std::optional<double> find(std::string_view key) const;
+
+    std::unordered_map<std::string, double> values_;
+};
+
+const StringsDatabaseImpl& StringsDatabase();
+const LevelsDatabaseImpl& LevelsDatabase();
+const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
+
+namespace native {
+
+// The folder of the data files in this source tree.
+std::filesystem::path default_data_dir();
+
+struct database_report {
+    std::vector<std::string> errors;  // each names its file
+    bool ok() const { return errors.empty(); }
+};
+
+// Loads every database from `data_dir`, replacing what was loaded before; logs each error.
+database_report load_databases(const std::filesystem::path& data_dir = default_data_dir());
+
+// Reads one JSON data file into a value: the error names the file.
+struct data_file {
+    util::value value;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+data_file read_data_file(const std::filesystem::path& file);
+
+// The levels of a levels file's value; an error names what is wrong.
+std::vector<Level> parse_levels(const util::value& v, std::string& error);
+
+}  // namespace native
+}  // namespace velmora2

@@ -1,0 +1,351 @@
+#include "native/network/network.hpp"
+
+#include <deque>
+#include <optional>
+
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/service.hpp"
+#include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
+#include "native/server/protocol.hpp"
+
+namespace velmora2::network {
+
+namespace proto = native::protocol;
+
+namespace {
+
+struct entry {
+    online_request request;
+    bool is_login = false;
+    std::function<void()> login_callback;
+    std::uint64_t serial = 0;
+};
+
+struct inbox_item {
+    std::uint64_t generation;
+    std::uint64_t serial;
+    native::wire_reply reply;
+};
+
+struct network_state {
+    std::shared_ptr<native::server> server;
+    std::shared_ptr<client_callbacks> callbacks;
+    std::function<std::vector<social_identity>()> identity_source;
+    std::string device_id = "headless-device";
+    std::deque<entry> queue;
+    std::optional<entry> running;  // sent, waiting for its answer
+    std::optional<entry> failed;   // no readable answer: waits for repeat_last_request
+    bool resend_failed = false;    // silent retry: send the failed one on the next frame
+    std::string session;
+    bool silent_retry = false;
+    std::uint64_t generation = 1;
+    std::uint64_t last_serial = 0;
+    std::deque<inbox_item> inbox;
+    // Answers that come after this state is gone (an engine reset) find it expired.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    engine::connection_id frame_id = 0;
+
+    network_state() { frame_id = engine::frames().connect([](double) { run_frame(); }); }
+    ~network_state() { engine::frames().disconnect(frame_id); }
+};
+
+network_state& state() { return engine::service<network_state>(); }
+
+template <class F>
+void call_back(const char* name, F&& f) {
+    auto cb = state().callbacks;  // kept alive through the call
+    if (!cb) {
+        engine::logs().error(std::string("native core: no game callbacks installed for ") + name);
+        return;
+    }
+    f(*cb);
+}
+
+void send(entry e) {
+    auto& s = state();
+    if (!s.server) {
+        engine::logs().error("native core: no server to send " + e.request.url + " to");
+        s.failed = std::move(e);
+        call_back("network_state_error", [](client_callbacks& c) { c.network_state_error(); });
+        return;
+    }
+    e.serial = ++s.last_serial;
+    native::wire_request wire{e.serial, e.request.url, s.session, write_xml(e.request.body)};
+    auto server = s.server;
+    auto generation = s.generation;
+    std::weak_ptr<int> alive = s.alive;
+    s.running = std::move(e);
+    server->submit(std::move(wire), [alive, generation, serial = wire.serial](native::wire_reply reply) {
+        if (alive.expired()) return;
+        state().inbox.push_back({generation, serial, std::move(reply)});
+    });
+}
+
+std::optional<player_state> read_player(const xml_node& p, std::string& missing) {
+    player_state st;
+    auto text = [&](std::string_view name, std::string& out, bool required) {
+        const xml_node* c = p.child(name);
+        if (!c) {
+            if (required && missing.empty()) missing = std::string(name);
+            return;
+        }
+        out = c->text_form();
+    };
+    auto whole = [&](std::string_view name, auto& out) {
+        const xml_node* c = p.child(name);
+        auto v = c ? c->integer() : std::nullopt;
+        if (!v) {
+            if (missing.empty()) missing = std::string(name);
+            return;
+        }
+        out = static_cast<std::remove_reference_t<decltype(out)>>(*v);
+    };
+    text(proto::id, st.id, true);
+    text(proto::nickname, st.nickname, true);
+    text(proto::avatar_url, st.avatar_url, false);
+    text(proto::active_trigger, st.active_trigger, false);
+    whole(proto::level, st.level);
+    whole(proto::respect_points, st.respect_points);
+    whole(proto::money, st.money);
+    whole(proto::max_money, st.max_money);
+    whole(proto::gold, st.gold);
+    if (!missing.empty()) return std::nullopt;
+    return st;
+}
+
+std::string text_of(const xml_node& n, std::string_view child) {
+    const xml_node* c = n.child(child);
+    return c ? c->text_form() : std::string();
+}
+
+std::int64_t whole_of(const xml_node& n, std::string_view child) {
+    const xml_node* c = n.child(child);
+    auto v = c ? c->integer() : std::nullopt;
+    return v.value_or(0);
+}
+
+void handle_error(entry e, request_error err) {
+    auto& s = state();
+    if (err.code == proto::error_session_expired) {
+        s.session.clear();
+        bool silent = !e.is_login;
+        // The request waits for the renewed session and then goes again.
+        if (!e.is_login) s.queue.push_front(std::move(e));
+        call_back("session_expired", [silent](client_callbacks& c) { c.session_expired(silent); });
+        return;
+    }
+    if (err.code == proto::error_user_not_allowed) {
+        call_back("user_not_allowed", [](client_callbacks& c) { c.user_not_allowed(); });
+        return;
+    }
+    if (err.code == proto::error_facebook_token_expired) {
+        call_back("facebook_token_expired", [](client_callbacks& c) { c.facebook_token_expired(); });
+        return;
+    }
+    bool handled = e.request.on_server_error ? e.request.on_server_error(err) : false;
+    if (!handled) {
+        engine::logs().error("native core: server error " + std::to_string(err.code) + " on " + e.request.url +
+                             " not handled: " + err.description);
+        call_back("critical_server_error", [&err](client_callbacks& c) { c.critical_server_error(err.description); });
+    }
+}
+
+void take_news_and_notifications(const xml_node& reply) {
+    if (const xml_node* n = reply.child(proto::news); n && !n->children.empty()) {
+        std::vector<news_item> items;
+        for (const auto& i : n->children)
+            items.push_back({text_of(i, "title"), text_of(i, "description"), text_of(i, "image_url"), text_of(i, "url")});
+        call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
+    }
+    if (const xml_node* n = reply.child(proto::notifications); n && !n->children.empty()) {
+        std::vector<server_notification> list;
+        for (const auto& i : n->children)
+            list.push_back({text_of(i, "type"), text_of(i, "body"), text_of(i, "external_url"), text_of(i, "image_url"),
+                            whole_of(i, "fame"), whole_of(i, "time_passed")});
+        call_back("notifications_received", [&list](client_callbacks& c) { c.notifications_received(list); });
+    }
+}
+
+void handle_reply(entry e, native::wire_reply reply) {
+    auto& s = state();
+    auto fail_without_answer = [&](auto notify) {
+        s.failed = std::move(e);
+        notify();
+    };
+    if (!reply.connected) {
+        if (s.silent_retry) {
+            s.failed = std::move(e);
+            s.resend_failed = true;
+            return;
+        }
+        fail_without_answer(
+            [] { call_back("network_state_error", [](client_callbacks& c) { c.network_state_error(); }); });
+        return;
+    }
+    if (reply.status != 200) {
+        int status = reply.status;
+        fail_without_answer([status] {
+            call_back("http_connection_error", [status](client_callbacks& c) { c.http_connection_error(status); });
+        });
+        return;
+    }
+    auto parsed = read_xml(reply.body);
+    if (!parsed.ok() || parsed.node->name != proto::response_root) {
+        engine::logs().error("native core: unrecognised answer to " + e.request.url + ": " +
+                             (parsed.ok() ? "the root element is not <response>" : parsed.error));
+        fail_without_answer(
+            [] { call_back("server_not_recognized", [](client_callbacks& c) { c.server_not_recognized(); }); });
+        return;
+    }
+    const xml_node& root = *parsed.node;
+    if (const xml_node* err = root.child(proto::error)) {
+        auto code = err->child(proto::error_code) ? err->child(proto::error_code)->integer() : std::nullopt;
+        request_error re = code ? request_error{*code, text_of(*err, proto::error_description)}
+                                : request_error{proto::error_incomplete_reply,
+                                                "error reply to " + e.request.url + " without a numeric code"};
+        handle_error(std::move(e), std::move(re));
+        return;
+    }
+    auto incomplete = [&](const std::string& field) {
+        request_error re{proto::error_incomplete_reply, "reply to " + e.request.url + " lacks " + field};
+        handle_error(std::move(e), std::move(re));
+    };
+
+    std::optional<player_state> player;
+    if (const xml_node* p = root.child(proto::player)) {
+        std::string missing;
+        player = read_player(*p, missing);
+        if (!player) return incomplete("<player><" + missing + ">");
+    }
+    std::optional<double> now;
+    if (const xml_node* t = root.child(proto::server_time)) {
+        now = t->number();
+        if (!now) return incomplete("a numeric <server_time>");
+    }
+    if (e.is_login) {
+        const xml_node* sess = root.child(proto::session);
+        if (!sess || sess->text_form().empty()) return incomplete("<session>");
+        if (!player) return incomplete("<player>");
+        s.session = sess->text_form();
+    }
+    if (now) native::clock().set(*now);
+    if (player) native::receive_player_state(std::move(*player));
+
+    if (e.is_login) {
+        if (e.login_callback) e.login_callback();
+    } else if (e.request.on_completed) {
+        e.request.on_completed(root);
+    }
+    take_news_and_notifications(root);
+}
+
+}  // namespace
+
+void push_back(online_request request) {
+    entry e;
+    e.request = std::move(request);
+    state().queue.push_back(std::move(e));
+}
+
+void login(const geo_location& location, std::function<void()> callback) {
+    auto& s = state();
+    std::vector<xml_node> ids;
+    if (s.identity_source) {
+        for (const auto& i : s.identity_source())
+            ids.push_back(xml_node::element(std::string(proto::identity),
+                                            {xml_node::leaf(std::string(proto::network), i.network),
+                                             xml_node::leaf(std::string(proto::id), i.id),
+                                             xml_node::leaf(std::string(proto::token), i.token)}));
+    }
+    std::vector<xml_node> loc{xml_node::leaf(std::string(proto::location_valid), location.valid)};
+    if (location.valid) {
+        loc.push_back(xml_node::leaf(std::string(proto::latitude), location.latitude));
+        loc.push_back(xml_node::leaf(std::string(proto::longitude), location.longitude));
+    }
+    entry e;
+    e.is_login = true;
+    e.login_callback = std::move(callback);
+    e.request.url = std::string(proto::login_path);
+    e.request.body = xml_node::element(std::string(proto::request_root),
+                                       {xml_node::leaf(std::string(proto::device), s.device_id),
+                                        xml_node::element(std::string(proto::location), std::move(loc)),
+                                        xml_node::element(std::string(proto::identities), std::move(ids))});
+    s.queue.push_front(std::move(e));
+}
+
+bool has_running_request() {
+    auto& s = state();
+    return s.running.has_value() || s.failed.has_value();
+}
+
+void repeat_last_request() {
+    auto& s = state();
+    if (!s.failed) {
+        engine::logs().debug("native core: no failed request to repeat");
+        return;
+    }
+    s.resend_failed = false;
+    s.queue.push_front(std::move(*s.failed));
+    s.failed.reset();
+}
+
+void reset_session() { state().session.clear(); }
+
+void reset_queue() {
+    auto& s = state();
+    s.queue.clear();
+    s.running.reset();
+    s.failed.reset();
+    s.resend_failed = false;
+    s.inbox.clear();
+    ++s.generation;
+}
+
+void set_silent_retry(bool on) { state().silent_retry = on; }
+bool silent_retry() { return state().silent_retry; }
+
+void install_callbacks(std::shared_ptr<client_callbacks> callbacks) { state().callbacks = std::move(callbacks); }
+void set_server(std::shared_ptr<native::server> server) { state().server = std::move(server); }
+std::shared_ptr<native::server> current_server() { return state().server; }
+void set_identity_source(std::function<std::vector<social_identity>()> source) {
+    state().identity_source = std::move(source);
+}
+void set_device_id(std::string id) { state().device_id = std::move(id); }
+
+const std::string& session() { return state().session; }
+std::size_t queued_count() { return state().queue.size(); }
+
+void run_frame() {
+    auto& s = state();
+    if (s.resend_failed && s.failed && !s.running) {
+        s.resend_failed = false;
+        entry e = std::move(*s.failed);
+        s.failed.reset();
+        send(std::move(e));
+    }
+    if (!s.running && !s.failed && !s.queue.empty()) {
+        // The login goes first; other requests wait for a session.
+        auto it = s.queue.begin();
+        while (it != s.queue.end() && !it->is_login && s.session.empty()) ++it;
+        if (it != s.queue.end()) {
+            entry e = std::move(*it);
+            s.queue.erase(it);
+            send(std::move(e));
+        }
+    }
+    // Answers that came in up to now; an answer taken in may queue and reset anything.
+    std::size_t pending = s.inbox.size();
+    for (std::size_t i = 0; i < pending && !state().inbox.empty(); ++i) {
+        auto& st = state();
+        inbox_item item = std::move(st.inbox.front());
+        st.inbox.pop_front();
+        if (item.generation != st.generation || !st.running || st.running->serial != item.serial) continue;
+        entry e = std::move(*st.running);
+        st.running.reset();
+        handle_reply(std::move(e), std::move(item.reply));
+    }
+}
+
+}  // namespace velmora2::network

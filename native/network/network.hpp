@@ -1,0 +1,87 @@
+#pragma once
+// `velmora2::network`: the native client core's request queue.
+//
+// Requests run one at a time, in the order they were queued; the login goes ahead of every
+// queued request, and no other request is sent before a login has given a session. Each runs
+// on the core's frame (engine frame loop): the request is sent to the `server` in place, and
+// its answer is taken in on a frame, never inside the call that queued it. An answer:
+//
+// - a reply without <error>: the player's state, the server's clock, news and notifications
+//   it carries are taken in (news and notifications through the callbacks), then the request's
+//   callback runs with the reply tree;
+// - a reply with <error>: session expired, user not allowed and Facebook token expired go to
+//   their callbacks; any other code goes to the request's `on_server_error`, and an error that
+//   no sender handled ends in `critical_server_error` with its description (the game then
+//   starts over; an unhandled refusal must not leave a waiting player behind a busy overlay);
+// - a reply that lacks a field the core reads (the login's player) is a server error with the
+//   code `protocol::error_incomplete_reply`, handled like any other;
+// - no answer the core can read (failed connection, an HTTP status other than 200, a body that
+//   is not a <response> document): `network_state_error`, `http_connection_error(status)` or
+//   `server_not_recognized`; the request waits until `repeat_last_request()` sends it again,
+//   and nothing behind it is sent meanwhile. With silent retry on, a failed connection is sent
+//   again on the next frame instead;
+// - silence: the request stays running; nothing behind it is sent.
+//
+// `reset_queue()` drops every queued and running request (their callbacks never run, and an
+// answer that comes later does nothing); `reset_session()` forgets the session, so that
+// requests wait for the next login.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "native/network/callbacks.hpp"
+#include "native/network/request.hpp"
+#include "native/server/server.hpp"
+
+namespace velmora2 {
+
+// The device's location as the login sends it.
+struct geo_location {
+    double latitude = 0;
+    double longitude = 0;
+    bool valid = false;
+};
+
+// One entry of the identity list the login sends (the social identities of the player).
+struct social_identity {
+    std::string network;
+    std::string id;
+    std::string avatar_url;
+    std::string token;
+};
+
+namespace network {
+
+// --- what the game calls ---
+void push_back(online_request request);
+// Logs in with the location and the identities of the identity source; `callback` runs when
+// the login has been answered (the player exists from then on unless the server refused).
+void login(const geo_location& location, std::function<void()> callback);
+// A request has been sent and not answered, or failed and waits to be sent again.
+bool has_running_request();
+// Sends the request that failed without an answer again; nothing when none waits.
+void repeat_last_request();
+void reset_session();
+void reset_queue();
+void set_silent_retry(bool on);
+bool silent_retry();
+
+// --- what the shell and the app install ---
+void install_callbacks(std::shared_ptr<client_callbacks> callbacks);
+void set_server(std::shared_ptr<native::server> server);
+std::shared_ptr<native::server> current_server();
+// Where the login reads the identity list from (the game's social identity module).
+void set_identity_source(std::function<std::vector<social_identity>()> source);
+void set_device_id(std::string id);
+
+// --- state, for the shell and tests ---
+const std::string& session();
+std::size_t queued_count();
+// Runs one step of the queue now (the frame loop does it every frame).
+void run_frame();
+
+}  // namespace network
+}  // namespace velmora2

@@ -1,0 +1,65 @@
+#pragma once
+// The simulated game server of the app: it keeps the authoritative player and world state and
+// answers every request path the game sends with simple, consistent rules from the data files
+// of native/data (world.json: what a new player profile holds). Paths it knows:
+//
+// - "/api/login.do": the account is the Facebook identity the login carries, or else the
+//   device; the first login of an account makes a new player profile, every later one answers
+//   the stored profile. The answer carries a new session, the server's clock and the player.
+// - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
+//   no control bytes, no leading or trailing space; refused with
+//   `protocol::error_invalid_nickname`). Needs the session of a login.
+//
+// Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
+// request without the current session with `protocol::error_session_expired`. Amounts are
+// always the server's own: a client figure is never taken as the amount to charge.
+//
+// Its state is saved atomically (the file store) at every change to "/server/world.dump",
+// under the data folder but outside "/home" and "/public", so the next start of the app goes on
+// with the same game. A garbled state file is moved aside to "/server/world.dump.bad" (logged)
+// and the world starts afresh. The server's clock goes on from where the last run saved it,
+// with the frames of this run.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/value.hpp"
+#include "native/server/server.hpp"
+#include "native/server/xml.hpp"
+
+namespace velmora2::native {
+
+inline constexpr std::string_view world_state_path = "/server/world.dump";
+inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";
+
+class simulated_server : public server {
+public:
+    explicit simulated_server(const std::filesystem::path& data_dir);
+
+    void submit(wire_request request, deliver_fn deliver) override;
+
+    // The server's clock in seconds.
+    double now() const;
+    // The saved world (for tests and tools).
+    const util::value& world() const { return world_; }
+
+private:
+    xml_node answer(const wire_request& request);
+    xml_node login(const xml_node& body);
+    xml_node change_profile(const std::string& account, const xml_node& body);
+    xml_node player_node(const util::value& player) const;
+    void save();
+
+    util::value rules_;  // world.json
+    util::value world_;  // accounts, counters, clock
+    double clock_base_ = 0;
+    double frames_base_ = 0;
+    std::string session_;          // the current session's token
+    std::string session_account_;  // whose it is
+};
+
+// The name rules of a nickname: the first one it breaks, or empty when it passes.
+std::string nickname_problem(std::string_view name, std::size_t max_bytes);
+
+}  // namespace velmora2::native

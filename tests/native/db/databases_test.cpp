@@ -1,0 +1,82 @@
+#include "native/db/databases.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "native/core/player.hpp"
+#include "tests/support/headless.hpp"
+
+namespace {
+
+class databases_test : public velmora_test::headless {};
+
+TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
+    auto report = velmora2::native::load_databases();
+    ASSERT_TRUE(report.ok()) << report.errors.front();
+    const auto& levels = velmora2::LevelsDatabase();
+    ASSERT_GE(levels.size(), 10u);
+    EXPECT_EQ(levels.get(1)->getRespectPoints(), 0);
+    EXPECT_EQ(levels.get(0).get(), nullptr);
+    EXPECT_EQ(levels.get(static_cast<int>(levels.size()) + 1).get(), nullptr);
+    for (int id = 1; id <= static_cast<int>(levels.size()); ++id) {
+        auto l = levels.get(id);
+        EXPECT_FALSE(velmora2::StringsDatabase().get(l->getNameKey()).empty()) << "level " << id << " has a rank name";
+        if (id > 1) {
+            EXPECT_GT(l->getRespectPoints(), levels.get(id - 1)->getRespectPoints());
+        }
+    }
+    EXPECT_EQ(velmora2::BalanceValuesDatabase().get("crewShareReward", 0), 5);
+    EXPECT_EQ(velmora2::BalanceValuesDatabase().get("equipmentUnlockLevel", 0), 2);
+    EXPECT_EQ(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 0), 4);
+    EXPECT_EQ(velmora2::BalanceValuesDatabase().get("noSuchValue", 7), 7);
+    EXPECT_EQ(velmora2::native::level_for_points(levels.get(3)->getRespectPoints()), 3);
+}
+
+struct bad_file_case {
+    const char* name;
+    const char* file;
+    const char* text;  // null: the file is missing
+    const char* expected;
+};
+
+void PrintTo(const bad_file_case& c, std::ostream* os) { *os << c.name; }
+
+class bad_data_files : public databases_test, public ::testing::WithParamInterface<bad_file_case> {};
+
+TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empty) {
+    const auto& c = GetParam();
+    velmora_test::temp_dir dir;
+    for (auto name : {"strings.json", "levels.json", "balance_values.json"})
+        std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
+    std::filesystem::remove(dir.path() / c.file);
+    if (c.text) std::ofstream(dir.path() / c.file) << c.text;
+
+    auto report = velmora2::native::load_databases(dir.path());
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find(c.file), std::string::npos) << report.errors[0];
+    EXPECT_NE(report.errors[0].find(c.expected), std::string::npos) << report.errors[0];
+    EXPECT_EQ(log_texts(engine::log_level::error), report.errors);
+    if (std::string(c.file) == "levels.json") {
+        EXPECT_EQ(velmora2::LevelsDatabase().get(1).get(), nullptr);
+    }
+    if (std::string(c.file) == "strings.json") {
+        EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, bad_data_files,
+    ::testing::Values(bad_file_case{"missing", "levels.json", nullptr, "missing"},
+                      bad_file_case{"not_json", "strings.json", "{ \"strings\": ", "not valid JSON"},
+                      bad_file_case{"ids_skip", "levels.json",
+                                    R"({"levels":[{"id":2,"respect_points":0,"name_key":1,"sharing_reward":1}]})",
+                                    "ids count from 1"},
+                      bad_file_case{"text_points", "levels.json",
+                                    R"({"levels":[{"id":1,"respect_points":"x","name_key":1,"sharing_reward":1}]})",
+                                    "respect_points"},
+                      bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
+                                    "number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "native/network/network.hpp"
+
+#include <gtest/gtest.h>
+
+#include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
+#include "native/server/protocol.hpp"
+#include "tests/support/session.hpp"
+
+namespace {
+
+using velmora2::online_request;
+using velmora2::request_error;
+using velmora2::xml_node;
+namespace net = velmora2::network;
+namespace proto = velmora2::native::protocol;
+
+const std::string login_path(proto::login_path);
+const std::string buy_path = "/api/buy.do";
+
+class network_test : public velmora_test::session {
+protected:
+    // A request to `buy_path` that records what reached it.
+    online_request recorded(bool with_error_handler, bool handles = true) {
+        online_request r;
+        r.url = buy_path;
+        r.body = xml_node::element("request", {xml_node::leaf("amount", 3)});
+        r.on_completed = [this](const xml_node& reply) { completions.push_back(reply); };
+        if (with_error_handler)
+            r.on_server_error = [this, handles](const request_error& e) {
+                errors.push_back(e);
+                return handles;
+            };
+        return r;
+    }
+    std::vector<xml_node> completions;
+    std::vector<request_error> errors;
+};
+
+TEST_F(network_test, login_sends_the_identities_and_location_and_answers_on_a_later_frame) {
+    net::set_identity_source([] { return std::vector<velmora2::social_identity>{{"FACEBOOK", "fb-1", "", "tok"}}; });
+    server->reply(login_path, login_reply("p7", "Rook", 3, 350, 900, 12, "sess-9"));
+    int answered = 0;
+    net::login({52.5, 13.4, true}, [&answered] { ++answered; });
+    EXPECT_EQ(answered, 0) << "never inside the call";
+    EXPECT_TRUE(server->requests().empty()) << "sent on the core's frame";
+    run_network();
+    EXPECT_EQ(answered, 1);
+    ASSERT_EQ(server->paths(), std::vector<std::string>{login_path});
+    const auto& body = server->requests()[0].body;
+    EXPECT_EQ(body.name, "request");
+    EXPECT_EQ(body.child("location")->child("latitude")->number(), 52.5);
+    const auto* id = body.child("identities")->child("identity");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->child("network")->text_form(), "FACEBOOK");
+    EXPECT_EQ(id->child("token")->text_form(), "tok");
+    EXPECT_EQ(server->requests()[0].wire.session, "");
+
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    auto p = velmora2::Player_GetInstance();
+    EXPECT_EQ(p->id(), "p7");
+    EXPECT_EQ(p->getLevel(), 3);
+    EXPECT_EQ(p->getRespectPoints(), 350);
+    EXPECT_EQ(p->getMoney(), 900);
+    EXPECT_EQ(p->getGold(), 12);
+    EXPECT_EQ(net::session(), "sess-9");
+    EXPECT_DOUBLE_EQ(velmora2::server_time(), start_time);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(network_test, requests_wait_for_a_session_and_then_run_one_at_a_time_in_order) {
+    auto first = recorded(false);
+    first.body.children[0].text = 1;
+    net::push_back(first);
+    net::push_back(recorded(false));
+    run_network(5);
+    EXPECT_TRUE(server->requests().empty()) << "no session yet";
+    server->reply(buy_path, {xml_node::leaf("dealResult", "ok")});
+    server->reply(buy_path, {xml_node::leaf("dealResult", "second")});
+    log_in();
+    run_network();
+    ASSERT_EQ(server->paths(), (std::vector<std::string>{login_path, buy_path, buy_path}));
+    EXPECT_EQ(server->requests()[1].wire.session, "s-1");
+    EXPECT_EQ(server->requests()[1].body.child("amount")->integer(), 1);
+    ASSERT_EQ(completions.size(), 2u);
+    EXPECT_EQ(completions[0].child("dealResult")->text_form(), "ok");
+    EXPECT_EQ(completions[1].child("dealResult")->text_form(), "second");
+}
+
+// What the core does with each kind of answer to a request with or without an error handler.
+struct answer_case {
+    const char* name;
+    std::function<void(velmora2::native::scripted_server&)> script;
+    bool with_handler;
+    bool handles;
+    std::size_t completions;
+    std::size_t handler_calls;
+    std::vector<std::string> callbacks;
+    bool waits_for_repeat;
+};
+
+void PrintTo(const answer_case& c, std::ostream* os) { *os << c.name; }
+
+class network_answers : public network_test, public ::testing::WithParamInterface<answer_case> {};
+
+TEST_P(network_answers, reach_the_sender_or_the_callbacks) {
+    const auto& c = GetParam();
+    log_in();
+    c.script(*server);
+    net::push_back(recorded(c.with_handler, c.handles));
+    run_network(5);
+    EXPECT_EQ(completions.size(), c.completions);
+    EXPECT_EQ(errors.size(), c.handler_calls);
+    EXPECT_EQ(callbacks->calls, c.callbacks);
+    EXPECT_EQ(net::has_running_request(), c.waits_for_repeat);
+    if (c.waits_for_repeat) {
+        server->reply(buy_path);
+        net::repeat_last_request();
+        run_network();
+        EXPECT_EQ(completions.size(), 1u) << "the repeated request completes";
+        EXPECT_EQ(server->paths().size(), 3u);
+    }
+}
+
+auto error_of(int code) {
+    return [code](velmora2::native::scripted_server& s) { s.error(buy_path, code, "refused <&>"); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, network_answers,
+    ::testing::Values(
+        answer_case{"reply", [](auto& s) { s.reply(buy_path); }, true, true, 1, 0, {}, false},
+        answer_case{"handled_error", error_of(30), true, true, 0, 1, {}, false},
+        answer_case{"error_left_to_the_core", error_of(30), true, false, 0, 1,
+                    {"critical_server_error(refused <&>)"}, false},
+        answer_case{"error_without_handler", error_of(31), false, false, 0, 0,
+                    {"critical_server_error(refused <&>)"}, false},
+        answer_case{"user_not_allowed", error_of(proto::error_user_not_allowed), true, true, 0, 0,
+                    {"user_not_allowed()"}, false},
+        answer_case{"token_expired", error_of(proto::error_facebook_token_expired), true, true, 0, 0,
+                    {"facebook_token_expired()"}, false},
+        answer_case{"error_without_code", [](auto& s) { s.reply(buy_path, {xml_node::element("error")}); }, true,
+                    true, 0, 1, {}, false},
+        answer_case{"connection_failure", [](auto& s) { s.connection_failure(buy_path); }, true, true, 0, 0,
+                    {"network_state_error()"}, true},
+        answer_case{"http_502", [](auto& s) { s.reply_raw(buy_path, "<html>bad gateway</html>", 502); }, true, true,
+                    0, 0, {"http_connection_error(502)"}, true},
+        answer_case{"garbled", [](auto& s) { s.reply_raw(buy_path, "<response><unclosed>"); }, true, true, 0, 0,
+                    {"server_not_recognized()"}, true},
+        answer_case{"other_root", [](auto& s) { s.reply_raw(buy_path, "<html/>"); }, true, true, 0, 0,
+                    {"server_not_recognized()"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(network_test, a_login_reply_that_lacks_a_player_field_is_a_server_error_not_a_crash) {
+    auto reply = login_reply();
+    reply[2].children.erase(reply[2].children.begin() + 2);  // no level
+    reply[2].children[0].text = "p1";
+    int answered = 0;
+    server->reply(login_path, reply);
+    net::login({}, [&answered] { ++answered; });
+    run_network();
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(velmora2::Player_IsCreated());
+    ASSERT_EQ(callbacks->calls.size(), 1u);
+    EXPECT_EQ(callbacks->calls[0], "critical_server_error(reply to /api/login.do lacks <player><level>)");
+
+    auto bad_number = login_reply();
+    bad_number[2].children[3].text = "lots";  // respect points
+    server->reply(login_path, bad_number);
+    net::login({}, [&answered] { ++answered; });
+    run_network();
+    EXPECT_EQ(callbacks->calls.back(), "critical_server_error(reply to /api/login.do lacks <player><respect_points>)");
+}
+
+TEST_F(network_test, an_expired_session_renews_silently_and_the_request_goes_again) {
+    log_in();
+    server->error(buy_path, proto::error_session_expired, "expired");
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network(3);
+    EXPECT_EQ(callbacks->calls, std::vector<std::string>{"session_expired(true)"});
+    EXPECT_FALSE(net::has_running_request()) << "the silent renewal may go ahead";
+    EXPECT_TRUE(errors.empty());
+    run_network(3);
+    EXPECT_EQ(server->paths().size(), 2u) << "nothing goes without a session";
+    net::reset_session();
+    log_in(login_reply("p1", "Rook", 1, 0, 500, 10, "s-2"));
+    run_network();
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_EQ(server->requests().back().wire.session, "s-2");
+}
+
+TEST_F(network_test, reset_queue_drops_every_request_and_a_late_answer_does_nothing) {
+    log_in();
+    server->silence(buy_path);
+    net::push_back(recorded(true));
+    net::push_back(recorded(true));
+    run_network(3);
+    EXPECT_TRUE(net::has_running_request());
+    EXPECT_EQ(server->unanswered(), 1u);
+    net::reset_queue();
+    EXPECT_FALSE(net::has_running_request());
+    EXPECT_EQ(net::queued_count(), 0u);
+    run_network(3);
+    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(server->paths().size(), 2u);
+}
+
+TEST_F(network_test, silent_retry_sends_a_failed_connection_again_without_a_callback) {
+    log_in();
+    net::set_silent_retry(true);
+    server->connection_failure(buy_path);
+    server->connection_failure(buy_path);
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network();
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(server->paths().size(), 4u);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(network_test, replies_carry_the_players_state_the_clock_news_and_notifications) {
+    log_in();
+    auto p = velmora2::Player_GetInstance();
+    p->lockUpdates();
+    server->reply(buy_path,
+                  {player_node("p1", "Rook", 2, 150, 480, 9), xml_node::leaf("server_time", start_time + 60),
+                   xml_node::element("news", {xml_node::element("item", {xml_node::leaf("title", "Hot")}),
+                                              xml_node::element("item", {xml_node::leaf("title", "Cold")})}),
+                   xml_node::element("notifications",
+                                     {xml_node::element("notification", {xml_node::leaf("type", "FAME_DROP"),
+                                                                         xml_node::leaf("fame", 4),
+                                                                         xml_node::leaf("time_passed", 90)})})});
+    net::push_back(recorded(true));
+    run_network();
+    EXPECT_EQ(p->getMoney(), 500) << "held while the screen's lock is on";
+    EXPECT_DOUBLE_EQ(velmora2::server_time(), start_time + 60);
+    p->unlockUpdates();
+    EXPECT_EQ(p->getMoney(), 480);
+    EXPECT_EQ(callbacks->calls, (std::vector<std::string>{"show_latest_news(2)", "notifications_received(1)"}));
+    EXPECT_EQ(callbacks->last_news[1].title, "Cold");
+    EXPECT_EQ(callbacks->last_notifications[0].fame, 4);
+    EXPECT_EQ(callbacks->last_notifications[0].time_passed, 90);
+}
+
+TEST_F(network_test, without_installed_callbacks_each_call_is_logged) {
+    net::install_callbacks(nullptr);
+    log_in();
+    server->connection_failure(buy_path);
+    net::push_back(recorded(true));
+    run_network(3);
+    auto errs = log_texts(engine::log_level::error);
+    ASSERT_FALSE(errs.empty());
+    EXPECT_NE(errs.back().find("network_state_error"), std::string::npos);
+}
+
+}  // namespace

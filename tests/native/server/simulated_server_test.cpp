@@ -1,0 +1,140 @@
+#include "native/server/simulated_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/file_store.hpp"
+#include "engine/core/service.hpp"
+#include "native/core/player.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/network.hpp"
+#include "native/server/protocol.hpp"
+#include "tests/support/session.hpp"
+
+namespace {
+
+namespace net = velmora2::network;
+namespace proto = velmora2::native::protocol;
+using velmora2::xml_node;
+
+class simulated_server_test : public velmora_test::session {
+protected:
+    // The app starts: a fresh engine and native core over the same data folder, talking to a
+    // new simulated server that reads the saved world.
+    void start_app() {
+        engine::reset_services();
+        engine::files().set_root(data_dir());
+        engine::logs().install([](engine::log_level, std::string_view) {});
+        engine::logs().start_recording();
+        callbacks = std::make_shared<velmora_test::callback_recorder>();
+        net::install_callbacks(callbacks);
+        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+        net::set_server(sim);
+    }
+    void login(const std::string& facebook_id = "") {
+        if (!facebook_id.empty())
+            net::set_identity_source([facebook_id] {
+                return std::vector<velmora2::social_identity>{{"FACEBOOK", facebook_id, "", "tok"}};
+            });
+        net::login({}, [] {});
+        run_network();
+    }
+    velmora2::request_error change_name(const std::string& name) {
+        velmora2::online_request r;
+        r.url = std::string(proto::change_profile_path);
+        r.body = xml_node::element("request", {xml_node::leaf("nickname", name)});
+        velmora2::request_error seen{};
+        r.on_server_error = [&seen](const velmora2::request_error& e) {
+            seen = e;
+            return true;
+        };
+        net::push_back(std::move(r));
+        run_network();
+        return seen;
+    }
+    std::shared_ptr<velmora2::native::simulated_server> sim;
+};
+
+TEST_F(simulated_server_test, the_first_login_makes_a_profile_and_later_ones_find_it_across_a_restart) {
+    start_app();
+    login();
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    auto first = velmora2::Player_GetInstance()->state();
+    EXPECT_EQ(first.nickname, "Hustler1");
+    EXPECT_EQ(first.money, 500);
+    EXPECT_EQ(first.gold, 10);
+    EXPECT_EQ(change_name("Rook <&> \"x\"").code, 0);
+    EXPECT_EQ(velmora2::Player_GetInstance()->getNickname(), "Rook <&> \"x\"");
+    EXPECT_TRUE(engine::files().exists(velmora2::native::world_state_path));
+    EXPECT_FALSE(engine::files().exists("/home/world.dump"));
+
+    start_app();
+    EXPECT_FALSE(velmora2::Player_IsCreated());
+    login();
+    auto again = velmora2::Player_GetInstance()->state();
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_EQ(again.nickname, "Rook <&> \"x\"");
+
+    login("fb-5");
+    EXPECT_NE(velmora2::Player_GetInstance()->id(), first.id) << "a Facebook identity is an account of its own";
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+struct name_case {
+    const char* name;
+    std::string nickname;
+    bool refused;
+};
+void PrintTo(const name_case& c, std::ostream* os) { *os << c.name; }
+
+class simulated_names : public simulated_server_test, public ::testing::WithParamInterface<name_case> {};
+
+TEST_P(simulated_names, follow_the_name_rules) {
+    start_app();
+    login();
+    auto e = change_name(GetParam().nickname);
+    EXPECT_EQ(e.code, GetParam().refused ? proto::error_invalid_nickname : 0) << e.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, simulated_names,
+                         ::testing::Values(name_case{"fifteen", std::string(15, 'a'), false},
+                                           name_case{"sixteen", std::string(16, 'a'), true},
+                                           name_case{"eight_two_byte_letters", "ääääääää", true},
+                                           name_case{"empty", "", true}, name_case{"tab", "ab\tcd", true},
+                                           name_case{"leading_space", " ab", true},
+                                           name_case{"trailing_space", "ab ", true},
+                                           name_case{"inner_space", "a b", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(simulated_server_test, requests_without_a_session_or_to_unknown_paths_are_refused) {
+    start_app();
+    std::vector<velmora2::request_error> seen;
+    velmora2::online_request r;
+    r.url = "/api/noSuchThing.do";
+    r.body = xml_node::element("request");
+    r.on_server_error = [&seen](const velmora2::request_error& e) {
+        seen.push_back(e);
+        return true;
+    };
+    // Sent by hand, with no session at all.
+    sim->submit({1, std::string(proto::change_profile_path), "", velmora2::write_xml(r.body)},
+                [&seen](velmora2::native::wire_reply reply) {
+                    auto n = velmora2::read_xml(reply.body);
+                    seen.push_back({*n.node->child("error")->child("code")->integer(), ""});
+                });
+    login();
+    net::push_back(r);
+    run_network();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, proto::error_session_expired);
+    EXPECT_EQ(seen[1].code, proto::error_bad_request);
+}
+
+TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_starts_afresh) {
+    engine::files().write(velmora2::native::world_state_path, "return { accounts = ");
+    start_app();
+    EXPECT_TRUE(engine::files().exists(velmora2::native::world_state_bad_path));
+    login();
+    EXPECT_EQ(velmora2::Player_GetInstance()->getNickname(), "Hustler1");
+}
+
+}  // namespace
