@@ -5,6 +5,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/network/mailto.hpp"
+#include "native/core/player.hpp"
 
 namespace velmora2 {
 
@@ -34,7 +35,10 @@ std::string feedback_body(std::string_view device_id, std::string_view os_versio
     return body;
 }
 
-std::optional<std::string> player_id() { return std::nullopt; }
+std::optional<std::string> player_id() {
+    if (auto p = Player_GetInstance()) return p->id();
+    return std::nullopt;
+}
 
 std::string player_tag() { return player_id().value_or("unknown"); }
 
