@@ -76,7 +76,7 @@ TEST(table_dump, generated_values_round_trip_exactly) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         value_generator gen(seed, false);
         value v = gen.table(0);
-        auto text = engine::write_table_dump(v);
+        auto text = engine::write_table_dump(v).text;
         auto back = engine::read_table_dump(text);
         ASSERT_TRUE(back.ok()) << "seed " << seed << ": " << back.error << "\n" << text;
         ASSERT_EQ(back.value, v) << "seed " << seed << "\n" << text;
@@ -85,7 +85,7 @@ TEST(table_dump, generated_values_round_trip_exactly) {
 
 TEST(table_dump, kinds_survive) {
     value v = util::table{{"int", 5}, {"real", 5.0}, {"nan", std::nan("")}, {1, true}, {2, "x"}};
-    auto back = engine::read_table_dump(engine::write_table_dump(v)).value;
+    auto back = engine::read_table_dump(engine::write_table_dump(v).text).value;
     EXPECT_TRUE(back.get("int").is_integer());
     EXPECT_TRUE(back.get("real").is_real());
     EXPECT_TRUE(std::isnan(back.get("nan").as_real()));
@@ -161,11 +161,11 @@ TEST(json, generated_values_round_trip_exactly) {
         value_generator gen(seed, true);
         value v = gen.table(0);
         for (bool pretty : {false, true}) {
-            auto text = engine::write_json(v, pretty);
+            auto text = engine::write_json(v, pretty).text;
             auto back = engine::read_json(text);
             ASSERT_TRUE(back.ok()) << "seed " << seed << ": " << back.error;
             // Invalid UTF-8 is replaced on the way out, so compare against a second trip.
-            auto again = engine::read_json(engine::write_json(back.value, pretty));
+            auto again = engine::read_json(engine::write_json(back.value, pretty).text);
             ASSERT_EQ(again.value, back.value) << "seed " << seed << "\n" << text;
         }
     }
@@ -173,14 +173,14 @@ TEST(json, generated_values_round_trip_exactly) {
 
 TEST(json, valid_texts_and_kinds_survive) {
     value v = util::table{{"a", 5}, {"b", 5.0}, {"c", "caf\xc3\xa9\n\"q\""}, {"list", util::table{{1, 1}, {2, "two"}}}};
-    auto back = engine::read_json(engine::write_json(v, false));
+    auto back = engine::read_json(engine::write_json(v, false).text);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value, v);
-    EXPECT_EQ(engine::write_json(v, false), R"({"a":5,"b":5.0,"c":"café\n\"q\"","list":[1,"two"]})");
+    EXPECT_EQ(engine::write_json(v, false).text, R"({"a":5,"b":5.0,"c":"café\n\"q\"","list":[1,"two"]})");
 }
 
 TEST(json, invalid_utf8_is_replaced_not_thrown) {
-    auto text = engine::write_json(value("bad \xff byte"), false);
+    auto text = engine::write_json(value("bad \xff byte"), false).text;
     EXPECT_EQ(text, "\"bad \xef\xbf\xbd byte\"");
 }
 

@@ -66,7 +66,7 @@ TEST(value, a_key_left_holding_nil_is_no_entry) {
     EXPECT_NE(t, (util::table{{"kept", 2}}));
     EXPECT_NE(t, (util::table{{"kept", 1}, {"other", 1}}));
 
-    auto text = engine::write_table_dump(value(t));
+    auto text = engine::write_table_dump(value(t)).text;
     EXPECT_EQ(text.find("looked_at"), std::string::npos) << text;
     auto back = engine::read_table_dump(text);
     ASSERT_TRUE(back.ok()) << back.error;
@@ -74,7 +74,7 @@ TEST(value, a_key_left_holding_nil_is_no_entry) {
 
     util::table only_nil;
     (void)only_nil["x"];
-    EXPECT_EQ(engine::write_table_dump(value(only_nil)), "return {}\n");
+    EXPECT_EQ(engine::write_table_dump(value(only_nil)).text, "return {}\n");
 }
 
 }  // namespace
