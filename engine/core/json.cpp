@@ -51,7 +51,7 @@ json to_node(const util::value& v, int depth) {
         else whole_positive = false;
     }
     if (count == 0) return json::object();
-    if (whole_positive && (highest <= dense_array_slots || highest / 2 <= count)) {
+    if (whole_positive && (highest <= dense_array_slots || highest - count <= count)) {
         json arr = json::array();
         auto& slots = arr.get_ref<json::array_t&>();
         slots.resize(static_cast<std::size_t>(highest));

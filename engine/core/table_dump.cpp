@@ -52,8 +52,13 @@ void write_real(std::string& out, double d) {
 
 void write_integer(std::string& out, std::int64_t i) {
     // Lua reads -9223372036854775808 as minus a number too large to be whole: a real.
-    if (i == std::numeric_limits<std::int64_t>::min()) out += "-9223372036854775807-1";
-    else out += std::to_string(i);
+    if (i == std::numeric_limits<std::int64_t>::min()) {
+        out += "-9223372036854775807-1";
+        return;
+    }
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, i);
+    out.append(buf, res.ptr);
 }
 
 constexpr int max_indent_levels = 16;
@@ -115,8 +120,6 @@ private:
     struct failure {
         std::string text;
     };
-    static constexpr int max_depth = 200;
-
     [[noreturn]] void fail(const std::string& what) const { fail_at(pos_, what); }
 
     // The column counts characters: UTF-8 continuation bytes do not advance it.
@@ -265,7 +268,7 @@ private:
     }
 
     util::value parse_table(int depth) {
-        if (depth >= max_depth) fail("tables nested too deeply");
+        if (depth >= util::max_stored_nesting) fail("tables nested too deeply");
         ++pos_;  // '{'
         util::table t;
         std::int64_t next_index = 1;
@@ -275,13 +278,20 @@ private:
             if (peek() == '}') { ++pos_; break; }
             if (peek() == '[') {
                 ++pos_;
-                util::value k = parse_value(depth + 1);
-                expect(']');
-                expect('=');
-                util::value v = parse_value(depth + 1);
-                if (k.is_integer()) t.set(k.as_integer(), std::move(v));
-                else if (k.is_text()) t.set(k.as_text(), std::move(v));
-                else fail("table keys must be texts or whole numbers");
+                skip();
+                if (peek() == '"' || peek() == '\'') {
+                    util::key k = parse_text();
+                    expect(']');
+                    expect('=');
+                    t.set(std::move(k), parse_value(depth + 1));
+                } else {
+                    util::value k = parse_value(depth + 1);
+                    expect(']');
+                    expect('=');
+                    util::value v = parse_value(depth + 1);
+                    if (!k.is_integer()) fail("table keys must be texts or whole numbers");
+                    t.set(k.as_integer(), std::move(v));
+                }
             } else if ((peek() >= 'a' && peek() <= 'z') || (peek() >= 'A' && peek() <= 'Z') || peek() == '_') {
                 std::size_t start = pos_;
                 while (!at_end() && ident_char(s_[pos_])) ++pos_;
@@ -289,7 +299,7 @@ private:
                 skip();
                 if (peek() == '=') {
                     ++pos_;
-                    t.set(name, parse_value(depth + 1));
+                    t.set(util::key(std::move(name)), parse_value(depth + 1));
                 } else {
                     pos_ = start;  // a positional nil/true/false
                     t.set(next_index++, parse_value(depth + 1));

@@ -65,22 +65,7 @@ value& value::operator=(value&& other) noexcept {
     return *this;
 }
 
-// A tree nested thousands deep would be freed by a recursion as deep as the tree: the tables
-// below this one are taken out of their entries and freed one after another instead.
-value::~value() {
-    auto* held = std::get_if<std::unique_ptr<table>>(&v_);
-    if (!held || !*held) return;
-    std::vector<std::unique_ptr<table>> pending;
-    pending.push_back(std::move(*held));
-    while (!pending.empty()) {
-        std::unique_ptr<table> t = std::move(pending.back());
-        pending.pop_back();
-        for (auto& entry : t->entries_) {
-            auto* child = std::get_if<std::unique_ptr<table>>(&entry.second.v_);
-            if (child && *child) pending.push_back(std::move(*child));
-        }
-    }
-}
+value::~value() = default;
 
 value value::make_table() { return value(table{}); }
 
@@ -169,6 +154,27 @@ table::table(const table& other) : runs_(other.runs_) {
     }
 }
 
+// A tree nested thousands deep would be freed by a recursion as deep as the tree: the
+// tables below this one are taken out of their entries as the entries go, and freed one
+// after another (each of them empty by then).
+table::~table() {
+    std::vector<std::unique_ptr<table>> pending;
+    release_entries(pending);
+    while (!pending.empty()) {
+        std::unique_ptr<table> t = std::move(pending.back());
+        pending.pop_back();
+        t->release_entries(pending);
+    }
+}
+
+void table::release_entries(std::vector<std::unique_ptr<table>>& pending) {
+    while (!entries_.empty()) {
+        auto* child = std::get_if<std::unique_ptr<table>>(&entries_.front().second.v_);
+        if (child && *child && !(*child)->entries_.empty()) pending.push_back(std::move(*child));
+        entries_.pop_front();
+    }
+}
+
 table& table::operator=(const table& other) {
     if (this != &other) {
         table copy(other);  // `other` may live inside this table
@@ -192,34 +198,47 @@ const value& table::get(const key& k) const {
     return v ? *v : nil_value;
 }
 
-value& table::operator[](const key& k) {
-    auto [slot, added] = index_.try_emplace(k);
-    if (!added) return slot->second->second;
+// The key is copied into the index and moved (when it may be) into the entry.
+template <class K>
+value& table::slot(K&& k) {
+    auto [found, added] = index_.try_emplace(k);
+    if (!added) return found->second->second;
     try {
-        entries_.emplace_back(k, value{});
+        entries_.emplace_back(std::forward<K>(k), value{});
     } catch (...) {
-        index_.erase(slot);
+        index_.erase(found);
         throw;
     }
-    slot->second = std::prev(entries_.end());
-    if (k.is_integer() && k.integer() > 0) {
+    found->second = std::prev(entries_.end());
+    const key& placed = entries_.back().first;
+    if (placed.is_integer() && placed.integer() > 0) {
         try {
-            add_to_runs(k.integer());
+            add_to_runs(placed.integer());
         } catch (...) {
             entries_.pop_back();
-            index_.erase(slot);
+            index_.erase(found);
             throw;
         }
     }
     return entries_.back().second;
 }
 
+value& table::operator[](const key& k) { return slot(k); }
+
 void table::set(const key& k, value v) {
     if (v.is_nil()) {
         erase(k);
         return;
     }
-    (*this)[k] = std::move(v);
+    slot(k) = std::move(v);
+}
+
+void table::set(key&& k, value v) {
+    if (v.is_nil()) {
+        erase(k);
+        return;
+    }
+    slot(std::move(k)) = std::move(v);
 }
 
 bool table::erase(const key& k) {

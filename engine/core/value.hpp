@@ -112,6 +112,7 @@ public:
     friend bool operator==(const value& a, const value& b);
 
 private:
+    friend class table;  // takes nested tables apart when freeing
     std::variant<std::monostate, bool, std::int64_t, double, std::string, std::unique_ptr<table>> v_;
 };
 
@@ -130,7 +131,7 @@ public:
     table& operator=(const table& other);
     table(table&&) noexcept = default;
     table& operator=(table&&) noexcept = default;
-    ~table() = default;
+    ~table();
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -141,6 +142,7 @@ public:
     const value& get(const key& k) const;  // nil when missing
     value& operator[](const key& k);       // inserts nil when missing
     void set(const key& k, value v);       // setting nil removes the key
+    void set(key&& k, value v);
     bool erase(const key& k);
     void clear();
 
@@ -159,9 +161,11 @@ public:
     friend bool operator==(const table& a, const table& b);
 
 private:
-    friend class value;
     using entry_list = std::list<entry>;
 
+    template <class K>
+    value& slot(K&& k);
+    void release_entries(std::vector<std::unique_ptr<table>>& pending);
     void add_to_runs(std::int64_t k);
     void remove_from_runs(std::int64_t k);
 
