@@ -321,8 +321,8 @@ private:
 
 }  // namespace
 
-dump_text write_table_dump(const util::value& v) {
-    dump_text r;
+table_dump_text write_table_dump(const util::value& v) {
+    table_dump_text r;
     r.text = "return ";
     if (!write_value(r.text, v, 0)) {
         r.text.clear();

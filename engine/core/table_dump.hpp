@@ -31,13 +31,13 @@
 
 namespace engine {
 
-struct dump_text {
+struct table_dump_text {
     std::string text;   // the loadable text; empty when refused
     std::string error;  // empty when the value could be written
     bool ok() const { return error.empty(); }
 };
 
-dump_text write_table_dump(const util::value& v);
+table_dump_text write_table_dump(const util::value& v);
 
 struct dump_result {
     util::value value;
