@@ -20,6 +20,8 @@ namespace velmora2::native::protocol {
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 
+inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
+
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
 
@@ -38,6 +40,14 @@ inline constexpr std::string_view token = "token";
 
 // Change profile body: <request><nickname>name</nickname></request>.
 inline constexpr std::string_view nickname = "nickname";
+
+// Share reward body: <request><type>levelUp|crew</type>[<upgradeId>id</upgradeId>
+//   <level>n</level>]</request>; the reply carries the player with the gold granted.
+inline constexpr std::string_view share_type = "type";
+inline constexpr std::string_view share_upgrade_id = "upgradeId";
+inline constexpr std::string_view share_level = "level";
+inline constexpr std::string_view share_type_level_up = "levelUp";
+inline constexpr std::string_view share_type_crew = "crew";
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";

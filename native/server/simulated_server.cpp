@@ -1,5 +1,7 @@
 #include "native/server/simulated_server.hpp"
 
+#include <algorithm>
+
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -80,6 +82,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
+    if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -138,6 +141,42 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
     (*player)["nickname"] = name;
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
+xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* type = body.child(proto::share_type);
+    if (!type) return refusal(proto::error_bad_request, "shareReward without a type");
+
+    // The amount is the server's: the level's sharing reward for a level-up, the balance value
+    // for a crew member. Each share earns once (per level, or per crew skill and level), so
+    // posting again never pays again.
+    std::string claim;
+    std::int64_t gold = 0;
+    if (type->text_form() == proto::share_type_level_up) {
+        auto level = static_cast<int>(player->get("level").integer_or(1));
+        claim = "levelUp:" + std::to_string(level);
+        if (auto record = LevelsDatabase().get(level).get()) gold = record->getSharingReward();
+    } else if (type->text_form() == proto::share_type_crew) {
+        const xml_node* upgrade = body.child(proto::share_upgrade_id);
+        const xml_node* level = body.child(proto::share_level);
+        auto crew_level = level ? level->integer() : std::nullopt;
+        if (!upgrade || upgrade->text_form().empty() || !crew_level)
+            return refusal(proto::error_bad_request, "crew shareReward without its crew level");
+        claim = "crew:" + upgrade->text_form() + ":" + std::to_string(*crew_level);
+        gold = static_cast<std::int64_t>(BalanceValuesDatabase().get("crewShareReward", 5));
+    } else {
+        return refusal(proto::error_bad_request, "unknown share type");
+    }
+    auto& claims = (*player)["share_claims"];
+    if (!claims.is_table()) claims = util::value::make_table();
+    if (claims.as_table().contains(claim)) gold = 0;
+    claims.as_table().set(claim, true);
+    (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});

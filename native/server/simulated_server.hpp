@@ -50,6 +50,7 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
+    xml_node share_reward(const std::string& account, const xml_node& body);
     xml_node player_node(const util::value& player) const;
     void save();
 

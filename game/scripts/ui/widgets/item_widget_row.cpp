@@ -21,13 +21,6 @@ engine::text_style_ptr style(std::string_view name) { return text_styles().get(n
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
-// The row's button colours: the same colours pressed and not.
-constexpr button_color_set preset(rgba8 primary, rgba8 secondary) { return {primary, secondary, primary, secondary}; }
-constexpr button_color_set sell_colors = preset({255, 190, 56, 255}, {209, 97, 10, 255});
-constexpr button_color_set buy_locked_colors = preset({145, 138, 133}, {102, 97, 94});
-constexpr button_color_set buy_colors = preset({38, 228, 96, 255}, {15, 168, 23, 255});
-constexpr button_color_set equip_colors = preset({24, 159, 223, 255}, {29, 127, 189, 255});
-
 // The stand-in picture until the native item picture is in: a plain picture whose image is
 // ready on the frame after it was given an item.
 class plain_item_picture : public item_picture {
@@ -56,55 +49,6 @@ private:
     std::optional<std::string> lock_;
     int shakes_ = 0;
 };
-
-std::shared_ptr<engine::tintable_button> plain_button(std::string label_text, const button_color_set& colors) {
-    auto b = std::make_shared<engine::container_button>();
-    b->set_texture("ui/equipment/btn_64_universal:filtered");
-    default_item_row_parts().set_button_colors(*b, colors);
-    auto l = std::make_shared<engine::vertical_layout>();
-    b->set_layout(l);
-    auto label = std::make_shared<engine::text_label>();
-    label->set_id("label");
-    label->set_text(std::move(label_text));
-    label->set_text_style(style("button_regular"));
-    l->add_widget(label);
-    return b;
-}
-
-item_row_parts::price_parts price_button(std::string label_text, double price, std::string ico_id,
-                                         const button_color_set& colors) {
-    auto b = std::make_shared<engine::container_button>();
-    b->set_texture("ui/equipment/btn_64_universal:filtered");
-    default_item_row_parts().set_button_colors(*b, colors);
-    auto l = std::make_shared<engine::horizontal_layout>();
-    l->set_spacing(config().hspacing);
-    b->set_layout(l);
-    auto label = std::make_shared<engine::text_label>();
-    label->set_id("label");
-    label->set_text(std::move(label_text));
-    label->set_text_style(style("button_regular"));
-    auto icon = std::make_shared<engine::picture>();
-    icon->set_id("icon");
-    icon->set_texture(std::move(ico_id));
-    auto amount = std::make_shared<engine::text_label>();
-    amount->set_id("price");
-    amount->set_text(format::digit(price));
-    amount->set_text_style(style("button_regular"));
-    l->add_widget(std::make_shared<engine::widget>());
-    l->add_widget(label);
-    l->add_widget(icon);
-    l->add_widget(amount);
-    l->add_widget(std::make_shared<engine::widget>());
-    return {b, amount};
-}
-
-void set_colors(engine::tintable_button& b, const button_color_set& c) {
-    using s = engine::tintable_button::state;
-    b.set_primary_color(s::normal, c.primary0.to_color());
-    b.set_secondary_color(s::normal, c.secondary0.to_color());
-    b.set_primary_color(s::pressed, c.primary1.to_color());
-    b.set_secondary_color(s::pressed, c.secondary1.to_color());
-}
 
 // The icon and value of a stat of an item effect; nothing for a stat the tables do not show.
 struct stat_display {
@@ -139,8 +83,15 @@ std::optional<stat_display> display_of(const velmora2::Stat& stat, const velmora
 }  // namespace
 
 const item_row_parts& default_item_row_parts() {
-    static const item_row_parts parts{plain_button, price_button, set_colors,
-                                      [] { return std::make_shared<plain_item_picture>(); }};
+    static const item_row_parts parts{
+        [](std::string text, const button_color_set& colors) -> std::shared_ptr<engine::tintable_button> {
+            return item_widget::create_btn(std::move(text), colors);
+        },
+        [](std::string text, double price, std::string ico_id, const button_color_set& colors) {
+            auto made = item_widget::create_price_btn(std::move(text), price, std::move(ico_id), colors);
+            return item_row_parts::price_parts{made.button, made.price_label};
+        },
+        &item_widget::set_button_colors, [] { return std::make_shared<plain_item_picture>(); }};
     return parts;
 }
 
@@ -245,11 +196,11 @@ std::shared_ptr<row> row::create(const velmora2::player_ptr& player, velmora2::S
     delivery->layout()->add_widget(r->delivery_bar);
     r->btns.delivery_widget = delivery;
 
-    r->btns.sell = parts.plain_button(text("KEY_ITEM_WIDGET_SELL"), sell_colors);
-    r->btns.equip = parts.plain_button(text("KEY_ITEM_WIDGET_EQUIP"), equip_colors);
-    r->btns.unequip = parts.plain_button(text("KEY_ITEM_WIDGET_UNEQUIP"), equip_colors);
+    r->btns.sell = parts.plain_button(text("KEY_ITEM_WIDGET_SELL"), btn_colors.sell);
+    r->btns.equip = parts.plain_button(text("KEY_ITEM_WIDGET_EQUIP"), btn_colors.equip);
+    r->btns.unequip = parts.plain_button(text("KEY_ITEM_WIDGET_UNEQUIP"), btn_colors.unequip);
     auto buy = parts.price_button(text("KEY_ITEM_WIDGET_BUY"), r->item ? static_cast<double>(r->item->getPrice()) : 0,
-                                  cash_icon, buy_colors);
+                                  cash_icon, btn_colors.buy);
     r->btns.buy = buy.button;
     r->widgets.buy_price_label = buy.price_label;
     r->btns.boost = std::make_shared<velmora2::native::price_button>();
@@ -300,7 +251,7 @@ void row::set_item(const velmora2::player_ptr& player, velmora2::SlotPtr new_slo
     slot = std::move(new_slot);
     bool locked = locked_for(player.get());
     widgets.item_ico->set_lock(std::nullopt);
-    default_item_row_parts().set_button_colors(*btns.buy, locked ? buy_locked_colors : buy_colors);
+    default_item_row_parts().set_button_colors(*btns.buy, locked ? btn_colors.buy_locked : btn_colors.buy);
     widgets.level_badge->set_text_style(style(locked ? "badge" : "badge_gold"));
     widgets.waiting_widget->set_hidden(false);
     widgets.item_ico->set_new_mark(is_new);

@@ -23,8 +23,8 @@
 //   row goes to STATE_OWNED (nothing else), else the bar shows the part done and the time left
 //   and Now the gold that delivers the item at once.
 //
-// The buttons and the item picture come from the factories of `item_row_parts`, so the same
-// row runs over the game's button builders and the native item picture.
+// The buttons come from the module's builders and the item picture from a factory
+// (`item_row_parts`), so the same row runs over the native item picture once it is in.
 
 #include <array>
 #include <functional>
@@ -42,6 +42,7 @@
 #include "engine/widgets/progress_bar.hpp"
 #include "engine/widgets/text_label.hpp"
 #include "game/scripts/ui/button_colors.hpp"
+#include "game/scripts/ui/widgets/item_widget.hpp"
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
 #include "native/widgets/price_button.hpp"
@@ -81,7 +82,8 @@ struct item_row_parts {
 // The parts the game uses.
 const item_row_parts& default_item_row_parts();
 
-class item_widget_row : public std::enable_shared_from_this<item_widget_row> {
+// The row answers the module's builders and presets (`create_btn`, `btn_colors`...) too.
+class item_widget_row : public item_widget, public std::enable_shared_from_this<item_widget_row> {
 public:
     static constexpr int STATE_NOT_PURCHASED = 0;
     static constexpr int STATE_IN_DELIVERY = 1;
