@@ -35,7 +35,23 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    int tile_x = 0;                  // the map tile the player stands on
+    int tile_y = 0;
     friend bool operator==(const player_state&, const player_state&) = default;
+};
+
+// The map tile a player stands on (`getTileInfo`); `getTileIndex` gives its x and y.
+struct tile_index {
+    int x = 0;
+    int y = 0;
+};
+class tile_info {
+public:
+    explicit tile_info(tile_index index) : index_(index) {}
+    tile_index getTileIndex() const { return index_; }
+
+private:
+    tile_index index_;
 };
 
 // A player of the game as other screens see it (dealers, chat partners, the player itself).
@@ -62,6 +78,7 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
+    tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.

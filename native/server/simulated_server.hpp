@@ -48,6 +48,8 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
+    // Starts the account's progress afresh ("/api/newGame.do").
+    xml_node new_game(const std::string& account);
     xml_node player_node(const util::value& player) const;
     void save();
 
