@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(profile_bar_test, head_shows_the_player_and_the_rank_progress_follows_the_stats) {
     start(2, 250);  // level 2 starts at 100 rp, level 3 at 300
     open_menu();
-    auto& b = bar();
+    auto held = menu();  // kept past the close below
+    auto& b = *held;
     EXPECT_EQ(b.ui.nickname->text(), "Rook");
     EXPECT_EQ(b.ui.level_badge->count(), 2);
     EXPECT_EQ(b.ui.rank_name->text(),
