@@ -20,6 +20,7 @@
 #include "native/core/player.hpp"
 #include "native/network/dev_requests.hpp"
 #include "native/network/network.hpp"
+#include "native/network/share_reward.hpp"
 
 namespace ui {
 
@@ -337,10 +338,13 @@ void dev_view::test_share() {
     const auto& hooks = dev_tools_hooks_record();
     if (hooks.share_reward) {
         hooks.share_reward("crew", "37", 1, done);
-    } else {
-        engine::logs().error("developer settings: share rewards are not available in this build");
-        done();
+        return;
     }
+    velmora2::network::share_reward_params params;
+    params.type = std::string(velmora2::network::share_reward_crew);
+    params.upgrade_id = "37";
+    params.level = 1;
+    velmora2::network::share_reward(params, [done](bool) { done(); });
 }
 
 void dev_view::tile_scale_edited(const std::string& text) {

@@ -42,9 +42,9 @@ namespace ui {
 // ("user@host") are refused, so that no password is ever typed into the server address.
 bool well_formed_server_url(std::string_view url);
 
-// The developer tools' reach into request kinds that other parts of the game own.
+// A test hook of the developer tools.
 struct dev_tools_hooks {
-    // `share_reward` of `velmora2.network` (type, upgrade id, level, callback).
+    // In place of `share_reward` of `velmora2.network` (type, upgrade id, level, callback).
     std::function<void(std::string type, std::string upgrade_id, int level, std::function<void()> done)> share_reward;
 };
 dev_tools_hooks& dev_tools_hooks_record();

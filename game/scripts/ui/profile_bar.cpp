@@ -10,6 +10,11 @@
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/sound_check_view.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/velmora2/shared.hpp"
+#include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/core/enums.hpp"
 #include "native/core/player.hpp"
@@ -196,7 +201,10 @@ engine::widget_ptr profile_bar::build_ui() {
 
     const auto& screens = side_menu_screens_record();
     auto mark = [&](std::string_view category) {
-        return screens.has_new_items && screens.has_new_items(level, category) ? 1 : 0;
+        bool fresh = screens.has_new_items
+                         ? screens.has_new_items(level, category)
+                         : velmora2::upgrades_tracker::has_new_items({level, std::string(category), std::nullopt});
+        return fresh ? 1 : 0;
     };
     menu_buttons.equipment =
         make_entry("ui/side_menu/ico_sm_equipment:filtered", "ui/side_menu/ico_sm_equipment_locked:filtered",
@@ -323,11 +331,18 @@ void profile_bar::open_window(std::shared_ptr<core::window> w) {
     const auto& frame = side_menu_frame_record();
     auto push = frame.push_window;
     auto close = frame.close_menu;
-    if (push)
+    if (push) {
         push(std::move(w));
-    else
+    } else if (auto stack = velmora2::window_frame().stack) {
+        stack->push_window(std::move(w));
+    } else {
         engine::logs().error("side menu: no window stack to push on");
-    if (close) close();
+    }
+    if (close) {
+        close();
+    } else if (auto panel = velmora2::window_frame().status_panel) {
+        panel->hide_profile_info();
+    }
 }
 
 void profile_bar::show_equipment() {
@@ -345,7 +360,7 @@ void profile_bar::show_crew() {
 void profile_bar::show_store() {
     record_opening("ui.store_view");
     const auto& s = side_menu_screens_record();
-    open_window(s.store ? s.store() : pending("ui.store_view", "KEY_PROFILE_BANK"));
+    open_window(s.store ? s.store() : store_view::create());
 }
 
 void profile_bar::show_account_settings() {
@@ -390,7 +405,7 @@ void profile_bar::show_fan_page() {
     if (s.fan_page)
         s.fan_page();
     else
-        engine::logs().info("side menu: the fan page link is not installed");
+        velmora2::show_fb_page();
 }
 
 }  // namespace ui

@@ -14,14 +14,16 @@
 // after (`side_menu_frame`), so the status panel already shows the back button and the new
 // title while the menu slides shut. Leaderboards and news leave the menu open.
 //
-// What the menu reaches outside itself goes through two hook records, so that the screens of
-// other parts of the game plug in without the menu knowing them:
-// - `side_menu_frame()` (per game start): pushing a window on the window stack and closing the
-//   menu, filled by whoever builds the window frame;
-// - `side_menu_screens()` (per process): the windows and modals the entries open and the
-//   new-upgrades test behind the marks. A slot left empty opens a `pending_window` titled with
-//   the screen's own title (or a message box for a modal) and records the opening, until the
-//   screen's own module fills it.
+// The window stack and the close go to the window frame (`velmora2::window_frame()`: `push_window`
+// of its stack, `hide_profile_info()` of its status panel), the marks to the upgrades tracker,
+// the bank to `ui.store_view`, the news to `show_fb_page` of `velmora2.shared`. The screens of
+// other parts of the game that are not built yet plug in through hook records:
+// - `side_menu_frame_record()` (per game start): a frame of its own in place of the window
+//   frame's, and the list of every screen an entry opened;
+// - `side_menu_screens_record()` (per process): the windows and modals the entries open and the
+//   new-upgrades test. A slot left empty takes the default above, or, for a screen not built
+//   yet, opens a `pending_window` titled with the screen's own title (a message box for a
+//   modal), until the screen's own module fills the slot.
 
 #include <functional>
 #include <memory>
@@ -37,9 +39,9 @@ namespace ui {
 
 // The window frame as the side menu uses it.
 struct side_menu_frame {
-    // `push_window` of `velmora2.ui.stack`.
+    // In place of `push_window` of `velmora2.ui.stack`, when set.
     std::function<void(std::shared_ptr<core::window>)> push_window;
-    // `hide_profile_info()` of `velmora2.ui.status_panel`: closes the menu with the slide.
+    // In place of `hide_profile_info()` of `velmora2.ui.status_panel`, when set.
     std::function<void()> close_menu;
     // Every screen an entry opened in this game start, oldest first, by kind name
     // ("ui.crew_view", "ui.top_hustlers"...).
@@ -52,13 +54,13 @@ struct side_menu_screens {
     using window_factory = std::function<std::shared_ptr<core::window>()>;
     window_factory equipment;         // `ui.equipment_view`, view builder, no arguments
     window_factory crew;              // `ui.crew_view`
-    window_factory store;             // `ui.store_view`
+    window_factory store;             // default: `ui.store_view` in its gold packs
     window_factory account_settings;  // `ui.account_settings_view`
     window_factory loan_shark;        // `ui.loan_shark`
     std::function<void()> leaderboard;  // `show` of `ui.top_hustlers`, no arguments
     std::function<void()> crew_locked;  // `ui.crew_locked`, shown modally, closed when it finishes
-    std::function<void()> fan_page;     // `show_fb_page` of `velmora2.shared`
-    // `has_new_items` of `velmora2.upgrades_tracker` ({level, category}); empty: no marks.
+    std::function<void()> fan_page;     // default: `show_fb_page` of `velmora2.shared`
+    // Default: `has_new_items` of `velmora2.upgrades_tracker` ({level, category}).
     std::function<bool(int level, std::string_view category)> has_new_items;
 };
 side_menu_screens& side_menu_screens_record();

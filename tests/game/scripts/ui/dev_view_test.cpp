@@ -265,10 +265,22 @@ TEST_F(dev_view_test, test_share_goes_through_the_share_hook_behind_the_busy_ove
     answer();
     EXPECT_EQ(ui::event_view::count(), 0u);
 
-    // Without a share path the overlay does not stay up.
+    // Without the hook: the native share-reward request, the overlay until its answer.
     ui::dev_tools_hooks_record().share_reward = nullptr;
+    auto before = server->requests().size();
+    server->reply(std::string(velmora2::native::protocol::share_reward_path),
+                  {velmora2::xml_node::leaf("server_time", 1'700'000'000.0), player_node("p7", "Rook", 3, 0, 0, 0)});
     EXPECT_TRUE(tap(*view->ui.test_share));
+    EXPECT_EQ(ui::event_view::count(), 1u);
+    run_network();
     EXPECT_EQ(ui::event_view::count(), 0u);
+    ASSERT_EQ(server->requests().size(), before + 1);
+    const auto& sent_body = server->requests().back().body;
+    EXPECT_EQ(server->requests().back().wire.path, velmora2::native::protocol::share_reward_path);
+    ASSERT_NE(sent_body.child(velmora2::native::protocol::share_type), nullptr);
+    EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_type)->text_form(), "crew");
+    EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_upgrade_id)->text_form(), "37");
+    EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_level)->text_form(), "1");
 }
 
 TEST_F(dev_view_test, the_sound_check_loads_its_ten_sounds_and_unloads_them_when_popped) {
