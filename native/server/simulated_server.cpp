@@ -157,6 +157,8 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["money"] = whole(fresh.get("money"), 0);
     (*player)["max_money"] = whole(fresh.get("max_money"), 0);
     (*player)["gold"] = whole(fresh.get("gold"), 0);
+    (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
+    (*player)["heat"] = 0;
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 
 namespace ui {
 
@@ -14,7 +16,9 @@ struct panel_height_source {
 
 double status_panel_height() {
     const auto& s = velmora2::session_record<panel_height_source>().source;
-    return s ? s() : 0.0;
+    if (s) return s();
+    const auto& panel = velmora2::window_frame().status_panel;
+    return panel ? panel->size.y : 0.0;
 }
 
 void set_status_panel_height_source(std::function<double()> source) {
