@@ -85,6 +85,8 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    int tile_x = 0;                  // the map tile the player stands on
+    int tile_y = 0;
     std::vector<courier_record> couriers;  // the hired runners, in slot order
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<bonus_record> bonuses;
@@ -92,6 +94,20 @@ struct player_state {
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
     friend bool operator==(const player_state&, const player_state&) = default;
+};
+
+// The map tile a player stands on (`getTileInfo`); `getTileIndex` gives its x and y.
+struct tile_index {
+    int x = 0;
+    int y = 0;
+};
+class tile_info {
+public:
+    explicit tile_info(tile_index index) : index_(index) {}
+    tile_index getTileIndex() const { return index_; }
+
+private:
+    tile_index index_;
 };
 
 // A player of the game as other screens see it (dealers, chat partners, the player itself).
@@ -186,6 +202,7 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
+    tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
 
     // Hired runners and how many of them are on a deal.
     int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
