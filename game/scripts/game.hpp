@@ -6,6 +6,8 @@
 // sounds, connects the location-failure handler to the location provider and, last, unlocks
 // the provider's updates once.
 //
+// The frame is kept in `velmora2::window_frame()` (game/scripts/ui/window_frame.hpp).
+//
 // `start_game()`: clears the set-up flag, builds the main window frame (`show_main_screen`:
 // status panel, main screen, the stack over it, the side menu over the stack as the root
 // view, the status panel over the stack's windows, the Back rules and the ambient timer), then
@@ -43,7 +45,6 @@
 
 namespace ui {
 class main_view;
-class status_panel;
 }  // namespace ui
 
 namespace velmora2 {
@@ -52,15 +53,9 @@ inline constexpr std::string_view chat_password_key = "chat.password";
 inline constexpr std::string_view chat_password_default = "bluekite";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
-// `velmora2.ui`: the main window frame of the current game start (none before the first and
-// after a full reset).
-struct game_ui {
-    std::shared_ptr<ui::status_panel> status_panel;
-    std::shared_ptr<ui::main_view> main_view;
-    std::shared_ptr<ui::core::stacked_window> stack;
-    std::shared_ptr<ui::core::side_menu> window;
-};
-game_ui& ui_frame();
+// The main screen of the current game start as its own type (`velmora2::window_frame()`
+// holds it as the stack's first window); null before the first build and after a full reset.
+std::shared_ptr<ui::main_view> main_screen();
 
 extern const util::module_definition game_module;
 void load_game_module();
@@ -68,6 +63,9 @@ void load_game_module();
 void start_game();
 void show_main_screen();
 void login();
+// The callback of the login `login` sent: with a player (the first time in a game start) the
+// set-up, then in every case the upgrades tracker and the status panel refresh.
+void login_answered(const engine::location& location);
 // True once the set-up of this game start has run.
 bool game_set_up();
 

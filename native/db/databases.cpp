@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/in_app_purchases_load.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -17,10 +18,9 @@ struct database_set {
     StringsDatabaseImpl strings;
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
-    InAppPurchasesDatabaseImpl in_app_purchases;
 };
 
-database_set& database_store() { return engine::service<database_set>(); }
+database_set& databases() { return engine::service<database_set>(); }
 
 bool whole(const util::value& v) {
     return v.is_integer() || (v.is_real() && std::isfinite(v.as_real()) && std::floor(v.as_real()) == v.as_real());
@@ -54,19 +54,9 @@ std::optional<double> BalanceValuesDatabaseImpl::find(std::string_view key) cons
     return it->second;
 }
 
-const StringsDatabaseImpl& StringsDatabase() { return database_store().strings; }
-const LevelsDatabaseImpl& LevelsDatabase() { return database_store().levels; }
-const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return database_store().balance; }
-
-const InAppPurchasesDatabaseImpl::pack* InAppPurchasesDatabaseImpl::find(std::string_view id) const {
-    for (const auto& p : packs_)
-        if (p.id == id) return &p;
-    return nullptr;
-}
-
-namespace databases {
-const InAppPurchasesDatabaseImpl& in_app_purchases() { return database_store().in_app_purchases; }
-}  // namespace databases
+const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
+const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
+const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
 
 namespace native {
 
@@ -136,7 +126,7 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
 
 database_report load_databases(const std::filesystem::path& data_dir) {
     database_report report;
-    auto& db = database_store();
+    auto& db = databases();
     db = database_set{};
     auto fail = [&report](const std::filesystem::path& file, const std::string& what) {
         report.errors.push_back("native data file " + file.string() + ": " + what);
@@ -196,25 +186,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
             }
         }
     }
-    {
-        auto file = data_dir / "in_app_purchases.json";
-        auto d = read_data_file(file);
-        if (!d.ok()) {
-            report.errors.push_back(d.error);
-        } else if (!d.value.get("packs").is_table()) {
-            fail(file, "\"packs\" is not a list");
-        } else {
-            for (const auto& [k, v] : d.value.get("packs").as_table()) {
-                if (!v.is_table() || !v.get("id").is_text() || !whole(v.get("price")) || !whole(v.get("gold"))) {
-                    fail(file, "every pack needs an \"id\" text and whole \"price\" (cents) and \"gold\"");
-                    db.in_app_purchases.packs_.clear();
-                    break;
-                }
-                db.in_app_purchases.packs_.push_back(
-                    {v.get("id").as_text(), std::int64_t(v.get("price").as_number()), std::int64_t(v.get("gold").as_number())});
-            }
-        }
-    }
+    load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

@@ -69,26 +69,6 @@ public:
     std::unordered_map<std::string, double> values_;
 };
 
-// The store's gold packs (`velmora2.databases.in_app_purchases`), by store item id:
-//     in_app_purchases.json  { "packs": [ { "id", "price" (cents), "gold" } ] }
-class InAppPurchasesDatabaseImpl {
-public:
-    struct pack {
-        std::string id;
-        std::int64_t price = 0;  // cents
-        std::int64_t gold = 0;
-    };
-    // The pack of a store item id, or null.
-    const pack* find(std::string_view id) const;
-    std::size_t size() const { return packs_.size(); }
-
-    std::vector<pack> packs_;
-};
-
-namespace databases {
-const InAppPurchasesDatabaseImpl& in_app_purchases();
-}
-
 const StringsDatabaseImpl& StringsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
