@@ -40,6 +40,9 @@ struct graph_request {
     std::string method = "GET";
     bool answered = false;
     std::function<void(const graph_reply&)> on_reply;
+    // The permissions the request needs ("publish_actions" for a feed post); the service asks
+    // the player for any not yet granted before it sends the request.
+    std::vector<std::string> permissions;
 };
 
 class facebook_service {
@@ -56,7 +59,7 @@ public:
     void logout();
     // Returns the request's index in `graph_requests()`.
     std::size_t request_graph(std::string path, util::value parameters, std::function<void(const graph_reply&)> on_reply,
-                              std::string method = "GET");
+                              std::string method = "GET", std::vector<std::string> permissions = {});
 
     // Logs a purchase with Facebook's app events (recorded in `purchases()`).
     void log_purchase(facebook_purchase purchase) { purchases_.push_back(std::move(purchase)); }

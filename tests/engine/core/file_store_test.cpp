@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "tests/support/headless.hpp"
@@ -15,6 +22,43 @@ namespace {
 namespace fs = std::filesystem;
 
 class file_store : public velmora_test::headless {};
+
+void put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Everything below a folder, links not followed: relative path -> "file:<content>", "folder" or
+// "link:<target>".
+std::map<std::string, std::string> snapshot(const fs::path& top) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(top)) {
+        std::string rel = fs::relative(e.path(), top).string();
+        if (e.is_symlink()) {
+            out[rel] = "link:" + fs::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            out[rel] = "folder";
+        } else {
+            out[rel] = "file:" + content(e.path());
+        }
+    }
+    return out;
+}
+
+bool is_temporary(const fs::path& p) { return p.filename().string().starts_with(".velmora-temp."); }
+
+int temporaries_below(const fs::path& top) {
+    int count = 0;
+    for (auto& e : fs::recursive_directory_iterator(top)) count += is_temporary(e.path());
+    return count;
+}
 
 TEST_F(file_store, write_read_exists_remove) {
     auto& files = engine::files();
@@ -101,6 +145,212 @@ TEST_F(file_store, the_first_write_creates_a_missing_data_folder) {
     auto errors = log_texts(engine::log_level::error);
     ASSERT_EQ(errors.size(), 2u);  // only the two escapes
     EXPECT_NE(errors[0].find("path refused"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A second thread swaps a folder of the data folder with a link to a folder outside, over and
+// over, while the store reads, writes and removes below it. The outside folder holds the same
+// names, so anything the store did by following the link would show there.
+TEST_F(file_store, a_folder_swapped_for_a_link_leads_nowhere_outside) {
+    constexpr int operations = 100;   // rounds of the store's operations per way of walking
+    constexpr int max_swaps = 200000;  // the swapping thread stops at this many, or when the store is done
+    velmora_test::temp_dir outside;
+    put(outside.path() / "f", "outside");
+    put(outside.path() / "g" / "h", "outside");
+    put(outside.path() / "keep" / "x", "outside");
+    const auto before = snapshot(outside.path());
+    auto& files = engine::files();
+    for (bool kernel_resolve : {true, false}) {
+        files.set_kernel_resolve(kernel_resolve);
+        fs::remove_all(data_dir() / "sub");
+        fs::remove_all(data_dir() / "link");
+        put(data_dir() / "sub" / "f", "inside");
+        fs::create_symlink(outside.path(), data_dir() / "link");
+        const std::string sub = (data_dir() / "sub").string();
+        const std::string link = (data_dir() / "link").string();
+        std::atomic<bool> done{false};
+        std::atomic<int> swaps{0};
+        std::thread swapper([&] {
+            for (int i = 0; i < max_swaps && !done.load(std::memory_order_relaxed); ++i) {
+                if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            }
+        });
+        int outside_reads = 0;
+        for (int i = 0; i < operations; ++i) {
+            for (const char* path : {"/sub/f", "/sub/keep/x", "/sub/g/h"}) {
+                auto text = files.read(path);
+                outside_reads += text == "outside";
+            }
+            files.exists("/sub/keep/x");
+            files.write("/sub/f", "inside");
+            files.write("/sub/g/h", "inside");
+            files.remove("/sub/g");
+            files.remove("/sub/keep/x");
+            files.remove("/sub/keep");
+        }
+        done = true;
+        swapper.join();
+        EXPECT_GT(swaps.load(), 0) << kernel_resolve;
+        EXPECT_EQ(outside_reads, 0) << kernel_resolve;
+        EXPECT_EQ(snapshot(outside.path()), before) << kernel_resolve;
+        EXPECT_EQ(temporaries_below(data_dir()), 0) << kernel_resolve;
+    }
+}
+
+// Links in the data folder are never followed, wherever they point; a removal takes away the
+// link itself and never the data folder, however it is named.
+TEST_F(file_store, links_are_never_followed) {
+    velmora_test::temp_dir outside;
+    put(outside.path() / "secret", "outside");
+    put(outside.path() / "data" / "f", "outside");
+    auto& files = engine::files();
+    const std::string data_name = data_dir().filename().string();
+    const fs::path d = data_dir();
+    struct row {
+        std::string path;
+        bool removed;  // what remove answers
+    };
+    const row rows[] = {
+        {"/up/" + data_name, false},          // the data folder through a link to the one above
+        {"/up/" + data_name + "/home", false},
+        {"/self/home", false},                // through a link to the data folder itself
+        {"/out/secret", false},               // through a link to the outside
+        {"/home/alias/settings.sv", false},   // through a link that stays inside
+        {"/self", true},                      // the link itself
+        {"/up", true},
+        {"/out", true},
+        {"/home/to_secret", true},
+        {"/links", true},                     // a folder holding links: the links go, not their targets
+    };
+    for (bool kernel_resolve : {true, false}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(kernel_resolve ? "kernel walk" : "own walk");
+            files.set_kernel_resolve(kernel_resolve);
+            fs::remove_all(d / "home");
+            fs::remove_all(d / "links");
+            for (const char* name : {"up", "self", "out"}) fs::remove(d / name);
+            put(d / "home" / "settings.sv", "inside");
+            fs::create_symlink("..", d / "up");
+            fs::create_symlink(".", d / "self");
+            fs::create_symlink(outside.path(), d / "out");
+            fs::create_symlink(".", d / "home" / "alias");
+            fs::create_symlink(outside.path() / "secret", d / "home" / "to_secret");
+            fs::create_directories(d / "links");
+            fs::create_symlink(outside.path(), d / "links" / "out");
+            fs::create_symlink("../..", d / "links" / "up");
+            fs::create_symlink(d, d / "links" / "data");
+            const auto outside_before = snapshot(outside.path());
+
+            EXPECT_EQ(files.remove(r.path), r.removed) << r.path;
+            EXPECT_EQ(content(d / "home" / "settings.sv"), "inside") << r.path;
+            EXPECT_EQ(snapshot(outside.path()), outside_before) << r.path;
+            if (r.removed) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(d / fs::path(r.path.substr(1))))) << r.path;
+            } else {
+                EXPECT_FALSE(files.resolve(r.path).has_value()) << r.path;
+                EXPECT_FALSE(files.exists(r.path)) << r.path;
+                EXPECT_FALSE(files.read(r.path).has_value()) << r.path;
+                EXPECT_FALSE(files.write(r.path + "/new", "x")) << r.path;
+                EXPECT_EQ(snapshot(outside.path()), outside_before) << r.path;
+            }
+        }
+    }
+    EXPECT_FALSE(log_texts(engine::log_level::error).empty());
+}
+
+TEST_F(file_store, a_link_as_the_last_name_is_not_read_and_is_replaced_by_a_write) {
+    velmora_test::temp_dir outside;
+    put(outside.path() / "secret", "outside");
+    auto& files = engine::files();
+    fs::create_directories(data_dir() / "home");
+    fs::create_symlink(outside.path() / "secret", data_dir() / "home" / "settings.sv");
+    EXPECT_FALSE(files.exists("/home/settings.sv"));
+    EXPECT_FALSE(files.read("/home/settings.sv").has_value());
+    EXPECT_FALSE(files.resolve("/home/settings.sv").has_value());
+    ASSERT_TRUE(files.write("/home/settings.sv", "inside"));
+    EXPECT_FALSE(fs::is_symlink(data_dir() / "home" / "settings.sv"));
+    EXPECT_EQ(files.read("/home/settings.sv"), "inside");
+    EXPECT_EQ(content(outside.path() / "secret"), "outside");
+}
+
+TEST_F(file_store, a_pipe_in_place_of_a_file_reads_as_nothing) {
+    fs::create_directories(data_dir() / "home");
+    ASSERT_EQ(::mkfifo((data_dir() / "home" / "inbox.db").c_str(), 0600), 0);
+    EXPECT_FALSE(engine::files().read("/home/inbox.db").has_value());
+}
+
+// The temporary name does not grow with the target's, so every name the system allows can be
+// written.
+TEST_F(file_store, names_up_to_the_system_limit_can_be_written) {
+    auto& files = engine::files();
+    const long name_max = ::pathconf(data_dir().c_str(), _PC_NAME_MAX);
+    ASSERT_GE(name_max, 255);
+    for (std::size_t length : {245u, 250u, 254u, 255u}) {
+        const std::string path = "/home/" + std::string(length, 'n');
+        ASSERT_TRUE(files.write(path, "long")) << length;
+        EXPECT_EQ(files.read(path), "long") << length;
+        ASSERT_TRUE(files.write(path, "longer")) << length;
+        EXPECT_EQ(files.read(path), "longer") << length;
+        EXPECT_TRUE(files.remove(path)) << length;
+        EXPECT_FALSE(files.exists(path)) << length;
+    }
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+    // Past the limit the write fails, says so, and leaves nothing behind.
+    EXPECT_FALSE(files.write("/home/" + std::string(static_cast<std::size_t>(name_max) + 1, 'n'), "x"));
+    EXPECT_EQ(log_texts(engine::log_level::error).size(), 1u);
+    EXPECT_EQ(temporaries_below(data_dir()), 0);
+}
+
+// Temporary files of interrupted writes are removed when the data folder is set, anywhere in
+// it; nothing else is, and nothing through a link.
+TEST_F(file_store, temporaries_of_interrupted_writes_are_removed_at_start) {
+    velmora_test::temp_dir outside;
+    const fs::path d = data_dir();
+    const std::string stale[] = {
+        "home/.velmora-temp.0123456789abcdef",
+        "home/messaging/deep/.velmora-temp.fedcba9876543210",
+        ".velmora-temp.00000000000000ff",
+    };
+    const std::string kept[] = {
+        "home/settings.sv",
+        "home/settings.sv.tmp-Ab12Cd",              // not the store's pattern
+        "home/.velmora-temp.0123",                  // too short
+        "home/.velmora-temp.0123456789ABCDEF",      // not its digits
+        "home/.velmora-temp.0123456789abcdef0",     // too long
+        "home/velmora-temp.0123456789abcdef",
+    };
+    for (const auto& p : stale) put(d / p, std::string(1024, 't'));
+    for (const auto& p : kept) put(d / p, "kept");
+    fs::create_directories(d / "home" / ".velmora-temp.aaaaaaaaaaaaaaaa");  // a folder is no temporary
+    put(outside.path() / ".velmora-temp.bbbbbbbbbbbbbbbb", "outside");
+    fs::create_symlink(outside.path(), d / "out");
+    fs::create_symlink(outside.path() / ".velmora-temp.bbbbbbbbbbbbbbbb", d / "home" / ".velmora-temp.cccccccccccccccc");
+
+    engine::files().set_root(d);
+    for (const auto& p : stale) EXPECT_FALSE(fs::exists(d / p)) << p;
+    for (const auto& p : kept) EXPECT_EQ(content(d / p), "kept") << p;
+    EXPECT_TRUE(fs::is_directory(d / "home" / ".velmora-temp.aaaaaaaaaaaaaaaa"));
+    EXPECT_TRUE(fs::is_symlink(d / "home" / ".velmora-temp.cccccccccccccccc"));
+    EXPECT_EQ(content(outside.path() / ".velmora-temp.bbbbbbbbbbbbbbbb"), "outside");
+    auto infos = log_texts(engine::log_level::info);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NE(infos[0].find("removed 3 temporary files"), std::string::npos) << infos[0];
+}
+
+// A game file can never carry a temporary's name, so the clean-up at start cannot take one.
+TEST_F(file_store, names_kept_for_temporaries_are_refused) {
+    auto& files = engine::files();
+    for (std::string_view path : {"/home/.velmora-temp.0123456789abcdef", "/.velmora-temp.x/settings.sv",
+                                  "/home/.velmora-temp."}) {
+        EXPECT_FALSE(files.write(path, "x")) << path;
+        EXPECT_FALSE(files.read(path).has_value()) << path;
+        EXPECT_FALSE(files.remove(path)) << path;
+    }
+    EXPECT_FALSE(fs::exists(data_dir() / "home"));
+    EXPECT_TRUE(files.write("/home/velmora-temp.0123456789abcdef", "x"));
 }
 
 }  // namespace
