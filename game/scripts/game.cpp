@@ -26,6 +26,7 @@
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
+#include "game/scripts/velmora2/shared.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/player.hpp"
@@ -115,7 +116,7 @@ void on_location_failure(engine::location_error error) {
     } else {
         first.text = text("KEY_BTN_CONTACT_US");
         first.handler = [](engine::button&) {
-            engine::logs().info(text("KEY_FB_SHARING_APP_NAME") + " support request: location issue");
+            send_feedback(text("KEY_FB_SHARING_APP_NAME") + " support request: location issue");
         };
     }
     // Got it finalizes the box, which is made after its buttons: the handler finds it through
