@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/in_app_purchases_load.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -296,6 +297,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
         }
     }
     if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
+    load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }
