@@ -1,5 +1,6 @@
 #include "native/core/player.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,26 @@ void player::addRespectPoints(std::int64_t points) {
     stats_changed_.notify();
 }
 
+void player::take_parts() {
+    std::vector<holder<Courier>> list;
+    list.reserve(state_.couriers.size());
+    for (const auto& c : state_.couriers) list.emplace_back(std::make_shared<Courier>(c));
+    couriers_ = native_list<holder<Courier>>(std::move(list));
+    exposure_->restore(state_.police);
+}
+
+void player::removeGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold = std::max<std::int64_t>(0, state_.gold - amount);
+    stats_changed_.notify();
+}
+
+void player::addGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold += amount;
+    stats_changed_.notify();
+}
+
 void player::lockUpdates() { ++locks_; }
 
 void player::unlockUpdates() {
@@ -37,6 +58,7 @@ void player::unlockUpdates() {
     if (--locks_ > 0 || !held_) return;
     state_ = std::move(*held_);
     held_.reset();
+    take_parts();
     stats_changed_.notify();
 }
 
@@ -46,6 +68,7 @@ void player::apply_server_state(player_state state) {
         return;
     }
     state_ = std::move(state);
+    take_parts();
     stats_changed_.notify();
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "native/core/holder.hpp"
+#include "native/core/police_exposure.hpp"
 #include "native/core/signal.hpp"
 
 namespace velmora2 {
@@ -35,6 +36,9 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    std::vector<courier_state> couriers;  // the runner slots, in slot order
+    police_state police;
+    int tile_index = 0;              // the map tile the player last stood on
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -51,7 +55,7 @@ using ProfilePtr = holder<Profile>;
 
 class player final : public Profile {
 public:
-    explicit player(player_state state) : state_(std::move(state)) {}
+    explicit player(player_state state) : state_(std::move(state)) { take_parts(); }
 
     const std::string& id() const override { return state_.id; }
     const std::string& getNickname() const override { return state_.nickname; }
@@ -62,6 +66,18 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
+    int getTileIndex() const { return state_.tile_index; }
+
+    // The runner slots, indexed from 0; rebuilt from every server state.
+    const native_list<holder<Courier>>& getCouriers() const { return couriers_; }
+    // The police exposure; the same object for the player's life, its state refreshed from
+    // every server state.
+    holder<PoliceExposure> getPoliceExposure() const { return holder<PoliceExposure>(exposure_); }
+
+    // Local changes a screen shows before the server confirms them (a paid heat drop); the
+    // next server state replaces them. Gold never goes below 0; a negative amount is ignored.
+    void removeGold(std::int64_t amount);
+    void addGold(std::int64_t amount);
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
@@ -82,7 +98,11 @@ public:
     const std::optional<player_state>& held_state() const { return held_; }
 
 private:
+    void take_parts();  // the couriers and the exposure from `state_`
+
     player_state state_;
+    native_list<holder<Courier>> couriers_;
+    std::shared_ptr<PoliceExposure> exposure_ = std::make_shared<PoliceExposure>();
     std::optional<player_state> held_;
     int locks_ = 0;
     native_signal_source<> stats_changed_;

@@ -19,6 +19,10 @@ struct database_set {
     BalanceValuesDatabaseImpl balance;
 };
 
+struct tile_state {
+    TileDatabaseImpl tiles;
+};
+
 database_set& databases() { return engine::service<database_set>(); }
 
 bool whole(const util::value& v) {
@@ -56,6 +60,7 @@ std::optional<double> BalanceValuesDatabaseImpl::find(std::string_view key) cons
 const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
 

@@ -69,9 +69,21 @@ public:
     std::unordered_map<std::string, double> values_;
 };
 
+// The map tiles' state: which map event the tiles show now ("home" once the market opens).
+class TileDatabaseImpl {
+public:
+    void setCurrentEvent(std::string event) { current_event_ = std::move(event); }
+    const std::string& getCurrentEvent() const { return current_event_; }
+
+private:
+    std::string current_event_;
+};
+
 const StringsDatabaseImpl& StringsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
+// Not loaded from a file: its state starts empty and lives as long as the engine's services.
+TileDatabaseImpl& TileDatabase();
 
 namespace native {
 

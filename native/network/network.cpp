@@ -111,6 +111,39 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     whole(proto::money, st.money);
     whole(proto::max_money, st.max_money);
     whole(proto::gold, st.gold);
+    if (const xml_node* t = p.child(proto::tile_index)) {
+        if (auto v = t->integer()) st.tile_index = static_cast<int>(*v);
+        else if (missing.empty()) missing = std::string(proto::tile_index);
+    }
+    if (const xml_node* list = p.child(proto::couriers)) {
+        for (const auto& c : list->children) {
+            const xml_node* tag = c.child(proto::courier_tag);
+            const xml_node* state = c.child(proto::courier_state);
+            auto t = tag ? tag->integer() : std::nullopt;
+            auto s = state ? state->integer() : std::nullopt;
+            if (!t || !s) {
+                if (missing.empty()) missing = std::string(proto::courier);
+                break;
+            }
+            st.couriers.push_back({static_cast<int>(*t), static_cast<int>(*s)});
+        }
+    }
+    if (const xml_node* police = p.child(proto::police)) {
+        auto number = [&](std::string_view name, double& out) {
+            const xml_node* c = police->child(name);
+            auto v = c ? c->number() : std::nullopt;
+            if (!v) {
+                if (missing.empty()) missing = std::string(proto::police) + "/" + std::string(name);
+                return;
+            }
+            out = *v;
+        };
+        number(proto::police_points, st.police.points);
+        number(proto::police_max_points, st.police.max_points);
+        number(proto::police_updated_at, st.police.updated_at);
+        number(proto::police_cooldown, st.police.cooldown_per_second);
+        number(proto::police_price_per_point, st.police.reset_price_per_point);
+    }
     if (!missing.empty()) return std::nullopt;
     return st;
 }

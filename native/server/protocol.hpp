@@ -19,6 +19,7 @@ namespace velmora2::native::protocol {
 
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
+inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -54,6 +55,24 @@ inline constexpr std::string_view money = "money";
 inline constexpr std::string_view max_money = "max_money";
 inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
+inline constexpr std::string_view tile_index = "tile_index";
+// Optional parts of the player: <couriers><courier><tag/><state/></courier>...</couriers> and
+// <police><points/><max_points/><updated_at/><cooldown/><price_per_point/></police>. A part that
+// is absent leaves no runners and no heat; a malformed one is an incomplete reply.
+inline constexpr std::string_view couriers = "couriers";
+inline constexpr std::string_view courier = "courier";
+inline constexpr std::string_view courier_tag = "tag";
+inline constexpr std::string_view courier_state = "state";
+inline constexpr std::string_view police = "police";
+inline constexpr std::string_view police_points = "points";
+inline constexpr std::string_view police_max_points = "max_points";
+inline constexpr std::string_view police_updated_at = "updated_at";
+inline constexpr std::string_view police_cooldown = "cooldown";
+inline constexpr std::string_view police_price_per_point = "price_per_point";
+
+// Reset heat body: <request><price>gold</price></request>, the price the player agreed to.
+// The answer carries the player with the heat dropped and the gold taken.
+inline constexpr std::string_view price = "price";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
@@ -67,5 +86,7 @@ inline constexpr int error_incomplete_reply = -1;
 // Refusals of the simulated game server that a sender may handle.
 inline constexpr int error_bad_request = 10;        // a field is missing or of the wrong kind
 inline constexpr int error_invalid_nickname = 11;   // a nickname the name rules refuse
+inline constexpr int error_price_mismatch = 12;     // the agreed price is not the server's
+inline constexpr int error_not_enough_gold = 13;
 
 }  // namespace velmora2::native::protocol

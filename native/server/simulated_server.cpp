@@ -4,6 +4,7 @@
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/table_dump.hpp"
+#include "native/core/police_exposure.hpp"
 #include "native/db/databases.hpp"
 #include "native/server/protocol.hpp"
 
@@ -80,6 +81,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
+    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -115,6 +117,7 @@ xml_node simulated_server::login(const xml_node& body) {
                                           {"max_money", whole(fresh.get("max_money"), 0)},
                                           {"gold", whole(fresh.get("gold"), 0)}});
     }
+    fill_missing_parts(accounts[account]);
     std::int64_t sessions = world_.get("sessions_made").integer_or(0) + 1;
     world_["sessions_made"] = sessions;
     session_ = "session-" + std::to_string(sessions);
@@ -141,6 +144,59 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
 }
 
+void simulated_server::fill_missing_parts(util::value& player) {
+    // Profiles saved before runners and heat existed get the new player's ones.
+    const auto& fresh = rules_.get("new_player");
+    if (!player.get("couriers").is_table()) {
+        util::value list = util::value::make_table();
+        const auto& tags = fresh.get("courier_tags");
+        if (tags.is_table())
+            for (std::size_t i = 1; i <= tags.as_table().sequence_size(); ++i)
+                list.as_table().push_back(util::table{{"tag", whole(tags.get(static_cast<std::int64_t>(i)), 1)}, {"state", 0}});
+        player["couriers"] = std::move(list);
+    }
+    if (!player.get("police").is_table()) {
+        const auto& police = fresh.get("police");
+        player["police"] = util::table{{"points", police.get("points").number_or(0)},
+                                       {"updated_at", now()},
+                                       {"max_points", police.get("max_points").number_or(100)},
+                                       {"cooldown", police.get("cooldown").number_or(0)},
+                                       {"price_per_point", police.get("price_per_point").number_or(0)}};
+    }
+}
+
+police_state simulated_server::police_of(const util::value& player) const {
+    const auto& p = player.get("police");
+    police_state s;
+    s.points = p.get("points").number_or(0);
+    s.max_points = p.get("max_points").number_or(100);
+    s.updated_at = p.get("updated_at").number_or(0);
+    s.cooldown_per_second = p.get("cooldown").number_or(0);
+    s.reset_price_per_point = p.get("price_per_point").number_or(0);
+    return s;
+}
+
+xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
+    const xml_node* price = body.child(proto::price);
+    auto agreed = price ? price->integer() : std::nullopt;
+    if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    fill_missing_parts(*player);
+    double t = now();
+    std::int64_t cost = police_reset_price_at(police_of(*player), t);
+    if (cost != *agreed)
+        return refusal(proto::error_price_mismatch, "the heat drop costs " + std::to_string(cost) + " gold");
+    std::int64_t gold = player->get("gold").integer_or(0);
+    if (gold < cost) return refusal(proto::error_not_enough_gold, "not enough gold to drop the heat");
+    (*player)["gold"] = gold - cost;
+    (*player)["police"]["points"] = 0.0;
+    (*player)["police"]["updated_at"] = t;
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
+}
+
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     return xml_node::element(std::string(proto::player),
@@ -150,7 +206,31 @@ xml_node simulated_server::player_node(const util::value& p) const {
                               leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
                               leaf(proto::money, p.get("money").integer_or(0)),
                               leaf(proto::max_money, p.get("max_money").integer_or(0)),
-                              leaf(proto::gold, p.get("gold").integer_or(0))});
+                              leaf(proto::gold, p.get("gold").integer_or(0)),
+                              leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
+                              couriers_node(p), police_node(p)});
+}
+
+xml_node simulated_server::couriers_node(const util::value& p) const {
+    std::vector<xml_node> list;
+    const auto& couriers = p.get("couriers");
+    if (couriers.is_table())
+        for (std::size_t i = 1; i <= couriers.as_table().sequence_size(); ++i) {
+            const auto& c = couriers.get(static_cast<std::int64_t>(i));
+            list.push_back(xml_node::element(std::string(proto::courier),
+                                             {xml_node::leaf(std::string(proto::courier_tag), c.get("tag").integer_or(1)),
+                                              xml_node::leaf(std::string(proto::courier_state), c.get("state").integer_or(0))}));
+        }
+    return xml_node::element(std::string(proto::couriers), std::move(list));
+}
+
+xml_node simulated_server::police_node(const util::value& p) const {
+    police_state s = police_of(p);
+    auto leaf = [](std::string_view name, double v) { return xml_node::leaf(std::string(name), v); };
+    return xml_node::element(std::string(proto::police),
+                             {leaf(proto::police_points, s.points), leaf(proto::police_max_points, s.max_points),
+                              leaf(proto::police_updated_at, s.updated_at), leaf(proto::police_cooldown, s.cooldown_per_second),
+                              leaf(proto::police_price_per_point, s.reset_price_per_point)});
 }
 
 }  // namespace velmora2::native

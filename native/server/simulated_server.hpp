@@ -9,6 +9,11 @@
 // - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
+// - "/api/resetHeat.do": drops the player's heat for gold. The cost is the server's own
+//   reset price now (points left after cooling down, times the price of a point); an agreed
+//   price that differs is refused with `protocol::error_price_mismatch`, too little gold with
+//   `protocol::error_not_enough_gold`. The player's runner slots and heat start from world.json
+//   (`courier_tags`, `police`).
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -25,6 +30,7 @@
 #include <string>
 
 #include "engine/core/value.hpp"
+#include "native/core/police_exposure.hpp"
 #include "native/server/server.hpp"
 #include "native/server/xml.hpp"
 
@@ -48,7 +54,12 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
+    xml_node reset_heat(const std::string& account, const xml_node& body);
+    void fill_missing_parts(util::value& player);
+    police_state police_of(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
+    xml_node couriers_node(const util::value& player) const;
+    xml_node police_node(const util::value& player) const;
     void save();
 
     util::value rules_;  // world.json
