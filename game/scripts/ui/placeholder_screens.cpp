@@ -1,0 +1,29 @@
+#include "game/scripts/ui/placeholder_screens.hpp"
+
+#include "engine/widgets/picture.hpp"
+#include "engine/widgets/text_label.hpp"
+#include "game/scripts/lib/records.hpp"
+
+namespace ui::placeholder {
+
+namespace {
+struct opened_record {
+    std::vector<std::string> kinds;
+};
+}  // namespace
+
+std::vector<std::string>& opened_placeholders() { return velmora2::session_record<opened_record>().kinds; }
+
+engine::widget_ptr build_placeholder(std::string_view kind, const std::string& title) {
+    opened_placeholders().emplace_back(kind);
+    auto root = std::make_shared<engine::picture>();
+    root->set_id("root");
+    root->set_size(1, 1);
+    auto label = std::make_shared<engine::text_label>();
+    label->set_id("title");
+    label->set_text(title);
+    root->add_child(label);
+    return root;
+}
+
+}  // namespace ui::placeholder
