@@ -5,6 +5,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
 #include "native/server/protocol.hpp"
@@ -138,3 +139,37 @@ TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_
 }
 
 }  // namespace
+
+TEST_F(simulated_server_test, a_new_player_has_runners_and_a_heat_drop_is_charged_at_the_server_price) {
+    start_app();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_EQ(p->getCouriers().size(), 2u);
+    EXPECT_EQ(p->getCouriers().at(0)->getTag(), 1);
+    EXPECT_TRUE(p->getCouriers().at(1)->isFree());
+    EXPECT_EQ(p->getPoliceExposure()->getResetPrice(velmora2::server_time()), 0);
+
+    struct row {
+        std::int64_t agreed;
+        std::int64_t code;
+        bool completed;
+    };
+    for (row r : {row{3, proto::error_price_mismatch, false}, row{0, 0, true}}) {
+        SCOPED_TRACE(r.agreed);
+        bool completed = false;
+        velmora2::request_error seen{};
+        velmora2::online_request req;
+        req.url = std::string(proto::reset_heat_path);
+        req.body = xml_node::element("request", {xml_node::leaf(std::string(proto::price), r.agreed)});
+        req.on_completed = [&completed](const xml_node&) { completed = true; };
+        req.on_server_error = [&seen](const velmora2::request_error& e) {
+            seen = e;
+            return true;
+        };
+        net::push_back(std::move(req));
+        run_network();
+        EXPECT_EQ(seen.code, r.code);
+        EXPECT_EQ(completed, r.completed);
+    }
+    EXPECT_EQ(velmora2::Player_GetInstance()->getGold(), 10);
+}
