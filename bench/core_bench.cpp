@@ -1,4 +1,4 @@
-// Table dump and signal costs.
+// Table, table dump and signal costs.
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +28,40 @@ void write_table_dump_1000(benchmark::State& state) {
 BENCHMARK(write_table_dump_1000);
 
 void read_table_dump_1000(benchmark::State& state) {
-    auto text = engine::write_table_dump(thousand_entries());
+    auto text = engine::write_table_dump(thousand_entries()).text;
     for (auto _ : state) benchmark::DoNotOptimize(engine::read_table_dump(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(read_table_dump_1000);
+
+// Both should grow linearly with the entry count: compare the 10,000 and 100,000 figures.
+void table_append(benchmark::State& state) {
+    auto n = state.range(0);
+    for (auto _ : state) {
+        util::table t;
+        for (std::int64_t i = 0; i < n; ++i) t.push_back(i);
+        benchmark::DoNotOptimize(t.sequence_size());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(table_append)->Arg(10'000)->Arg(100'000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+void table_erase_every_second(benchmark::State& state) {
+    auto n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        util::table t;
+        for (std::int64_t i = 0; i < n; ++i) t.push_back(i);
+        state.ResumeTiming();
+        for (std::int64_t i = 2; i <= n; i += 2) t.erase(i);
+        benchmark::DoNotOptimize(t.size());
+        state.PauseTiming();  // freeing the rest is no part of the erasing
+        t.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(table_erase_every_second)->Arg(10'000)->Arg(100'000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 void notify_signal_100_slots(benchmark::State& state) {
     util::signal<int> s;

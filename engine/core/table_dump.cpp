@@ -1,11 +1,13 @@
 #include "engine/core/table_dump.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "engine/core/file_store.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
 
 namespace engine {
@@ -48,34 +50,51 @@ void write_real(std::string& out, double d) {
     if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";
 }
 
-void write_value(std::string& out, const util::value& v, int depth) {
+void write_integer(std::string& out, std::int64_t i) {
+    // Lua reads -9223372036854775808 as minus a number too large to be whole: a real.
+    if (i == std::numeric_limits<std::int64_t>::min()) {
+        out += "-9223372036854775807-1";
+        return;
+    }
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, i);
+    out.append(buf, res.ptr);
+}
+
+constexpr int max_indent_levels = 16;
+
+// `depth` counts the tables around `v`. Answers false, with nothing more written, at a table
+// nested deeper than the reader takes; the recursion goes no deeper than that limit.
+bool write_value(std::string& out, const util::value& v, int depth) {
     switch (v.kind()) {
-    case util::kind::nil: out += "nil"; return;
-    case util::kind::boolean: out += v.as_bool() ? "true" : "false"; return;
-    case util::kind::integer: out += std::to_string(v.as_integer()); return;
-    case util::kind::real: write_real(out, v.as_real()); return;
-    case util::kind::text: write_text(out, v.as_text()); return;
+    case util::kind::nil: out += "nil"; return true;
+    case util::kind::boolean: out += v.as_bool() ? "true" : "false"; return true;
+    case util::kind::integer: write_integer(out, v.as_integer()); return true;
+    case util::kind::real: write_real(out, v.as_real()); return true;
+    case util::kind::text: write_text(out, v.as_text()); return true;
     case util::kind::table: break;
     }
+    if (depth >= util::max_stored_nesting) return false;
     const auto& t = v.as_table();
     // A key holding nil is no entry: it is left out, as reading it back would drop it anyway.
     bool any = false;
     for (const auto& entry : t) any = any || !entry.second.is_nil();
-    if (!any) { out += "{}"; return; }
+    if (!any) { out += "{}"; return true; }
     out += "{\n";
-    std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
+    auto indent = static_cast<std::size_t>(std::min(depth + 1, max_indent_levels)) * 2;
     for (const auto& [k, item] : t) {
         if (item.is_nil()) continue;
-        out += indent;
+        out.append(indent, ' ');
         out += '[';
-        if (k.is_integer()) out += std::to_string(k.integer());
+        if (k.is_integer()) write_integer(out, k.integer());
         else write_text(out, k.text());
         out += "] = ";
-        write_value(out, item, depth + 1);
+        if (!write_value(out, item, depth + 1)) return false;
         out += ",\n";
     }
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out.append(static_cast<std::size_t>(std::min(depth, max_indent_levels)) * 2, ' ');
     out += '}';
+    return true;
 }
 
 class parser {
@@ -101,13 +120,18 @@ private:
     struct failure {
         std::string text;
     };
-    static constexpr int max_depth = 200;
+    [[noreturn]] void fail(const std::string& what) const { fail_at(pos_, what); }
 
-    [[noreturn]] void fail(const std::string& what) const {
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < pos_ && i < s_.size(); ++i)
-            if (s_[i] == '\n') ++line;
-        throw failure{"table dump, line " + std::to_string(line) + ": " + what};
+    // The column counts characters: UTF-8 continuation bytes do not advance it.
+    [[noreturn]] void fail_at(std::size_t at, const std::string& what) const {
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < at && i < s_.size(); ++i) {
+            auto c = static_cast<unsigned char>(s_[i]);
+            if (c == '\n') ++line, column = 1;
+            else if ((c & 0xC0) != 0x80) ++column;
+        }
+        throw failure{"table dump, line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                      what};
     }
 
     bool at_end() const { return pos_ >= s_.size(); }
@@ -187,12 +211,28 @@ private:
         if (!real) {
             std::int64_t i = 0;
             auto res = std::from_chars(whole.data(), whole.data() + whole.size(), i);
-            if (res.ec == std::errc() && res.ptr == whole.data() + whole.size()) return i;
+            if (res.ec == std::errc::result_out_of_range) fail_at(start, "whole number out of range");
+            if (res.ec == std::errc() && res.ptr == whole.data() + whole.size()) {
+                if (i == -std::numeric_limits<std::int64_t>::max() && peek() == '-') return smallest_integer();
+                return i;
+            }
         }
         double d = 0;
         auto res = std::from_chars(whole.data(), whole.data() + whole.size(), d);
         if (res.ec != std::errc() || res.ptr != whole.data() + whole.size()) fail("malformed number");
         return d;
+    }
+
+    // The written form of the smallest whole number, -9223372036854775807-1: the only
+    // subtraction the grammar has. The first number is read, the text stands at the '-'.
+    std::int64_t smallest_integer() {
+        std::size_t at = pos_;
+        ++pos_;
+        skip();
+        if (peek() != '1' || (pos_ + 1 < s_.size() && ident_char(s_[pos_ + 1])))
+            fail_at(at, "only -9223372036854775807-1 may subtract");
+        ++pos_;
+        return std::numeric_limits<std::int64_t>::min();
     }
 
     std::string parse_text() {
@@ -228,7 +268,7 @@ private:
     }
 
     util::value parse_table(int depth) {
-        if (depth >= max_depth) fail("tables nested too deeply");
+        if (depth >= util::max_stored_nesting) fail("tables nested too deeply");
         ++pos_;  // '{'
         util::table t;
         std::int64_t next_index = 1;
@@ -238,13 +278,20 @@ private:
             if (peek() == '}') { ++pos_; break; }
             if (peek() == '[') {
                 ++pos_;
-                util::value k = parse_value(depth + 1);
-                expect(']');
-                expect('=');
-                util::value v = parse_value(depth + 1);
-                if (k.is_integer()) t.set(k.as_integer(), std::move(v));
-                else if (k.is_text()) t.set(k.as_text(), std::move(v));
-                else fail("table keys must be texts or whole numbers");
+                skip();
+                if (peek() == '"' || peek() == '\'') {
+                    util::key k = parse_text();
+                    expect(']');
+                    expect('=');
+                    t.set(std::move(k), parse_value(depth + 1));
+                } else {
+                    util::value k = parse_value(depth + 1);
+                    expect(']');
+                    expect('=');
+                    util::value v = parse_value(depth + 1);
+                    if (!k.is_integer()) fail("table keys must be texts or whole numbers");
+                    t.set(k.as_integer(), std::move(v));
+                }
             } else if ((peek() >= 'a' && peek() <= 'z') || (peek() >= 'A' && peek() <= 'Z') || peek() == '_') {
                 std::size_t start = pos_;
                 while (!at_end() && ident_char(s_[pos_])) ++pos_;
@@ -252,7 +299,7 @@ private:
                 skip();
                 if (peek() == '=') {
                     ++pos_;
-                    t.set(name, parse_value(depth + 1));
+                    t.set(util::key(std::move(name)), parse_value(depth + 1));
                 } else {
                     pos_ = start;  // a positional nil/true/false
                     t.set(next_index++, parse_value(depth + 1));
@@ -274,11 +321,17 @@ private:
 
 }  // namespace
 
-std::string write_table_dump(const util::value& v) {
-    std::string out = "return ";
-    write_value(out, v, 0);
-    out += '\n';
-    return out;
+table_dump_text write_table_dump(const util::value& v) {
+    table_dump_text r;
+    r.text = "return ";
+    if (!write_value(r.text, v, 0)) {
+        r.text.clear();
+        r.error = "table dump: tables nested more than " + std::to_string(util::max_stored_nesting) +
+                  " deep, nothing written";
+        return r;
+    }
+    r.text += '\n';
+    return r;
 }
 
 dump_result read_table_dump(std::string_view text) { return parser(text).run(); }
@@ -292,7 +345,12 @@ dump_result load_table_dump_file(std::string_view game_path) {
 }
 
 bool save_table_dump_file(std::string_view game_path, const util::value& v) {
-    return files().write(game_path, write_table_dump(v));
+    auto dump = write_table_dump(v);
+    if (!dump.ok()) {
+        logs().error(std::string(game_path) + ": " + dump.error);
+        return false;
+    }
+    return files().write(game_path, dump.text);
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <limits>
 
 #include "engine/core/assertion.hpp"
 
@@ -144,14 +146,51 @@ table::table(std::initializer_list<entry> entries) {
     for (const auto& e : entries) set(e.first, e.second);
 }
 
+table::table(const table& other) : runs_(other.runs_) {
+    index_.reserve(other.index_.size());
+    for (const auto& e : other.entries_) {
+        entries_.push_back(e);
+        index_.emplace(e.first, std::prev(entries_.end()));
+    }
+}
+
+// A tree nested thousands deep would be freed by a recursion as deep as the tree: the
+// tables below this one are taken out of their entries as the entries go, and freed one
+// after another (each of them empty by then).
+table::~table() {
+    std::vector<std::unique_ptr<table>> pending;
+    release_entries(pending);
+    while (!pending.empty()) {
+        std::unique_ptr<table> t = std::move(pending.back());
+        pending.pop_back();
+        t->release_entries(pending);
+    }
+}
+
+void table::release_entries(std::vector<std::unique_ptr<table>>& pending) {
+    while (!entries_.empty()) {
+        auto* child = std::get_if<std::unique_ptr<table>>(&entries_.front().second.v_);
+        if (child && *child && !(*child)->entries_.empty()) pending.push_back(std::move(*child));
+        entries_.pop_front();
+    }
+}
+
+table& table::operator=(const table& other) {
+    if (this != &other) {
+        table copy(other);  // `other` may live inside this table
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 const value* table::find(const key& k) const {
     auto it = index_.find(k);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? nullptr : &it->second->second;
 }
 
 value* table::find(const key& k) {
     auto it = index_.find(k);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? nullptr : &it->second->second;
 }
 
 const value& table::get(const key& k) const {
@@ -159,47 +198,103 @@ const value& table::get(const key& k) const {
     return v ? *v : nil_value;
 }
 
-value& table::operator[](const key& k) {
-    if (value* v = find(k)) return *v;
-    index_.emplace(k, entries_.size());
-    entries_.emplace_back(k, value{});
+// The key is copied into the index and moved (when it may be) into the entry.
+template <class K>
+value& table::slot(K&& k) {
+    auto [found, added] = index_.try_emplace(k);
+    if (!added) return found->second->second;
+    try {
+        entries_.emplace_back(std::forward<K>(k), value{});
+    } catch (...) {
+        index_.erase(found);
+        throw;
+    }
+    found->second = std::prev(entries_.end());
+    const key& placed = entries_.back().first;
+    if (placed.is_integer() && placed.integer() > 0) {
+        try {
+            add_to_runs(placed.integer());
+        } catch (...) {
+            entries_.pop_back();
+            index_.erase(found);
+            throw;
+        }
+    }
     return entries_.back().second;
 }
+
+value& table::operator[](const key& k) { return slot(k); }
 
 void table::set(const key& k, value v) {
     if (v.is_nil()) {
         erase(k);
         return;
     }
-    (*this)[k] = std::move(v);
+    slot(k) = std::move(v);
+}
+
+void table::set(key&& k, value v) {
+    if (v.is_nil()) {
+        erase(k);
+        return;
+    }
+    slot(std::move(k)) = std::move(v);
 }
 
 bool table::erase(const key& k) {
     auto it = index_.find(k);
     if (it == index_.end()) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    reindex();
+    if (k.is_integer() && k.integer() > 0) remove_from_runs(k.integer());
+    auto entry = it->second;
+    index_.erase(it);
+    entries_.erase(entry);
     return true;
 }
 
 void table::clear() {
-    entries_.clear();
     index_.clear();
+    runs_.clear();
+    entries_.clear();
 }
 
 void table::push_back(value v) { set(static_cast<std::int64_t>(sequence_size() + 1), std::move(v)); }
 
 std::size_t table::sequence_size() const {
-    std::size_t n = 0;
-    while (contains(static_cast<std::int64_t>(n + 1))) ++n;
-    return n;
+    if (runs_.empty() || runs_.begin()->first != 1) return 0;
+    return static_cast<std::size_t>(runs_.begin()->second);
 }
 
 bool table::is_sequence() const { return sequence_size() == size(); }
 
-void table::reindex() {
-    index_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+// `k` is a new key: it extends the run that ends just before it, the run that starts just
+// after it, or both (joining them), or starts a run of its own.
+void table::add_to_runs(std::int64_t k) {
+    auto after = runs_.upper_bound(k);
+    bool joins_after = after != runs_.end() && k < std::numeric_limits<std::int64_t>::max() && after->first == k + 1;
+    if (after != runs_.begin()) {
+        auto before = std::prev(after);
+        if (before->second == k - 1) {
+            before->second = joins_after ? after->second : k;
+            if (joins_after) runs_.erase(after);
+            return;
+        }
+    }
+    if (joins_after) {
+        std::int64_t last = after->second;
+        auto hint = runs_.erase(after);
+        runs_.emplace_hint(hint, k, last);
+        return;
+    }
+    runs_.emplace_hint(after, k, k);
+}
+
+// `k` is a key being erased: its run loses it, splitting in two when it sat inside. The part
+// after `k` is added first, so a failed allocation leaves the runs as they were.
+void table::remove_from_runs(std::int64_t k) {
+    auto run = std::prev(runs_.upper_bound(k));
+    if (run->second > k) runs_.emplace_hint(std::next(run), k + 1, run->second);
+    if (run->first == k) runs_.erase(run);
+    else run->second = k - 1;
 }
 
 bool operator==(const table& a, const table& b) {

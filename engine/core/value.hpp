@@ -2,12 +2,16 @@
 // util::value: the one dynamic value type of the game layer (settings trees, table dumps,
 // JSON, named message arguments). A table keeps its keys in insertion order.
 //
-// A reference to a table entry stays valid while other keys are added (so `t["a"] = t["b"]`
-// is safe); erasing a key may move the others. Assigning a value from one of its own parts
-// (`v = v.get("child")`) is safe too.
+// A reference to a table entry stays valid until that key is erased: adding or erasing other
+// keys moves nothing (so `t["a"] = t["b"]` is safe). Assigning a value from one of its own
+// parts (`v = v.get("child")`) is safe too. Lookup, adding a key (push_back included) and
+// erasing one take constant time, plus a logarithmic step for positive whole-number keys,
+// which keep the sequence length at hand. Freeing a value does not recurse, however deeply
+// its tables nest; copying and comparing do.
 
 #include <cstdint>
-#include <deque>
+#include <list>
+#include <map>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -108,8 +112,13 @@ public:
     friend bool operator==(const value& a, const value& b);
 
 private:
+    friend class table;  // takes nested tables apart when freeing
     std::variant<std::monostate, bool, std::int64_t, double, std::string, std::unique_ptr<table>> v_;
 };
+
+// Deepest nesting of tables that the stored forms (table dump, JSON) write and read back: a
+// table inside this many enclosing tables is refused on both sides.
+inline constexpr int max_stored_nesting = 200;
 
 class table {
 public:
@@ -117,6 +126,12 @@ public:
 
     table() = default;
     table(std::initializer_list<entry> entries);
+    // The index points into the entries, so a copy builds its own.
+    table(const table& other);
+    table& operator=(const table& other);
+    table(table&&) noexcept = default;
+    table& operator=(table&&) noexcept = default;
+    ~table();
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -127,12 +142,13 @@ public:
     const value& get(const key& k) const;  // nil when missing
     value& operator[](const key& k);       // inserts nil when missing
     void set(const key& k, value v);       // setting nil removes the key
+    void set(key&& k, value v);
     bool erase(const key& k);
     void clear();
 
     // Appends at the next integer key after the current sequence 1..n.
     void push_back(value v);
-    // Length of the sequence 1..n of integer keys.
+    // Length of the sequence 1..n of integer keys (a key holding nil counts as present).
     std::size_t sequence_size() const;
     // True when the keys are exactly 1..size() (in any order).
     bool is_sequence() const;
@@ -145,15 +161,26 @@ public:
     friend bool operator==(const table& a, const table& b);
 
 private:
-    void reindex();
-    std::deque<entry> entries_;
-    std::unordered_map<key, std::size_t, key_hash> index_;
+    using entry_list = std::list<entry>;
+
+    template <class K>
+    value& slot(K&& k);
+    void release_entries(std::vector<std::unique_ptr<table>>& pending);
+    void add_to_runs(std::int64_t k);
+    void remove_from_runs(std::int64_t k);
+
+    entry_list entries_;
+    std::unordered_map<key, entry_list::iterator, key_hash> index_;
+    // The runs of consecutive positive whole-number keys, first key -> last key; the run that
+    // starts at 1 is the sequence.
+    std::map<std::int64_t, std::int64_t> runs_;
 };
 
 extern const value nil_value;
 
 // The plain text form used by `print` and the message formatter: whole numbers in decimal,
-// reals in their shortest round-trip form, booleans as true/false, nil as "nil".
+// reals with 14 significant digits (a display form: 0.1 + 0.2 shows as 0.3; the table dump
+// keeps reals exact), booleans as true/false, nil as "nil".
 std::string to_text(const value& v);
 
 }  // namespace util

@@ -1,14 +1,8 @@
 #include "engine/credentials/credential_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
 #include "engine/core/table_dump.hpp"
 
@@ -29,28 +23,14 @@ util::value load() {
 }
 
 bool save(const util::value& all) {
-    auto target = files().resolve(credential_store_path);
-    if (!target) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(target->parent_path(), ec);
-    std::string text = write_table_dump(all);
-    auto temp = target->string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        logs().error("credential store: cannot write the store file");
+    auto text = write_table_dump(all);
+    if (!text.ok()) {
+        logs().error("credential store: the store cannot be written: " + text.error);
         return false;
     }
-    ::fchmod(fd, 0600);  // a left-over temporary file may have had another mode
-    std::size_t done = 0;
-    while (done < text.size()) {
-        auto n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bool ok = done == text.size() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), target->c_str()) != 0) {
-        std::filesystem::remove(temp, ec);
+    // The file store creates every file readable and writable by its owner only and renames
+    // it into place, so the store never exists with a wider mode or half written.
+    if (!files().write(credential_store_path, text.text)) {
         logs().error("credential store: cannot write the store file");
         return false;
     }
@@ -69,7 +49,7 @@ std::optional<std::string> credential_store::read(std::string_view name) const {
 bool credential_store::write(std::string_view name, std::string_view secret) {
     auto all = load();
     all.as_table().set(name, std::string(secret));
-    changes_.push_back("write " + std::string(name));
+    if (recording()) changes_.push_back("write " + std::string(name));
     return save(all);
 }
 
@@ -77,7 +57,7 @@ bool credential_store::remove(std::string_view name) {
     auto all = load();
     if (!all.as_table().contains(name)) return true;
     all.as_table().erase(name);
-    changes_.push_back("remove " + std::string(name));
+    if (recording()) changes_.push_back("remove " + std::string(name));
     return save(all);
 }
 

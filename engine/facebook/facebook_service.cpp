@@ -14,8 +14,10 @@ void facebook_service::logout() {
 }
 
 std::size_t facebook_service::request_graph(std::string path, util::value parameters,
-                                            std::function<void(const graph_reply&)> on_reply, std::string method) {
-    requests_.push_back({std::move(path), std::move(parameters), std::move(method), false, std::move(on_reply)});
+                                            std::function<void(const graph_reply&)> on_reply, std::string method,
+                                            std::vector<std::string> permissions) {
+    requests_.push_back({std::move(path), std::move(parameters), std::move(method), false, std::move(on_reply),
+                         std::move(permissions)});
     return requests_.size() - 1;
 }
 

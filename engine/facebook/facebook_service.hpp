@@ -30,6 +30,9 @@ struct graph_request {
     std::string method = "GET";
     bool answered = false;
     std::function<void(const graph_reply&)> on_reply;
+    // The permissions the request needs ("publish_actions" for a feed post); the service asks
+    // the player for any not yet granted before it sends the request.
+    std::vector<std::string> permissions;
 };
 
 class facebook_service {
@@ -46,7 +49,7 @@ public:
     void logout();
     // Returns the request's index in `graph_requests()`.
     std::size_t request_graph(std::string path, util::value parameters, std::function<void(const graph_reply&)> on_reply,
-                              std::string method = "GET");
+                              std::string method = "GET", std::vector<std::string> permissions = {});
 
     // --- what tests and the app drive ---
     void set_available(bool on) { available_ = on; }

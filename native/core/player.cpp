@@ -1,6 +1,7 @@
 #include "native/core/player.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -20,20 +21,112 @@ player_slot& slot() { return engine::service<player_slot>(); }
 
 }  // namespace
 
+double ModifierBonus::getCurrentModifierValue(double now) const {
+    double factor = 0;
+    for (const auto& m : record_.modifiers)
+        if (m.start_time <= now && now < m.end_time) factor = std::max(factor, m.value);
+    return factor;
+}
+
+std::optional<double> ModifierBonus::getClosestModifierEndTime(double now) const {
+    std::optional<double> closest;
+    for (const auto& m : record_.modifiers)
+        if (m.start_time <= now && now < m.end_time && (!closest || m.end_time < *closest)) closest = m.end_time;
+    return closest;
+}
+
+double ModifierBonus::getEndTime(double multiplier) const {
+    double end = 0;
+    for (const auto& m : record_.modifiers)
+        if (std::abs(1 + m.value - multiplier) < 1e-9) end = std::max(end, m.end_time);
+    return end;
+}
+
+double PoliceExposure::getPoints(double now) const {
+    double cooled = record_.cooldown_rate > 0 ? record_.cooldown_rate * std::max(0.0, now - record_.time) : 0;
+    return std::max(0.0, record_.points - cooled);
+}
+
+double PoliceExposure::getHeatValue(double now) const {
+    if (!(record_.max_points > 0)) return 0;
+    return std::clamp(getPoints(now) / record_.max_points, 0.0, 1.0);
+}
+
+double PoliceExposure::getCooldownTime(double now) const {
+    if (!(record_.cooldown_rate > 0)) return 0;
+    return getPoints(now) / record_.cooldown_rate;
+}
+
+std::int64_t police_reset_price(double points, double price_per_point) {
+    double price = std::max(0.0, points) * std::max(0.0, price_per_point);
+    if (!std::isfinite(price)) return 0;
+    return static_cast<std::int64_t>(std::ceil(price - 1e-9));
+}
+
+std::int64_t PoliceExposure::getResetPrice(double now) const {
+    return police_reset_price(getPoints(now), record_.price_per_point);
+}
+
+int PoliceExposure::getHeatLevel(double heat_value) {
+    if (heat_value < 0.25) return 1;
+    if (heat_value < 0.5) return 2;
+    if (heat_value < 0.75) return 3;
+    return 4;
+}
+
+int player::getBusyCouriersCount() const {
+    return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
+}
+
+CourierPtr player::getCourierAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= couriers_.size()) return nullptr;
+    return CourierPtr(couriers_[static_cast<std::size_t>(index)]);
+}
+
+CourierPtr player::getFirstFreeCourier() const {
+    for (const auto& c : couriers_)
+        if (!c->isBusy()) return CourierPtr(c);
+    return nullptr;
+}
+
+int player::getSkillLevel(int skill_id) const {
+    auto it = state_.skill_levels.find(skill_id);
+    return it == state_.skill_levels.end() ? 0 : it->second;
+}
+
+BonusPtr player::getBonus(std::string_view type) const {
+    for (const auto& b : bonuses_)
+        if (b->type() == type) return BonusPtr(b);
+    return nullptr;
+}
+
+void player::rebuild() {
+    couriers_.clear();
+    for (const auto& c : state_.couriers) couriers_.push_back(std::make_shared<const Courier>(c));
+    bonuses_.clear();
+    for (const auto& b : state_.bonuses) {
+        if (b.type == "PoliceProtectionBonus")
+            bonuses_.push_back(std::make_shared<const PoliceProtectionBonus>(b));
+        else
+            bonuses_.push_back(std::make_shared<const ModifierBonus>(b));
+    }
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+}
+
+void player::take(player_state state) {
+    bool couriers_changed = state.couriers != state_.couriers;
+    state_ = std::move(state);
+    rebuild();
+    stats_changed_.notify();
+    if (couriers_changed) courier_state_changed_.notify();
+}
+
 void player::addRespectPoints(std::int64_t points) {
     if (points <= 0) return;
     state_.respect_points += points;
     int level = native::level_for_points(state_.respect_points);
     if (level > state_.level) state_.level = level;
     stats_changed_.notify();
-}
-
-void player::take_parts() {
-    std::vector<holder<Courier>> list;
-    list.reserve(state_.couriers.size());
-    for (const auto& c : state_.couriers) list.emplace_back(std::make_shared<Courier>(c));
-    couriers_ = native_list<holder<Courier>>(std::move(list));
-    exposure_->restore(state_.police);
 }
 
 void player::removeGold(std::int64_t amount) {
@@ -48,6 +141,19 @@ void player::addGold(std::int64_t amount) {
     stats_changed_.notify();
 }
 
+void player::resetHeat(double now) {
+    state_.police_exposure.points = 0;
+    state_.police_exposure.time = now;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+    stats_changed_.notify();
+}
+
+void player::restorePoliceExposure(const police_exposure_record& record) {
+    state_.police_exposure = record;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+    stats_changed_.notify();
+}
+
 void player::lockUpdates() { ++locks_; }
 
 void player::unlockUpdates() {
@@ -56,10 +162,9 @@ void player::unlockUpdates() {
         return;
     }
     if (--locks_ > 0 || !held_) return;
-    state_ = std::move(*held_);
+    player_state next = std::move(*held_);
     held_.reset();
-    take_parts();
-    stats_changed_.notify();
+    take(std::move(next));
 }
 
 void player::apply_server_state(player_state state) {
@@ -67,9 +172,7 @@ void player::apply_server_state(player_state state) {
         held_ = std::move(state);
         return;
     }
-    state_ = std::move(state);
-    take_parts();
-    stats_changed_.notify();
+    take(std::move(state));
 }
 
 player_ptr Player_GetInstance() { return player_ptr(slot().instance); }

@@ -4,8 +4,8 @@
 // engine's connection service and answer a connection id; `disconnect(id)` detaches one and
 // `clear()` drops every handler (the full reset clears the shops' signals this way).
 //
-// `connect_scoped` answers a `native::connection` instead: a move-only handle that
-// disconnects when it goes, and does nothing if the signal went first. Screens hold one as a
+// `native::connect_scoped` answers a `native::connection` instead (the engine's scoped handle):
+// it disconnects when it goes, and does nothing if the signal went first. Screens hold one as a
 // member so that nothing disconnects by hand in a clean-up.
 //
 // Order and re-entrancy are the engine's (engine/core/connections.hpp): handlers run in
@@ -57,46 +57,13 @@ private:
 
 namespace native {
 
-// One handler's connection, ended when the handle goes (or by `reset`).
-class connection {
-public:
-    connection() = default;
-    template <class... Args>
-    connection(const signal_proxy<Args...>& proxy, engine::connection_id id)
-        : id_(id), disconnect_([weak = std::weak_ptr<engine::native_signal<Args...>>(proxy.signal())](
-                                   engine::connection_id cid) {
-              if (auto s = weak.lock()) s->disconnect(cid);
-          }) {}
-    connection(connection&& other) noexcept { *this = std::move(other); }
-    connection& operator=(connection&& other) noexcept {
-        if (this != &other) {
-            reset();
-            id_ = std::exchange(other.id_, 0);
-            disconnect_ = std::exchange(other.disconnect_, nullptr);
-        }
-        return *this;
-    }
-    connection(const connection&) = delete;
-    connection& operator=(const connection&) = delete;
-    ~connection() { reset(); }
-
-    void reset() {
-        if (disconnect_) disconnect_(id_);
-        disconnect_ = nullptr;
-        id_ = 0;
-    }
-    engine::connection_id id() const { return id_; }
-    bool active() const { return static_cast<bool>(disconnect_); }
-
-private:
-    engine::connection_id id_ = 0;
-    std::function<void(engine::connection_id)> disconnect_;
-};
+// A handler's connection ended when the handle goes: the engine's scoped handle, which does
+// nothing once the signal itself is gone.
+using connection = engine::scoped_connection;
 
 template <class... Args>
 connection connect_scoped(const signal_proxy<Args...>& proxy, typename signal_proxy<Args...>::handler h) {
-    auto id = proxy.connect(std::move(h));
-    return connection(proxy, id);
+    return proxy.signal()->connect_scoped(std::move(h));
 }
 
 }  // namespace native

@@ -21,6 +21,8 @@ inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
+inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
+
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
 
@@ -40,6 +42,14 @@ inline constexpr std::string_view token = "token";
 // Change profile body: <request><nickname>name</nickname></request>.
 inline constexpr std::string_view nickname = "nickname";
 
+// Share reward body: <request><type>levelUp|crew</type>[<upgradeId>id</upgradeId>
+//   <level>n</level>]</request>; the reply carries the player with the gold granted.
+inline constexpr std::string_view share_type = "type";
+inline constexpr std::string_view share_upgrade_id = "upgradeId";
+inline constexpr std::string_view share_level = "level";
+inline constexpr std::string_view share_type_level_up = "levelUp";
+inline constexpr std::string_view share_type_crew = "crew";
+
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
 inline constexpr std::string_view error_description = "description";
@@ -55,24 +65,42 @@ inline constexpr std::string_view money = "money";
 inline constexpr std::string_view max_money = "max_money";
 inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
-inline constexpr std::string_view tile_index = "tile_index";
-// Optional parts of the player: <couriers><courier><tag/><state/></courier>...</couriers> and
-// <police><points/><max_points/><updated_at/><cooldown/><price_per_point/></police>. A part that
-// is absent leaves no runners and no heat; a malformed one is an incomplete reply.
-inline constexpr std::string_view couriers = "couriers";
-inline constexpr std::string_view courier = "courier";
-inline constexpr std::string_view courier_tag = "tag";
-inline constexpr std::string_view courier_state = "state";
-inline constexpr std::string_view police = "police";
-inline constexpr std::string_view police_points = "points";
-inline constexpr std::string_view police_max_points = "max_points";
-inline constexpr std::string_view police_updated_at = "updated_at";
-inline constexpr std::string_view police_cooldown = "cooldown";
-inline constexpr std::string_view police_price_per_point = "price_per_point";
+inline constexpr std::string_view tile_index = "tile_index";  // optional; 0 when absent
 
 // Reset heat body: <request><price>gold</price></request>, the price the player agreed to.
 // The answer carries the player with the heat dropped and the gold taken.
 inline constexpr std::string_view price = "price";
+
+// Optional parts of <player>; a part that is there must be complete:
+//   <couriers><courier><id/><tag/><state/><end_time/></courier>...</couriers>
+//   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
+//   <bonuses><bonus><type/><start_time/><end_time/>
+//       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
+//   </bonus>...</bonuses>
+//   <police_exposure><points/><max_points/><cooldown_rate/><time/><price_per_point/>
+//   </police_exposure>
+inline constexpr std::string_view couriers = "couriers";
+inline constexpr std::string_view courier = "courier";
+inline constexpr std::string_view courier_tag = "tag";
+inline constexpr std::string_view courier_state = "state";
+inline constexpr std::string_view end_time = "end_time";
+inline constexpr std::string_view start_time = "start_time";
+inline constexpr std::string_view skills = "skills";
+inline constexpr std::string_view skill = "skill";
+inline constexpr std::string_view skill_level = "level";
+inline constexpr std::string_view bonuses = "bonuses";
+inline constexpr std::string_view bonus = "bonus";
+inline constexpr std::string_view bonus_type = "type";
+inline constexpr std::string_view modifiers = "modifiers";
+inline constexpr std::string_view modifier = "modifier";
+inline constexpr std::string_view modifier_name = "name";
+inline constexpr std::string_view modifier_value = "value";
+inline constexpr std::string_view police_exposure = "police_exposure";
+inline constexpr std::string_view exposure_points = "points";
+inline constexpr std::string_view exposure_max_points = "max_points";
+inline constexpr std::string_view exposure_cooldown_rate = "cooldown_rate";
+inline constexpr std::string_view exposure_time = "time";
+inline constexpr std::string_view exposure_price_per_point = "price_per_point";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";

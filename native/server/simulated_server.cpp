@@ -1,10 +1,12 @@
 #include "native/server/simulated_server.hpp"
 
+#include <algorithm>
+
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/table_dump.hpp"
-#include "native/core/police_exposure.hpp"
+#include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/server/protocol.hpp"
 
@@ -82,6 +84,7 @@ xml_node simulated_server::answer(const wire_request& request) {
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
+    if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -115,9 +118,10 @@ xml_node simulated_server::login(const xml_node& body) {
                                           {"respect_points", whole(fresh.get("respect_points"), 0)},
                                           {"money", whole(fresh.get("money"), 0)},
                                           {"max_money", whole(fresh.get("max_money"), 0)},
-                                          {"gold", whole(fresh.get("gold"), 0)}});
+                                          {"gold", whole(fresh.get("gold"), 0)},
+                                          {"skills", fresh.get("skills").is_table() ? fresh.get("skills")
+                                                                                     : util::value::make_table()}});
     }
-    fill_missing_parts(accounts[account]);
     std::int64_t sessions = world_.get("sessions_made").integer_or(0) + 1;
     world_["sessions_made"] = sessions;
     session_ = "session-" + std::to_string(sessions);
@@ -144,36 +148,14 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
 }
 
-void simulated_server::fill_missing_parts(util::value& player) {
-    // Profiles saved before runners and heat existed get the new player's ones.
-    const auto& fresh = rules_.get("new_player");
-    if (!player.get("couriers").is_table()) {
-        util::value list = util::value::make_table();
-        const auto& tags = fresh.get("courier_tags");
-        if (tags.is_table())
-            for (std::size_t i = 1; i <= tags.as_table().sequence_size(); ++i)
-                list.as_table().push_back(util::table{{"tag", whole(tags.get(static_cast<std::int64_t>(i)), 1)}, {"state", 0}});
-        player["couriers"] = std::move(list);
-    }
-    if (!player.get("police").is_table()) {
-        const auto& police = fresh.get("police");
-        player["police"] = util::table{{"points", police.get("points").number_or(0)},
-                                       {"updated_at", now()},
-                                       {"max_points", police.get("max_points").number_or(100)},
-                                       {"cooldown", police.get("cooldown").number_or(0)},
-                                       {"price_per_point", police.get("price_per_point").number_or(0)}};
-    }
-}
-
-police_state simulated_server::police_of(const util::value& player) const {
-    const auto& p = player.get("police");
-    police_state s;
-    s.points = p.get("points").number_or(0);
-    s.max_points = p.get("max_points").number_or(100);
-    s.updated_at = p.get("updated_at").number_or(0);
-    s.cooldown_per_second = p.get("cooldown").number_or(0);
-    s.reset_price_per_point = p.get("price_per_point").number_or(0);
-    return s;
+// The heat of a profile at `t`: the points stored at "heat_time", cooled down since. A profile
+// without a time (saved before heat cooled here) keeps its points as they are.
+double simulated_server::heat_at(const util::value& player, double t) const {
+    double points = std::max(0.0, player.get("heat").number_or(0));
+    double rate = std::max(0.0, rules_.get("police").get("cooldown_rate").number_or(0.01));
+    const auto& since = player.get("heat_time");
+    if (!since.is_number()) return points;
+    return std::max(0.0, points - rate * std::max(0.0, t - since.number_or(t)));
 }
 
 xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
@@ -182,55 +164,98 @@ xml_node simulated_server::reset_heat(const std::string& account, const xml_node
     if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    fill_missing_parts(*player);
     double t = now();
-    std::int64_t cost = police_reset_price_at(police_of(*player), t);
+    std::int64_t cost = police_reset_price(heat_at(*player, t), rules_.get("police").get("price_per_point").number_or(0));
     if (cost != *agreed)
         return refusal(proto::error_price_mismatch, "the heat drop costs " + std::to_string(cost) + " gold");
     std::int64_t gold = player->get("gold").integer_or(0);
     if (gold < cost) return refusal(proto::error_not_enough_gold, "not enough gold to drop the heat");
     (*player)["gold"] = gold - cost;
-    (*player)["police"]["points"] = 0.0;
-    (*player)["police"]["updated_at"] = t;
+    (*player)["heat"] = 0.0;
+    (*player)["heat_time"] = t;
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
 }
 
+xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* type = body.child(proto::share_type);
+    if (!type) return refusal(proto::error_bad_request, "shareReward without a type");
+
+    // The amount is the server's: the level's sharing reward for a level-up, the balance value
+    // for a crew member. Each share earns once (per level, or per crew skill and level), so
+    // posting again never pays again.
+    std::string claim;
+    std::int64_t gold = 0;
+    if (type->text_form() == proto::share_type_level_up) {
+        auto level = static_cast<int>(player->get("level").integer_or(1));
+        claim = "levelUp:" + std::to_string(level);
+        if (auto record = LevelsDatabase().get(level).get()) gold = record->getSharingReward();
+    } else if (type->text_form() == proto::share_type_crew) {
+        const xml_node* upgrade = body.child(proto::share_upgrade_id);
+        const xml_node* level = body.child(proto::share_level);
+        auto crew_level = level ? level->integer() : std::nullopt;
+        if (!upgrade || upgrade->text_form().empty() || !crew_level)
+            return refusal(proto::error_bad_request, "crew shareReward without its crew level");
+        claim = "crew:" + upgrade->text_form() + ":" + std::to_string(*crew_level);
+        gold = static_cast<std::int64_t>(BalanceValuesDatabase().get("crewShareReward", 5));
+    } else {
+        return refusal(proto::error_bad_request, "unknown share type");
+    }
+    auto& claims = (*player)["share_claims"];
+    if (!claims.is_table()) claims = util::value::make_table();
+    if (claims.as_table().contains(claim)) gold = 0;
+    claims.as_table().set(claim, true);
+    (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    return xml_node::element(std::string(proto::player),
-                             {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
-                              leaf(proto::avatar_url, p.get("avatar_url").text_or("")),
-                              leaf(proto::level, p.get("level").integer_or(1)),
-                              leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
-                              leaf(proto::money, p.get("money").integer_or(0)),
-                              leaf(proto::max_money, p.get("max_money").integer_or(0)),
-                              leaf(proto::gold, p.get("gold").integer_or(0)),
-                              leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
-                              couriers_node(p), police_node(p)});
-}
+    auto el = [](std::string_view name, std::vector<xml_node> children) {
+        return xml_node::element(std::string(name), std::move(children));
+    };
 
-xml_node simulated_server::couriers_node(const util::value& p) const {
-    std::vector<xml_node> list;
-    const auto& couriers = p.get("couriers");
-    if (couriers.is_table())
-        for (std::size_t i = 1; i <= couriers.as_table().sequence_size(); ++i) {
-            const auto& c = couriers.get(static_cast<std::int64_t>(i));
-            list.push_back(xml_node::element(std::string(proto::courier),
-                                             {xml_node::leaf(std::string(proto::courier_tag), c.get("tag").integer_or(1)),
-                                              xml_node::leaf(std::string(proto::courier_state), c.get("state").integer_or(0))}));
+    // Owned crew levels by skill name; a profile saved before it had any takes a new player's.
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    std::vector<xml_node> skills;
+    std::int64_t max_money = p.get("max_money").integer_or(0);
+    std::int64_t runner_slots = 0;
+    if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP")) {
+        for (const auto& skill : group->getSkills()) {
+            std::int64_t level = owned.get(skill->getName()).integer_or(0);
+            if (level <= 0) continue;
+            skills.push_back(el(proto::skill, {leaf(proto::id, skill->getId()), leaf(proto::skill_level, level)}));
+            auto record = skill->getLevel(static_cast<int>(level));
+            if (!record) continue;
+            // The wallet's capacity and the runner slots follow from the owned crew.
+            if (skill->getName() == "WALLET") max_money = static_cast<std::int64_t>(record->getValue());
+            if (skill->getName() == "COURIERS") runner_slots = static_cast<std::int64_t>(record->getValue());
         }
-    return xml_node::element(std::string(proto::couriers), std::move(list));
-}
-
-xml_node simulated_server::police_node(const util::value& p) const {
-    police_state s = police_of(p);
-    auto leaf = [](std::string_view name, double v) { return xml_node::leaf(std::string(name), v); };
-    return xml_node::element(std::string(proto::police),
-                             {leaf(proto::police_points, s.points), leaf(proto::police_max_points, s.max_points),
-                              leaf(proto::police_updated_at, s.updated_at), leaf(proto::police_cooldown, s.cooldown_per_second),
-                              leaf(proto::police_price_per_point, s.reset_price_per_point)});
+    }
+    std::vector<xml_node> couriers;
+    for (std::int64_t i = 1; i <= runner_slots; ++i)
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, (i - 1) % 8 + 1),
+                                               leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+    const auto& heat = rules_.get("police");
+    return el(proto::player,
+              {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
+               leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
+               leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
+               leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
+               leaf(proto::gold, p.get("gold").integer_or(0)), leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
+               el(proto::couriers, std::move(couriers)),
+               el(proto::skills, std::move(skills)),
+               el(proto::police_exposure,
+                  {leaf(proto::exposure_points, heat_at(p, now())),
+                   leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),
+                   leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
+                   leaf(proto::exposure_time, now()),
+                   leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
 }
 
 }  // namespace velmora2::native

@@ -35,8 +35,9 @@ public:
     void set_heat(double heat) { heat_ = heat; }
     double heat() const { return heat_; }
     void setHeat(double heat) { set_heat(heat); }
-    // Previewed extra heat (same units as the heat); 0 clears the preview.
-    void setHeatDelta(double delta) { heat_delta_ = delta; }
+    // The preview of extra heat, drawn after the fill, as a fraction of the bar (0: none).
+    void set_heat_delta(double delta) { heat_delta_ = delta; }
+    void setHeatDelta(double delta) { set_heat_delta(delta); }
     double heat_delta() const { return heat_delta_; }
     void setText(std::string text) { set_text(std::move(text)); }
     void set_text(std::string text) { text_ = std::move(text); }

@@ -211,7 +211,11 @@ std::optional<key> find(const table& record, const value& v) {
     return std::nullopt;
 }
 
-std::string to_json(const value& record, bool pretty) { return engine::write_json(record, pretty); }
+std::string to_json(const value& record, bool pretty) {
+    auto r = engine::write_json(record, pretty);
+    if (!r.ok()) error("to_json: " + r.error);
+    return r.text;
+}
 
 value from_json(std::string_view text) {
     auto r = engine::read_json(text);

@@ -112,6 +112,7 @@ table set(const std::vector<value>& list);
 // code 304 is found whether it came as a whole number or a real.
 std::optional<key> find(const table& record, const value& v);
 
+// The record encoded as JSON; a record JSON cannot hold exactly is logged and gives "".
 std::string to_json(const value& record, bool pretty = false);
 // The record that the text encodes; malformed JSON is logged and gives nil.
 value from_json(std::string_view text);

@@ -10,17 +10,21 @@
 #include "engine/widgets/toolkit.hpp"
 #include "game/scripts/anim/bezier.hpp"
 #include "game/scripts/lib/records.hpp"
-#include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
-#include "native/server/protocol.hpp"
+#include "native/network/reset_heat.hpp"
 
 namespace ui {
 
@@ -70,6 +74,13 @@ void push_and_close_menu(const std::shared_ptr<core::window>& w) {
 double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
 
 }  // namespace
+
+main_view_hooks_record::main_view_hooks_record()
+    : status_panel_height([] {
+          const auto& panel = velmora2::window_frame().status_panel;
+          return panel ? panel->size.y : 0.0;
+      }),
+      window_stack([] { return velmora2::window_frame().stack; }) {}
 
 main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
 
@@ -348,7 +359,7 @@ void main_view::init(const velmora2::geo_location& location) {
     if (h.build_cards) h.build_cards(*this);
     if (h.show_quests) h.show_quests(*this);
     if (auto p = velmora2::Player_GetInstance(); p && h.courier_state_changed)
-        for (std::size_t i = 0; i < p->getCouriers().size(); ++i) h.courier_state_changed(*this, static_cast<int>(i));
+        for (int i = 0; i < p->getCouriersCount(); ++i) h.courier_state_changed(*this, i);
     if (h.reload_dealers) h.reload_dealers(*this);
     if (h.connect_location) h.connect_location(*this);
     if (h.stats_changed) h.stats_changed(*this);
@@ -560,9 +571,12 @@ void main_view::show_runners_busy() {
                           : (dynamic_cast<placeholder::runners_busy*>(&v) && static_cast<placeholder::runners_busy&>(v).result == 0);
         if (!manage) return;
         if (hooks.show_runners_list) hooks.show_runners_list();
-        else show_closing(core::view::builder<placeholder::couriers>().build());
+        else show_closing_modal(core::view::builder<couriers>().build());
     });
 }
+
+void main_view::set_crew_new_items_count(int count) { ui.btn_crew->setNewItemsCount(count); }
+void main_view::set_equipment_new_items_count(int count) { ui.btn_equipment->setNewItemsCount(count); }
 
 void main_view::update_footer() {
     auto p = velmora2::Player_GetInstance();
@@ -583,15 +597,9 @@ void main_view::update_footer() {
 void main_view::show_context_payoff_now() {
     int tag = 1;
     if (auto p = velmora2::Player_GetInstance()) {
-        const auto& list = p->getCouriers();
-        velmora2::holder<velmora2::Courier> chosen;
-        for (const auto& c : list)
-            if (c && c->isFree()) {
-                chosen = c;
-                break;
-            }
-        if (!chosen && !list.empty()) chosen = list.at(0);
-        // With no runner at all (or an empty slot holder) the offer speaks as runner 1.
+        auto chosen = p->getFirstFreeCourier();
+        if (!chosen) chosen = p->getCourierAt(0);
+        // With no runner at all the offer speaks as runner 1.
         if (chosen) tag = velmora2::couriers_record::checked_tag(chosen->getTag());
     }
     ui.context_payoff_avatar->set_texture("ui/runners/ch_runner_avatar_" + std::to_string(tag) + ":filtered");
@@ -622,30 +630,23 @@ void main_view::on_payoff_clicked() {
         play(assets::sound_cash_out);
         std::int64_t missing = price - p->getGold();
         if (auto& h = main_view_hooks().show_not_enough_gold) h(missing);
-        else show_closing(core::view::builder<placeholder::not_enough_gold>().build("ui.not_enough_gold", static_cast<int>(missing)));
+        else engine::logs().error("main screen: no not-enough-gold prompt installed");
         return;
     }
     play(assets::sound_heat_drop);
-    velmora2::police_state before = exposure->state();
-    network::online_request request;
-    request.url = std::string(native::protocol::reset_heat_path);
-    request.body = velmora2::xml_node::element(std::string(native::protocol::request_root),
-                                               {velmora2::xml_node::leaf(std::string(native::protocol::price), price)});
-    request.on_completed = [](const velmora2::xml_node&) {};
+    velmora2::police_exposure_record before = exposure->record();
     // A refused drop gives back what was taken locally, for the player it was taken from.
-    request.on_server_error = [player = p.shared(), before, price](const network::request_error& e) {
-        engine::logs().error("heat drop refused: " + e.description);
+    velmora2::network::reset_heat(price, [player = p.shared(), before, price](bool dropped) {
+        if (dropped) return;
         if (velmora2::Player_GetInstance().shared() == player) {
             player->addGold(price);
-            player->getPoliceExposure()->restore(before);
+            player->restorePoliceExposure(before);
         }
         play(assets::sound_error);
         show_closing(information_view::create(engine::messages().lookup(assets::key_sync_error)));
-        return true;
-    };
-    network::online_controller().send_async(std::move(request));
+    });
     p->removeGold(price);
-    exposure->resetHeat(now);
+    p->resetHeat(now);
     hide_context_payoff_now();
 }
 
@@ -664,7 +665,10 @@ void show_equipment() {
 
 void show_store() {
     auto& h = main_view_hooks();
-    push_and_close_menu(h.make_store_view ? h.make_store_view() : core::view::builder<placeholder::store_view>().build());
+    if (h.hide_profile_info) h.hide_profile_info(false);
+    // One way into the store: the status panel's, which lets a store on top switch instead.
+    if (auto panel = velmora2::window_frame().status_panel) panel->show_store();
+    else engine::logs().error("main screen: no status panel to open the store from");
 }
 
 void show_leaderboard() {

@@ -18,7 +18,8 @@
 // shell and later features fill): the status panel's height, the window stack, the side menu,
 // the tutorial machine, the upgrades tracker, the `init` steps of the map, cards, quests and
 // runners, and the screens the openers show. Hooks left empty do nothing; screens not yet
-// built open as placeholders (placeholder_screens.hpp).
+// built open as placeholders (placeholder_screens.hpp). The store opens through the status
+// panel's `show_store`.
 
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/queue.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/recursive_lock.hpp"
 #include "native/network/network.hpp"
 #include "native/widgets/widgets.hpp"
@@ -38,6 +40,9 @@ namespace ui {
 class main_view;
 
 struct main_view_hooks_record {
+    // The shell's two hooks start pointed at the window frame (`velmora2::window_frame()`).
+    main_view_hooks_record();
+
     // --- the shell ---
     // The status panel's height (`size.y` of `velmora2.ui.status_panel`); 0 without a panel.
     std::function<double()> status_panel_height;
@@ -75,7 +80,6 @@ struct main_view_hooks_record {
     // --- the screens the openers show (placeholders until their features land) ---
     std::function<std::shared_ptr<core::window>()> make_crew_view;
     std::function<std::shared_ptr<core::window>()> make_equipment_view;
-    std::function<std::shared_ptr<core::window>()> make_store_view;
     std::function<void()> show_leaderboard;
     std::function<core::view_ptr()> make_crew_locked;
     std::function<core::view_ptr(int level_id)> make_levelup;
@@ -83,6 +87,7 @@ struct main_view_hooks_record {
     // The result of the runners-busy prompt: true for RESULT_MANAGE.
     std::function<bool(const core::view&)> runners_busy_manage;
     std::function<void()> show_runners_list;
+    // The not-enough-gold prompt (`ui.not_enough_gold`, above this library) for the missing gold.
     std::function<void(std::int64_t missing_gold)> show_not_enough_gold;
 };
 
@@ -101,7 +106,7 @@ inline constexpr std::string_view key_sync_error = "KEY_NETWORK_STATE_ERROR_SYNC
 inline constexpr std::string_view tile_event_home = "home";
 }  // namespace main_view_assets
 
-class main_view : public core::window {
+class main_view : public core::window, public velmora2::main_view_footer {
 public:
     static constexpr core::view_type kind_name = "ui.main_view";
     static constexpr double switch_time = 0.3;
@@ -143,6 +148,9 @@ public:
 
     void show_runners_busy();
     void update_footer();
+    // The status panel's new-item marks on the crew and equipment buttons.
+    void set_crew_new_items_count(int count) override;
+    void set_equipment_new_items_count(int count) override;
 
     // --- fields ---
     struct ui_record {

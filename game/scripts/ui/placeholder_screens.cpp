@@ -2,20 +2,12 @@
 
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/text_label.hpp"
-#include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/titled_view.hpp"
 
 namespace ui::placeholder {
 
-namespace {
-struct opened_record {
-    std::vector<std::string> kinds;
-};
-}  // namespace
-
-std::vector<std::string>& opened_placeholders() { return velmora2::session_record<opened_record>().kinds; }
-
 engine::widget_ptr build_placeholder(std::string_view kind, const std::string& title) {
-    opened_placeholders().emplace_back(kind);
+    record_opened(std::string(kind));
     auto root = std::make_shared<engine::picture>();
     root->set_id("root");
     root->set_size(1, 1);

@@ -1,9 +1,9 @@
 #pragma once
 // Minimal stand-ins for the screens the main screen opens whose own subsystem has not been
 // built yet: a window (pushed on the window stack) or a modal view (shown over everything)
-// with the screen's kind name and a title, and nothing else. Each one opened is written to
-// `opened_placeholders()` (the session's list of kind names, in order), so the game's flows can
-// be followed before the real screens exist. Back finalizes a modal one without a result;
+// with the screen's kind name and a title, and nothing else. Each one opened is written, by its
+// kind name, to `ui::opened_screens()` (titled_view.hpp) like every first-form screen, so the
+// game's flows can be followed before the real screens exist. Back finalizes a modal one without a result;
 // `choose(result)` stands for the player's choice in one that reports a result.
 //
 // They live in their own namespace, so that a real screen of the same kind name can land
@@ -26,7 +26,6 @@ struct kind_text {
     constexpr kind_text(const char (&s)[N]) { std::copy_n(s, N, text); }
 };
 
-std::vector<std::string>& opened_placeholders();
 // A root widget with the title, and the record of the opening.
 engine::widget_ptr build_placeholder(std::string_view kind, const std::string& title);
 
@@ -63,12 +62,9 @@ public:
 
 using crew_view = window<"ui.crew_view">;
 using equipment_view = window<"ui.equipment_view">;
-using store_view = window<"ui.store_view">;
 using crew_locked = modal<"ui.crew_locked">;
 using levelup = modal<"ui.levelup">;
 using top_hustlers = modal<"ui.top_hustlers">;
 using runners_busy = modal<"ui.runners_busy">;
-using couriers = modal<"ui.couriers">;
-using not_enough_gold = modal<"ui.not_enough_gold">;
 
 }  // namespace ui::placeholder

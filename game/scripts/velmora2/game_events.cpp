@@ -35,7 +35,7 @@ std::shared_ptr<game_event_queue> game_event_queue::create() {
     std::shared_ptr<game_event_queue> q(new game_event_queue);
     // The handler holds the queue only while it steps, so a queue dropped from inside one of its
     // own start routines lives to the end of that step.
-    q->frame_ = frame_subscription([weak = std::weak_ptr<game_event_queue>(q)](double) {
+    q->frame_ = engine::frames().connect_scoped([weak = std::weak_ptr<game_event_queue>(q)](double) {
         if (auto self = weak.lock()) self->step();
     });
     return q;

@@ -36,7 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/scripts/velmora2/frame_subscription.hpp"
+#include "engine/core/connections.hpp"
+#include "engine/core/frame_loop.hpp"
 
 namespace velmora2 {
 
@@ -108,7 +109,7 @@ private:
     std::uint64_t generation_ = 1;
     bool stepping_ = false;
     std::vector<game_event_ptr> offered_;  // the frame's walk; kept to reuse its storage
-    frame_subscription frame_;
+    engine::scoped_connection frame_;
 };
 
 // The game's queue (built on first use, dropped by the full reset).

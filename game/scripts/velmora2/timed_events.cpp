@@ -14,7 +14,7 @@ std::shared_ptr<timed_event_queues> timed_event_queues::create() {
     std::shared_ptr<timed_event_queues> q(new timed_event_queues);
     q->create_queue(default_queue);
     // Held only while it steps, so the queues outlive a routine that drops them.
-    q->frame_ = frame_subscription([weak = std::weak_ptr<timed_event_queues>(q)](double) {
+    q->frame_ = engine::frames().connect_scoped([weak = std::weak_ptr<timed_event_queues>(q)](double) {
         if (auto self = weak.lock()) self->step();
     });
     return q;

@@ -35,7 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/scripts/velmora2/frame_subscription.hpp"
+#include "engine/core/connections.hpp"
+#include "engine/core/frame_loop.hpp"
 
 namespace velmora2 {
 
@@ -137,7 +138,7 @@ private:
     std::vector<named_queue> queues_;
     int locks_ = 0;
     timed_event_id next_id_ = 0;
-    frame_subscription frame_;
+    engine::scoped_connection frame_;
 };
 
 // The game's timed event queues (built on first use, kept for the process).

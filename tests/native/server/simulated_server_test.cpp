@@ -8,6 +8,8 @@
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/network/reset_heat.hpp"
+#include "native/network/share_reward.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
 
@@ -140,36 +142,79 @@ TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_
 
 }  // namespace
 
-TEST_F(simulated_server_test, a_new_player_has_runners_and_a_heat_drop_is_charged_at_the_server_price) {
+namespace {
+
+TEST_F(simulated_server_test, a_share_earns_its_reward_once_and_unknown_shares_are_refused) {
     start_app();
+    velmora2::native::load_databases();
+    login();
+    auto gold = [] { return velmora2::Player_GetInstance()->getGold(); };
+    auto level_reward = velmora2::LevelsDatabase().get(1).get()->getSharingReward();
+    auto crew_reward = static_cast<std::int64_t>(velmora2::BalanceValuesDatabase().get("crewShareReward", 5));
+    std::vector<bool> answers;
+    auto share = [&](velmora2::network::share_reward_params p) {
+        net::share_reward(p, [&](bool granted) { answers.push_back(granted); });
+        run_network();
+    };
+
+    auto start = gold();
+    share({"levelUp", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward);
+    share({"levelUp", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward) << "the same level pays once";
+    share({"crew", "37", 1});
+    EXPECT_EQ(gold(), start + level_reward + crew_reward);
+    share({"crew", "37", 2});
+    EXPECT_EQ(gold(), start + level_reward + 2 * crew_reward) << "another crew level pays again";
+    share({"crew", std::nullopt, 1});
+    share({"bragging", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward + 2 * crew_reward);
+    EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false, false}));
+    EXPECT_TRUE(callbacks->calls.empty()) << "a refused share never reaches the core's error callbacks";
+}
+
+TEST_F(simulated_server_test, a_new_player_gets_its_crew_with_the_runners_and_the_vault_it_gives) {
+    start_app();
+    velmora2::native::load_databases();
     login();
     auto p = velmora2::Player_GetInstance();
-    ASSERT_EQ(p->getCouriers().size(), 2u);
-    EXPECT_EQ(p->getCouriers().at(0)->getTag(), 1);
-    EXPECT_TRUE(p->getCouriers().at(1)->isFree());
+    ASSERT_TRUE(p);
+    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
+    ASSERT_TRUE(group);
+    auto wallet = group->getSkill("WALLET");
+    EXPECT_EQ(p->getSkillLevel(wallet->getId()), 1);
+    EXPECT_EQ(p->getSkillLevel(group->getSkill("COURIERS")->getId()), 1);
+    EXPECT_EQ(p->getMaxMoney(), static_cast<std::int64_t>(wallet->getLevel(1)->getValue()));
+    EXPECT_EQ(p->getCouriersCount(), 2);
+    EXPECT_EQ(p->getBusyCouriersCount(), 0);
+    EXPECT_DOUBLE_EQ(p->getPoliceExposure()->getHeatValue(sim->now()), 0);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(simulated_server_test, a_new_player_has_runners_and_a_heat_drop_is_charged_at_the_server_price) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_EQ(p->getCouriersCount(), 2);
+    EXPECT_EQ(p->getCourierAt(0)->getTag(), 1);
+    EXPECT_EQ(p->getCourierAt(1)->getTag(), 2);
+    EXPECT_EQ(p->getFirstFreeCourier()->getId(), 1);
     EXPECT_EQ(p->getPoliceExposure()->getResetPrice(velmora2::server_time()), 0);
 
     struct row {
         std::int64_t agreed;
-        std::int64_t code;
-        bool completed;
+        bool dropped;
     };
-    for (row r : {row{3, proto::error_price_mismatch, false}, row{0, 0, true}}) {
+    std::vector<bool> answers;
+    for (row r : {row{3, false}, row{0, true}}) {
         SCOPED_TRACE(r.agreed);
-        bool completed = false;
-        velmora2::request_error seen{};
-        velmora2::online_request req;
-        req.url = std::string(proto::reset_heat_path);
-        req.body = xml_node::element("request", {xml_node::leaf(std::string(proto::price), r.agreed)});
-        req.on_completed = [&completed](const xml_node&) { completed = true; };
-        req.on_server_error = [&seen](const velmora2::request_error& e) {
-            seen = e;
-            return true;
-        };
-        net::push_back(std::move(req));
+        net::reset_heat(r.agreed, [&answers](bool dropped) { answers.push_back(dropped); });
         run_network();
-        EXPECT_EQ(seen.code, r.code);
-        EXPECT_EQ(completed, r.completed);
     }
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(velmora2::Player_GetInstance()->getGold(), 10);
+    EXPECT_TRUE(callbacks->calls.empty()) << "a refused drop never reaches the core's error callbacks";
 }
+
+}  // namespace

@@ -14,6 +14,10 @@
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
@@ -33,21 +37,25 @@ protected:
         network::online_controller().set_default(network::game_online_controller::create());
     }
 
+    static xml_node courier(int id, int tag, int state, double end_time) {
+        return xml_node::element(std::string(proto::courier),
+                                 {xml_node::leaf(std::string(proto::id), id), xml_node::leaf(std::string(proto::courier_tag), tag),
+                                  xml_node::leaf(std::string(proto::courier_state), state),
+                                  xml_node::leaf(std::string(proto::end_time), end_time)});
+    }
+
     // Logs in a player of that level with that gold and heat points (price 0.2 gold a point).
     void log_in_player(int level = 1, std::int64_t gold = 10, double heat_points = 0) {
         auto player = player_node("p1", "Rook", level, 0, 500, gold);
         player.children.push_back(xml_node::element(
             std::string(proto::couriers),
-            {xml_node::element(std::string(proto::courier), {xml_node::leaf(std::string(proto::courier_tag), 4),
-                                                             xml_node::leaf(std::string(proto::courier_state), 1)}),
-             xml_node::element(std::string(proto::courier), {xml_node::leaf(std::string(proto::courier_tag), 6),
-                                                             xml_node::leaf(std::string(proto::courier_state), 0)})}));
+            {courier(1, 4, 1, start_time + 60), courier(2, 6, 0, 0)}));
+        auto leaf = [](std::string_view name, double v) { return xml_node::leaf(std::string(name), v); };
         player.children.push_back(xml_node::element(
-            std::string(proto::police),
-            {xml_node::leaf(std::string(proto::police_points), heat_points), xml_node::leaf(std::string(proto::police_max_points), 100.0),
-             xml_node::leaf(std::string(proto::police_updated_at), start_time),
-             xml_node::leaf(std::string(proto::police_cooldown), 0.0),
-             xml_node::leaf(std::string(proto::police_price_per_point), 0.2)}));
+            std::string(proto::police_exposure),
+            {leaf(proto::exposure_points, heat_points), leaf(proto::exposure_max_points, 100.0),
+             leaf(proto::exposure_cooldown_rate, 0.0), leaf(proto::exposure_time, start_time),
+             leaf(proto::exposure_price_per_point, 0.2)}));
         log_in({xml_node::leaf(std::string(proto::session), "s-1"), xml_node::leaf(std::string(proto::server_time), start_time),
                 player});
     }
@@ -56,7 +64,8 @@ protected:
         view = ui::core::view::builder<ui::main_view>().build();
         stack = ui::core::stacked_window::builder(view).build();
         ui::core::view_controller().set_root_view(*stack);
-        ui::main_view_hooks().window_stack = [this] { return stack; };
+        velmora2::window_frame().stack = stack;
+        velmora2::window_frame().main_view = view;
         if (init) {
             view->init({});
             view->moved_to_foreground();
@@ -231,14 +240,15 @@ TEST_F(main_view_test, locked_buttons_shake_or_explain) {
     EXPECT_TRUE(view->ui.btn_equipment->shaking());
     EXPECT_EQ(stack->size(), 0u);
     view->ui.btn_crew->click();
-    ASSERT_EQ(ui::placeholder::opened_placeholders().size(), 1u);
-    EXPECT_EQ(ui::placeholder::opened_placeholders()[0], "ui.crew_locked");
+    ASSERT_EQ(ui::opened_screens().size(), 1u);
+    EXPECT_EQ(ui::opened_screens()[0], "ui.crew_locked");
     EXPECT_TRUE(has_modal_views());
 }
 
 TEST_F(main_view_test, each_opener_reaches_its_screen) {
     log_in_player(5);
     build();
+    velmora2::window_frame().status_panel = ui::core::view::builder<ui::status_panel>().build();
     int menu_closed = 0;
     ui::main_view_hooks().hide_profile_info = [&](bool) { ++menu_closed; };
     struct row {
@@ -252,7 +262,9 @@ TEST_F(main_view_test, each_opener_reaches_its_screen) {
         SCOPED_TRACE(std::string(r.kind));
         std::size_t before = stack->size();
         r.open();
-        EXPECT_EQ(ui::placeholder::opened_placeholders().back(), r.kind);
+        if (r.kind != ui::store_view::kind_name) {
+            EXPECT_EQ(ui::opened_screens().back(), r.kind);
+        }
         if (r.pushed) {
             EXPECT_EQ(stack->size(), before + 1);
             EXPECT_EQ(stack->top()->get_type(), r.kind);
@@ -274,8 +286,7 @@ TEST_F(main_view_test, runners_busy_leads_to_the_runners_list_on_manage) {
         ASSERT_TRUE(prompt);
         prompt->choose(choice);
     }
-    EXPECT_EQ(ui::placeholder::opened_placeholders(),
-              (std::vector<std::string>{"ui.runners_busy", "ui.runners_busy", "ui.couriers"}));
+    EXPECT_EQ(ui::opened_screens(), (std::vector<std::string>{"ui.runners_busy", "ui.runners_busy", "ui.couriers"}));
 }
 
 TEST_F(main_view_test, show_levelup_plays_and_shows_the_level) {
@@ -321,6 +332,7 @@ TEST_F(main_view_test, heat_drop_branches) {
         bool offer_hidden;
         bool request_sent;
     };
+    std::vector<std::int64_t> missing_gold;
     for (const row& r : {row{"nothing to drop", 10, 0, "ui/UI_Click_05.wav", 10, false, false},
                          row{"price equal to the gold", 10, 50, "ui/SFX_Heat_Drop.wav", 0, true, true},
                          row{"too little gold", 5, 50, "ui/SFX_Cash_Out.wav", 5, false, false}}) {
@@ -331,6 +343,7 @@ TEST_F(main_view_test, heat_drop_branches) {
         velmora2::Player_Destroy();
         start_session();
         network::online_controller().set_default(network::game_online_controller::create());
+        ui::main_view_hooks().show_not_enough_gold = [&missing_gold](std::int64_t m) { missing_gold.push_back(m); };
         log_in_player(1, r.gold, r.points);
         build();
         server->reply(std::string(proto::reset_heat_path));
@@ -349,7 +362,7 @@ TEST_F(main_view_test, heat_drop_branches) {
             EXPECT_EQ(p->getPoliceExposure()->getResetPrice(velmora2::server_time()), 0);
         }
     }
-    EXPECT_EQ(ui::placeholder::opened_placeholders().back(), "ui.not_enough_gold");
+    EXPECT_EQ(missing_gold, (std::vector<std::int64_t>{5}));
 }
 
 TEST_F(main_view_test, a_refused_heat_drop_gives_back_gold_and_heat) {
