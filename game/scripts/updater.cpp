@@ -9,7 +9,7 @@
 #include "engine/core/log.hpp"
 #include "game/scripts/application_settings.hpp"
 #include "game/scripts/lib/records.hpp"
-#include "native/db/tile_database.hpp"
+#include "native/db/databases.hpp"
 
 namespace velmora2 {
 

@@ -22,6 +22,10 @@ struct database_set {
     SkillsDatabaseImpl skills;
 };
 
+struct tile_state {
+    TileDatabaseImpl tiles;
+};
+
 database_set& databases() { return engine::service<database_set>(); }
 
 bool whole(const util::value& v) {
@@ -84,6 +88,7 @@ const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
 

@@ -1,4 +1,4 @@
-#include "native/db/tile_database.hpp"
+#include "native/db/databases.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -43,11 +43,6 @@ private:
 
 std::unique_ptr<engine::update_step> TileDatabaseImpl::moveCache(std::string from_folder, std::string to_folder) const {
     return std::make_unique<move_cache_step>(std::move(from_folder), std::move(to_folder));
-}
-
-const TileDatabaseImpl& TileDatabase() {
-    static const TileDatabaseImpl instance;  // stateless: nothing to reset
-    return instance;
 }
 
 }  // namespace velmora2

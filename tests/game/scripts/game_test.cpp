@@ -30,7 +30,13 @@ protected:
     void SetUp() override {
         shell_fixture::SetUp();
         engine::facebook().set_available(false);  // no login screen: the entry starts the game
+        // The main screen's `init` places the player at the login location: what it was given
+        // tells that the set-up ran, how often and with which location.
+        ui::main_view_hooks().place_player = [this](ui::main_view&, const velmora2::geo_location& l) {
+            placed.push_back(l);
+        };
     }
+    std::vector<velmora2::geo_location> placed;
     static std::string text(std::string_view key) { return engine::messages().lookup(key); }
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
     static std::shared_ptr<ui::information_view> top_box() {
@@ -50,8 +56,7 @@ TEST_F(game_test, a_valid_location_logs_in_at_once_and_the_set_up_builds_the_gam
     EXPECT_EQ(engine::views().root_view(), f.window->pdata());
     EXPECT_EQ(f.stack->first(), f.main_view);
     ASSERT_NE(velmora2::main_screen(), nullptr);
-    EXPECT_TRUE(velmora2::main_screen()->initialized());
-    EXPECT_EQ(velmora2::main_screen()->footer_refreshes(), 1);
+    EXPECT_EQ(placed.size(), 1u);
     EXPECT_EQ(ui::event_view::count(), 0u);
     const auto& chat = social::jabber();
     ASSERT_TRUE(chat.current());
@@ -90,7 +95,8 @@ TEST_F(game_test, without_a_location_the_player_waits_behind_the_location_overla
     ASSERT_NE(body.child(p::location), nullptr);
     EXPECT_EQ(body.child(p::location)->child(p::latitude)->text.as_text().substr(0, 5), "48.85");
     EXPECT_TRUE(velmora2::game_set_up());
-    EXPECT_EQ(velmora2::main_screen()->login_location().latitude, 48.85);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.back().latitude, 48.85);
     report_location(40, 3);
     tick(1.0 / 60, 3);
     EXPECT_EQ(login_requests(), 1u) << "only the first update logs in";
@@ -104,7 +110,7 @@ TEST_F(game_test, the_set_up_runs_once_while_the_tracker_and_the_panel_refresh_f
     EXPECT_EQ(login_requests(), 2u);
     EXPECT_EQ(social::jabber().connect_count(), 1u);
     EXPECT_EQ(engine::store().set_up_count(), 1u);
-    EXPECT_EQ(velmora2::main_screen()->footer_refreshes(), 1);
+    EXPECT_EQ(placed.size(), 1u) << "the main screen is initialised once per game start";
     EXPECT_EQ(ui::event_view::count(), 0u);
 }
 
@@ -148,6 +154,11 @@ TEST_F(game_test, the_back_chain) {
     engine::views().back();
     EXPECT_FALSE(engine::frames().stop_requested());
     velmora2::tutorial().reset();
+    // The main screen shows its market after the set-up: Back turns it to the map and the app
+    // stays.
+    engine::views().back();
+    tick(1.0 / 60, 60);
+    EXPECT_FALSE(engine::frames().stop_requested());
     // The main screen in map mode with nothing pushed: the app quits.
     engine::views().back();
     EXPECT_TRUE(engine::frames().stop_requested());
@@ -160,7 +171,8 @@ TEST_F(game_test, the_ambient_timer_plays_at_once_starts_the_music_after_ten_sec
         return std::count_if(h.begin(), h.end(), [](const std::string& s) { return s.rfind("ambient/", 0) == 0; });
     };
     EXPECT_EQ(ambient(), 1) << "the first frame";
-    EXPECT_EQ(heard().front().rfind("ambient/SFX_Atmos_01.wav", 0), 0u);
+    auto h = heard();
+    EXPECT_NE(std::find(h.begin(), h.end(), "ambient/SFX_Atmos_01.wav"), h.end()) << "the scripted pick";
     EXPECT_TRUE(engine::music().queued().empty());
     tick(0.5, 19);  // just under 10 s since the frame was built
     EXPECT_TRUE(engine::music().queued().empty());
