@@ -11,6 +11,7 @@
 //                            "title_key", "cost", "description_key", "delivery_time",
 //                            "boost_gold" } ] } ] } ] }   (level ids count 1, 2, 3... per skill;
 //                            the last four are optional and 0 when absent)
+//     items.json           the equipment databases: native/db/items.hpp
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
 // a field of the wrong kind, level ids that do not count 1, 2, 3...) is an error that names the

@@ -5,7 +5,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
-#include "game/scripts/lib/records.hpp"
+#include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/social/facebook_sharing.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/db/databases.hpp"
@@ -18,11 +18,6 @@ constexpr std::string_view add_texture = "ui/btn_lower_normal:filtered";
 constexpr std::string_view close_sound = "ui/UI_Back.wav";
 constexpr std::string_view purchase_sound = "ui/SFX_Premium_Purchase.wav";
 
-struct unlock_record {
-    std::optional<int> commodity;
-};
-unlock_record& unlocks() { return velmora2::session_record<unlock_record>(); }
-
 std::vector<std::string> numbered(const char* pattern, int from, int to) {
     std::vector<std::string> out;
     for (int i = from; i <= to; ++i) {
@@ -34,10 +29,6 @@ std::vector<std::string> numbered(const char* pattern, int from, int to) {
 }
 
 }  // namespace
-
-std::optional<int> unlocked_commodity() { return unlocks().commodity; }
-void unlock_skill_level(int value) { unlocks().commodity = value; }
-std::optional<int> take_unlocked_commodity() { return std::exchange(unlocks().commodity, std::nullopt); }
 
 const std::map<std::string, crew_member_confirmation::kind_table, std::less<>>& crew_member_confirmation::kinds() {
     static const std::map<std::string, kind_table, std::less<>> table = [] {
@@ -65,7 +56,7 @@ engine::widget_ptr crew_member_confirmation::build_ui(int skill, int level, bool
     const kind_table* kind = nullptr;
     if (auto it = kinds().find(type); it != kinds().end()) kind = &it->second;
 
-    if (type == "ITEM" && record) unlock_skill_level(static_cast<int>(record->getValue()));
+    if (type == "ITEM" && record) velmora2::equipment_view_state::session::unlock_skill_level(static_cast<int>(record->getValue()));
 
     // Levels past the picture list show no character.
     std::string character;

@@ -8,7 +8,8 @@
 // It shows the kind's character for the level, the crew icon, "KEY_CREW_NEW_MEMBER", the
 // kind's label and the level's title, and the kind's speech for the level (none for level 1).
 // Building an "ITEM" notice records the level's value as the newly unlocked commodity for the
-// equipment screen (`unlocked_commodity()`), before the notice is shown.
+// equipment screen (`session::unlock_skill_level` of `velmora2.equipment_view_state`), before
+// the notice is shown.
 
 #include <map>
 #include <memory>
@@ -20,12 +21,6 @@
 #include "game/scripts/ui/crew_notice_frame.hpp"
 
 namespace ui {
-
-// The commodity that the last "ITEM" notice unlocked, until the equipment screen takes it
-// (`session.unlock_skill_level` of the equipment view state).
-std::optional<int> unlocked_commodity();
-void unlock_skill_level(int value);
-std::optional<int> take_unlocked_commodity();
 
 class crew_member_confirmation : public core::view {
 public:

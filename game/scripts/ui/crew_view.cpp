@@ -30,7 +30,7 @@ constexpr std::string_view error_sound = "ui/UI_Error.wav";
 constexpr std::string_view cash_out_sound = "ui/SFX_Cash_Out.wav";
 constexpr std::string_view purchase_sound = "ui/SFX_Premium_Purchase.wav";
 constexpr std::string_view cash_full_sound = "ui/SFX_Cash_Full.wav";
-constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";
+constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";  // the notice's own
 constexpr std::string_view sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
 velmora2::SkillGroupPtr crew_group() { return velmora2::SkillsDatabase().getGroup(crew_view::group_name); }
@@ -260,7 +260,7 @@ void crew_view::show_skill(const velmora2::SkillPtr& skill) {
         rows[id] = row;
         if (state == upgrade_widget::STATE_NOT_AVAILABLE) break;  // the first locked level ends the list
     }
-    velmora2::upgrades_tracker::mark_visited("skills", skill->getId(), level);
+    velmora2::upgrades_tracker::visited_subcategory(*player, "skills", skill->getId());
     upgrades_scroll->scroll_to_top();
 }
 

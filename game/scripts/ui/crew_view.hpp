@@ -43,7 +43,7 @@ namespace ui {
 
 // What the crew screen calls outside the crew: the message box of the shell and the CREW
 // tutorial's stages. Defaults: the message box of `ui.information_view` after
-// "ui/SFX_Notice.wav", and no tutorial. A process record; the shell and the tutorial set theirs.
+// "ui/SFX_Notice.wav" (what `velmora2.ui.show_message` shows), and no tutorial. A process record; the shell and the tutorial set theirs.
 struct crew_services {
     std::function<void(std::string text)> show_message;
     // The CREW tutorial is at the stage that waits for a hire (7) / for the boost's member (9).

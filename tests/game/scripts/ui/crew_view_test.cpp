@@ -19,6 +19,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
@@ -334,7 +335,7 @@ TEST_F(crew_view_test, a_notice_closed_by_the_full_reset_sends_nothing) {
     tick(0.1);
     auto notice = modal<ui::crew_member_confirmation>();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(ui::unlocked_commodity(), 3);  // an ITEM notice records the level's value
+    EXPECT_EQ(velmora2::equipment_view_state::session::skill(3), 1);  // an ITEM notice records the level's value
     auto before = velmora2::network::queued_count();
     notice->finalize();  // what the full reset does to open modals
     EXPECT_FALSE(has_modal_views());
@@ -345,7 +346,6 @@ TEST_F(crew_view_test, a_notice_closed_by_the_full_reset_sends_nothing) {
 
 TEST_F(crew_view_test, tabs_switch_clear_their_badge_and_record_the_visit) {
     start_world(100000, 0, 3);
-    for (int skill = 1; skill <= 3; ++skill) velmora2::upgrades_tracker::add_upgrade("skills", skill, 2, 2);
     velmora2::player_state s = state();
     s.level = 4;
     set_player(s);

@@ -223,9 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  500, "ui.heat_modal silent", "ui.heat_modal"},
         tap_case{"gold_more_pushes_the_store",
                  [](ui::status_panel& p) -> engine::widget& { return *p.ui.gold_more; }, 500, "ui.store_view gold_packs",
-                 ""},
-        tap_case{"side_menu_button_opens_the_side_menu",
-                 [](ui::status_panel& p) -> engine::widget& { return *p.ui.profile; }, 500, "ui.profile_bar", ""}),
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(status_panel_test, gold_while_the_store_is_on_top_pushes_no_second_store) {
@@ -239,39 +237,56 @@ TEST_F(status_panel_test, gold_while_the_store_is_on_top_pushes_no_second_store)
     EXPECT_EQ(stack->size(), 1u);
 }
 
-TEST_F(status_panel_test, the_side_menu_opens_once_and_closes) {
+TEST_F(status_panel_test, the_side_menu_button_opens_the_side_menu_once_and_it_slides_shut) {
     panel->show_profile_info();  // no player yet
-    EXPECT_EQ(panel->profile_bar, nullptr);
+    EXPECT_EQ(panel->profile_bar(), nullptr);
     log_in_player();
-    panel->show_profile_info();
+    engine::sounds().clear_record();
+    ASSERT_TRUE(tap(*panel->ui.profile));
+    EXPECT_EQ(engine::sounds().heard(), std::vector<std::string>{"ui/SFX_Menu_Woosh_Open.wav"});
     auto& window = velmora2::window_frame().window;
-    ASSERT_NE(panel->profile_bar, nullptr);
+    ASSERT_NE(panel->profile_bar(), nullptr);
+    EXPECT_EQ(panel->profile_bar()->get_type(), "ui.profile_bar");
     EXPECT_TRUE(window->is_open());
+    ASSERT_NE(panel->move_gesture(), nullptr);
+    EXPECT_TRUE(static_cast<bool>(panel->animation_closure()));
+    frames(2);  // the panel's frame runs the 0.15 s slide
     EXPECT_DOUBLE_EQ(window->window_offset().x, 0.8);
-    auto first = panel->profile_bar;
+    EXPECT_FALSE(static_cast<bool>(panel->animation_closure()));
+    auto first = panel->profile_bar();
     panel->show_profile_info();
-    EXPECT_EQ(panel->profile_bar, first);
+    EXPECT_EQ(panel->profile_bar(), first);
     panel->hide_profile_info();
+    EXPECT_EQ(engine::sounds().heard().back(), "ui/SFX_Menu_Close.wav");
+    EXPECT_TRUE(window->is_open());
+    frames(2);
     EXPECT_FALSE(window->is_open());
-    EXPECT_EQ(panel->profile_bar, nullptr);
+    EXPECT_EQ(panel->profile_bar(), nullptr);
+    EXPECT_EQ(panel->move_gesture(), nullptr);
     EXPECT_TRUE(first->finalized());
     EXPECT_DOUBLE_EQ(window->window_offset().x, 0);
     panel->hide_profile_info(true);  // none open: nothing
 }
 
 TEST_F(status_panel_test, new_upgrades_mark_the_side_menu_button_and_count_on_the_footer) {
+    namespace tracker = velmora2::upgrades_tracker;
     log_in_player(player(3));
-    EXPECT_EQ(panel->ui.profile->pending_count(), 0);
-    velmora2::upgrades_tracker::add_upgrade("skills", 1, 11, 2);
-    velmora2::upgrades_tracker::add_upgrade("items", 4, 21, 3);
-    velmora2::upgrades_tracker::add_upgrade("items", 4, 22, 5);  // above the player's level
-    EXPECT_EQ(panel->ui.profile->pending_count(), 1);
-    EXPECT_EQ(main->crew_count, 1);
-    EXPECT_EQ(main->equipment_count, 1);
-    velmora2::upgrades_tracker::mark_visited("skills", 1, 3);
-    velmora2::upgrades_tracker::mark_visited("items", 4, 3);
+    tracker::init();
+    const int crew_new = tracker::new_items({3, "skills", std::nullopt}).second;
+    const int equipment_new = tracker::new_items({3, "items", std::nullopt}).second;
+    ASSERT_GT(crew_new + equipment_new, 0) << "the game data has upgrades up to level 3";
+    tracker::list_updated().notify();
+    EXPECT_EQ(panel->ui.profile->pending_count(), tracker::has_new_items({3, std::nullopt, std::nullopt}) ? 1 : 0);
+    EXPECT_EQ(main->crew_count, crew_new);
+    EXPECT_EQ(main->equipment_count, equipment_new);
+
+    // Visiting every subcategory at level 3 leaves nothing new, and the panel follows.
+    auto p = velmora2::Player_GetInstance();
+    for (const auto& [category, subs] : tracker::cache())
+        for (const auto& entry : subs) tracker::visited_subcategory(*p, category, entry.first);
     EXPECT_EQ(panel->ui.profile->pending_count(), 0);
     EXPECT_EQ(main->crew_count, 0);
+    EXPECT_EQ(main->equipment_count, 0);
 }
 
 // The pane's own behaviour (level words, cool-down, shield) has its own tests; here, that the
