@@ -94,6 +94,20 @@ int player::getSkillLevel(int skill_id) const {
     return it == state_.skill_levels.end() ? 0 : it->second;
 }
 
+std::int64_t pending_skill_price(const pending_skill_record& r, double now) {
+    double left = r.end_time - now;
+    if (left <= 0 || r.price <= 0) return 0;
+    double span = r.end_time - r.start_time;
+    if (span <= 0 || left >= span) return r.price;
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(static_cast<double>(r.price) * left / span)));
+}
+
+PendingSkillPtr player::getPendingSkill(int skill_id, int level_id) const {
+    for (const auto& p : pending_skills_)
+        if (p->getSkillId() == skill_id && p->getSkillLevelId() == level_id) return p;
+    return nullptr;
+}
+
 BonusPtr player::getBonus(std::string_view type) const {
     for (const auto& b : bonuses_)
         if (b->type() == type) return BonusPtr(b);
@@ -103,6 +117,9 @@ BonusPtr player::getBonus(std::string_view type) const {
 void player::rebuild() {
     couriers_.clear();
     for (const auto& c : state_.couriers) couriers_.push_back(std::make_shared<const Courier>(c));
+    pending_skills_.clear();
+    for (const auto& p : state_.pending_skills)
+        pending_skills_.push_back(PendingSkillPtr(std::make_shared<const PendingSkill>(p)));
     bonuses_.clear();
     for (const auto& b : state_.bonuses) {
         if (b.type == "PoliceProtectionBonus")

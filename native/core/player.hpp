@@ -70,6 +70,24 @@ struct police_exposure_record {
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
+// A hired crew level on its way: ordered at `start_time`, arriving at `end_time` (server
+// seconds). `price` is the gold that would finish it right at the start; finishing it later
+// costs the share of that price the time left stands for.
+struct pending_skill_record {
+    std::int64_t id = 0;
+    int skill_id = 0;
+    int level_id = 0;
+    double start_time = 0;
+    double end_time = 0;
+    std::int64_t price = 0;
+    friend bool operator==(const pending_skill_record&, const pending_skill_record&) = default;
+};
+
+// The gold that finishes a delivery at `now`: the full price times the share of the delivery
+// time left, rounded up (so never 0 while time is left); 0 from the end time on. The server
+// charges the same figure.
+std::int64_t pending_skill_price(const pending_skill_record& r, double now);
+
 // An equipment item bought and on its way: it arrives at `delivery_time` (server seconds).
 struct item_delivery_record {
     int item_id = 0;
@@ -92,6 +110,7 @@ struct player_state {
     int tile_y = 0;
     std::vector<courier_record> couriers;  // the hired runners, in slot order
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
+    std::vector<pending_skill_record> pending_skills;  // hired crew levels not yet taken in
     std::vector<bonus_record> bonuses;
     police_exposure_record police_exposure;
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
@@ -139,6 +158,24 @@ private:
     courier_record record_;
 };
 using CourierPtr = holder<const Courier>;
+
+// A crew level in delivery. It stays with the player after its end time, until the member is
+// taken into the crew (`equip_upgrade`).
+class PendingSkill {
+public:
+    explicit PendingSkill(pending_skill_record r) : record_(r) {}
+    std::int64_t getId() const { return record_.id; }
+    int getSkillId() const { return record_.skill_id; }
+    int getSkillLevelId() const { return record_.level_id; }
+    double getDeliveryStartTime() const { return record_.start_time; }
+    double getDeliveryEndTime() const { return record_.end_time; }
+    // The gold that finishes the delivery at server time `now` (`pending_skill_price`).
+    std::int64_t getDeliveryPrice(double now) const { return pending_skill_price(record_, now); }
+
+private:
+    pending_skill_record record_;
+};
+using PendingSkillPtr = holder<const PendingSkill>;
 
 // A bonus of the player; callers cast it to its class by the type they asked for.
 class Bonus {
@@ -228,6 +265,10 @@ public:
     CourierPtr getFirstFreeCourier() const;
     // The owned level id of a skill, 0 when none is owned.
     int getSkillLevel(int skill_id) const;
+    // The crew levels in delivery, in the server's order (indexed from 0).
+    native_list<PendingSkillPtr> getPendingSkills() const { return native_list<PendingSkillPtr>(pending_skills_); }
+    // The pending skill of a skill's level, or nothing when that level is not in delivery.
+    PendingSkillPtr getPendingSkill(int skill_id, int level_id) const;
     // The bonus of a type ("CashBoostBonus", "RespectBoostBonus", "PoliceProtectionBonus"),
     // or nothing while the player has none: a `ModifierBonus` for the boosts, a
     // `PoliceProtectionBonus` for the protection.
@@ -289,6 +330,7 @@ private:
     native_signal_source<> courier_state_changed_;
     std::vector<std::shared_ptr<const Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;
+    std::vector<PendingSkillPtr> pending_skills_;
     std::shared_ptr<const PoliceExposure> exposure_;
 };
 using player_ptr = holder<player>;

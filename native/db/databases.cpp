@@ -65,6 +65,12 @@ SkillLevelPtr Skill::getLevel(int level_id) const {
     return SkillLevelPtr(levels[static_cast<std::size_t>(level_id) - 1]);
 }
 
+SkillPtr SkillGroup::getSkillById(int skill_id) const {
+    for (const auto& s : skills)
+        if (s->id == skill_id) return SkillPtr(s);
+    return nullptr;
+}
+
 SkillPtr SkillGroup::getSkill(std::string_view skill_name) const {
     for (const auto& s : skills)
         if (s->name == skill_name) return SkillPtr(s);
@@ -212,6 +218,21 @@ std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v
                 level->value = l.get("value").as_number();
                 level->level_required = static_cast<int>(whole_of(l.get("level_required")));
                 level->title_key = whole_of(l.get("title_key"));
+                // The hire and delivery terms are optional; present, each is a number of 0 or more.
+                for (const char* name : {"cost", "description_key", "delivery_time", "boost_gold"}) {
+                    const auto& f = l.get(name);
+                    if (f.is_nil()) continue;
+                    if (!f.is_number() || f.as_number() < 0 ||
+                        (std::string_view(name) != "delivery_time" && !whole(f))) {
+                        error = lwhere + " has a \"" + name + "\" that is not a " +
+                                (std::string_view(name) == "delivery_time" ? "number" : "whole number") + " of 0 or more";
+                        return {};
+                    }
+                }
+                level->cost = l.get("cost").is_nil() ? 0 : whole_of(l.get("cost"));
+                level->description_key = l.get("description_key").is_nil() ? 0 : whole_of(l.get("description_key"));
+                level->delivery_time = l.get("delivery_time").is_nil() ? 0 : l.get("delivery_time").as_number();
+                level->boost_gold = l.get("boost_gold").is_nil() ? 0 : whole_of(l.get("boost_gold"));
                 if (level->id != static_cast<int>(li)) {
                     error = lwhere + " has the id " + std::to_string(level->id) + "; level ids count from 1";
                     return {};

@@ -8,7 +8,9 @@
 //     balance_values.json  { "values": { "<name>": <number>, ... } }
 //     skills.json          { "groups": [ { "name", "title_key", "skills": [ { "id", "name",
 //                            "title_key", "levels": [ { "id", "value", "level_required",
-//                            "title_key" } ] } ] } ] }   (level ids count 1, 2, 3... per skill)
+//                            "title_key", "cost", "description_key", "delivery_time",
+//                            "boost_gold" } ] } ] } ] }   (level ids count 1, 2, 3... per skill;
+//                            the last four are optional and 0 when absent)
 //     items.json           the equipment databases: native/db/items.hpp
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
@@ -83,11 +85,22 @@ public:
     double getValue() const { return value; }
     int getLevelRequired() const { return level_required; }
     std::int64_t getTitleKey() const { return title_key; }
+    // The cash price of hiring this level.
+    std::int64_t getCost() const { return cost; }
+    std::int64_t getDescriptionKey() const { return description_key; }
+    // Seconds from the hire to the member's arrival, and the gold that has them arrive at once
+    // right after the hire (the price falls with the time left). The server's terms.
+    double getDeliveryTime() const { return delivery_time; }
+    std::int64_t getBoostGold() const { return boost_gold; }
 
     int id = 0;
     double value = 0;
     int level_required = 0;
     std::int64_t title_key = 0;
+    std::int64_t cost = 0;
+    std::int64_t description_key = 0;
+    double delivery_time = 0;
+    std::int64_t boost_gold = 0;
 };
 using SkillLevelPtr = holder<const SkillLevel>;
 
@@ -95,6 +108,8 @@ class Skill {
 public:
     int getId() const { return id; }
     const std::string& getName() const { return name; }
+    // The kind string ("COURIERS", "ITEM", "WALLET"): the skill's name.
+    const std::string& getType() const { return name; }
     std::int64_t getTitleKey() const { return title_key; }
     // The level of an id (from 1), or nothing.
     SkillLevelPtr getLevel(int level_id) const;
@@ -113,6 +128,8 @@ public:
     std::int64_t getTitleKey() const { return title_key; }
     // The skill of a name ("WALLET"), or nothing.
     SkillPtr getSkill(std::string_view skill_name) const;
+    // The skill of an id, or nothing.
+    SkillPtr getSkillById(int skill_id) const;
     const std::vector<std::shared_ptr<const Skill>>& getSkills() const { return skills; }
 
     std::string name;

@@ -155,6 +155,18 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.bonuses.push_back(std::move(r));
         }
     }
+    if (const xml_node* list = p.child(proto::pending_skills)) {
+        for (const auto& c : list->children) {
+            pending_skill_record r;
+            r.id = integer(c, "pending_skills/pending_skill", proto::id);
+            r.skill_id = static_cast<int>(integer(c, "pending_skills/pending_skill", proto::pending_skill_id));
+            r.level_id = static_cast<int>(integer(c, "pending_skills/pending_skill", proto::pending_level));
+            r.start_time = number(c, "pending_skills/pending_skill", proto::start_time);
+            r.end_time = number(c, "pending_skills/pending_skill", proto::end_time);
+            r.price = integer(c, "pending_skills/pending_skill", proto::pending_price);
+            st.pending_skills.push_back(r);
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);

@@ -2,7 +2,7 @@
 // `velmora2.network.reset_heat`: pays gold to drop the player's police heat to 0. `price` is
 // the reset price the player agreed to (the police exposure's `getResetPrice` at the time of
 // the tap); the server charges its own price and refuses when the two differ
-// (`protocol::error_price_mismatch`) or the gold does not reach it
+// (`protocol::error_price_changed`) or the gold does not reach it
 // (`protocol::error_not_enough_gold`). The player's new state comes back with the reply.
 //
 // Body: <request><price>gold</price></request> on "/api/resetHeat.do". The callback runs

@@ -23,6 +23,9 @@ inline constexpr std::string_view new_game_path = "/api/newGame.do";
 inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
+inline constexpr std::string_view buy_upgrade_path = "/api/buyUpgrade.do";
+inline constexpr std::string_view equip_upgrade_path = "/api/equipUpgrade.do";
+inline constexpr std::string_view boost_path = "/api/boost.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -50,6 +53,19 @@ inline constexpr std::string_view share_upgrade_id = "upgradeId";
 inline constexpr std::string_view share_level = "level";
 inline constexpr std::string_view share_type_level_up = "levelUp";
 inline constexpr std::string_view share_type_crew = "crew";
+
+// Crew hire body: <request><skill_id/><level/><cost/></request>, the cost the player agreed to.
+// Crew take-in body: <request><skill_id/><level/></request>.
+// Boost body: <request><type>n</type><id/><gold/></request>; type 3 finishes a crew delivery
+// (`id` the pending skill's id, `gold` the price the player agreed to).
+// Each reply carries the player with the change.
+inline constexpr std::string_view upgrade_skill_id = "skill_id";
+inline constexpr std::string_view upgrade_level = "level";
+inline constexpr std::string_view upgrade_cost = "cost";
+inline constexpr std::string_view boost_type = "type";
+inline constexpr std::string_view boost_id = "id";
+inline constexpr std::string_view boost_gold = "gold";
+inline constexpr int boost_type_crew_delivery = 3;
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
@@ -80,6 +96,8 @@ inline constexpr std::string_view price = "price";
 //   </bonus>...</bonuses>
 //   <police_exposure><points/><max_points/><cooldown_rate/><time/><price_per_point/>
 //   </police_exposure>
+//   <pending_skills><pending_skill><id/><skill_id/><level/><start_time/><end_time/><price/>
+//       </pending_skill>...</pending_skills>                           crew levels in delivery
 inline constexpr std::string_view couriers = "couriers";
 inline constexpr std::string_view courier = "courier";
 inline constexpr std::string_view courier_tag = "tag";
@@ -103,6 +121,12 @@ inline constexpr std::string_view exposure_cooldown_rate = "cooldown_rate";
 inline constexpr std::string_view exposure_time = "time";
 inline constexpr std::string_view exposure_price_per_point = "price_per_point";
 
+inline constexpr std::string_view pending_skills = "pending_skills";
+inline constexpr std::string_view pending_skill = "pending_skill";
+inline constexpr std::string_view pending_skill_id = "skill_id";
+inline constexpr std::string_view pending_level = "level";
+inline constexpr std::string_view pending_price = "price";
+
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
 
@@ -115,7 +139,10 @@ inline constexpr int error_incomplete_reply = -1;
 // Refusals of the simulated game server that a sender may handle.
 inline constexpr int error_bad_request = 10;        // a field is missing or of the wrong kind
 inline constexpr int error_invalid_nickname = 11;   // a nickname the name rules refuse
-inline constexpr int error_price_mismatch = 12;     // the agreed price is not the server's
-inline constexpr int error_not_enough_gold = 13;
+inline constexpr int error_not_enough_cash = 12;    // the player cannot pay the cash price
+inline constexpr int error_not_enough_gold = 13;    // the player cannot pay the gold price
+inline constexpr int error_price_changed = 14;      // the agreed price is not the server's
+inline constexpr int error_not_available = 15;      // not for sale now (owned, in delivery, locked, unknown)
+inline constexpr int error_not_delivered = 16;      // a crew member taken in before arrival, or not hired
 
 }  // namespace velmora2::native::protocol

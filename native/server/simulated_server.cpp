@@ -86,6 +86,9 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::new_game_path) return new_game(session_account_);
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
+    if (request.path == proto::buy_upgrade_path) return buy_upgrade(session_account_, *parsed.node);
+    if (request.path == proto::boost_path) return boost(session_account_, *parsed.node);
+    if (request.path == proto::equip_upgrade_path) return equip_upgrade(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -186,7 +189,7 @@ xml_node simulated_server::reset_heat(const std::string& account, const xml_node
     double t = now();
     std::int64_t cost = police_reset_price(heat_at(*player, t), rules_.get("police").get("price_per_point").number_or(0));
     if (cost != *agreed)
-        return refusal(proto::error_price_mismatch, "the heat drop costs " + std::to_string(cost) + " gold");
+        return refusal(proto::error_price_changed, "the heat drop costs " + std::to_string(cost) + " gold");
     std::int64_t gold = player->get("gold").integer_or(0);
     if (gold < cost) return refusal(proto::error_not_enough_gold, "not enough gold to drop the heat");
     (*player)["gold"] = gold - cost;
@@ -233,6 +236,173 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
 }
 
+namespace {
+
+// The crew skill of an id in "SMUGGLERSHIP", or nothing.
+SkillPtr crew_skill(std::int64_t id) {
+    auto group = SkillsDatabase().getGroup("SMUGGLERSHIP");
+    return group ? group->getSkillById(static_cast<int>(id)) : nullptr;
+}
+
+// A saved pending delivery as the player record it is.
+pending_skill_record pending_of(const util::value& v) {
+    pending_skill_record r;
+    r.id = v.get("id").integer_or(0);
+    r.skill_id = static_cast<int>(v.get("skill_id").integer_or(0));
+    r.level_id = static_cast<int>(v.get("level").integer_or(0));
+    r.start_time = v.get("start_time").number_or(0);
+    r.end_time = v.get("end_time").number_or(0);
+    r.price = v.get("price").integer_or(0);
+    return r;
+}
+
+util::value& pending_list(util::value& player) {
+    auto& list = player["pending_skills"];
+    if (!list.is_table()) list = util::value::make_table();
+    return list;
+}
+
+// The owned crew levels by skill name (a profile saved before it had any takes a new player's).
+util::value& owned_skills(util::value& player, const util::value& rules) {
+    auto& owned = player["skills"];
+    if (!owned.is_table()) owned = rules.get("new_player").get("skills").is_table() ? rules.get("new_player").get("skills")
+                                                                                    : util::value::make_table();
+    return owned;
+}
+
+// The entries of a saved list, in order, with their keys.
+std::vector<std::pair<std::int64_t, util::value*>> entries(util::value& list) {
+    std::vector<std::pair<std::int64_t, util::value*>> out;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(list.as_table().size()); ++i)
+        if (auto* e = list.as_table().find(i)) out.emplace_back(i, e);
+    return out;
+}
+
+}  // namespace
+
+namespace {
+xml_node pending_node(const util::value& p) {
+    std::vector<xml_node> list;
+    const auto& saved = p.get("pending_skills");
+    if (saved.is_table()) {
+        for (std::int64_t i = 1; i <= static_cast<std::int64_t>(saved.as_table().size()); ++i) {
+            auto r = pending_of(saved.get(i));
+            list.push_back(xml_node::element(
+                std::string(proto::pending_skill),
+                {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::pending_skill_id), r.skill_id),
+                 xml_node::leaf(std::string(proto::pending_level), r.level_id),
+                 xml_node::leaf(std::string(proto::start_time), r.start_time),
+                 xml_node::leaf(std::string(proto::end_time), r.end_time),
+                 xml_node::leaf(std::string(proto::pending_price), r.price)}));
+        }
+    }
+    return xml_node::element(std::string(proto::pending_skills), std::move(list));
+}
+}  // namespace
+
+xml_node simulated_server::player_reply(const util::value& player) const {
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
+}
+
+xml_node simulated_server::buy_upgrade(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
+    const xml_node* level = body.child(proto::upgrade_level);
+    const xml_node* cost = body.child(proto::upgrade_cost);
+    auto sid = skill_id ? skill_id->integer() : std::nullopt;
+    auto lid = level ? level->integer() : std::nullopt;
+    auto agreed = cost ? cost->integer() : std::nullopt;
+    if (!sid || !lid || !agreed) return refusal(proto::error_bad_request, "buyUpgrade needs skill_id, level and cost");
+    const std::int64_t sid_v = *sid, lid_v = *lid, agreed_v = *agreed;
+    auto skill = crew_skill(sid_v);
+    auto record = skill ? skill->getLevel(static_cast<int>(lid_v)) : nullptr;
+    if (!record) return refusal(proto::error_not_available, "no such crew level");
+    auto& owned = owned_skills(*player, rules_);
+    if (owned.get(skill->getName()).integer_or(0) >= lid_v) return refusal(proto::error_not_available, "already hired");
+    auto& pending = pending_list(*player);
+    for (auto& [key, e] : entries(pending))
+        if (e->get("skill_id").integer_or(0) == sid_v && e->get("level").integer_or(0) == lid_v)
+            return refusal(proto::error_not_available, "already in delivery");
+    if (player->get("level").integer_or(1) < record->getLevelRequired())
+        return refusal(proto::error_not_available, "the player's level is too low");
+    if (agreed_v != record->getCost()) return refusal(proto::error_price_changed, "the cost is not the server's");
+    std::int64_t money = player->get("money").integer_or(0);
+    if (money < record->getCost()) return refusal(proto::error_not_enough_cash, "not enough cash");
+    (*player)["money"] = money - record->getCost();
+    std::int64_t id = world_.get("pending_made").integer_or(0) + 1;
+    world_["pending_made"] = id;
+    double start = now();
+    pending.as_table().set(static_cast<std::int64_t>(pending.as_table().size()) + 1,
+                           util::table{{"id", id},
+                                       {"skill_id", sid_v},
+                                       {"level", lid_v},
+                                       {"start_time", start},
+                                       {"end_time", start + record->getDeliveryTime()},
+                                       {"price", record->getBoostGold()}});
+    save();
+    return player_reply(*player);
+}
+
+xml_node simulated_server::boost(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* type = body.child(proto::boost_type);
+    const xml_node* id = body.child(proto::boost_id);
+    const xml_node* gold = body.child(proto::boost_gold);
+    auto t = type ? type->integer() : std::nullopt;
+    auto pid = id ? id->integer() : std::nullopt;
+    auto agreed = gold ? gold->integer() : std::nullopt;
+    if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
+    const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
+    if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
+    for (auto& [key, e] : entries(pending_list(*player))) {
+        if (e->get("id").integer_or(0) != pid_v) continue;
+        double at = now();
+        auto price = pending_skill_price(pending_of(*e), at);
+        if (agreed_v < price) return refusal(proto::error_price_changed, "the gold is below the server's price");
+        std::int64_t have = player->get("gold").integer_or(0);
+        if (have < price) return refusal(proto::error_not_enough_gold, "not enough gold");
+        (*player)["gold"] = have - price;
+        (*e)["end_time"] = std::min(e->get("end_time").number_or(at), at);
+        save();
+        return player_reply(*player);
+    }
+    return refusal(proto::error_not_available, "no such delivery");
+}
+
+xml_node simulated_server::equip_upgrade(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
+    const xml_node* level = body.child(proto::upgrade_level);
+    auto sid = skill_id ? skill_id->integer() : std::nullopt;
+    auto lid = level ? level->integer() : std::nullopt;
+    if (!sid || !lid) return refusal(proto::error_bad_request, "equipUpgrade needs skill_id and level");
+    const std::int64_t sid_v = *sid, lid_v = *lid;
+    auto skill = crew_skill(sid_v);
+    auto& pending = pending_list(*player);
+    util::table kept;
+    bool taken = false;
+    for (auto& [key, e] : entries(pending)) {
+        bool match = !taken && e->get("skill_id").integer_or(0) == sid_v && e->get("level").integer_or(0) == lid_v;
+        if (match && e->get("end_time").number_or(0) > now())
+            return refusal(proto::error_not_delivered, "the crew member is still on the way");
+        if (match) {
+            taken = true;
+            continue;
+        }
+        kept.set(static_cast<std::int64_t>(kept.size()) + 1, *e);
+    }
+    if (!taken || !skill) return refusal(proto::error_not_delivered, "no such crew member in delivery");
+    pending = util::value(std::move(kept));
+    auto& owned = owned_skills(*player, rules_);
+    owned[skill->getName()] = std::max(owned.get(skill->getName()).integer_or(0), lid_v);
+    save();
+    return player_reply(*player);
+}
+
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     auto el = [](std::string_view name, std::vector<xml_node> children) {
@@ -268,7 +438,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
                leaf(proto::gold, p.get("gold").integer_or(0)), leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
                el(proto::couriers, std::move(couriers)),
-               el(proto::skills, std::move(skills)),
+               el(proto::skills, std::move(skills)), pending_node(p),
                el(proto::police_exposure,
                   {leaf(proto::exposure_points, heat_at(p, now())),
                    leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),

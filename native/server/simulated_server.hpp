@@ -15,8 +15,21 @@
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
 // - "/api/resetHeat.do": drops the player's heat for gold. The cost is the server's own
 //   reset price now (points left after cooling down, times the price of a point); an agreed
-//   price that differs is refused with `protocol::error_price_mismatch`, too little gold with
+//   price that differs is refused with `protocol::error_price_changed`, too little gold with
 //   `protocol::error_not_enough_gold`.
+//
+// - "/api/buyUpgrade.do": hires a crew level for the cash of the skills database: the level
+//   must exist, be neither owned nor in delivery, and the player's level must reach its
+//   requirement (`error_not_available`); the agreed cost must be the server's
+//   (`error_price_changed`) and the cash must cover it (`error_not_enough_cash`). The level
+//   goes into delivery from now for its delivery time, with its boost price.
+// - "/api/boost.do" type 3: finishes a crew delivery now for the gold that the time left
+//   costs (`pending_skill_price`); an agreed gold below that price is refused
+//   (`error_price_changed`), and so is a player short of it (`error_not_enough_gold`). The
+//   member stays pending, arrived, until taken in.
+// - "/api/equipUpgrade.do": takes an arrived crew member into the crew (the owned level becomes
+//   the higher of the two) and ends its delivery; a member not hired or still on its way is
+//   refused (`error_not_delivered`).
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -63,6 +76,10 @@ private:
     xml_node reset_heat(const std::string& account, const xml_node& body);
     xml_node share_reward(const std::string& account, const xml_node& body);
     double heat_at(const util::value& player, double t) const;
+    xml_node buy_upgrade(const std::string& account, const xml_node& body);
+    xml_node boost(const std::string& account, const xml_node& body);
+    xml_node equip_upgrade(const std::string& account, const xml_node& body);
+    xml_node player_reply(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
     void save();
 

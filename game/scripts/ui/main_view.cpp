@@ -1,5 +1,8 @@
 #include "game/scripts/ui/main_view.hpp"
 
+#include "game/scripts/ui/crew_locked.hpp"
+#include "game/scripts/ui/crew_view.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -654,7 +657,8 @@ void main_view::on_payoff_clicked() {
 
 void show_crew() {
     auto& h = main_view_hooks();
-    push_and_close_menu(h.make_crew_view ? h.make_crew_view() : core::view::builder<placeholder::crew_view>().build());
+    if (h.make_crew_view) return push_and_close_menu(h.make_crew_view());
+    crew_view::open();  // the crew-locked notice below the unlock level, else the screen
 }
 
 void show_equipment() {
@@ -677,9 +681,5 @@ void show_leaderboard() {
     show_closing(core::view::builder<placeholder::top_hustlers>().build());
 }
 
-void show_crew_locked() {
-    auto& h = main_view_hooks();
-    show_closing(h.make_crew_locked ? h.make_crew_locked() : core::view::builder<placeholder::crew_locked>().build());
-}
 
 }  // namespace ui

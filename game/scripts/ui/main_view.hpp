@@ -209,6 +209,5 @@ void show_crew();
 void show_equipment();
 void show_store();
 void show_leaderboard();
-void show_crew_locked();
 
 }  // namespace ui

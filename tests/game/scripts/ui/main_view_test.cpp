@@ -13,6 +13,8 @@
 #include "game/scripts/network/game_online_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
+
+#include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
@@ -240,9 +242,8 @@ TEST_F(main_view_test, locked_buttons_shake_or_explain) {
     EXPECT_TRUE(view->ui.btn_equipment->shaking());
     EXPECT_EQ(stack->size(), 0u);
     view->ui.btn_crew->click();
-    ASSERT_EQ(ui::opened_screens().size(), 1u);
-    EXPECT_EQ(ui::opened_screens()[0], "ui.crew_locked");
-    EXPECT_TRUE(has_modal_views());
+    ASSERT_TRUE(has_modal_views());
+    EXPECT_EQ(modal_views().back()->get_type(), "ui.crew_locked");
 }
 
 TEST_F(main_view_test, each_opener_reaches_its_screen) {
@@ -258,11 +259,15 @@ TEST_F(main_view_test, each_opener_reaches_its_screen) {
     };
     for (row r : {row{&ui::show_crew, "ui.crew_view", true}, row{&ui::show_equipment, "ui.equipment_view", true},
                   row{&ui::show_store, "ui.store_view", true}, row{&ui::show_leaderboard, "ui.top_hustlers", false},
-                  row{&ui::show_crew_locked, "ui.crew_locked", false}}) {
+                  row{+[] { ui::show_crew_locked(); }, "ui.crew_locked", false}}) {
         SCOPED_TRACE(std::string(r.kind));
         std::size_t before = stack->size();
         r.open();
-        if (r.kind != ui::store_view::kind_name) {
+        // The screens of their own issues are real; the placeholders record that they opened.
+        if (r.kind == "ui.crew_locked") {
+            ASSERT_TRUE(has_modal_views());
+            EXPECT_EQ(modal_views().back()->get_type(), r.kind);
+        } else if (r.kind != ui::store_view::kind_name && r.kind != "ui.crew_view") {
             EXPECT_EQ(ui::opened_screens().back(), r.kind);
         }
         if (r.pushed) {
@@ -270,7 +275,7 @@ TEST_F(main_view_test, each_opener_reaches_its_screen) {
             EXPECT_EQ(stack->top()->get_type(), r.kind);
         }
     }
-    EXPECT_EQ(menu_closed, 3);
+    EXPECT_EQ(menu_closed, 2) << "equipment and store; the crew screen closes the menu through the panel itself";
     // The footer's buttons open the same.
     view->show_map(false);
     view->ui.btn_bank->click();
@@ -368,7 +373,7 @@ TEST_F(main_view_test, heat_drop_branches) {
 TEST_F(main_view_test, a_refused_heat_drop_gives_back_gold_and_heat) {
     log_in_player(1, 10, 50);
     build();
-    server->error(std::string(proto::reset_heat_path), proto::error_price_mismatch, "the heat drop costs 11 gold");
+    server->error(std::string(proto::reset_heat_path), proto::error_price_changed, "the heat drop costs 11 gold");
     view->ui.payoff->click();
     auto p = velmora2::Player_GetInstance();
     EXPECT_EQ(p->getGold(), 0);
