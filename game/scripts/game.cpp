@@ -22,6 +22,7 @@
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -284,6 +285,8 @@ void load_step() {
     auto& provider = engine::locations();
     module().location_failure = provider.failure_signal.connect_scoped(on_location_failure);
     provider.unlock_updates();
+    // Screens below the shell reach its message routine and the prompts above them this way.
+    ui::crew_hooks().show_message = [](std::string text) { show_message(std::move(text)); };
 }
 
 }  // namespace
@@ -304,6 +307,9 @@ void show_main_screen() {
     auto& f = window_frame();
     f.status_panel = ui::core::view::builder<ui::status_panel>().build();
     auto main = ui::core::view::builder<ui::main_view>().build();
+    ui::main_view_hooks().show_not_enough_gold = [](std::int64_t missing) {
+        ui::not_enough_gold::show(static_cast<double>(missing));
+    };
     session().main_view = main;
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();

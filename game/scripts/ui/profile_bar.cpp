@@ -1,5 +1,8 @@
 #include "game/scripts/ui/profile_bar.hpp"
 
+#include "game/scripts/ui/crew_locked.hpp"
+#include "game/scripts/ui/crew_view.hpp"
+
 #include <cstdio>
 #include <utility>
 
@@ -354,7 +357,7 @@ void profile_bar::show_equipment() {
 void profile_bar::show_crew() {
     record_opening("ui.crew_view");
     const auto& s = side_menu_screens_record();
-    open_window(s.crew ? s.crew() : pending("ui.crew_view", "KEY_CREW_TITLE"));
+    open_window(s.crew ? s.crew() : core::view::builder<crew_view>().build());
 }
 
 void profile_bar::show_store() {
@@ -396,7 +399,7 @@ void profile_bar::show_crew_locked() {
     if (s.crew_locked)
         s.crew_locked();
     else
-        pending_modal("KEY_CREW_LOCKED_TITLE");
+        ui::show_crew_locked();
 }
 
 void profile_bar::show_fan_page() {

@@ -61,7 +61,7 @@ TEST_P(side_menu_locks, entries_lock_below_their_unlock_level) {
     if (c.crew_locked) {
         EXPECT_EQ(pushed_kinds(), std::vector<std::string>{});
         ASSERT_EQ(modal_views().size(), 1u);
-        EXPECT_EQ(modal_views()[0]->get_type(), ui::information_view::kind_name);
+        EXPECT_EQ(modal_views()[0]->get_type(), "ui.crew_locked");
         EXPECT_NE(menu(), nullptr);
         EXPECT_EQ(ui::side_menu_frame_record().opened, std::vector<std::string>{"ui.crew_locked"});
     } else {
