@@ -20,6 +20,7 @@ struct database_set {
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
     SkillsDatabaseImpl skills;
+    CommoditiesDatabaseImpl commodities;
 };
 
 struct tile_state {
@@ -94,6 +95,13 @@ const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
+
+CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
+    if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return {};
+    return CommodityPtr(commodities_[static_cast<std::size_t>(id) - 1]);
+}
+
 TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
@@ -323,6 +331,33 @@ database_report load_databases(const std::filesystem::path& data_dir) {
         }
     }
     if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
+    {
+        // Commodities: ids counting 1, 2, 3... with the strings key of their name.
+        auto file = data_dir / "commodities.json";
+        auto d = read_data_file(file);
+        const auto& list = d.value.get("commodities");
+        if (!d.ok()) {
+            report.errors.push_back(d.error);
+        } else if (!list.is_table() || !list.as_table().is_sequence()) {
+            fail(file, "\"commodities\" is not a list");
+        } else {
+            std::vector<std::shared_ptr<const Commodity>> read;
+            for (std::int64_t i = 1; i <= static_cast<std::int64_t>(list.as_table().size()); ++i) {
+                const auto& r = list.get(i);
+                if (!whole(r.get("id")) || whole_of(r.get("id")) != i || !whole(r.get("name_key"))) {
+                    fail(file, "commodities entry " + std::to_string(i) +
+                                   " needs a whole \"id\" counting from 1 and a whole \"name_key\"");
+                    read.clear();
+                    break;
+                }
+                auto c = std::make_shared<Commodity>();
+                c->id = static_cast<int>(i);
+                c->name_key = whole_of(r.get("name_key"));
+                read.push_back(std::move(c));
+            }
+            db.commodities.commodities_ = std::move(read);
+        }
+    }
     load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;

@@ -31,6 +31,12 @@ TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 0), 4);
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("noSuchValue", 7), 7);
     EXPECT_EQ(velmora2::native::level_for_points(levels.get(3)->getRespectPoints()), 3);
+    const auto& commodities = velmora2::CommoditiesDatabase();
+    ASSERT_EQ(commodities.size(), 8u);
+    for (int id = 1; id <= 8; ++id)
+        EXPECT_FALSE(velmora2::StringsDatabase().get(commodities.get(id)->getNameKey()).empty()) << "commodity " << id;
+    EXPECT_EQ(velmora2::StringsDatabase().get(commodities.get(3)->getNameKey()), "Coke");
+    EXPECT_FALSE(commodities.get(9));
 }
 
 struct bad_file_case {
@@ -48,7 +54,7 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json"})
+                      "in_app_purchases.json", "commodities.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -64,6 +70,9 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     if (std::string(c.file) == "strings.json") {
         EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
     }
+    if (std::string(c.file) == "commodities.json") {
+        EXPECT_EQ(velmora2::CommoditiesDatabase().size(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"levels":[{"id":1,"respect_points":"x","name_key":1,"sharing_reward":1}]})",
                                     "respect_points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
-                                    "number"}),
+                                    "number"},
+                      bad_file_case{"commodity_ids_skip", "commodities.json", R"({"commodities":[{"id":2,"name_key":4002}]})",
+                                    "counting from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
