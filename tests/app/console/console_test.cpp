@@ -64,10 +64,11 @@ TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run
     EXPECT_NE(err.str().find("'" + o.data_dir.string() + "'"), std::string::npos) << err.str();
 }
 
-TEST_F(console_test, locations_parse_as_two_numbers_in_range) {
+TEST_F(console_test, locations_parse_as_two_numbers_in_range_and_an_optional_accuracy) {
     EXPECT_EQ(velmora_app::parse_location("52.5,13.4"), (engine::location{52.5, 13.4, true}));
     EXPECT_EQ(velmora_app::parse_location(" -33.9 , 151.2 "), (engine::location{-33.9, 151.2, true}));
-    for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,3", "nan,0"})
+    EXPECT_EQ(velmora_app::parse_location("1,2,30"), (engine::location{1, 2, true, 30}));
+    for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,-3", "1,2,3,4", "nan,0", "1,2,inf"})
         EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
 }
 
