@@ -268,6 +268,8 @@ private:
     void setup_map_events();
     void bind_map_to(velmora2::geo_point where);
     void send_position(const velmora2::geo_location& location);
+    // The location bar: the country and place of the player's tile.
+    void show_tile_names();
     void schedule_bonus_expiry();
     void on_couriers_changed();
 

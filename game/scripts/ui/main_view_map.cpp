@@ -90,11 +90,15 @@ void main_view::map_animate_translate(geo_point p1, geo_point p3) {
 
 // --- the player's place ---
 
-void main_view::update_user_location(geo_point where) {
+void main_view::show_tile_names() {
     auto player = velmora2::Player_GetInstance();
     auto tile = player ? player->getTileInfo() : velmora2::TileInfoPtr();
     // The names as the server gave them, on a plain label: nothing in them is read as mark-up.
     ui.geoname->set_text(tile ? tile->getCountryName() + "/" + tile->getLocationName() : std::string());
+}
+
+void main_view::update_user_location(geo_point where) {
+    show_tile_names();
     bool first = !home_location;
     home_location = where;
     if (first && map_events.market_opened) map_events.market_opened(*this);
@@ -124,7 +128,12 @@ bool main_view::accuracy_circle_meets_tile(velmora2::tile_point fix, velmora2::t
 
 void main_view::send_position(const velmora2::geo_location& location) {
     auto busy = event_view::show();
-    velmora2::network::update_geo_position(location, [busy] { event_view::close(busy); });
+    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
+    velmora2::network::update_geo_position(location, [busy, weak] {
+        event_view::close(busy);
+        // The answer may have placed the player in a tile of other names.
+        if (auto self = weak.lock()) self->show_tile_names();
+    });
 }
 
 void main_view::location_updated(const velmora2::geo_location& location, bool force) {

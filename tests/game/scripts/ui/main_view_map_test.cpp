@@ -97,9 +97,12 @@ TEST_F(main_view_map_test, a_fix_in_the_next_tile_tells_the_server_under_a_balan
     engine::locations().report_location(next);
     EXPECT_EQ(*view->current_tile, (velmora2::tile_index{tile.x + 1, tile.y}));
     EXPECT_EQ(ui::event_view::count(), 1u);
-    server->reply(std::string(proto::update_geo_position_path));
+    auto placed = player_node("p1", "Rook", 1, 0, 500, 10);
+    placed.children.push_back(tile_node(zoom, tile.x + 1, tile.y, "Germany", "Berlin-Mitte"));
+    server->reply(std::string(proto::update_geo_position_path), {placed});
     run_network();
     EXPECT_EQ(ui::event_view::count(), 0u);
+    EXPECT_EQ(view->ui.geoname->text(), "Germany/Berlin-Mitte") << "the bar names the tile the answer placed the player in";
     ASSERT_EQ(geo_requests(), 1u);
     const auto& body = server->requests().back().body;
     const auto* loc = body.child(proto::location);
