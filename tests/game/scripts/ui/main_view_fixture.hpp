@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,13 @@ protected:
         std::vector<std::string> out;
         for (const auto& r : engine::sounds().played()) out.push_back(r.id);
         return out;
+    }
+
+    // A new server state for the player, changed by `edit`.
+    static void server_state(const std::function<void(velmora2::player_state&)>& edit) {
+        auto s = velmora2::Player_GetInstance()->state();
+        edit(s);
+        velmora2::native::receive_player_state(std::move(s));
     }
 
     // Steps `n` frames of 1/60 s.

@@ -17,11 +17,6 @@ protected:
         log_in_player();
         build();
     }
-    static void server_state(const std::function<void(velmora2::player_state&)>& edit) {
-        auto s = velmora2::Player_GetInstance()->state();
-        edit(s);
-        velmora2::native::receive_player_state(std::move(s));
-    }
     // The levels shown by level-up screens so far.
     std::vector<int> levelups() const {
         std::vector<int> out;

@@ -23,12 +23,6 @@ protected:
         build();
     }
 
-    // A new server state for the player, changed by `edit`.
-    static void server_state(const std::function<void(velmora2::player_state&)>& edit) {
-        auto s = velmora2::Player_GetInstance()->state();
-        edit(s);
-        velmora2::native::receive_player_state(std::move(s));
-    }
     static velmora2::bonus_record boost(std::string type, double end) {
         return {std::move(type), {{"boost", 1.0, start_time - 10, end}}, 0, 0};
     }
