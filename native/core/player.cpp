@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
+#include "native/core/server_time.hpp"
 
 namespace velmora2 {
 
@@ -64,6 +65,8 @@ int PoliceExposure::getHeatLevel(double heat_value) {
     return 4;
 }
 
+std::int64_t PoliceExposure::getResetPrice(double now) const { return native::heat_reset_price(getPoints(now)); }
+
 int player::getBusyCouriersCount() const {
     return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
 }
@@ -113,6 +116,34 @@ void player::addRespectPoints(std::int64_t points) {
     stats_changed_.notify();
 }
 
+void player::removeGold(std::int64_t gold) {
+    if (gold <= 0) return;
+    if (gold > state_.gold) engine::logs().error("player: removeGold of more gold than the player has; the gold goes to 0");
+    state_.gold = std::max<std::int64_t>(0, state_.gold - gold);
+    stats_changed_.notify();
+}
+
+void player::resetHeat() {
+    state_.police_exposure.points = 0;
+    state_.police_exposure.time = server_time();
+    rebuild();
+    stats_changed_.notify();
+}
+
+void player::addGold(std::int64_t gold) {
+    if (gold <= 0) return;
+    state_.gold += gold;
+    stats_changed_.notify();
+}
+
+void player::setPoliceExposure(const police_exposure_record& exposure) {
+    state_.police_exposure = exposure;
+    rebuild();
+    stats_changed_.notify();
+}
+
+std::int64_t player::getRentPrice(const Courier& courier) const { return native::storage_rent_price(courier.getItemsAmount()); }
+
 void player::lockUpdates() { ++locks_; }
 
 void player::unlockUpdates() {
@@ -147,6 +178,16 @@ void receive_player_state(player_state state) {
         return;
     }
     s.instance->apply_server_state(std::move(state));
+}
+
+std::int64_t heat_reset_price(double points) {
+    if (!(points > 0) || !std::isfinite(points)) return 0;
+    return static_cast<std::int64_t>(std::ceil(points / heat_points_per_gold - 1e-9));
+}
+
+std::int64_t storage_rent_price(std::int64_t items) {
+    if (items <= 0) return 0;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(items) / rent_items_per_gold));
 }
 
 void set_level_thresholds(std::vector<std::int64_t> thresholds) { slot().thresholds = std::move(thresholds); }

@@ -33,6 +33,10 @@ struct courier_record {
     int id = 0;
     CourierState state = CourierStateNotOccupied;
     double end_time = 0;  // server time at which the running deal ends; 0 while idle
+    // The load: goods of a commodity (a purchase) or cash (a sale); none while idle.
+    int commodity_id = 0;
+    std::int64_t items_amount = 0;
+    double money = 0;
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -103,6 +107,12 @@ public:
     CourierState getState() const { return record_.state; }
     double getEndTime() const { return record_.end_time; }
     bool isBusy() const { return record_.state != CourierStateNotOccupied; }
+    // The commodity of the deal (1..8), 0 while idle.
+    int getCommodityId() const { return record_.commodity_id; }
+    // The goods a buying runner carries.
+    std::int64_t getItemsAmount() const { return record_.items_amount; }
+    // The cash a selling runner carries.
+    double getMoney() const { return record_.money; }
 
 private:
     courier_record record_;
@@ -157,6 +167,8 @@ public:
     double getCooldownTime(double now) const;
     // The heat level 1 (safe) to 4 (danger) of a heat fraction.
     static int getHeatLevel(double heat_value);
+    // The gold that drops the heat to 0 at `now` (`heat_reset_price` of the points then).
+    std::int64_t getResetPrice(double now) const;
 
 private:
     police_exposure_record record_;
@@ -193,6 +205,20 @@ public:
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
+
+    // Local edits a screen makes before the server confirms them (the server's next state
+    // replaces them; while updates are held they apply to the state shown). `removeGold` takes gold away, never below 0 (more than the player has is
+    // a caller's error: logged, and the gold goes to 0); `resetHeat` drops the heat to 0 from
+    // now on. Both run the stats-changed signal.
+    void removeGold(std::int64_t gold);
+    void resetHeat();
+    // Undo of those edits when the server refused what they showed in advance: gold given back
+    // and the heat as it was before (both run the stats-changed signal).
+    void addGold(std::int64_t gold);
+    void setPoliceExposure(const police_exposure_record& exposure);
+    // The gold that brings a buying runner's whole load in although its storage is full
+    // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
+    std::int64_t getRentPrice(const Courier& courier) const;
 
     void lockUpdates();
     void unlockUpdates();
@@ -234,6 +260,14 @@ bool Player_IsCreated();
 void Player_Destroy();
 
 namespace native {
+
+// The price rules the core and the game server share (gold, rounded up): dropping `points` of
+// police heat costs one gold per `heat_points_per_gold` points; storing goods beyond a full
+// storage costs one gold per `rent_items_per_gold` units.
+inline constexpr double heat_points_per_gold = 4;
+inline constexpr double rent_items_per_gold = 10;
+std::int64_t heat_reset_price(double points);
+std::int64_t storage_rent_price(std::int64_t items);
 
 // Creates the player from a server answer, or updates the one there is.
 void receive_player_state(player_state state);

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/prices.hpp"
 
 namespace velmora2 {
 
@@ -294,6 +295,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 db.skills.groups_ = std::move(groups);
         }
     }
+    for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

@@ -21,6 +21,10 @@ inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
+inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";
+inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
+inline constexpr std::string_view complete_deal_path = "/api/completedeal.do";
+inline constexpr std::string_view premium_complete_deal_path = "/api/premiumCompleteDeal.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -49,6 +53,23 @@ inline constexpr std::string_view share_level = "level";
 inline constexpr std::string_view share_type_level_up = "levelUp";
 inline constexpr std::string_view share_type_crew = "crew";
 
+// Fill wallet body: <request><wallet_size>cash held</wallet_size><cash>cash bought</cash>
+//   <gold>gold paid</gold></request>: one of the vault's refill offers as the player saw it.
+inline constexpr std::string_view fill_wallet_size = "wallet_size";
+inline constexpr std::string_view fill_cash = "cash";
+inline constexpr std::string_view fill_gold = "gold";
+
+// Reset heat body: <request><price>gold</price></request>: the price the player agreed to.
+inline constexpr std::string_view reset_heat_price = "price";
+
+// Complete deal body: <request><action type="COLLECT|DITCH"/><courier><id>n</id></courier>
+//   </request>. Premium complete deal body: <request><courier><id>n</id>
+//   <completionCost>gold</completionCost></courier></request> (the rent price agreed to).
+inline constexpr std::string_view deal_action = "action";
+inline constexpr std::string_view deal_action_collect = "COLLECT";
+inline constexpr std::string_view deal_action_ditch = "DITCH";
+inline constexpr std::string_view completion_cost = "completionCost";
+
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
 inline constexpr std::string_view error_description = "description";
@@ -66,7 +87,8 @@ inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
 
 // Optional parts of <player>; a part that is there must be complete:
-//   <couriers><courier><id/><state/><end_time/></courier>...</couriers>
+//   <couriers><courier><id/><state/><end_time/>[<commodity_id/><items_amount/><money/>]
+//       </courier>...</couriers>                 the load parts only for a runner on a deal
 //   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
 //   <bonuses><bonus><type/><start_time/><end_time/>
 //       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
@@ -76,6 +98,8 @@ inline constexpr std::string_view couriers = "couriers";
 inline constexpr std::string_view courier = "courier";
 inline constexpr std::string_view courier_state = "state";
 inline constexpr std::string_view end_time = "end_time";
+inline constexpr std::string_view courier_commodity_id = "commodity_id";
+inline constexpr std::string_view courier_items_amount = "items_amount";
 inline constexpr std::string_view start_time = "start_time";
 inline constexpr std::string_view skills = "skills";
 inline constexpr std::string_view skill = "skill";
@@ -105,5 +129,8 @@ inline constexpr int error_incomplete_reply = -1;
 // Refusals of the simulated game server that a sender may handle.
 inline constexpr int error_bad_request = 10;        // a field is missing or of the wrong kind
 inline constexpr int error_invalid_nickname = 11;   // a nickname the name rules refuse
+inline constexpr int error_price_mismatch = 12;     // the client's figure is not the server's offer
+inline constexpr int error_not_enough_gold = 13;    // the player's gold does not cover the price
+inline constexpr int error_no_deal = 14;            // no finished deal of that runner to complete
 
 }  // namespace velmora2::native::protocol

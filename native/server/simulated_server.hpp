@@ -12,6 +12,26 @@
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
 //
+// - "/api/fillWallet.do": cash for gold, as one of the vault's three refill offers (100, 50
+//   and 25 per cent of the capacity, each at most the free room) priced by the gold table;
+//   refused with `protocol::error_price_mismatch` unless the held cash, the cash and the gold
+//   are the server's own offer (an offer of no cash included), with
+//   `protocol::error_not_enough_gold` when the gold does not cover it.
+// - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
+//   now (heat cools at the police rules' rate); refused when that price is above the agreed
+//   one (`error_price_mismatch`) or above the gold (`error_not_enough_gold`).
+// - "/api/completedeal.do" with the action "DITCH": drops a finished runner's load and frees
+//   it; "/api/premiumCompleteDeal.do": takes a finished runner's whole load in (goods into
+//   storage, cash into the vault beyond its capacity) for the server's rent (goods: the storage
+//   rent of the units; cash: the cash times the WALLET level's rent coefficient, rounded up),
+//   refused like the heat reset. A runner without a finished deal is refused with
+//   `protocol::error_no_deal`. The action "COLLECT" is refused (`error_bad_request`): taking a
+//   load in as far as it fits needs the storage rules of the collection, which this server
+//   does not keep yet.
+//
+// Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
+// commodity_id, items, money); runners without one are idle.
+//
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
 // always the server's own: a client figure is never taken as the amount to charge.
@@ -51,7 +71,18 @@ private:
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
     xml_node share_reward(const std::string& account, const xml_node& body);
+    xml_node fill_wallet(const std::string& account, const xml_node& body);
+    xml_node reset_heat(const std::string& account, const xml_node& body);
+    xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
     xml_node player_node(const util::value& player) const;
+    // The answer of a change: the clock and the player's new state.
+    xml_node player_answer(const util::value& player) const;
+    // The owned level of a crew skill, a new player's when the profile has no crew.
+    std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
+    // The vault's capacity of the owned "WALLET" level (the stored figure without one).
+    std::int64_t wallet_capacity(const util::value& player) const;
+    // The heat points now, cooled since they were last set.
+    double heat_now(const util::value& player) const;
     void save();
 
     util::value rules_;  // world.json
