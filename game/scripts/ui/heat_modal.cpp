@@ -191,7 +191,7 @@ engine::widget_ptr heat_modal::build_ui() {
     };
     lights_.bind("lights", animations::build(std::move(blink)));
 
-    update(0);
+    refresh(0);  // the first frame is filled in already
     return ui.dialog.root;
 }
 
@@ -204,10 +204,13 @@ void heat_modal::set_heat_hint(int level) {
 }
 
 void heat_modal::update(double dt) {
-    if (!valid()) return;
+    if (valid()) refresh(dt);
+}
+
+void heat_modal::refresh(double dt) {
     auto p = velmora2::Player_GetInstance();
     if (!p) {
-        finish(RESULT_CANCEL);
+        finish(RESULT_CANCEL);  // at its first frame when built without a player
         return;
     }
     const double now = velmora2::server_time();

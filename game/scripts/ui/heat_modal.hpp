@@ -108,6 +108,7 @@ public:
     bool protection_shown() const { return protection_view_; }
 
 private:
+    void refresh(double dt);
     void drop_heat();
     void finish(std::optional<result_code> code);
     void place();

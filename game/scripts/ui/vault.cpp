@@ -135,12 +135,16 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
         if (auto self = weak.lock()) self->finish();
     }));
-    update(0);
+    refresh();
     return ui.dialog.root;
 }
 
 void vault::update(double) {
-    if (!ui.boost_box || !valid()) return;
+    if (valid()) refresh();
+}
+
+void vault::refresh() {
+    if (!ui.boost_box) return;
     const double now = velmora2::server_time();
     double largest = 0;
     for (auto& [key, b] : boosts) {

@@ -66,6 +66,7 @@ public:
     } ui;
 
 private:
+    void refresh();
     void buy(double wallet_size, double cash, std::int64_t gold);
     void finish();
 };
