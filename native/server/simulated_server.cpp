@@ -222,10 +222,13 @@ xml_node simulated_server::fill_wallet(const std::string& account, const xml_nod
     const xml_node* size_node = body.child(proto::fill_wallet_size);
     const xml_node* cash_node = body.child(proto::fill_cash);
     const xml_node* gold_node = body.child(proto::fill_gold);
-    auto size = size_node ? size_node->number() : std::nullopt;
-    auto cash = cash_node ? cash_node->number() : std::nullopt;
-    auto gold = gold_node ? gold_node->integer() : std::nullopt;
-    if (!size || !cash || !gold) return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
+    const auto size_sent = size_node ? size_node->number() : std::nullopt;
+    const auto cash_sent = cash_node ? cash_node->number() : std::nullopt;
+    const auto gold_sent = gold_node ? gold_node->integer() : std::nullopt;
+    if (!size_sent || !cash_sent || !gold_sent)
+        return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
+    const double size = *size_sent, cash = *cash_sent;
+    const std::int64_t gold = *gold_sent;
 
     // The offers are the server's own: the free room, and half and a quarter of the capacity
     // as far as the room goes.
@@ -234,14 +237,14 @@ xml_node simulated_server::fill_wallet(const std::string& account, const xml_nod
     const std::int64_t room = std::max<std::int64_t>(0, capacity - held);
     const std::int64_t offers[] = {room, std::min(capacity / 2, room), std::min(capacity / 4, room)};
     const bool is_offer = std::any_of(std::begin(offers), std::end(offers),
-                                      [&](std::int64_t o) { return static_cast<double>(o) == *cash; });
-    if (*size != static_cast<double>(held) || !is_offer || !(*cash > 0))
+                                      [&](std::int64_t o) { return static_cast<double>(o) == cash; });
+    if (size != static_cast<double>(held) || !is_offer || !(cash > 0))
         return refusal(proto::error_price_mismatch, "no such refill offer for this vault");
-    const std::int64_t price = BalanceSettingsGoldDatabase().get(*cash);
-    if (*gold != price) return refusal(proto::error_price_mismatch, "the refill costs " + std::to_string(price) + " gold");
+    const std::int64_t price = BalanceSettingsGoldDatabase().get(cash);
+    if (gold != price) return refusal(proto::error_price_mismatch, "the refill costs " + std::to_string(price) + " gold");
     if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
     (*player)["gold"] = player->get("gold").integer_or(0) - price;
-    (*player)["money"] = held + static_cast<std::int64_t>(*cash);
+    (*player)["money"] = held + static_cast<std::int64_t>(cash);
     save();
     return player_answer(*player);
 }
