@@ -25,6 +25,7 @@
 #include "native/core/enums.hpp"
 #include "native/core/holder.hpp"
 #include "native/core/signal.hpp"
+#include "native/core/stats.hpp"
 
 namespace velmora2 {
 
@@ -70,6 +71,13 @@ struct police_exposure_record {
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
+// An equipment item bought and on its way: it arrives at `delivery_time` (server seconds).
+struct item_delivery_record {
+    int item_id = 0;
+    double delivery_time = 0;
+    friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -81,11 +89,29 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    int tile_x = 0;                  // the map tile the player stands on
+    int tile_y = 0;
     std::vector<courier_record> couriers;  // the hired runners, in slot order
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<bonus_record> bonuses;
     police_exposure_record police_exposure;
+    std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
+    std::vector<int> owned_items;                        // item ids the player has
     friend bool operator==(const player_state&, const player_state&) = default;
+};
+
+// The map tile a player stands on (`getTileInfo`); `getTileIndex` gives its x and y.
+struct tile_index {
+    int x = 0;
+    int y = 0;
+};
+class tile_info {
+public:
+    explicit tile_info(tile_index index) : index_(index) {}
+    tile_index getTileIndex() const { return index_; }
+
+private:
+    tile_index index_;
 };
 
 // A player of the game as other screens see it (dealers, chat partners, the player itself).
@@ -188,6 +214,7 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
+    tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
 
     // Hired runners and how many of them are on a deal.
     int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
@@ -202,14 +229,27 @@ public:
     BonusPtr getBonus(std::string_view type) const;
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
 
+    // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
+    // in the order bought; an item's arrival time (server seconds; 0 for an item not in
+    // delivery); the local completion of a delivery (the item leaves the list and is owned);
+    // the gold that delivers an item at once at `now` (one per started five minutes left, 0
+    // once it has arrived or for an item not in delivery).
+    native_list<int> getPendingItems() const;
+    double getItemDeliveryTime(int item_id) const;
+    void setItemDelivered(int item_id);
+    std::int64_t getItemDeliveryPrice(int item_id, double now) const;
+    bool ownsItem(int item_id) const;
+    // The player's stats by id (native/core/stats.hpp).
+    StatsPtr getDefaultStats() const;
+
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
 
     // Local edits a screen makes before the server confirms them (the server's next state
-    // replaces them; while updates are held they apply to the state shown). `removeGold` takes gold away, never below 0 (more than the player has is
-    // a caller's error: logged, and the gold goes to 0); `resetHeat` drops the heat to 0 from
-    // now on. Both run the stats-changed signal.
+    // replaces them; while updates are held they apply to the state shown). `removeGold` takes
+    // gold away, never below 0 (more than the player has is a caller's error: logged, and the
+    // gold goes to 0); `resetHeat` drops the heat to 0 from now on. Both run the stats-changed signal.
     void removeGold(std::int64_t gold);
     void resetHeat();
     // Undo of those edits when the server refused what they showed in advance: gold given back

@@ -9,6 +9,7 @@
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
 #include "native/db/prices.hpp"
+#include "native/db/items.hpp"
 
 namespace velmora2 {
 
@@ -296,6 +297,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
         }
     }
     for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));
+    if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

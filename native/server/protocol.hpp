@@ -19,6 +19,7 @@ namespace velmora2::native::protocol {
 
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
+inline constexpr std::string_view new_game_path = "/api/newGame.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
 inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";

@@ -86,6 +86,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
+    if (request.path == proto::new_game_path) return new_game(session_account_);
     if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::fill_wallet_path) return fill_wallet(session_account_, *parsed.node);
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
@@ -149,6 +150,23 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
     (*player)["nickname"] = name;
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
+xml_node simulated_server::new_game(const std::string& account) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    // The player keeps who they are (id, name, picture) and starts their progress afresh.
+    const auto& fresh = rules_.get("new_player");
+    (*player)["level"] = whole(fresh.get("level"), 1);
+    (*player)["respect_points"] = whole(fresh.get("respect_points"), 0);
+    (*player)["money"] = whole(fresh.get("money"), 0);
+    (*player)["max_money"] = whole(fresh.get("max_money"), 0);
+    (*player)["gold"] = whole(fresh.get("gold"), 0);
+    (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
+    (*player)["heat"] = 0;
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});

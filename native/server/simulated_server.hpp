@@ -70,6 +70,10 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
+    // Starts the account's progress afresh ("/api/newGame.do"): level, respect, cash, gold,
+    // crew and heat as a new player's; who the player is (id, name, picture) and the shares
+    // already rewarded stay.
+    xml_node new_game(const std::string& account);
     xml_node share_reward(const std::string& account, const xml_node& body);
     xml_node fill_wallet(const std::string& account, const xml_node& body);
     xml_node reset_heat(const std::string& account, const xml_node& body);

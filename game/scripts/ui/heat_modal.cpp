@@ -12,6 +12,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/ui/titled_view.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
@@ -65,6 +66,7 @@ std::shared_ptr<heat_modal> heat_modal::show(bool silent) {
     d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
     core::delegate_builder(std::move(d)).build(v);
     core::view_controller().show_modal_view(v, true);
+    record_opened(std::string(kind_name) + (silent ? " silent" : ""));
     return v;
 }
 

@@ -5,12 +5,14 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
+#include "game/scripts/ui/titled_view.hpp"
 
 namespace ui {
 
 engine::widget_ptr vault_full::build_ui(velmora2::SkillLevelPtr wallet_level, int id) {
     level = std::move(wallet_level);
     level_id = id;
+    record_opened(std::string(kind_name) + " level " + std::to_string(id));
     const auto& msg = engine::messages();
     advisor_dialog_look look;
     look.character = parts::accountant_picture(id);

@@ -7,6 +7,7 @@
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/network/dev_requests.hpp"
 #include "native/network/share_reward.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
@@ -169,6 +170,50 @@ TEST_F(simulated_server_test, a_share_earns_its_reward_once_and_unknown_shares_a
     EXPECT_EQ(gold(), start + level_reward + 2 * crew_reward);
     EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false, false}));
     EXPECT_TRUE(callbacks->calls.empty()) << "a refused share never reaches the core's error callbacks";
+}
+
+TEST_F(simulated_server_test, a_new_player_gets_its_crew_with_the_runners_and_the_vault_it_gives) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_TRUE(p);
+    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
+    ASSERT_TRUE(group);
+    auto wallet = group->getSkill("WALLET");
+    EXPECT_EQ(p->getSkillLevel(wallet->getId()), 1);
+    EXPECT_EQ(p->getSkillLevel(group->getSkill("COURIERS")->getId()), 1);
+    EXPECT_EQ(p->getMaxMoney(), static_cast<std::int64_t>(wallet->getLevel(1)->getValue()));
+    EXPECT_EQ(p->getCouriersCount(), 2);
+    EXPECT_EQ(p->getBusyCouriersCount(), 0);
+    EXPECT_DOUBLE_EQ(p->getPoliceExposure()->getHeatValue(sim->now()), 0);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(simulated_server_test, a_new_game_starts_the_progress_afresh_and_keeps_who_the_player_is) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_TRUE(p);
+    const auto id = p->id();
+    const auto fresh_gold = p->getGold();
+    net::share_reward({"levelUp", std::nullopt, std::nullopt}, [](bool) {});
+    run_network();
+    ASSERT_GT(velmora2::Player_GetInstance()->getGold(), fresh_gold);
+    int answers = 0;
+    net::new_game([&] { ++answers; });
+    run_network();
+    EXPECT_EQ(answers, 1);
+    p = velmora2::Player_GetInstance();
+    EXPECT_EQ(p->id(), id);
+    EXPECT_EQ(p->getGold(), fresh_gold);
+    EXPECT_EQ(p->getLevel(), 1);
+    // The share already rewarded is not paid again after the new game.
+    net::share_reward({"levelUp", std::nullopt, std::nullopt}, [](bool) {});
+    run_network();
+    EXPECT_EQ(velmora2::Player_GetInstance()->getGold(), fresh_gold);
+    EXPECT_TRUE(callbacks->calls.empty());
 }
 
 }  // namespace
