@@ -58,6 +58,16 @@ double PoliceExposure::getCooldownTime(double now) const {
     return getPoints(now) / record_.cooldown_rate;
 }
 
+std::int64_t police_reset_price(double points, double price_per_point) {
+    double price = std::max(0.0, points) * std::max(0.0, price_per_point);
+    if (!std::isfinite(price)) return 0;
+    return static_cast<std::int64_t>(std::ceil(price - 1e-9));
+}
+
+std::int64_t PoliceExposure::getResetPrice(double now) const {
+    return police_reset_price(getPoints(now), record_.price_per_point);
+}
+
 int PoliceExposure::getHeatLevel(double heat_value) {
     if (heat_value < 0.25) return 1;
     if (heat_value < 0.5) return 2;
@@ -65,7 +75,6 @@ int PoliceExposure::getHeatLevel(double heat_value) {
     return 4;
 }
 
-std::int64_t PoliceExposure::getResetPrice(double now) const { return native::heat_reset_price(getPoints(now)); }
 
 int player::getBusyCouriersCount() const {
     return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
@@ -74,6 +83,12 @@ int player::getBusyCouriersCount() const {
 CourierPtr player::getCourierAt(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= couriers_.size()) return nullptr;
     return CourierPtr(couriers_[static_cast<std::size_t>(index)]);
+}
+
+CourierPtr player::getFirstFreeCourier() const {
+    for (const auto& c : couriers_)
+        if (!c->isBusy()) return CourierPtr(c);
+    return nullptr;
 }
 
 int player::getSkillLevel(int skill_id) const {
@@ -116,31 +131,31 @@ void player::addRespectPoints(std::int64_t points) {
     stats_changed_.notify();
 }
 
-void player::removeGold(std::int64_t gold) {
-    if (gold <= 0) return;
-    if (gold > state_.gold) engine::logs().error("player: removeGold of more gold than the player has; the gold goes to 0");
-    state_.gold = std::max<std::int64_t>(0, state_.gold - gold);
+void player::removeGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold = std::max<std::int64_t>(0, state_.gold - amount);
     stats_changed_.notify();
 }
 
-void player::resetHeat() {
+void player::addGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold += amount;
+    stats_changed_.notify();
+}
+
+void player::resetHeat(double now) {
     state_.police_exposure.points = 0;
-    state_.police_exposure.time = server_time();
-    rebuild();
+    state_.police_exposure.time = now;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
     stats_changed_.notify();
 }
 
-void player::addGold(std::int64_t gold) {
-    if (gold <= 0) return;
-    state_.gold += gold;
+void player::restorePoliceExposure(const police_exposure_record& record) {
+    state_.police_exposure = record;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
     stats_changed_.notify();
 }
 
-void player::setPoliceExposure(const police_exposure_record& exposure) {
-    state_.police_exposure = exposure;
-    rebuild();
-    stats_changed_.notify();
-}
 
 std::int64_t player::getRentPrice(const Courier& courier) const { return native::storage_rent_price(courier.getItemsAmount()); }
 
@@ -178,11 +193,6 @@ void receive_player_state(player_state state) {
         return;
     }
     s.instance->apply_server_state(std::move(state));
-}
-
-std::int64_t heat_reset_price(double points) {
-    if (!(points > 0) || !std::isfinite(points)) return 0;
-    return static_cast<std::int64_t>(std::ceil(points / heat_points_per_gold - 1e-9));
 }
 
 std::int64_t storage_rent_price(std::int64_t items) {

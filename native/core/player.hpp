@@ -34,6 +34,7 @@ struct courier_record {
     int id = 0;
     CourierState state = CourierStateNotOccupied;
     double end_time = 0;  // server time at which the running deal ends; 0 while idle
+    int tag = 1;          // the runner's character, 1 to 8 (`velmora2.couriers`)
     // The load: goods of a commodity (a purchase) or cash (a sale); none while idle.
     int commodity_id = 0;
     std::int64_t items_amount = 0;
@@ -62,12 +63,14 @@ struct bonus_record {
 };
 
 // The police heat: `points` of heat at server time `time`, cooling down by `cooldown_rate`
-// points a second, out of `max_points` for a full bar.
+// points a second, out of `max_points` for a full bar. Dropping it costs `price_per_point`
+// gold per point left (`police_reset_price`).
 struct police_exposure_record {
     double points = 0;
     double max_points = 100;
     double cooldown_rate = 0;
     double time = 0;
+    double price_per_point = 0;
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
@@ -97,6 +100,7 @@ struct player_state {
     police_exposure_record police_exposure;
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
+    int tile_index = 0;                    // the map tile the player last stood on
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -132,6 +136,7 @@ public:
     int getId() const { return record_.id; }
     CourierState getState() const { return record_.state; }
     double getEndTime() const { return record_.end_time; }
+    int getTag() const { return record_.tag; }
     bool isBusy() const { return record_.state != CourierStateNotOccupied; }
     // The commodity of the deal (1..8), 0 while idle.
     int getCommodityId() const { return record_.commodity_id; }
@@ -191,15 +196,21 @@ public:
     double getHeatValue(double now) const;
     // Seconds until the heat has cooled down to 0; 0 when it has (or never cools).
     double getCooldownTime(double now) const;
+    // The gold that drops the heat at `now`: the points left times the price of one point,
+    // rounded up; 0 when nothing is left to drop.
+    std::int64_t getResetPrice(double now) const;
     // The heat level 1 (safe) to 4 (danger) of a heat fraction.
     static int getHeatLevel(double heat_value);
-    // The gold that drops the heat to 0 at `now` (`heat_reset_price` of the points then).
-    std::int64_t getResetPrice(double now) const;
+    const police_exposure_record& record() const { return record_; }
 
 private:
     police_exposure_record record_;
 };
 using PoliceExposurePtr = holder<const PoliceExposure>;
+
+// The reset price rule, shared by the client and the simulated server: `points` left at
+// `price_per_point` gold each, rounded up (a hair of rounding noise costs nothing).
+std::int64_t police_reset_price(double points, double price_per_point);
 
 class player final : public Profile {
 public:
@@ -215,12 +226,16 @@ public:
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
     tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
+    // The map tile the player last stood on.
+    int getTileIndex() const { return state_.tile_index; }
 
     // Hired runners and how many of them are on a deal.
     int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
     int getBusyCouriersCount() const;
     // The runner in slot `index` (from 0), or nothing past the hired ones.
     CourierPtr getCourierAt(int index) const;
+    // The first runner not on a deal, or nothing while every one is busy (or none is hired).
+    CourierPtr getFirstFreeCourier() const;
     // The owned level id of a skill, 0 when none is owned.
     int getSkillLevel(int skill_id) const;
     // The bonus of a type ("CashBoostBonus", "RespectBoostBonus", "PoliceProtectionBonus"),
@@ -241,21 +256,19 @@ public:
     bool ownsItem(int item_id) const;
     // The player's stats by id (native/core/stats.hpp).
     StatsPtr getDefaultStats() const;
+    // Local changes a screen shows before the server confirms them (a paid heat drop); the
+    // next server state replaces them. Each runs the stats-changed signal. Gold never goes
+    // below 0 and a negative amount is ignored; `resetHeat` leaves no heat from `now` on and
+    // `restorePoliceExposure` puts back what a refused drop took.
+    void removeGold(std::int64_t amount);
+    void addGold(std::int64_t amount);
+    void resetHeat(double now);
+    void restorePoliceExposure(const police_exposure_record& record);
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
 
-    // Local edits a screen makes before the server confirms them (the server's next state
-    // replaces them; while updates are held they apply to the state shown). `removeGold` takes
-    // gold away, never below 0 (more than the player has is a caller's error: logged, and the
-    // gold goes to 0); `resetHeat` drops the heat to 0 from now on. Both run the stats-changed signal.
-    void removeGold(std::int64_t gold);
-    void resetHeat();
-    // Undo of those edits when the server refused what they showed in advance: gold given back
-    // and the heat as it was before (both run the stats-changed signal).
-    void addGold(std::int64_t gold);
-    void setPoliceExposure(const police_exposure_record& exposure);
     // The gold that brings a buying runner's whole load in although its storage is full
     // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
     std::int64_t getRentPrice(const Courier& courier) const;
@@ -301,12 +314,9 @@ void Player_Destroy();
 
 namespace native {
 
-// The price rules the core and the game server share (gold, rounded up): dropping `points` of
-// police heat costs one gold per `heat_points_per_gold` points; storing goods beyond a full
-// storage costs one gold per `rent_items_per_gold` units.
-inline constexpr double heat_points_per_gold = 4;
+// The storage rent the core and the game server share: goods beyond a full storage cost one
+// gold per `rent_items_per_gold` units, rounded up.
 inline constexpr double rent_items_per_gold = 10;
-std::int64_t heat_reset_price(double points);
 std::int64_t storage_rent_price(std::int64_t items);
 
 // Creates the player from a server answer, or updates the one there is.

@@ -166,10 +166,41 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["max_money"] = whole(fresh.get("max_money"), 0);
     (*player)["gold"] = whole(fresh.get("gold"), 0);
     (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
-    (*player)["heat"] = 0;
+    (*player)["heat"] = 0.0;
+    (*player)["heat_time"] = now();
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
+// The heat of a profile at `t`: the points stored at "heat_time", cooled down since. A profile
+// without a time (saved before heat cooled here) keeps its points as they are.
+double simulated_server::heat_at(const util::value& player, double t) const {
+    double points = std::max(0.0, player.get("heat").number_or(0));
+    double rate = std::max(0.0, rules_.get("police").get("cooldown_rate").number_or(0.01));
+    const auto& since = player.get("heat_time");
+    if (!since.is_number()) return points;
+    return std::max(0.0, points - rate * std::max(0.0, t - since.number_or(t)));
+}
+
+xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
+    const xml_node* price = body.child(proto::price);
+    auto agreed = price ? price->integer() : std::nullopt;
+    if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    double t = now();
+    std::int64_t cost = police_reset_price(heat_at(*player, t), rules_.get("police").get("price_per_point").number_or(0));
+    if (cost != *agreed)
+        return refusal(proto::error_price_mismatch, "the heat drop costs " + std::to_string(cost) + " gold");
+    std::int64_t gold = player->get("gold").integer_or(0);
+    if (gold < cost) return refusal(proto::error_not_enough_gold, "not enough gold to drop the heat");
+    (*player)["gold"] = gold - cost;
+    (*player)["heat"] = 0.0;
+    (*player)["heat_time"] = t;
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
 }
 
 xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
@@ -226,14 +257,6 @@ std::int64_t simulated_server::wallet_capacity(const util::value& p) const {
     return p.get("max_money").integer_or(0);
 }
 
-double simulated_server::heat_now(const util::value& p) const {
-    double points = p.get("heat").number_or(0);
-    const auto& since = p.get("heat_time");
-    if (!since.is_number()) return std::max(0.0, points);
-    double rate = rules_.get("police").get("cooldown_rate").number_or(0.01);
-    return std::max(0.0, points - std::max(0.0, rate) * std::max(0.0, now() - since.as_number()));
-}
-
 xml_node simulated_server::fill_wallet(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
@@ -263,24 +286,6 @@ xml_node simulated_server::fill_wallet(const std::string& account, const xml_nod
     if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
     (*player)["gold"] = player->get("gold").integer_or(0) - price;
     (*player)["money"] = held + static_cast<std::int64_t>(cash);
-    save();
-    return player_answer(*player);
-}
-
-xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
-    auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* price_node = body.child(proto::reset_heat_price);
-    auto agreed = price_node ? price_node->integer() : std::nullopt;
-    if (!agreed) return refusal(proto::error_bad_request, "resetHeat needs a price");
-    // The heat may have cooled since the player saw the price: the server charges its own
-    // price now, never more than the player agreed to.
-    const std::int64_t price = heat_reset_price(heat_now(*player));
-    if (price > *agreed) return refusal(proto::error_price_mismatch, "the heat reset costs " + std::to_string(price) + " gold");
-    if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
-    (*player)["gold"] = player->get("gold").integer_or(0) - price;
-    (*player)["heat"] = 0.0;
-    (*player)["heat_time"] = now();
     save();
     return player_answer(*player);
 }
@@ -369,11 +374,14 @@ xml_node simulated_server::player_node(const util::value& p) const {
     std::vector<xml_node> couriers;
     for (std::int64_t i = 1; i <= runner_slots; ++i) {
         const util::value& deal = p.get("couriers").get(std::to_string(i));
+        const std::int64_t tag = (i - 1) % 8 + 1;
         if (!deal.is_table()) {
-            couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+            couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
+                                                   leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
             continue;
         }
-        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_state, deal.get("state").integer_or(0)),
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
+                                               leaf(proto::courier_state, deal.get("state").integer_or(0)),
                                                leaf(proto::end_time, deal.get("end_time").number_or(0)),
                                                leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
                                                leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
@@ -385,13 +393,15 @@ xml_node simulated_server::player_node(const util::value& p) const {
                leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
                leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
                leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
-               leaf(proto::gold, p.get("gold").integer_or(0)), el(proto::couriers, std::move(couriers)),
+               leaf(proto::gold, p.get("gold").integer_or(0)), leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
+               el(proto::couriers, std::move(couriers)),
                el(proto::skills, std::move(skills)),
                el(proto::police_exposure,
-                  {leaf(proto::exposure_points, heat_now(p)),
+                  {leaf(proto::exposure_points, heat_at(p, now())),
                    leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),
                    leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
-                   leaf(proto::exposure_time, now())})});
+                   leaf(proto::exposure_time, now()),
+                   leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
 }
 
 }  // namespace velmora2::native

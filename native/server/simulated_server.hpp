@@ -6,11 +6,17 @@
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
 //   the stored profile. The answer carries a new session, the server's clock and the player:
-//   its owned crew skills, the runners their "COURIERS" level gives (idle), the cash
-//   capacity of its "WALLET" level (skills database) and its police heat.
+//   its owned crew skills, the runners their "COURIERS" level gives (idle; the runner in slot
+//   n has the character tag (n - 1) % 8 + 1), the cash capacity of its "WALLET" level (skills
+//   database), its map tile and its police heat (cooling down at world.json's
+//   `police.cooldown_rate` from the time it was last set, priced at `police.price_per_point`).
 // - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
+// - "/api/resetHeat.do": drops the player's heat for gold. The cost is the server's own
+//   reset price now (points left after cooling down, times the price of a point); an agreed
+//   price that differs is refused with `protocol::error_price_mismatch`, too little gold with
+//   `protocol::error_not_enough_gold`.
 //
 // - "/api/fillWallet.do": cash for gold, as one of the vault's three refill offers (100, 50
 //   and 25 per cent of the capacity, each at most the free room) priced by the gold table;
@@ -74,10 +80,11 @@ private:
     // crew and heat as a new player's; who the player is (id, name, picture) and the shares
     // already rewarded stay.
     xml_node new_game(const std::string& account);
+    xml_node reset_heat(const std::string& account, const xml_node& body);
     xml_node share_reward(const std::string& account, const xml_node& body);
     xml_node fill_wallet(const std::string& account, const xml_node& body);
-    xml_node reset_heat(const std::string& account, const xml_node& body);
     xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
+    double heat_at(const util::value& player, double t) const;
     xml_node player_node(const util::value& player) const;
     // The answer of a change: the clock and the player's new state.
     xml_node player_answer(const util::value& player) const;
@@ -85,8 +92,6 @@ private:
     std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
     // The vault's capacity of the owned "WALLET" level (the stored figure without one).
     std::int64_t wallet_capacity(const util::value& player) const;
-    // The heat points now, cooled since they were last set.
-    double heat_now(const util::value& player) const;
     void save();
 
     util::value rules_;  // world.json

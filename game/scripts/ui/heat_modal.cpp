@@ -274,17 +274,17 @@ void heat_modal::drop_heat() {
     if (price <= p->getGold()) {
         engine::sounds().play(drop_sound);
         // Shown at once; should the server refuse, the player gets back what was shown.
-        const velmora2::police_exposure_record before = p->state().police_exposure;
+        const velmora2::police_exposure_record before = exposure->record();
         velmora2::network::reset_heat(price, [price, before](bool success) {
             if (success) return;
             if (auto player = velmora2::Player_GetInstance()) {
                 player->addGold(price);
-                player->setPoliceExposure(before);
+                player->restorePoliceExposure(before);
             }
             show_sync_error();
         });
         p->removeGold(price);
-        p->resetHeat();
+        p->resetHeat(now);
         ui.dropped_heat = true;
         return;
     }

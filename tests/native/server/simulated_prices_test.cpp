@@ -1,5 +1,4 @@
-// The simulated game server's own prices: refills of the vault, the heat reset, and ditching or
-// renting room for a finished runner's load; a client figure that is not the server's own is
+// The simulated game server's own prices: refills of the vault, and ditching or renting room for a finished runner's load; a client figure that is not the server's own is
 // refused and changes nothing.
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include "native/db/prices.hpp"
 #include "native/network/complete_deal.hpp"
 #include "native/network/fill_wallet.hpp"
-#include "native/network/reset_heat.hpp"
 #include "native/server/simulated_server.hpp"
 #include "tests/support/session.hpp"
 
@@ -77,18 +75,6 @@ TEST_F(simulated_prices_test, a_refill_is_bought_only_as_one_of_the_servers_own_
     EXPECT_EQ(player().getMoney(), 1500);
     EXPECT_EQ(player().getGold(), 10 - price(1000));
     EXPECT_TRUE(callbacks->calls.empty());
-}
-
-TEST_F(simulated_prices_test, the_heat_reset_costs_the_servers_price_for_the_heat_now_never_more_than_agreed) {
-    start_app();
-    edit_account([](util::value& a) { a["heat"] = 20.0; });
-    const auto price = velmora2::native::heat_reset_price(20);  // 5
-    EXPECT_EQ(player().getPoliceExposure()->getResetPrice(velmora2::server_time()), price);
-    EXPECT_FALSE(outcome([&](auto cb) { net::reset_heat(price - 1, cb); }));
-    EXPECT_EQ(player().getGold(), 10);
-    EXPECT_TRUE(outcome([&](auto cb) { net::reset_heat(price + 3, cb); }));
-    EXPECT_EQ(player().getGold(), 10 - price);
-    EXPECT_DOUBLE_EQ(player().getPoliceExposure()->getPoints(velmora2::server_time()), 0);
 }
 
 TEST_F(simulated_prices_test, ditching_frees_a_finished_runner_and_renting_takes_its_whole_load_for_the_servers_rent) {

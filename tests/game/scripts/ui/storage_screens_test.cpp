@@ -45,6 +45,9 @@ struct player_setup {
     std::vector<std::pair<double, std::pair<double, double>>> cash_boosts;  // value, start, end
 };
 
+// Gold per point of heat: 20 points cost 5.
+constexpr double heat_price_per_point = 0.25;
+
 xml_node leaf(std::string_view n, util::value v) { return xml_node::leaf(std::string(n), std::move(v)); }
 xml_node el(std::string_view n, std::vector<xml_node> c) { return xml_node::element(std::string(n), std::move(c)); }
 
@@ -72,7 +75,8 @@ std::vector<xml_node> player_reply(const player_setup& s) {
     player.children.push_back(el(proto::bonuses, std::move(bonuses)));
     player.children.push_back(el(proto::police_exposure,
                                  {leaf(proto::exposure_points, s.heat), leaf(proto::exposure_max_points, 100),
-                                  leaf(proto::exposure_cooldown_rate, 1), leaf(proto::exposure_time, t0)}));
+                                  leaf(proto::exposure_cooldown_rate, 1), leaf(proto::exposure_time, t0),
+                                  leaf(proto::exposure_price_per_point, heat_price_per_point)}));
     return reply;
 }
 
@@ -144,7 +148,7 @@ TEST_F(storage_screens_test, the_heat_view_shows_word_bar_cooldown_price_and_spe
         EXPECT_EQ(v->ui.text_label->text(), velmora2::StringsDatabase().get(c.speech));
         EXPECT_DOUBLE_EQ(v->ui.heat_bar->value(), c.heat / 100);
         EXPECT_EQ(v->ui.cooldown_time->text(), ui::format::duration_string(c.heat));
-        EXPECT_EQ(v->ui.payoff->price(), std::to_string(velmora2::native::heat_reset_price(c.heat)));
+        EXPECT_EQ(v->ui.payoff->price(), std::to_string(velmora2::police_reset_price(c.heat, heat_price_per_point)));
         EXPECT_FALSE(v->ui.bottom_panel->hidden());
         engine::views().back();
         EXPECT_EQ(v->result, ui::heat_modal::RESULT_CANCEL);
@@ -217,7 +221,7 @@ TEST_F(storage_screens_test, drop_heat_with_enough_gold_pays_at_once_and_the_scr
     EXPECT_TRUE(v->ui.dropped_heat);
     run_network();
     ASSERT_EQ(server->requests().back().wire.path, proto::reset_heat_path);
-    EXPECT_EQ(server->requests().back().body.child(proto::reset_heat_price)->integer(), 5);
+    EXPECT_EQ(server->requests().back().body.child(proto::price)->integer(), 5);
     EXPECT_TRUE(v->valid());
     EXPECT_EQ(v->ui.text_label->text(), velmora2::StringsDatabase().get(576));
     EXPECT_EQ(v->ui.payoff->price(), "0");
