@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
+#include "native/core/server_time.hpp"
 
 namespace velmora2 {
 
@@ -73,6 +74,7 @@ int PoliceExposure::getHeatLevel(double heat_value) {
     if (heat_value < 0.75) return 3;
     return 4;
 }
+
 
 int player::getBusyCouriersCount() const {
     return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
@@ -171,6 +173,9 @@ void player::restorePoliceExposure(const police_exposure_record& record) {
     stats_changed_.notify();
 }
 
+
+std::int64_t player::getRentPrice(const Courier& courier) const { return native::storage_rent_price(courier.getItemsAmount()); }
+
 void player::lockUpdates() { ++locks_; }
 
 void player::unlockUpdates() {
@@ -205,6 +210,11 @@ void receive_player_state(player_state state) {
         return;
     }
     s.instance->apply_server_state(std::move(state));
+}
+
+std::int64_t storage_rent_price(std::int64_t items) {
+    if (items <= 0) return 0;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(items) / rent_items_per_gold));
 }
 
 void set_level_thresholds(std::vector<std::int64_t> thresholds) { slot().thresholds = std::move(thresholds); }

@@ -35,6 +35,10 @@ struct courier_record {
     CourierState state = CourierStateNotOccupied;
     double end_time = 0;  // server time at which the running deal ends; 0 while idle
     int tag = 1;          // the runner's character, 1 to 8 (`velmora2.couriers`)
+    // The load: goods of a commodity (a purchase) or cash (a sale); none while idle.
+    int commodity_id = 0;
+    std::int64_t items_amount = 0;
+    double money = 0;
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -153,6 +157,12 @@ public:
     double getEndTime() const { return record_.end_time; }
     int getTag() const { return record_.tag; }
     bool isBusy() const { return record_.state != CourierStateNotOccupied; }
+    // The commodity of the deal (1..8), 0 while idle.
+    int getCommodityId() const { return record_.commodity_id; }
+    // The goods a buying runner carries.
+    std::int64_t getItemsAmount() const { return record_.items_amount; }
+    // The cash a selling runner carries.
+    double getMoney() const { return record_.money; }
 
 private:
     courier_record record_;
@@ -300,6 +310,10 @@ public:
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
 
+    // The gold that brings a buying runner's whole load in although its storage is full
+    // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
+    std::int64_t getRentPrice(const Courier& courier) const;
+
     void lockUpdates();
     void unlockUpdates();
     int lock_count() const { return locks_; }
@@ -341,6 +355,11 @@ bool Player_IsCreated();
 void Player_Destroy();
 
 namespace native {
+
+// The storage rent the core and the game server share: goods beyond a full storage cost one
+// gold per `rent_items_per_gold` units, rounded up.
+inline constexpr double rent_items_per_gold = 10;
+std::int64_t storage_rent_price(std::int64_t items);
 
 // Creates the player from a server answer, or updates the one there is.
 void receive_player_state(player_state state);

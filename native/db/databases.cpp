@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/prices.hpp"
 #include "native/db/items.hpp"
 
 namespace velmora2 {
@@ -322,6 +323,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 db.skills.groups_ = std::move(groups);
         }
     }
+    for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));
     if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);

@@ -122,6 +122,12 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             }
             r.state = static_cast<CourierState>(state);
             r.end_time = number(c, "couriers/courier", proto::end_time);
+            // The load of a runner on a deal; an idle runner's courier has none.
+            if (c.child(proto::courier_commodity_id)) {
+                r.commodity_id = static_cast<int>(integer(c, "couriers/courier", proto::courier_commodity_id));
+                r.items_amount = integer(c, "couriers/courier", proto::courier_items_amount);
+                r.money = number(c, "couriers/courier", proto::money);
+            }
             st.couriers.push_back(r);
         }
     }

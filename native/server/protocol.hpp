@@ -26,6 +26,9 @@ inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
 inline constexpr std::string_view buy_upgrade_path = "/api/buyUpgrade.do";
 inline constexpr std::string_view equip_upgrade_path = "/api/equipUpgrade.do";
 inline constexpr std::string_view boost_path = "/api/boost.do";
+inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";
+inline constexpr std::string_view complete_deal_path = "/api/completedeal.do";
+inline constexpr std::string_view premium_complete_deal_path = "/api/premiumCompleteDeal.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -66,6 +69,19 @@ inline constexpr std::string_view boost_type = "type";
 inline constexpr std::string_view boost_id = "id";
 inline constexpr std::string_view boost_gold = "gold";
 inline constexpr int boost_type_crew_delivery = 3;
+// Fill wallet body: <request><wallet_size>cash held</wallet_size><cash>cash bought</cash>
+//   <gold>gold paid</gold></request>: one of the vault's refill offers as the player saw it.
+inline constexpr std::string_view fill_wallet_size = "wallet_size";
+inline constexpr std::string_view fill_cash = "cash";
+inline constexpr std::string_view fill_gold = "gold";
+
+// Complete deal body: <request><action type="COLLECT|DITCH"/><courier><id>n</id></courier>
+//   </request>. Premium complete deal body: <request><courier><id>n</id>
+//   <completionCost>gold</completionCost></courier></request> (the rent price agreed to).
+inline constexpr std::string_view deal_action = "action";
+inline constexpr std::string_view deal_action_collect = "COLLECT";
+inline constexpr std::string_view deal_action_ditch = "DITCH";
+inline constexpr std::string_view completion_cost = "completionCost";
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
@@ -89,7 +105,8 @@ inline constexpr std::string_view tile_index = "tile_index";  // optional; 0 whe
 inline constexpr std::string_view price = "price";
 
 // Optional parts of <player>; a part that is there must be complete:
-//   <couriers><courier><id/><tag/><state/><end_time/></courier>...</couriers>
+//   <couriers><courier><id/><tag/><state/><end_time/>[<commodity_id/><items_amount/><money/>]
+//       </courier>...</couriers>                 the load parts only for a runner on a deal
 //   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
 //   <bonuses><bonus><type/><start_time/><end_time/>
 //       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
@@ -103,6 +120,8 @@ inline constexpr std::string_view courier = "courier";
 inline constexpr std::string_view courier_tag = "tag";
 inline constexpr std::string_view courier_state = "state";
 inline constexpr std::string_view end_time = "end_time";
+inline constexpr std::string_view courier_commodity_id = "commodity_id";
+inline constexpr std::string_view courier_items_amount = "items_amount";
 inline constexpr std::string_view start_time = "start_time";
 inline constexpr std::string_view skills = "skills";
 inline constexpr std::string_view skill = "skill";
@@ -144,5 +163,6 @@ inline constexpr int error_not_enough_gold = 13;    // the player cannot pay the
 inline constexpr int error_price_changed = 14;      // the agreed price is not the server's
 inline constexpr int error_not_available = 15;      // not for sale now (owned, in delivery, locked, unknown)
 inline constexpr int error_not_delivered = 16;      // a crew member taken in before arrival, or not hired
+inline constexpr int error_no_deal = 17;            // no finished deal of that runner to complete
 
 }  // namespace velmora2::native::protocol

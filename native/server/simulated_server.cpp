@@ -1,6 +1,8 @@
 #include "native/server/simulated_server.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
@@ -8,6 +10,7 @@
 #include "engine/core/table_dump.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/prices.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::native {
@@ -84,11 +87,14 @@ xml_node simulated_server::answer(const wire_request& request) {
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
     if (request.path == proto::new_game_path) return new_game(session_account_);
-    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::buy_upgrade_path) return buy_upgrade(session_account_, *parsed.node);
     if (request.path == proto::boost_path) return boost(session_account_, *parsed.node);
     if (request.path == proto::equip_upgrade_path) return equip_upgrade(session_account_, *parsed.node);
+    if (request.path == proto::fill_wallet_path) return fill_wallet(session_account_, *parsed.node);
+    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
+    if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
+    if (request.path == proto::premium_complete_deal_path) return complete_deal(session_account_, *parsed.node, true);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -403,6 +409,110 @@ xml_node simulated_server::equip_upgrade(const std::string& account, const xml_n
     return player_reply(*player);
 }
 
+std::int64_t simulated_server::owned_level(const util::value& p, std::string_view skill_name) const {
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    return owned.get(std::string(skill_name)).integer_or(0);
+}
+
+std::int64_t simulated_server::wallet_capacity(const util::value& p) const {
+    if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP"))
+        if (auto skill = group->getSkill("WALLET"))
+            if (auto record = skill->getLevel(static_cast<int>(owned_level(p, "WALLET"))))
+                return static_cast<std::int64_t>(record->getValue());
+    return p.get("max_money").integer_or(0);
+}
+
+xml_node simulated_server::fill_wallet(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* size_node = body.child(proto::fill_wallet_size);
+    const xml_node* cash_node = body.child(proto::fill_cash);
+    const xml_node* gold_node = body.child(proto::fill_gold);
+    const auto size_sent = size_node ? size_node->number() : std::nullopt;
+    const auto cash_sent = cash_node ? cash_node->number() : std::nullopt;
+    const auto gold_sent = gold_node ? gold_node->integer() : std::nullopt;
+    if (!size_sent || !cash_sent || !gold_sent)
+        return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
+    const double size = *size_sent, cash = *cash_sent;
+    const std::int64_t gold = *gold_sent;
+
+    // The offers are the server's own: the free room, and half and a quarter of the capacity
+    // as far as the room goes.
+    const std::int64_t capacity = wallet_capacity(*player);
+    const std::int64_t held = std::min(capacity, player->get("money").integer_or(0));
+    const std::int64_t room = std::max<std::int64_t>(0, capacity - held);
+    const std::int64_t offers[] = {room, std::min(capacity / 2, room), std::min(capacity / 4, room)};
+    const bool is_offer = std::any_of(std::begin(offers), std::end(offers),
+                                      [&](std::int64_t o) { return static_cast<double>(o) == cash; });
+    if (size != static_cast<double>(held) || !is_offer || !(cash > 0))
+        return refusal(proto::error_price_changed, "no such refill offer for this vault");
+    const std::int64_t price = BalanceSettingsGoldDatabase().get(cash);
+    if (gold != price) return refusal(proto::error_price_changed, "the refill costs " + std::to_string(price) + " gold");
+    if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
+    (*player)["gold"] = player->get("gold").integer_or(0) - price;
+    (*player)["money"] = held + static_cast<std::int64_t>(cash);
+    save();
+    return player_reply(*player);
+}
+
+xml_node simulated_server::complete_deal(const std::string& account, const xml_node& body, bool premium) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* courier = body.child(proto::courier);
+    const xml_node* id_node = courier ? courier->child(proto::id) : nullptr;
+    auto id = id_node ? id_node->integer() : std::nullopt;
+    if (!id) return refusal(proto::error_bad_request, "the deal's courier id is missing");
+    std::string action;
+    std::optional<std::int64_t> agreed;
+    if (premium) {
+        const xml_node* cost = courier->child(proto::completion_cost);
+        agreed = cost ? cost->integer() : std::nullopt;
+        if (!agreed) return refusal(proto::error_bad_request, "premiumCompleteDeal needs the completion cost");
+    } else {
+        const xml_node* a = body.child(proto::deal_action);
+        action = a && a->type ? *a->type : std::string();
+        if (action != proto::deal_action_ditch && action != proto::deal_action_collect)
+            return refusal(proto::error_bad_request, "completedeal needs the action COLLECT or DITCH");
+        if (action == proto::deal_action_collect)
+            return refusal(proto::error_bad_request, "collecting a load as far as it fits is not served");
+    }
+
+    auto& couriers = (*player)["couriers"];
+    if (!couriers.is_table()) couriers = util::value::make_table();
+    const std::string key = std::to_string(*id);
+    const util::value* deal = couriers.as_table().find(key);
+    if (!deal || deal->get("state").integer_or(0) == CourierStateNotOccupied || deal->get("end_time").number_or(0) > now())
+        return refusal(proto::error_no_deal, "runner " + key + " has no finished deal");
+
+    if (premium) {
+        const bool goods = deal->get("state").integer_or(0) == CourierStatePurchasing;
+        const std::int64_t items = deal->get("items").integer_or(0);
+        const double cash = deal->get("money").number_or(0);
+        std::int64_t price = 0;
+        if (goods) {
+            price = storage_rent_price(items);
+        } else {
+            auto conversion = GoldConversionDatabase().get(static_cast<int>(owned_level(*player, "WALLET")));
+            double coeff = conversion ? conversion->getRentPriceCoeff() : 0;
+            price = static_cast<std::int64_t>(std::ceil(cash * coeff - 1e-9));
+        }
+        if (price > *agreed) return refusal(proto::error_price_changed, "the rent costs " + std::to_string(price) + " gold");
+        if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
+        (*player)["gold"] = player->get("gold").integer_or(0) - price;
+        if (goods) {
+            auto& storage = (*player)["storage"];
+            if (!storage.is_table()) storage = util::value::make_table();
+            const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
+            storage.as_table().set(commodity, storage.get(commodity).integer_or(0) + items);
+        } else {
+            (*player)["money"] = player->get("money").integer_or(0) + static_cast<std::int64_t>(std::floor(cash));
+        }
+    }
+    couriers.as_table().erase(key);
+    save();
+    return player_reply(*player);
+}
+
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     auto el = [](std::string_view name, std::vector<xml_node> children) {
@@ -427,9 +537,21 @@ xml_node simulated_server::player_node(const util::value& p) const {
         }
     }
     std::vector<xml_node> couriers;
-    for (std::int64_t i = 1; i <= runner_slots; ++i)
-        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, (i - 1) % 8 + 1),
-                                               leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+    for (std::int64_t i = 1; i <= runner_slots; ++i) {
+        const util::value& deal = p.get("couriers").get(std::to_string(i));
+        const std::int64_t tag = (i - 1) % 8 + 1;
+        if (!deal.is_table()) {
+            couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
+                                                   leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+            continue;
+        }
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
+                                               leaf(proto::courier_state, deal.get("state").integer_or(0)),
+                                               leaf(proto::end_time, deal.get("end_time").number_or(0)),
+                                               leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
+                                               leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
+                                               leaf(proto::money, deal.get("money").number_or(0))}));
+    }
     const auto& heat = rules_.get("police");
     return el(proto::player,
               {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),

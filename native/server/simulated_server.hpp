@@ -30,6 +30,25 @@
 // - "/api/equipUpgrade.do": takes an arrived crew member into the crew (the owned level becomes
 //   the higher of the two) and ends its delivery; a member not hired or still on its way is
 //   refused (`error_not_delivered`).
+// - "/api/fillWallet.do": cash for gold, as one of the vault's three refill offers (100, 50
+//   and 25 per cent of the capacity, each at most the free room) priced by the gold table;
+//   refused with `protocol::error_price_changed` unless the held cash, the cash and the gold
+//   are the server's own offer (an offer of no cash included), with
+//   `protocol::error_not_enough_gold` when the gold does not cover it.
+// - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
+//   now (heat cools at the police rules' rate); refused when that price is above the agreed
+//   one (`error_price_changed`) or above the gold (`error_not_enough_gold`).
+// - "/api/completedeal.do" with the action "DITCH": drops a finished runner's load and frees
+//   it; "/api/premiumCompleteDeal.do": takes a finished runner's whole load in (goods into
+//   storage, cash into the vault beyond its capacity) for the server's rent (goods: the storage
+//   rent of the units; cash: the cash times the WALLET level's rent coefficient, rounded up),
+//   refused like the heat reset. A runner without a finished deal is refused with
+//   `protocol::error_no_deal`. The action "COLLECT" is refused (`error_bad_request`): taking a
+//   load in as far as it fits needs the storage rules of the collection, which this server
+//   does not keep yet.
+//
+// Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
+// commodity_id, items, money); runners without one are idle.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -75,12 +94,19 @@ private:
     xml_node new_game(const std::string& account);
     xml_node reset_heat(const std::string& account, const xml_node& body);
     xml_node share_reward(const std::string& account, const xml_node& body);
+    xml_node fill_wallet(const std::string& account, const xml_node& body);
+    xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
     double heat_at(const util::value& player, double t) const;
     xml_node buy_upgrade(const std::string& account, const xml_node& body);
     xml_node boost(const std::string& account, const xml_node& body);
     xml_node equip_upgrade(const std::string& account, const xml_node& body);
     xml_node player_reply(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
+    // The answer of a change: the clock and the player's new state.
+    // The owned level of a crew skill, a new player's when the profile has no crew.
+    std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
+    // The vault's capacity of the owned "WALLET" level (the stored figure without one).
+    std::int64_t wallet_capacity(const util::value& player) const;
     void save();
 
     util::value rules_;  // world.json

@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/prices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,18 @@ TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 0), 4);
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("noSuchValue", 7), 7);
     EXPECT_EQ(velmora2::native::level_for_points(levels.get(3)->getRespectPoints()), 3);
+    // Cash priced in gold: nothing for nothing, the first step that reaches the amount, and the
+    // last step's rate beyond it; a rent coefficient for every WALLET level.
+    const auto& gold = velmora2::BalanceSettingsGoldDatabase();
+    EXPECT_EQ(gold.get(0), 0);
+    EXPECT_EQ(gold.get(-5), 0);
+    EXPECT_EQ(gold.get(1), 1);
+    EXPECT_EQ(gold.get(1000), 2);
+    EXPECT_EQ(gold.get(1001), 4);
+    EXPECT_EQ(gold.get(2'000'000), 1400);
+    auto wallet = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP")->getSkill("WALLET");
+    for (int id = 1; id <= static_cast<int>(wallet->getLevelsCount()); ++id)
+        EXPECT_NE(velmora2::GoldConversionDatabase().get(id).get(), nullptr) << "WALLET level " << id;
 }
 
 struct bad_file_case {
@@ -48,7 +61,7 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -77,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"levels":[{"id":1,"respect_points":"x","name_key":1,"sharing_reward":1}]})",
                                     "respect_points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
-                                    "number"}),
+                                    "number"},
+                      bad_file_case{"gold_steps_not_ascending", "gold_prices.json",
+                                    R"({"prices":[{"cash":10,"gold":1},{"cash":5,"gold":2}]})", "above the step before"},
+                      bad_file_case{"rent_level_ids_skip", "gold_conversion.json",
+                                    R"({"levels":[{"id":2,"rent_price_coeff":0.1}]})", "needs the id 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
