@@ -17,6 +17,7 @@ struct database_set {
     StringsDatabaseImpl strings;
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
+    SkillsDatabaseImpl skills;
 };
 
 database_set& databases() { return engine::service<database_set>(); }
@@ -53,7 +54,32 @@ std::optional<double> BalanceValuesDatabaseImpl::find(std::string_view key) cons
     return it->second;
 }
 
+SkillLevelPtr Skill::getLevel(int level_id) const {
+    if (level_id < 1 || static_cast<std::size_t>(level_id) > levels.size()) return nullptr;
+    return SkillLevelPtr(levels[static_cast<std::size_t>(level_id) - 1]);
+}
+
+SkillPtr SkillGroup::getSkill(std::string_view skill_name) const {
+    for (const auto& s : skills)
+        if (s->name == skill_name) return SkillPtr(s);
+    return nullptr;
+}
+
+SkillGroupPtr SkillsDatabaseImpl::getGroup(std::string_view group_name) const {
+    for (const auto& g : groups_)
+        if (g->name == group_name) return SkillGroupPtr(g);
+    return nullptr;
+}
+
+SkillGroupPtr SkillsDatabaseImpl::findGroupBySkillId(int skill_id) const {
+    for (const auto& g : groups_)
+        for (const auto& s : g->skills)
+            if (s->id == skill_id) return SkillGroupPtr(g);
+    return nullptr;
+}
+
 const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
+const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
 
@@ -123,6 +149,75 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
     return out;
 }
 
+std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error) {
+    auto is_list = [](const util::value& x) { return x.is_table() && x.as_table().is_sequence(); };
+    auto at = [](const util::value& list, std::size_t i) -> const util::value& {
+        return list.get(static_cast<std::int64_t>(i));
+    };
+    std::vector<std::shared_ptr<const SkillGroup>> out;
+    const auto& groups = v.get("groups");
+    if (!is_list(groups)) {
+        error = "\"groups\" is not a list";
+        return {};
+    }
+    std::vector<int> skill_ids;
+    for (std::size_t gi = 1; gi <= groups.as_table().size(); ++gi) {
+        const auto& g = at(groups, gi);
+        std::string where = "group " + std::to_string(gi);
+        if (!g.get("name").is_text() || !whole(g.get("title_key")) || !is_list(g.get("skills"))) {
+            error = where + " needs a \"name\", a whole \"title_key\" and a list of \"skills\"";
+            return {};
+        }
+        auto group = std::make_shared<SkillGroup>();
+        group->name = g.get("name").as_text();
+        group->title_key = whole_of(g.get("title_key"));
+        const auto& skills = g.get("skills");
+        for (std::size_t si = 1; si <= skills.as_table().size(); ++si) {
+            const auto& sk = at(skills, si);
+            std::string swhere = where + " skill " + std::to_string(si);
+            if (!whole(sk.get("id")) || !sk.get("name").is_text() || !whole(sk.get("title_key")) ||
+                !is_list(sk.get("levels"))) {
+                error = swhere + " needs a whole \"id\" and \"title_key\", a \"name\" and a list of \"levels\"";
+                return {};
+            }
+            auto skill = std::make_shared<Skill>();
+            skill->id = static_cast<int>(whole_of(sk.get("id")));
+            skill->name = sk.get("name").as_text();
+            skill->title_key = whole_of(sk.get("title_key"));
+            for (int id : skill_ids) {
+                if (id == skill->id) {
+                    error = swhere + " has the id " + std::to_string(id) + " of another skill";
+                    return {};
+                }
+            }
+            skill_ids.push_back(skill->id);
+            const auto& levels = sk.get("levels");
+            for (std::size_t li = 1; li <= levels.as_table().size(); ++li) {
+                const auto& l = at(levels, li);
+                std::string lwhere = swhere + " level " + std::to_string(li);
+                if (!whole(l.get("id")) || !l.get("value").is_number() || !whole(l.get("level_required")) ||
+                    !whole(l.get("title_key"))) {
+                    error = lwhere + " needs a whole \"id\", \"level_required\" and \"title_key\" and a number \"value\"";
+                    return {};
+                }
+                auto level = std::make_shared<SkillLevel>();
+                level->id = static_cast<int>(whole_of(l.get("id")));
+                level->value = l.get("value").as_number();
+                level->level_required = static_cast<int>(whole_of(l.get("level_required")));
+                level->title_key = whole_of(l.get("title_key"));
+                if (level->id != static_cast<int>(li)) {
+                    error = lwhere + " has the id " + std::to_string(level->id) + "; level ids count from 1";
+                    return {};
+                }
+                skill->levels.push_back(std::move(level));
+            }
+            group->skills.push_back(std::move(skill));
+        }
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
 database_report load_databases(const std::filesystem::path& data_dir) {
     database_report report;
     auto& db = databases();
@@ -183,6 +278,20 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 }
                 db.balance.values_[k.text()] = v.as_number();
             }
+        }
+    }
+    {
+        auto file = data_dir / "skills.json";
+        auto d = read_data_file(file);
+        if (!d.ok()) {
+            report.errors.push_back(d.error);
+        } else {
+            std::string error;
+            auto groups = parse_skills(d.value, error);
+            if (!error.empty())
+                fail(file, error);
+            else
+                db.skills.groups_ = std::move(groups);
         }
     }
     for (const auto& e : report.errors) engine::logs().error(e);

@@ -116,7 +116,9 @@ xml_node simulated_server::login(const xml_node& body) {
                                           {"respect_points", whole(fresh.get("respect_points"), 0)},
                                           {"money", whole(fresh.get("money"), 0)},
                                           {"max_money", whole(fresh.get("max_money"), 0)},
-                                          {"gold", whole(fresh.get("gold"), 0)}});
+                                          {"gold", whole(fresh.get("gold"), 0)},
+                                          {"skills", fresh.get("skills").is_table() ? fresh.get("skills")
+                                                                                     : util::value::make_table()}});
     }
     std::int64_t sessions = world_.get("sessions_made").integer_or(0) + 1;
     world_["sessions_made"] = sessions;
@@ -182,14 +184,43 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
 
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    return xml_node::element(std::string(proto::player),
-                             {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
-                              leaf(proto::avatar_url, p.get("avatar_url").text_or("")),
-                              leaf(proto::level, p.get("level").integer_or(1)),
-                              leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
-                              leaf(proto::money, p.get("money").integer_or(0)),
-                              leaf(proto::max_money, p.get("max_money").integer_or(0)),
-                              leaf(proto::gold, p.get("gold").integer_or(0))});
+    auto el = [](std::string_view name, std::vector<xml_node> children) {
+        return xml_node::element(std::string(name), std::move(children));
+    };
+
+    // Owned crew levels by skill name; a profile saved before it had any takes a new player's.
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    std::vector<xml_node> skills;
+    std::int64_t max_money = p.get("max_money").integer_or(0);
+    std::int64_t runner_slots = 0;
+    if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP")) {
+        for (const auto& skill : group->getSkills()) {
+            std::int64_t level = owned.get(skill->getName()).integer_or(0);
+            if (level <= 0) continue;
+            skills.push_back(el(proto::skill, {leaf(proto::id, skill->getId()), leaf(proto::skill_level, level)}));
+            auto record = skill->getLevel(static_cast<int>(level));
+            if (!record) continue;
+            // The wallet's capacity and the runner slots follow from the owned crew.
+            if (skill->getName() == "WALLET") max_money = static_cast<std::int64_t>(record->getValue());
+            if (skill->getName() == "COURIERS") runner_slots = static_cast<std::int64_t>(record->getValue());
+        }
+    }
+    std::vector<xml_node> couriers;
+    for (std::int64_t i = 1; i <= runner_slots; ++i)
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+    const auto& heat = rules_.get("police");
+    return el(proto::player,
+              {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
+               leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
+               leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
+               leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
+               leaf(proto::gold, p.get("gold").integer_or(0)), el(proto::couriers, std::move(couriers)),
+               el(proto::skills, std::move(skills)),
+               el(proto::police_exposure,
+                  {leaf(proto::exposure_points, p.get("heat").number_or(0)),
+                   leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),
+                   leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
+                   leaf(proto::exposure_time, now())})});
 }
 
 }  // namespace velmora2::native
