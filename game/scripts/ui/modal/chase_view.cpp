@@ -106,6 +106,8 @@ engine::widget_ptr chase_view::build_ui(const scene_args& args) {
     scene s = make_scene(args);
     util::ensure(s.widget != nullptr, "chase_view: the scene has no widget");
     ui.scene = s.widget;
+    ui.scene->set_origin(0, 0);
+    ui.scene->set_size(1, 1);  // full screen
     scene_sink_ = std::move(s.set_property);
 
     std::weak_ptr<chase_view> weak = std::static_pointer_cast<chase_view>(shared_from_this());
