@@ -25,6 +25,7 @@
 #include "native/core/enums.hpp"
 #include "native/core/holder.hpp"
 #include "native/core/signal.hpp"
+#include "native/core/stats.hpp"
 
 namespace velmora2 {
 
@@ -66,6 +67,13 @@ struct police_exposure_record {
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
+// An equipment item bought and on its way: it arrives at `delivery_time` (server seconds).
+struct item_delivery_record {
+    int item_id = 0;
+    double delivery_time = 0;
+    friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -81,6 +89,8 @@ struct player_state {
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<bonus_record> bonuses;
     police_exposure_record police_exposure;
+    std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
+    std::vector<int> owned_items;                        // item ids the player has
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -189,6 +199,19 @@ public:
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
+
+    // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
+    // in the order bought; an item's arrival time (server seconds; 0 for an item not in
+    // delivery); the local completion of a delivery (the item leaves the list and is owned);
+    // the gold that delivers an item at once at `now` (one per started five minutes left, 0
+    // once it has arrived or for an item not in delivery).
+    native_list<int> getPendingItems() const;
+    double getItemDeliveryTime(int item_id) const;
+    void setItemDelivered(int item_id);
+    std::int64_t getItemDeliveryPrice(int item_id, double now) const;
+    bool ownsItem(int item_id) const;
+    // The player's stats by id (native/core/stats.hpp).
+    StatsPtr getDefaultStats() const;
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.

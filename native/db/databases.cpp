@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/items.hpp"
 
 namespace velmora2 {
 
@@ -294,6 +295,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 db.skills.groups_ = std::move(groups);
         }
     }
+    if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

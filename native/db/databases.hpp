@@ -9,6 +9,7 @@
 //     skills.json          { "groups": [ { "name", "title_key", "skills": [ { "id", "name",
 //                            "title_key", "levels": [ { "id", "value", "level_required",
 //                            "title_key" } ] } ] } ] }   (level ids count 1, 2, 3... per skill)
+//     items.json           the equipment databases: native/db/items.hpp
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
 // a field of the wrong kind, level ids that do not count 1, 2, 3...) is an error that names the
