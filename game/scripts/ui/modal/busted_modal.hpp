@@ -1,5 +1,5 @@
 #pragma once
-// `ui.busted_modal` (module scripts/ui/busted_modal): the bust screen. A detective stands under
+// `ui.busted_modal` (module scripts/ui/modal/busted_modal): the bust screen. A detective stands under
 // two blinking police lights, says one of his bust lines and shows what is to be confiscated:
 // the goods of a purchase or the cash of a sale. The player ditches the load (after the ditch
 // confirmation), bribes the police with gold, or, when sharing is allowed, escapes by sharing

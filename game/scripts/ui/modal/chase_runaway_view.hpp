@@ -1,5 +1,5 @@
 #pragma once
-// `ui.chase_runaway_view` (module scripts/ui/chase_runaway_view): the runaway screen after an
+// `ui.chase_runaway_view` (module scripts/ui/modal/chase_runaway_view): the runaway screen after an
 // escaped chase. The runner's large picture stands on the frame; the frame holds the title
 // "KEY_CHASE_RUNAWAY_MODAL_TITLE", the speaker line ("KEY_CREW_COURIER", a comma, a blank and
 // the runner's name), one of the runner's escape lines, the reward ("KEY_CHASE_RUNAWAY_MODAL_REWARD",

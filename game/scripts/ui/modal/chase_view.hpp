@@ -1,5 +1,5 @@
 #pragma once
-// `ui.chase_view` (module scripts/ui/chase_view): the full-screen chase scene that comes before
+// `ui.chase_view` (module scripts/ui/modal/chase_view): the full-screen chase scene that comes before
 // the runaway screen or the bust screen. A modal view whose root is the chase scene, with a Skip
 // button laid over it that is offered for a few seconds only.
 //
