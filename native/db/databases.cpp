@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/in_app_purchases_load.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -19,6 +20,10 @@ struct database_set {
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
     SkillsDatabaseImpl skills;
+};
+
+struct tile_state {
+    TileDatabaseImpl tiles;
 };
 
 database_set& databases() { return engine::service<database_set>(); }
@@ -83,6 +88,7 @@ const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
 
@@ -296,6 +302,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
         }
     }
     if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
+    load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }
