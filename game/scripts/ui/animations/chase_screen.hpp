@@ -32,6 +32,8 @@ inline constexpr double chase_zoom_chase_start = 0.975;
 inline constexpr double chase_zoom_chase_end = 1.125;
 inline constexpr double chase_zoom_end = 0.75;
 inline constexpr double chase_curve_length = 6.0;
+// The whole timeline without frame steps: the interface-in and the car curves.
+inline constexpr double chase_scene_length = chase_interface_time + chase_curve_length;
 
 inline constexpr std::string_view chase_fail_sound = "chase/SFX_Fail.wav";
 inline constexpr std::string_view chase_getaway_sound = "chase/SFX_Getaway.wav";

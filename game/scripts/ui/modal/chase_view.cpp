@@ -10,6 +10,7 @@
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "native/widgets/game_widgets.hpp"
 
 namespace ui {
 
@@ -20,11 +21,22 @@ struct chase_view_state {
 };
 chase_view_state& state() { return velmora2::process_record<chase_view_state>(); }
 
-// The scene the game draws when no other source is set.
-chase_view::scene game_scene(const chase_view::scene_args&) {
+// The game's chase widget, playing for as long as the screen's timeline runs so that the
+// result sound, the overlay and the fade all come before it completes.
+chase_view::scene game_scene(const chase_view::scene_args& a) {
+    auto w = std::make_shared<velmora2::native::chase_widget>(a.city, a.courier_tag, a.commodity_id, a.amount,
+                                                              a.busted);
+    w->set_id("chase");
+    w->set_play_time(animations::chase_scene_length);
     chase_view::scene s;
-    s.widget = std::make_shared<engine::widget>();
-    s.widget->set_id("chase");
+    s.widget = w;
+    std::weak_ptr<velmora2::native::chase_widget> weak = w;
+    s.connect_completed = [weak](std::function<void()> handler) {
+        auto widget = weak.lock();
+        if (!widget) return engine::scoped_connection();
+        return widget->AnimationCompleted.connect_scoped(
+            [handler = std::move(handler)](velmora2::native::chase_widget&) { handler(); });
+    };
     return s;
 }
 

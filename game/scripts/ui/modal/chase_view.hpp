@@ -60,7 +60,8 @@ public:
         bool busted = false;
     };
     using scene_factory = std::function<scene(const scene_args&)>;
-    // Where the screens take their scene from; null restores the game's chase widget.
+    // Where the screens take their scene from; null restores the game's chase widget
+    // (`velmora2::native::chase_widget`), told to play as long as the timeline.
     static void set_scene_factory(scene_factory factory);
     static scene make_scene(const scene_args& args);
 

@@ -16,6 +16,7 @@
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 #include "game/scripts/ui/modal/chase_view.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
+#include "native/widgets/game_widgets.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
 
 namespace {
@@ -245,6 +246,36 @@ TEST_F(screens_test, a_skipped_chase_plays_no_result_sound) {
     v->ui.skip->click();
     run_until(7.0);
     EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(screens_test, the_game_chase_widget_plays_the_deal_for_the_whole_timeline) {
+    chase_view::set_scene_factory(nullptr);
+    auto v = show_chase(true);
+    auto w = std::dynamic_pointer_cast<velmora2::native::chase_widget>(v->ui.scene);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->city(), "Harbour Row");
+    EXPECT_EQ(w->courier_tag(), 3);
+    EXPECT_EQ(w->commodity_id(), 5);
+    EXPECT_EQ(w->amount(), 12);
+    EXPECT_TRUE(w->busted());
+    EXPECT_EQ(w->length(), ui::animations::chase_scene_length);
+    run_until(6.3);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(heard(), (std::vector<std::string>{std::string(ui::animations::chase_fail_sound)}));
+    EXPECT_EQ(v->scene_state().at("fade_opacity"), 0.9) << "the fade comes before the end";
+    run_until(6.4);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(v->result, chase_view::completed);
+
+    // Skipped, the widget is left as it was and completes no more.
+    ends = 0;
+    auto s = show_chase(false);
+    run_until(2.0);
+    ASSERT_TRUE(tap(*s->ui.skip));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(s->result, chase_view::skipped);
+    run_until(8.0);
+    EXPECT_EQ(ends, 1);
 }
 
 TEST(chase_view_contract, on_finished_is_required) {
