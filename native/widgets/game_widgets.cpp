@@ -344,6 +344,22 @@ void chase_widget::skip() {
     complete();
 }
 
+void chase_widget::set_play_time(double seconds) {
+    if (completed_) return;
+    const double played = phase_ * length_;
+    length_ = std::max(0.0, seconds);
+    const double remaining = length_ - played;
+    if (!(remaining > 0)) {
+        timer_.stop();
+        phase_ = 1;
+        complete();
+        return;
+    }
+    phase_ = played / length_;
+    timer_.tick = [this, played, remaining](double phase) { phase_ = (played + phase * remaining) / length_; };
+    timer_.start(remaining);
+}
+
 void chase_widget::complete() {
     if (completed_) return;
     completed_ = true;

@@ -292,6 +292,11 @@ public:
 
     engine::native_signal<chase_widget&> AnimationCompleted;
     void skip();
+    // How long the scene plays, counted from its start (`play_time` until set), so that it can
+    // follow the timeline of whoever voices it. The time already played counts; a scene that
+    // has played that long already completes at once.
+    void set_play_time(double seconds);
+    double length() const { return length_; }
     bool completed() const { return completed_; }
     double phase() const { return phase_; }
     const std::string& city() const { return city_; }
@@ -314,6 +319,7 @@ private:
     bool busted_;
     double phase_ = 0;
     bool completed_ = false;
+    double length_ = play_time;
     frame_timer timer_;
 };
 
