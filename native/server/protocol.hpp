@@ -19,6 +19,8 @@ namespace velmora2::native::protocol {
 
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
+inline constexpr std::string_view new_game_path = "/api/newGame.do";
+inline constexpr std::string_view collect_passive_deals_path = "/api/collectPassiveDeals.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
