@@ -1,5 +1,7 @@
 #include "native/core/player.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,90 @@ player_slot& slot() { return engine::service<player_slot>(); }
 
 }  // namespace
 
+double ModifierBonus::getCurrentModifierValue(double now) const {
+    double factor = 0;
+    for (const auto& m : record_.modifiers)
+        if (m.start_time <= now && now < m.end_time) factor = std::max(factor, m.value);
+    return factor;
+}
+
+std::optional<double> ModifierBonus::getClosestModifierEndTime(double now) const {
+    std::optional<double> closest;
+    for (const auto& m : record_.modifiers)
+        if (m.start_time <= now && now < m.end_time && (!closest || m.end_time < *closest)) closest = m.end_time;
+    return closest;
+}
+
+double ModifierBonus::getEndTime(double multiplier) const {
+    double end = 0;
+    for (const auto& m : record_.modifiers)
+        if (std::abs(1 + m.value - multiplier) < 1e-9) end = std::max(end, m.end_time);
+    return end;
+}
+
+double PoliceExposure::getPoints(double now) const {
+    double cooled = record_.cooldown_rate > 0 ? record_.cooldown_rate * std::max(0.0, now - record_.time) : 0;
+    return std::max(0.0, record_.points - cooled);
+}
+
+double PoliceExposure::getHeatValue(double now) const {
+    if (!(record_.max_points > 0)) return 0;
+    return std::clamp(getPoints(now) / record_.max_points, 0.0, 1.0);
+}
+
+double PoliceExposure::getCooldownTime(double now) const {
+    if (!(record_.cooldown_rate > 0)) return 0;
+    return getPoints(now) / record_.cooldown_rate;
+}
+
+int PoliceExposure::getHeatLevel(double heat_value) {
+    if (heat_value < 0.25) return 1;
+    if (heat_value < 0.5) return 2;
+    if (heat_value < 0.75) return 3;
+    return 4;
+}
+
+int player::getBusyCouriersCount() const {
+    return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
+}
+
+CourierPtr player::getCourierAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= couriers_.size()) return nullptr;
+    return CourierPtr(couriers_[static_cast<std::size_t>(index)]);
+}
+
+int player::getSkillLevel(int skill_id) const {
+    auto it = state_.skill_levels.find(skill_id);
+    return it == state_.skill_levels.end() ? 0 : it->second;
+}
+
+BonusPtr player::getBonus(std::string_view type) const {
+    for (const auto& b : bonuses_)
+        if (b->type() == type) return BonusPtr(b);
+    return nullptr;
+}
+
+void player::rebuild() {
+    couriers_.clear();
+    for (const auto& c : state_.couriers) couriers_.push_back(std::make_shared<const Courier>(c));
+    bonuses_.clear();
+    for (const auto& b : state_.bonuses) {
+        if (b.type == "PoliceProtectionBonus")
+            bonuses_.push_back(std::make_shared<const PoliceProtectionBonus>(b));
+        else
+            bonuses_.push_back(std::make_shared<const ModifierBonus>(b));
+    }
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+}
+
+void player::take(player_state state) {
+    bool couriers_changed = state.couriers != state_.couriers;
+    state_ = std::move(state);
+    rebuild();
+    stats_changed_.notify();
+    if (couriers_changed) courier_state_changed_.notify();
+}
+
 void player::addRespectPoints(std::int64_t points) {
     if (points <= 0) return;
     state_.respect_points += points;
@@ -35,9 +121,9 @@ void player::unlockUpdates() {
         return;
     }
     if (--locks_ > 0 || !held_) return;
-    state_ = std::move(*held_);
+    player_state next = std::move(*held_);
     held_.reset();
-    stats_changed_.notify();
+    take(std::move(next));
 }
 
 void player::apply_server_state(player_state state) {
@@ -45,8 +131,7 @@ void player::apply_server_state(player_state state) {
         held_ = std::move(state);
         return;
     }
-    state_ = std::move(state);
-    stats_changed_.notify();
+    take(std::move(state));
 }
 
 player_ptr Player_GetInstance() { return player_ptr(slot().instance); }
@@ -75,4 +160,26 @@ int level_for_points(std::int64_t respect_points) {
 }
 
 }  // namespace native
+}  // namespace velmora2
+
+namespace velmora2 {
+
+native_list<int> player::getPendingItems() const {
+    std::vector<int> ids;
+    for (const auto& i : state_.pending_items) ids.push_back(i.item_id);
+    return native_list<int>(std::move(ids));
+}
+
+double player::getItemDeliveryTime(int item_id) const {
+    for (const auto& i : state_.pending_items)
+        if (i.item_id == item_id) return i.delivery_time;
+    return 0;
+}
+
+native_list<PendingSkill> player::getPendingSkills() const {
+    std::vector<PendingSkill> list;
+    for (const auto& s : state_.pending_skills) list.emplace_back(s);
+    return native_list<PendingSkill>(std::move(list));
+}
+
 }  // namespace velmora2

@@ -15,14 +15,73 @@
 // and changes nothing.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "native/core/enums.hpp"
 #include "native/core/holder.hpp"
 #include "native/core/signal.hpp"
 
 namespace velmora2 {
+
+// One hired runner as the server keeps it: idle, or on a deal until its end time.
+struct courier_record {
+    int id = 0;
+    CourierState state = CourierStateNotOccupied;
+    double end_time = 0;  // server time at which the running deal ends; 0 while idle
+    int commodity_id = 0;            // the commodity of the running deal (ids from 1), 0 while idle
+    std::int64_t items_amount = 0;   // the items a buying runner brings
+    std::int64_t money = 0;          // the money a selling runner brings
+    friend bool operator==(const courier_record&, const courier_record&) = default;
+};
+
+// An equipment item bought and still on its way.
+struct pending_item_record {
+    int item_id = 0;
+    double delivery_time = 0;  // server time of its arrival
+    friend bool operator==(const pending_item_record&, const pending_item_record&) = default;
+};
+
+// A crew member hired and still on the way.
+struct pending_skill_record {
+    int skill_id = 0;
+    double delivery_end_time = 0;  // server time of its arrival
+    friend bool operator==(const pending_skill_record&, const pending_skill_record&) = default;
+};
+
+// One running multiplier of a boost: `value` is the factor (0.5 for a boost of half again),
+// in force from `start_time` until `end_time` (server seconds, end excluded).
+struct modifier_record {
+    std::string name;
+    double value = 0;
+    double start_time = 0;
+    double end_time = 0;
+    friend bool operator==(const modifier_record&, const modifier_record&) = default;
+};
+
+// A bonus of the player by its type name: the boosts "CashBoostBonus" and "RespectBoostBonus"
+// carry modifiers; "PoliceProtectionBonus" carries its start and end time.
+struct bonus_record {
+    std::string type;
+    std::vector<modifier_record> modifiers;
+    double start_time = 0;
+    double end_time = 0;
+    friend bool operator==(const bonus_record&, const bonus_record&) = default;
+};
+
+// The police heat: `points` of heat at server time `time`, cooling down by `cooldown_rate`
+// points a second, out of `max_points` for a full bar.
+struct police_exposure_record {
+    double points = 0;
+    double max_points = 100;
+    double cooldown_rate = 0;
+    double time = 0;
+    friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
+};
 
 // The player's state as the server keeps it.
 struct player_state {
@@ -35,6 +94,12 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    std::vector<courier_record> couriers;  // the hired runners, in slot order
+    std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
+    std::vector<bonus_record> bonuses;
+    police_exposure_record police_exposure;
+    std::vector<pending_item_record> pending_items;    // in the order bought
+    std::vector<pending_skill_record> pending_skills;  // in the order hired
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -49,9 +114,91 @@ public:
 };
 using ProfilePtr = holder<Profile>;
 
+// A hired runner.
+class Courier {
+public:
+    explicit Courier(courier_record r) : record_(std::move(r)) {}
+    int getId() const { return record_.id; }
+    CourierState getState() const { return record_.state; }
+    double getEndTime() const { return record_.end_time; }
+    bool isBusy() const { return record_.state != CourierStateNotOccupied; }
+    int getCommodityId() const { return record_.commodity_id; }
+    std::int64_t getItemsAmount() const { return record_.items_amount; }
+    std::int64_t getMoney() const { return record_.money; }
+
+private:
+    courier_record record_;
+};
+using CourierPtr = holder<const Courier>;
+
+// A crew member in delivery.
+class PendingSkill {
+public:
+    explicit PendingSkill(pending_skill_record r) : record_(r) {}
+    int getSkillId() const { return record_.skill_id; }
+    double getDeliveryEndTime() const { return record_.delivery_end_time; }
+
+private:
+    pending_skill_record record_;
+};
+
+// A bonus of the player; callers cast it to its class by the type they asked for.
+class Bonus {
+public:
+    explicit Bonus(bonus_record r) : record_(std::move(r)) {}
+    virtual ~Bonus() = default;
+    const std::string& type() const { return record_.type; }
+
+protected:
+    bonus_record record_;
+};
+using BonusPtr = holder<const Bonus>;
+
+// A boost: time-limited multipliers. Several may run at once (boosts bought one after
+// another); the factor in force is the largest running one.
+class ModifierBonus : public Bonus {
+public:
+    using Bonus::Bonus;
+    // The factor in force at `now` (0 while none runs).
+    double getCurrentModifierValue(double now) const;
+    // The nearest end time of the modifiers running at `now`, or none.
+    std::optional<double> getClosestModifierEndTime(double now) const;
+    // The end time of the latest modifier whose full multiplier (1 + factor) is `multiplier`,
+    // or 0 when there is none.
+    double getEndTime(double multiplier) const;
+    const std::vector<modifier_record>& getModifiers() const { return record_.modifiers; }
+};
+
+// Bust protection between a start and an end time.
+class PoliceProtectionBonus : public Bonus {
+public:
+    using Bonus::Bonus;
+    double getStartTime() const { return record_.start_time; }
+    double getEndTime() const { return record_.end_time; }
+};
+
+// The police heat, cooling down on the server clock.
+class PoliceExposure {
+public:
+    explicit PoliceExposure(police_exposure_record r) : record_(r) {}
+    // Heat points at `now`, never below 0.
+    double getPoints(double now) const;
+    double getMaxPoints() const { return record_.max_points; }
+    // Heat as a fraction 0 .. 1 of a full bar.
+    double getHeatValue(double now) const;
+    // Seconds until the heat has cooled down to 0; 0 when it has (or never cools).
+    double getCooldownTime(double now) const;
+    // The heat level 1 (safe) to 4 (danger) of a heat fraction.
+    static int getHeatLevel(double heat_value);
+
+private:
+    police_exposure_record record_;
+};
+using PoliceExposurePtr = holder<const PoliceExposure>;
+
 class player final : public Profile {
 public:
-    explicit player(player_state state) : state_(std::move(state)) {}
+    explicit player(player_state state) : state_(std::move(state)) { rebuild(); }
 
     const std::string& id() const override { return state_.id; }
     const std::string& getNickname() const override { return state_.nickname; }
@@ -63,6 +210,25 @@ public:
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
 
+    // Hired runners and how many of them are on a deal.
+    int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
+    int getBusyCouriersCount() const;
+    // The runner in slot `index` (from 0), or nothing past the hired ones.
+    CourierPtr getCourierAt(int index) const;
+    // The owned level id of a skill, 0 when none is owned.
+    int getSkillLevel(int skill_id) const;
+    // The bonus of a type ("CashBoostBonus", "RespectBoostBonus", "PoliceProtectionBonus"),
+    // or nothing while the player has none: a `ModifierBonus` for the boosts, a
+    // `PoliceProtectionBonus` for the protection.
+    BonusPtr getBonus(std::string_view type) const;
+    PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
+    // The ids of the equipment items in delivery (from index 0), and the arrival of one (0 for
+    // an id that is not in delivery).
+    native_list<int> getPendingItems() const;
+    double getItemDeliveryTime(int item_id) const;
+    // The crew members in delivery (from index 0).
+    native_list<PendingSkill> getPendingSkills() const;
+
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
@@ -73,6 +239,9 @@ public:
 
     // Runs after every change of the player's state (no arguments).
     signal_proxy<> getStatsChangedSignalProxy() const { return stats_changed_.proxy(); }
+    // Runs after a change of the runners (hired, sent off, back), after the stats-changed
+    // signal of the same change (no arguments).
+    signal_proxy<> getCourierStateChangedSignalProxy() const { return courier_state_changed_.proxy(); }
 
     // --- the core's side ---
     const player_state& state() const { return state_; }
@@ -82,10 +251,19 @@ public:
     const std::optional<player_state>& held_state() const { return held_; }
 
 private:
+    // Takes a new state and tells the signals.
+    void take(player_state state);
+    // The objects the getters hand out, made again from the state at every change.
+    void rebuild();
+
     player_state state_;
     std::optional<player_state> held_;
     int locks_ = 0;
     native_signal_source<> stats_changed_;
+    native_signal_source<> courier_state_changed_;
+    std::vector<std::shared_ptr<const Courier>> couriers_;
+    std::vector<std::shared_ptr<const Bonus>> bonuses_;
+    std::shared_ptr<const PoliceExposure> exposure_;
 };
 using player_ptr = holder<player>;
 

@@ -17,6 +17,9 @@ struct database_set {
     StringsDatabaseImpl strings;
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
+    SkillsDatabaseImpl skills;
+    ItemsDatabaseImpl items;
+    CommoditiesDatabaseImpl commodities;
 };
 
 database_set& databases() { return engine::service<database_set>(); }
@@ -53,7 +56,45 @@ std::optional<double> BalanceValuesDatabaseImpl::find(std::string_view key) cons
     return it->second;
 }
 
+SkillLevelPtr Skill::getLevel(int level_id) const {
+    if (level_id < 1 || static_cast<std::size_t>(level_id) > levels.size()) return nullptr;
+    return SkillLevelPtr(levels[static_cast<std::size_t>(level_id) - 1]);
+}
+
+SkillPtr SkillGroup::getSkill(std::string_view skill_name) const {
+    for (const auto& s : skills)
+        if (s->name == skill_name) return SkillPtr(s);
+    return nullptr;
+}
+
+SkillGroupPtr SkillsDatabaseImpl::getGroup(std::string_view group_name) const {
+    for (const auto& g : groups_)
+        if (g->name == group_name) return SkillGroupPtr(g);
+    return nullptr;
+}
+
+SkillGroupPtr SkillsDatabaseImpl::findGroupBySkillId(int skill_id) const {
+    for (const auto& g : groups_)
+        for (const auto& s : g->skills)
+            if (s->id == skill_id) return SkillGroupPtr(g);
+    return nullptr;
+}
+
 const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
+const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
+const ItemsDatabaseImpl& ItemsDatabase() { return databases().items; }
+const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
+
+ItemPtr ItemsDatabaseImpl::getItem(int id) const {
+    for (const auto& i : items_)
+        if (i->id == id) return ItemPtr(i);
+    return {};
+}
+
+CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
+    if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return {};
+    return CommodityPtr(commodities_[static_cast<std::size_t>(id) - 1]);
+}
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
 
@@ -123,6 +164,75 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
     return out;
 }
 
+std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error) {
+    auto is_list = [](const util::value& x) { return x.is_table() && x.as_table().is_sequence(); };
+    auto at = [](const util::value& list, std::size_t i) -> const util::value& {
+        return list.get(static_cast<std::int64_t>(i));
+    };
+    std::vector<std::shared_ptr<const SkillGroup>> out;
+    const auto& groups = v.get("groups");
+    if (!is_list(groups)) {
+        error = "\"groups\" is not a list";
+        return {};
+    }
+    std::vector<int> skill_ids;
+    for (std::size_t gi = 1; gi <= groups.as_table().size(); ++gi) {
+        const auto& g = at(groups, gi);
+        std::string where = "group " + std::to_string(gi);
+        if (!g.get("name").is_text() || !whole(g.get("title_key")) || !is_list(g.get("skills"))) {
+            error = where + " needs a \"name\", a whole \"title_key\" and a list of \"skills\"";
+            return {};
+        }
+        auto group = std::make_shared<SkillGroup>();
+        group->name = g.get("name").as_text();
+        group->title_key = whole_of(g.get("title_key"));
+        const auto& skills = g.get("skills");
+        for (std::size_t si = 1; si <= skills.as_table().size(); ++si) {
+            const auto& sk = at(skills, si);
+            std::string swhere = where + " skill " + std::to_string(si);
+            if (!whole(sk.get("id")) || !sk.get("name").is_text() || !whole(sk.get("title_key")) ||
+                !is_list(sk.get("levels"))) {
+                error = swhere + " needs a whole \"id\" and \"title_key\", a \"name\" and a list of \"levels\"";
+                return {};
+            }
+            auto skill = std::make_shared<Skill>();
+            skill->id = static_cast<int>(whole_of(sk.get("id")));
+            skill->name = sk.get("name").as_text();
+            skill->title_key = whole_of(sk.get("title_key"));
+            for (int id : skill_ids) {
+                if (id == skill->id) {
+                    error = swhere + " has the id " + std::to_string(id) + " of another skill";
+                    return {};
+                }
+            }
+            skill_ids.push_back(skill->id);
+            const auto& levels = sk.get("levels");
+            for (std::size_t li = 1; li <= levels.as_table().size(); ++li) {
+                const auto& l = at(levels, li);
+                std::string lwhere = swhere + " level " + std::to_string(li);
+                if (!whole(l.get("id")) || !l.get("value").is_number() || !whole(l.get("level_required")) ||
+                    !whole(l.get("title_key"))) {
+                    error = lwhere + " needs a whole \"id\", \"level_required\" and \"title_key\" and a number \"value\"";
+                    return {};
+                }
+                auto level = std::make_shared<SkillLevel>();
+                level->id = static_cast<int>(whole_of(l.get("id")));
+                level->value = l.get("value").as_number();
+                level->level_required = static_cast<int>(whole_of(l.get("level_required")));
+                level->title_key = whole_of(l.get("title_key"));
+                if (level->id != static_cast<int>(li)) {
+                    error = lwhere + " has the id " + std::to_string(level->id) + "; level ids count from 1";
+                    return {};
+                }
+                skill->levels.push_back(std::move(level));
+            }
+            group->skills.push_back(std::move(skill));
+        }
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
 database_report load_databases(const std::filesystem::path& data_dir) {
     database_report report;
     auto& db = databases();
@@ -185,6 +295,63 @@ database_report load_databases(const std::filesystem::path& data_dir) {
             }
         }
     }
+    {
+        auto file = data_dir / "skills.json";
+        auto d = read_data_file(file);
+        if (!d.ok()) {
+            report.errors.push_back(d.error);
+        } else {
+            std::string error;
+            auto groups = parse_skills(d.value, error);
+            if (!error.empty())
+                fail(file, error);
+            else
+                db.skills.groups_ = std::move(groups);
+        }
+    }
+    // Records of an id and a name key: items (any ids), commodities (ids 1, 2, 3...).
+    auto is_list = [](const util::value& x) { return x.is_table() && x.as_table().is_sequence(); };
+    auto at = [](const util::value& list, std::size_t i) -> const util::value& {
+        return list.get(static_cast<std::int64_t>(i));
+    };
+    auto load_named = [&](const char* file_name, const char* list_name, bool counted, auto add) {
+        auto file = data_dir / file_name;
+        auto d = read_data_file(file);
+        if (!d.ok()) {
+            report.errors.push_back(d.error);
+            return;
+        }
+        const auto& list = d.value.get(list_name);
+        if (!is_list(list)) {
+            fail(file, std::string("\"") + list_name + "\" is not a list");
+            return;
+        }
+        for (std::size_t i = 1; i <= list.as_table().size(); ++i) {
+            const auto& r = at(list, i);
+            if (!whole(r.get("id")) || !whole(r.get("name_key")) ||
+                (counted && whole_of(r.get("id")) != static_cast<std::int64_t>(i))) {
+                fail(file, std::string(list_name) + " entry " + std::to_string(i) + " needs a whole \"id\"" +
+                               (counted ? " counting from 1" : "") + " and a whole \"name_key\"");
+                return;
+            }
+        }
+        for (std::size_t i = 1; i <= list.as_table().size(); ++i) {
+            const auto& r = at(list, i);
+            add(static_cast<int>(whole_of(r.get("id"))), whole_of(r.get("name_key")));
+        }
+    };
+    load_named("items.json", "items", false, [&](int id, std::int64_t key) {
+        auto item = std::make_shared<Item>();
+        item->id = id;
+        item->name_key = key;
+        db.items.items_.push_back(std::move(item));
+    });
+    load_named("commodities.json", "commodities", true, [&](int id, std::int64_t key) {
+        auto c = std::make_shared<Commodity>();
+        c->id = id;
+        c->name_key = key;
+        db.commodities.commodities_.push_back(std::move(c));
+    });
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

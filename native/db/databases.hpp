@@ -6,6 +6,11 @@
 //     strings.json         { "strings": { "<key>": "<text>", ... } }
 //     levels.json          { "levels": [ { "id", "respect_points", "name_key", "sharing_reward" } ] }
 //     balance_values.json  { "values": { "<name>": <number>, ... } }
+//     skills.json          { "groups": [ { "name", "title_key", "skills": [ { "id", "name",
+//                            "title_key", "levels": [ { "id", "value", "level_required",
+//                            "title_key" } ] } ] } ] }   (level ids count 1, 2, 3... per skill)
+//     items.json           { "items": [ { "id", "name_key" } ] }
+//     commodities.json     { "commodities": [ { "id", "name_key" } ] }   (ids count 1, 2, 3...)
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
 // a field of the wrong kind, level ids that do not count 1, 2, 3...) is an error that names the
@@ -14,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +75,107 @@ public:
     std::unordered_map<std::string, double> values_;
 };
 
+// One level of a crew skill: its value (runner slots, the vault's cash capacity...), the
+// player level from which it can be hired and the name of the crew member.
+class SkillLevel {
+public:
+    int getId() const { return id; }
+    double getValue() const { return value; }
+    int getLevelRequired() const { return level_required; }
+    std::int64_t getTitleKey() const { return title_key; }
+
+    int id = 0;
+    double value = 0;
+    int level_required = 0;
+    std::int64_t title_key = 0;
+};
+using SkillLevelPtr = holder<const SkillLevel>;
+
+class Skill {
+public:
+    int getId() const { return id; }
+    const std::string& getName() const { return name; }
+    std::int64_t getTitleKey() const { return title_key; }
+    // The level of an id (from 1), or nothing.
+    SkillLevelPtr getLevel(int level_id) const;
+    std::size_t getLevelsCount() const { return levels.size(); }
+
+    int id = 0;
+    std::string name;
+    std::int64_t title_key = 0;
+    std::vector<std::shared_ptr<const SkillLevel>> levels;  // index = id - 1
+};
+using SkillPtr = holder<const Skill>;
+
+class SkillGroup {
+public:
+    const std::string& getName() const { return name; }
+    std::int64_t getTitleKey() const { return title_key; }
+    // The skill of a name ("WALLET"), or nothing.
+    SkillPtr getSkill(std::string_view skill_name) const;
+    const std::vector<std::shared_ptr<const Skill>>& getSkills() const { return skills; }
+
+    std::string name;
+    std::int64_t title_key = 0;
+    std::vector<std::shared_ptr<const Skill>> skills;
+};
+using SkillGroupPtr = holder<const SkillGroup>;
+
+class SkillsDatabaseImpl {
+public:
+    // The group of a name ("SMUGGLERSHIP"), or nothing.
+    SkillGroupPtr getGroup(std::string_view group_name) const;
+    // The group that holds the skill of an id, or nothing.
+    SkillGroupPtr findGroupBySkillId(int skill_id) const;
+    std::size_t size() const { return groups_.size(); }
+
+    std::vector<std::shared_ptr<const SkillGroup>> groups_;
+};
+
+// An equipment item, as the notifications and screens name it.
+class Item {
+public:
+    int getId() const { return id; }
+    std::int64_t getNameKey() const { return name_key; }
+
+    int id = 0;
+    std::int64_t name_key = 0;
+};
+using ItemPtr = holder<const Item>;
+
+class ItemsDatabaseImpl {
+public:
+    // The item of an id, or nothing.
+    ItemPtr getItem(int id) const;
+    std::size_t size() const { return items_.size(); }
+
+    std::vector<std::shared_ptr<const Item>> items_;
+};
+
+// A commodity of the market (ids from 1).
+class Commodity {
+public:
+    int getId() const { return id; }
+    std::int64_t getNameKey() const { return name_key; }
+
+    int id = 0;
+    std::int64_t name_key = 0;
+};
+using CommodityPtr = holder<const Commodity>;
+
+class CommoditiesDatabaseImpl {
+public:
+    // The commodity of an id (from 1), or nothing.
+    CommodityPtr get(int id) const;
+    std::size_t size() const { return commodities_.size(); }
+
+    std::vector<std::shared_ptr<const Commodity>> commodities_;
+};
+
+const ItemsDatabaseImpl& ItemsDatabase();
+const CommoditiesDatabaseImpl& CommoditiesDatabase();
 const StringsDatabaseImpl& StringsDatabase();
+const SkillsDatabaseImpl& SkillsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
 
@@ -96,6 +202,8 @@ data_file read_data_file(const std::filesystem::path& file);
 
 // The levels of a levels file's value; an error names what is wrong.
 std::vector<Level> parse_levels(const util::value& v, std::string& error);
+// The skill groups of a skills file's value; an error names what is wrong.
+std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error);
 
 }  // namespace native
 }  // namespace velmora2

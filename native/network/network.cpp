@@ -1,5 +1,6 @@
 #include "native/network/network.hpp"
 
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -83,6 +84,79 @@ void send(entry e) {
     });
 }
 
+// The optional parts of <player>: each one that is there must be complete; `missing` names
+// the first field that is not (as "couriers/courier/state").
+void read_player_parts(const xml_node& p, player_state& st, std::string& missing) {
+    auto number = [&](const xml_node& n, std::string_view part, std::string_view name) -> double {
+        const xml_node* c = n.child(name);
+        auto v = c ? c->number() : std::nullopt;
+        if (!v || !std::isfinite(*v)) {
+            if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
+            return 0;
+        }
+        return *v;
+    };
+    auto integer = [&](const xml_node& n, std::string_view part, std::string_view name) -> std::int64_t {
+        const xml_node* c = n.child(name);
+        auto v = c ? c->integer() : std::nullopt;
+        if (!v) {
+            if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
+            return 0;
+        }
+        return *v;
+    };
+    if (const xml_node* list = p.child(proto::couriers)) {
+        for (const auto& c : list->children) {
+            courier_record r;
+            r.id = static_cast<int>(integer(c, "couriers/courier", proto::id));
+            auto state = integer(c, "couriers/courier", proto::courier_state);
+            if (state < CourierStateNotOccupied || state > CourierStateBusted) {
+                if (missing.empty()) missing = "couriers/courier/state";
+                state = CourierStateNotOccupied;
+            }
+            r.state = static_cast<CourierState>(state);
+            r.end_time = number(c, "couriers/courier", proto::end_time);
+            st.couriers.push_back(r);
+        }
+    }
+    if (const xml_node* list = p.child(proto::skills)) {
+        for (const auto& c : list->children)
+            st.skill_levels[static_cast<int>(integer(c, "skills/skill", proto::id))] =
+                static_cast<int>(integer(c, "skills/skill", proto::skill_level));
+    }
+    if (const xml_node* list = p.child(proto::bonuses)) {
+        for (const auto& b : list->children) {
+            bonus_record r;
+            const xml_node* type = b.child(proto::bonus_type);
+            if (!type || type->text_form().empty()) {
+                if (missing.empty()) missing = "bonuses/bonus/type";
+                continue;
+            }
+            r.type = type->text_form();
+            r.start_time = number(b, "bonuses/bonus", proto::start_time);
+            r.end_time = number(b, "bonuses/bonus", proto::end_time);
+            if (const xml_node* mods = b.child(proto::modifiers)) {
+                for (const auto& m : mods->children) {
+                    modifier_record mr;
+                    const xml_node* name = m.child(proto::modifier_name);
+                    mr.name = name ? name->text_form() : std::string();
+                    mr.value = number(m, "bonuses/bonus/modifiers/modifier", proto::modifier_value);
+                    mr.start_time = number(m, "bonuses/bonus/modifiers/modifier", proto::start_time);
+                    mr.end_time = number(m, "bonuses/bonus/modifiers/modifier", proto::end_time);
+                    r.modifiers.push_back(std::move(mr));
+                }
+            }
+            st.bonuses.push_back(std::move(r));
+        }
+    }
+    if (const xml_node* e = p.child(proto::police_exposure)) {
+        st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
+        st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);
+        st.police_exposure.cooldown_rate = number(*e, "police_exposure", proto::exposure_cooldown_rate);
+        st.police_exposure.time = number(*e, "police_exposure", proto::exposure_time);
+    }
+}
+
 std::optional<player_state> read_player(const xml_node& p, std::string& missing) {
     player_state st;
     auto text = [&](std::string_view name, std::string& out, bool required) {
@@ -111,6 +185,7 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     whole(proto::money, st.money);
     whole(proto::max_money, st.max_money);
     whole(proto::gold, st.gold);
+    read_player_parts(p, st, missing);
     if (!missing.empty()) return std::nullopt;
     return st;
 }

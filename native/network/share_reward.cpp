@@ -9,9 +9,10 @@
 namespace velmora2::network {
 
 online_request share_reward_request(const share_reward_params& params, std::function<void(bool granted)> callback) {
-    std::vector<xml_node> fields{xml_node::leaf("type", params.type)};
-    if (params.upgrade_id) fields.push_back(xml_node::leaf("upgradeId", *params.upgrade_id));
-    if (params.level) fields.push_back(xml_node::leaf("level", *params.level));
+    namespace proto = native::protocol;
+    std::vector<xml_node> fields{xml_node::leaf(std::string(proto::share_type), params.type)};
+    if (params.upgrade_id) fields.push_back(xml_node::leaf(std::string(proto::share_upgrade_id), *params.upgrade_id));
+    if (params.level) fields.push_back(xml_node::leaf(std::string(proto::share_level), *params.level));
 
     online_request r;
     r.url = std::string(share_reward_path);

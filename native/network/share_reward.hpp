@@ -16,12 +16,13 @@
 #include <string_view>
 
 #include "native/network/request.hpp"
+#include "native/server/protocol.hpp"
 
 namespace velmora2::network {
 
-inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
-inline constexpr std::string_view share_reward_level_up = "levelUp";
-inline constexpr std::string_view share_reward_crew = "crew";
+inline constexpr std::string_view share_reward_path = native::protocol::share_reward_path;
+inline constexpr std::string_view share_reward_level_up = native::protocol::share_type_level_up;
+inline constexpr std::string_view share_reward_crew = native::protocol::share_type_crew;
 
 struct share_reward_params {
     std::string type;                     // "levelUp" or "crew"

@@ -22,6 +22,8 @@ inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 inline constexpr std::string_view new_game_path = "/api/newGame.do";
 inline constexpr std::string_view collect_passive_deals_path = "/api/collectPassiveDeals.do";
 
+inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
+
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
 
@@ -41,6 +43,14 @@ inline constexpr std::string_view token = "token";
 // Change profile body: <request><nickname>name</nickname></request>.
 inline constexpr std::string_view nickname = "nickname";
 
+// Share reward body: <request><type>levelUp|crew</type>[<upgradeId>id</upgradeId>
+//   <level>n</level>]</request>; the reply carries the player with the gold granted.
+inline constexpr std::string_view share_type = "type";
+inline constexpr std::string_view share_upgrade_id = "upgradeId";
+inline constexpr std::string_view share_level = "level";
+inline constexpr std::string_view share_type_level_up = "levelUp";
+inline constexpr std::string_view share_type_crew = "crew";
+
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
 inline constexpr std::string_view error_description = "description";
@@ -56,6 +66,34 @@ inline constexpr std::string_view money = "money";
 inline constexpr std::string_view max_money = "max_money";
 inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
+
+// Optional parts of <player>; a part that is there must be complete:
+//   <couriers><courier><id/><state/><end_time/></courier>...</couriers>
+//   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
+//   <bonuses><bonus><type/><start_time/><end_time/>
+//       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
+//   </bonus>...</bonuses>
+//   <police_exposure><points/><max_points/><cooldown_rate/><time/></police_exposure>
+inline constexpr std::string_view couriers = "couriers";
+inline constexpr std::string_view courier = "courier";
+inline constexpr std::string_view courier_state = "state";
+inline constexpr std::string_view end_time = "end_time";
+inline constexpr std::string_view start_time = "start_time";
+inline constexpr std::string_view skills = "skills";
+inline constexpr std::string_view skill = "skill";
+inline constexpr std::string_view skill_level = "level";
+inline constexpr std::string_view bonuses = "bonuses";
+inline constexpr std::string_view bonus = "bonus";
+inline constexpr std::string_view bonus_type = "type";
+inline constexpr std::string_view modifiers = "modifiers";
+inline constexpr std::string_view modifier = "modifier";
+inline constexpr std::string_view modifier_name = "name";
+inline constexpr std::string_view modifier_value = "value";
+inline constexpr std::string_view police_exposure = "police_exposure";
+inline constexpr std::string_view exposure_points = "points";
+inline constexpr std::string_view exposure_max_points = "max_points";
+inline constexpr std::string_view exposure_cooldown_rate = "cooldown_rate";
+inline constexpr std::string_view exposure_time = "time";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";

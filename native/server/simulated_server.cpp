@@ -1,5 +1,7 @@
 #include "native/server/simulated_server.hpp"
 
+#include <algorithm>
+
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -152,6 +154,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
+    if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::new_game_path) return new_game(session_account_);
     if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
     return refusal(proto::error_bad_request, "unknown request " + request.path);
@@ -209,6 +212,42 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
 }
 
+xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* type = body.child(proto::share_type);
+    if (!type) return refusal(proto::error_bad_request, "shareReward without a type");
+
+    // The amount is the server's: the level's sharing reward for a level-up, the balance value
+    // for a crew member. Each share earns once (per level, or per crew skill and level), so
+    // posting again never pays again.
+    std::string claim;
+    std::int64_t gold = 0;
+    if (type->text_form() == proto::share_type_level_up) {
+        auto level = static_cast<int>(player->get("level").integer_or(1));
+        claim = "levelUp:" + std::to_string(level);
+        if (auto record = LevelsDatabase().get(level).get()) gold = record->getSharingReward();
+    } else if (type->text_form() == proto::share_type_crew) {
+        const xml_node* upgrade = body.child(proto::share_upgrade_id);
+        const xml_node* level = body.child(proto::share_level);
+        auto crew_level = level ? level->integer() : std::nullopt;
+        if (!upgrade || upgrade->text_form().empty() || !crew_level)
+            return refusal(proto::error_bad_request, "crew shareReward without its crew level");
+        claim = "crew:" + upgrade->text_form() + ":" + std::to_string(*crew_level);
+        gold = static_cast<std::int64_t>(BalanceValuesDatabase().get("crewShareReward", 5));
+    } else {
+        return refusal(proto::error_bad_request, "unknown share type");
+    }
+    auto& claims = (*player)["share_claims"];
+    if (!claims.is_table()) claims = util::value::make_table();
+    if (claims.as_table().contains(claim)) gold = 0;
+    claims.as_table().set(claim, true);
+    (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
 util::value simulated_server::fresh_player(const std::string& id, const std::string& nickname) const {
     const auto& fresh = rules_.get("new_player");
     return util::table{{"id", id},
@@ -218,7 +257,8 @@ util::value simulated_server::fresh_player(const std::string& id, const std::str
                        {"respect_points", whole(fresh.get("respect_points"), 0)},
                        {"money", whole(fresh.get("money"), 0)},
                        {"max_money", whole(fresh.get("max_money"), 0)},
-                       {"gold", whole(fresh.get("gold"), 0)}};
+                       {"gold", whole(fresh.get("gold"), 0)},
+                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
 }
 
 xml_node simulated_server::new_game(const std::string& account) {
@@ -236,14 +276,43 @@ xml_node simulated_server::collect_passive_deals() {
 
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    return xml_node::element(std::string(proto::player),
-                             {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
-                              leaf(proto::avatar_url, p.get("avatar_url").text_or("")),
-                              leaf(proto::level, p.get("level").integer_or(1)),
-                              leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
-                              leaf(proto::money, p.get("money").integer_or(0)),
-                              leaf(proto::max_money, p.get("max_money").integer_or(0)),
-                              leaf(proto::gold, p.get("gold").integer_or(0))});
+    auto el = [](std::string_view name, std::vector<xml_node> children) {
+        return xml_node::element(std::string(name), std::move(children));
+    };
+
+    // Owned crew levels by skill name; a profile saved before it had any takes a new player's.
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    std::vector<xml_node> skills;
+    std::int64_t max_money = p.get("max_money").integer_or(0);
+    std::int64_t runner_slots = 0;
+    if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP")) {
+        for (const auto& skill : group->getSkills()) {
+            std::int64_t level = owned.get(skill->getName()).integer_or(0);
+            if (level <= 0) continue;
+            skills.push_back(el(proto::skill, {leaf(proto::id, skill->getId()), leaf(proto::skill_level, level)}));
+            auto record = skill->getLevel(static_cast<int>(level));
+            if (!record) continue;
+            // The wallet's capacity and the runner slots follow from the owned crew.
+            if (skill->getName() == "WALLET") max_money = static_cast<std::int64_t>(record->getValue());
+            if (skill->getName() == "COURIERS") runner_slots = static_cast<std::int64_t>(record->getValue());
+        }
+    }
+    std::vector<xml_node> couriers;
+    for (std::int64_t i = 1; i <= runner_slots; ++i)
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+    const auto& heat = rules_.get("police");
+    return el(proto::player,
+              {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
+               leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
+               leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
+               leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
+               leaf(proto::gold, p.get("gold").integer_or(0)), el(proto::couriers, std::move(couriers)),
+               el(proto::skills, std::move(skills)),
+               el(proto::police_exposure,
+                  {leaf(proto::exposure_points, p.get("heat").number_or(0)),
+                   leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),
+                   leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
+                   leaf(proto::exposure_time, now())})});
 }
 
 }  // namespace velmora2::native

@@ -5,7 +5,9 @@
 //
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
-//   the stored profile. The answer carries a new session, the server's clock and the player.
+//   the stored profile. The answer carries a new session, the server's clock and the player:
+//   its owned crew skills, the runners their "COURIERS" level gives (idle), the cash
+//   capacity of its "WALLET" level (skills database) and its police heat.
 // - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
@@ -81,6 +83,7 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
+    xml_node share_reward(const std::string& account, const xml_node& body);
     xml_node player_node(const util::value& player) const;
     xml_node new_game(const std::string& account);
     xml_node collect_passive_deals();

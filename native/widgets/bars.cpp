@@ -32,6 +32,7 @@ engine::vec2 police_exposure_bar::content_size() const {
 void police_exposure_bar::describe(std::string& line) const {
     if (!text_.empty()) dump_text::add(line, dump_text::quoted(text_));
     dump_text::add(line, "heat " + dump_text::number(heat_));
+    if (heat_delta_ != 0) dump_text::add(line, "delta " + dump_text::number(heat_delta_));
     dump_text::add_texture(line, texture_);
 }
 
@@ -39,6 +40,7 @@ const engine::widget_kind& police_exposure_bar::registered_kind() {
     using namespace engine;
     static const widget_kind kind{"police_exposure_bar", &widget::registered_kind(), &make_kind<police_exposure_bar>,
                                   {member_property<&police_exposure_bar::set_heat>("heat"),
+                                   member_property<&police_exposure_bar::set_heat_delta>("heat_delta"),
                                    caption_property<&police_exposure_bar::set_text>("text"),
                                    member_property<&police_exposure_bar::set_texture>("texture"),
                                    member_property<&police_exposure_bar::set_text_style>("text_style")}};

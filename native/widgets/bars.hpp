@@ -32,6 +32,9 @@ public:
     static const engine::widget_kind& registered_kind();
     void set_heat(double heat) { heat_ = heat; }
     double heat() const { return heat_; }
+    // The preview of extra heat, drawn after the fill, as a fraction of the bar (0: none).
+    void set_heat_delta(double delta) { heat_delta_ = delta; }
+    double heat_delta() const { return heat_delta_; }
     void set_text(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
     void set_texture(std::string id);
@@ -45,6 +48,7 @@ protected:
 
 private:
     double heat_ = 0;
+    double heat_delta_ = 0;
     std::string text_;
     std::string texture_;
     engine::text_style_ptr style_;

@@ -4,6 +4,8 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "native/core/player.hpp"
+#include "native/db/databases.hpp"
 
 namespace velmora2 {
 
@@ -30,6 +32,39 @@ std::optional<timed_delivery> last_arrival(const std::vector<timed_delivery>& li
 
 std::string notification_identifier(std::string_view name) {
     return std::string(notification_prefix) + std::string(name);
+}
+
+leave_world read_leave_world(double server_now, double device_now) {
+    leave_world w;
+    w.server_now = server_now;
+    w.device_now = device_now;
+    auto p = Player_GetInstance();
+    if (!p.get()) return w;
+    const auto& strings = StringsDatabase();
+    for (int id : p->getPendingItems()) {
+        auto item = ItemsDatabase().getItem(id);
+        w.pending_items.push_back({item.get() ? strings.get(item->getNameKey()) : std::string(),
+                                   p->getItemDeliveryTime(id)});
+    }
+    for (const auto& s : p->getPendingSkills()) {
+        auto group = SkillsDatabase().findGroupBySkillId(s.getSkillId());
+        w.pending_skills.push_back({group.get() ? strings.get(group->getTitleKey()) : std::string(),
+                                    s.getDeliveryEndTime()});
+    }
+    if (auto exposure = p->getPoliceExposure(); exposure.get()) w.heat_cooldown = exposure->getCooldownTime(server_now);
+    for (int i = 0; i < p->getCouriersCount(); ++i) {
+        auto c = p->getCourierAt(i);
+        if (!c.get()) continue;
+        runner_deal r;
+        r.state = c->getState();
+        r.end_time = c->getEndTime();
+        r.amount = c->getItemsAmount();
+        r.money = c->getMoney();
+        if (auto commodity = CommoditiesDatabase().get(c->getCommodityId()); commodity.get())
+            r.commodity_name = strings.get(commodity->getNameKey());
+        w.runners.push_back(std::move(r));
+    }
+    return w;
 }
 
 std::vector<engine::local_notification> leave_notifications(const leave_world& w) {

@@ -74,6 +74,12 @@ struct leave_world {
     std::vector<runner_deal> runners;            // in slot order
 };
 
+// The world of the player object now: its pending items and crew members (named through the
+// items and skills databases and the strings), its heat cool-down at `server_now` and its
+// runners (goods named through the commodities database). Without a player object: only the
+// two clocks.
+leave_world read_leave_world(double server_now, double device_now);
+
 // The notifications to schedule, in order (see the rules above). Texts are looked up in the
 // message catalogue registered now.
 std::vector<engine::local_notification> leave_notifications(const leave_world& world);

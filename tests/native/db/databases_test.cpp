@@ -47,7 +47,7 @@ class bad_data_files : public databases_test, public ::testing::WithParamInterfa
 TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empty) {
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
-    for (auto name : {"strings.json", "levels.json", "balance_values.json"})
+    for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json", "commodities.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -76,7 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"levels":[{"id":1,"respect_points":"x","name_key":1,"sharing_reward":1}]})",
                                     "respect_points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
-                                    "number"}),
+                                    "number"},
+                      bad_file_case{"items_missing", "items.json", nullptr, "items.json"},
+                      bad_file_case{"item_without_name_key", "items.json", R"({"items":[{"id":5}]})", "name_key"},
+                      bad_file_case{"commodity_ids_not_counted", "commodities.json",
+                                    R"({"commodities":[{"id":2,"name_key":1}]})", "counting from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(databases_test, items_and_commodities_name_what_is_in_delivery) {
+    velmora2::native::load_databases();
+    auto item = velmora2::ItemsDatabase().getItem(103);
+    ASSERT_TRUE(item.get());
+    EXPECT_EQ(velmora2::StringsDatabase().get(item->getNameKey()), "Armored Van");
+    EXPECT_FALSE(velmora2::ItemsDatabase().getItem(999).get());
+    auto weed = velmora2::CommoditiesDatabase().get(1);
+    ASSERT_TRUE(weed.get());
+    EXPECT_EQ(velmora2::StringsDatabase().get(weed->getNameKey()), "Weed");
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(0).get());
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(4).get());
+}
 
 }  // namespace

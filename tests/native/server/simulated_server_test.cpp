@@ -8,6 +8,7 @@
 #include "native/db/databases.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
+#include "native/network/share_reward.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
 
@@ -215,3 +216,36 @@ TEST_F(simulated_account_test, raised_notifications_carry_their_types) {
 }
 
 }  // namespace account_cases
+
+namespace {
+
+TEST_F(simulated_server_test, a_share_earns_its_reward_once_and_unknown_shares_are_refused) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto gold = [] { return velmora2::Player_GetInstance()->getGold(); };
+    auto level_reward = velmora2::LevelsDatabase().get(1).get()->getSharingReward();
+    auto crew_reward = static_cast<std::int64_t>(velmora2::BalanceValuesDatabase().get("crewShareReward", 5));
+    std::vector<bool> answers;
+    auto share = [&](velmora2::network::share_reward_params p) {
+        net::share_reward(p, [&](bool granted) { answers.push_back(granted); });
+        run_network();
+    };
+
+    auto start = gold();
+    share({"levelUp", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward);
+    share({"levelUp", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward) << "the same level pays once";
+    share({"crew", "37", 1});
+    EXPECT_EQ(gold(), start + level_reward + crew_reward);
+    share({"crew", "37", 2});
+    EXPECT_EQ(gold(), start + level_reward + 2 * crew_reward) << "another crew level pays again";
+    share({"crew", std::nullopt, 1});
+    share({"bragging", std::nullopt, std::nullopt});
+    EXPECT_EQ(gold(), start + level_reward + 2 * crew_reward);
+    EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false, false}));
+    EXPECT_TRUE(callbacks->calls.empty()) << "a refused share never reaches the core's error callbacks";
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/ui/format.hpp"
+#include "native/core/player.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
+#include "tests/support/session.hpp"
 
 namespace {
 
@@ -111,6 +113,55 @@ TEST_F(leave_plan_test, nothing_after_the_now_schedules_no_delivery_and_no_cool_
     leave_world w{server_now, device_now, {{"Old Radio", server_now}}, {{"Driver", server_now - 100}}, 0, {}};
     EXPECT_EQ(velmora2::leave_notifications(w).size(), 3u);
     w.heat_cooldown = -3;
+    EXPECT_EQ(velmora2::leave_notifications(w).size(), 3u);
+}
+
+// The world as the player object holds it after the server's answer: two items in delivery,
+// a crew member on the way, cooling heat and three runners, named through the databases.
+class leave_world_test : public velmora_test::dialog_fixture, public velmora_test::native_session {
+protected:
+    void SetUp() override {
+        dialog_fixture::SetUp();
+        start_session();
+    }
+};
+
+TEST_F(leave_world_test, reads_the_player_and_names_through_the_databases) {
+    const double now = velmora_test::native_session::start_time;
+    velmora2::player_state st;
+    st.id = "p1";
+    st.pending_items = {{101, now + 3'600}, {103, now + 10'800}};
+    st.pending_skills = {{2, now + 900}};
+    st.police_exposure = {50, 100, 0.5, now};  // 100 s to cool down
+    st.couriers = {{1, velmora2::CourierStateSelling, now + 300, 2, 0, 800},
+                   {2, velmora2::CourierStatePurchasing, now + 120, 1, 12, 0},
+                   {3, velmora2::CourierStateNotOccupied, 0, 0, 0, 0}};
+    velmora2::native::receive_player_state(st);
+
+    auto w = velmora2::read_leave_world(now, device_now);
+    ASSERT_EQ(w.pending_items.size(), 2u);
+    EXPECT_EQ(w.pending_items[1].name, "Armored Van");
+    EXPECT_DOUBLE_EQ(w.pending_items[1].time, now + 10'800);
+    ASSERT_EQ(w.pending_skills.size(), 1u);
+    EXPECT_EQ(w.pending_skills[0].name,
+              velmora2::StringsDatabase().get(velmora2::SkillsDatabase().findGroupBySkillId(2)->getTitleKey()));
+    EXPECT_DOUBLE_EQ(w.heat_cooldown, 100);
+    ASSERT_EQ(w.runners.size(), 3u);
+    EXPECT_EQ(w.runners[1].commodity_name, "Weed");
+    EXPECT_EQ(w.runners[0].money, 800);
+
+    auto list = velmora2::leave_notifications(w);
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[3].text, engine::messages().lookup("KEY_EQUIPMENT_DELIVERY_NOTIFICATION", "Armored Van"));
+    EXPECT_DOUBLE_EQ(list[3].time, device_now + 10'800);
+    EXPECT_DOUBLE_EQ(list[5].time, device_now + 100);
+    EXPECT_EQ(list[6].text, "12 Weed delivered, boss!");
+    EXPECT_DOUBLE_EQ(list[6].time, device_now + 120);
+}
+
+TEST_F(leave_world_test, without_a_player_only_the_clocks) {
+    auto w = velmora2::read_leave_world(1, 2);
+    EXPECT_TRUE(w.pending_items.empty() && w.pending_skills.empty() && w.runners.empty());
     EXPECT_EQ(velmora2::leave_notifications(w).size(), 3u);
 }
 

@@ -1,1 +1,2 @@
-set(TEST_DEPS game_scripts_l10n game_bundle native_network)
+# The notices and the funds prompts read the native player of a logged-in session.
+set(TEST_DEPS game_scripts_l10n game_bundle native_network native_server native_db game_scripts_ui_widgets)

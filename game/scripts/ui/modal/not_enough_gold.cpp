@@ -1,0 +1,83 @@
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
+
+#include <utility>
+
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/ui/button_colors.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/widgets/item_widget.hpp"
+#include "engine/core/log.hpp"
+#include "game/scripts/lib/records.hpp"
+
+namespace ui {
+
+namespace {
+constexpr std::string_view icon_texture = "ui/store/ico_gold:filtered";
+constexpr std::string_view backlight_texture = "ui/store/backlight_gold:filtered";
+constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";
+
+struct stack_link {
+    not_enough_gold::stack_source source;
+};
+stack_link& link() { return velmora2::process_record<stack_link>(); }
+}  // namespace
+
+void not_enough_gold::set_window_stack_source(stack_source source) { link().source = std::move(source); }
+
+std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std::function<void()> restore_callback) {
+    auto v = core::view::builder<not_enough_gold>().build(gold_missing);
+    core::view_controller().show_modal_view(v, true);
+    core::view_delegate d;
+    d.finished = [restore_callback = std::move(restore_callback)](core::view& w) {
+        core::view_controller().close_modal_view(w);
+        const auto result = core::result_of<not_enough_gold>(w);
+        if (!result) return;  // finalized from outside: no store, no restore
+        if (*result == RESULT_STORE) {
+            auto stack = link().source ? link().source() : nullptr;
+            if (!stack) {
+                engine::logs().error("not_enough_gold: no window stack to push the store on");
+                return;
+            }
+            stack->push_window(store_view::create(restore_callback));
+            return;
+        }
+        if (restore_callback) restore_callback();
+    };
+    core::delegate_builder(std::move(d)).build(v);
+    engine::sounds().play(notice_sound);
+    return v;
+}
+
+engine::widget_ptr not_enough_gold::build_ui(double missing) {
+    gold_missing = missing;
+    const auto& msg = engine::messages();
+    ui.prompt = build_prompt_frame(std::string(icon_texture), std::string(backlight_texture),
+                                   msg.lookup("KEY_MORE_GOLD_TITLE"));
+    ui.body = prompt_label("body", "large", msg.lookup("KEY_MORE_GOLD_BODY_1"));
+    ui.prompt.content_row->add_widget(ui.body);
+
+    auto bank = widgets::item_widget::create_btn(msg.lookup("KEY_MORE_GOLD_BUTTON"), button_colors.green);
+    bank->set_id("bank");
+    std::weak_ptr<not_enough_gold> weak = std::static_pointer_cast<not_enough_gold>(shared_from_this());
+    auto on = [weak](result_code code) {
+        return [weak, code](engine::button&) {
+            if (auto self = weak.lock()) self->finish(code);
+        };
+    };
+    keep(bank->clicked.connect_scoped(on(RESULT_STORE)));
+    keep(ui.prompt.close_button->clicked.connect_scoped(on(RESULT_CANCEL)));
+    ui.prompt.set_button(bank);
+    return ui.prompt.frame;
+}
+
+void not_enough_gold::back() { finish(RESULT_CANCEL); }
+
+void not_enough_gold::finish(result_code code) {
+    if (!valid()) return;
+    result = code;
+    finalize();
+}
+
+}  // namespace ui
