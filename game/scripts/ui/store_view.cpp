@@ -1,5 +1,7 @@
 #include "game/scripts/ui/store_view.hpp"
 
+#include "game/scripts/ui/titled_view.hpp"
+
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
@@ -10,7 +12,9 @@
 namespace ui {
 
 std::shared_ptr<store_view> store_view::create(std::function<void()> restore_callback, std::optional<mode_type> mode) {
-    return core::view::builder<store_view>().build(std::move(restore_callback), mode.value_or(mode_type::gold_packs));
+    auto m = mode.value_or(mode_type::gold_packs);
+    record_opened(std::string(kind_name) + (m == mode_type::gold_packs ? " gold_packs" : " premium_items"));
+    return core::view::builder<store_view>().build(std::move(restore_callback), m);
 }
 
 engine::widget_ptr store_view::build_ui(std::function<void()> restore_callback, mode_type m) {

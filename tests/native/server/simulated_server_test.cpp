@@ -248,4 +248,22 @@ TEST_F(simulated_server_test, a_share_earns_its_reward_once_and_unknown_shares_a
     EXPECT_TRUE(callbacks->calls.empty()) << "a refused share never reaches the core's error callbacks";
 }
 
+TEST_F(simulated_server_test, a_new_player_gets_its_crew_with_the_runners_and_the_vault_it_gives) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_TRUE(p);
+    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
+    ASSERT_TRUE(group);
+    auto wallet = group->getSkill("WALLET");
+    EXPECT_EQ(p->getSkillLevel(wallet->getId()), 1);
+    EXPECT_EQ(p->getSkillLevel(group->getSkill("COURIERS")->getId()), 1);
+    EXPECT_EQ(p->getMaxMoney(), static_cast<std::int64_t>(wallet->getLevel(1)->getValue()));
+    EXPECT_EQ(p->getCouriersCount(), 2);
+    EXPECT_EQ(p->getBusyCouriersCount(), 0);
+    EXPECT_DOUBLE_EQ(p->getPoliceExposure()->getHeatValue(sim->now()), 0);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/button_colors.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 
 namespace ui {
@@ -74,12 +75,11 @@ void not_enough_cash::open_vault() {
     if (!valid()) return;
     finalize();
     // Read after finalizing: the prompt is gone before the vault opens over the same screen.
-    auto opener = link().opener;
-    if (!opener) {
-        engine::logs().error("not_enough_cash: no vault opener installed; the vault cannot open");
+    if (auto opener = link().opener) {
+        opener();
         return;
     }
-    opener();
+    status_panel::show_vault();
 }
 
 }  // namespace ui

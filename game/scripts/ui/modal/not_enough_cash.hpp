@@ -33,9 +33,8 @@ public:
 
     void back() override;
 
-    // What the Vault button opens: the status panel's `show_vault`, installed by the status
-    // panel's module for the process. Without one the button only closes the prompt and the
-    // missing hand-over is logged as an error.
+    // The Vault button opens the status panel's `show_vault`; a test may put another opener in
+    // its place (nothing for the panel's own).
     static void set_vault_opener(std::function<void()> opener);
 
     struct ui_record {

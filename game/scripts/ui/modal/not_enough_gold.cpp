@@ -6,6 +6,7 @@
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/button_colors.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "engine/core/log.hpp"
@@ -35,7 +36,7 @@ std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std:
         const auto result = core::result_of<not_enough_gold>(w);
         if (!result) return;  // finalized from outside: no store, no restore
         if (*result == RESULT_STORE) {
-            auto stack = link().source ? link().source() : nullptr;
+            auto stack = link().source ? link().source() : velmora2::window_frame().stack;
             if (!stack) {
                 engine::logs().error("not_enough_gold: no window stack to push the store on");
                 return;

@@ -35,9 +35,8 @@ public:
 
     void back() override;
 
-    // Where the Bank button pushes the store: the game start's window stack, installed by the
-    // game start for the process. Without one (or with no stack now) the store is not opened
-    // and the missing hand-over is logged as an error.
+    // Where the Bank button pushes the store: the window stack of the game's frame; a test may
+    // give another. With no stack now the store is not opened and that is logged as an error.
     using stack_source = std::function<std::shared_ptr<core::stacked_window>()>;
     static void set_window_stack_source(stack_source source);
 

@@ -1,0 +1,49 @@
+#pragma once
+// `ui.titled_view`: the plain modal form of the screens whose own look comes later (the vault,
+// the heat modal, the runners list, the respect modal, the inbox...). It shows a title, a few
+// lines of text and a close button; the close button and Back finalize it. Each kind derives
+// from it with its own `kind_name`, so callers, delegates and the view controller see the
+// real kind, and a later screen of the same kind replaces it without changing its callers.
+//
+// Every opening is written to `opened_screens()` (a list for the game start that a full reset
+// drops) as "<kind> <what it was opened with>", so that tests and the developer screen can
+// tell what was opened and with which arguments.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/button.hpp"
+#include "engine/widgets/text_label.hpp"
+#include "game/scripts/ui/core/view.hpp"
+
+namespace ui {
+
+class titled_view : public core::view {
+public:
+    static constexpr core::view_type kind_name = "ui.titled_view";
+
+    // `title` and `lines` are finished texts.
+    engine::widget_ptr build_ui(std::string title, std::vector<std::string> lines = {});
+
+    void back() override;
+
+    struct ui_record {
+        std::shared_ptr<engine::text_label> title;
+        std::vector<std::shared_ptr<engine::text_label>> lines;
+        std::shared_ptr<engine::button> close;
+    } ui;
+
+protected:
+    void finish();
+};
+
+// Shows a built titled view as a modal view over a blurred background, with a delegate that
+// closes it when it finishes.
+void show_closing_modal(const core::view_ptr& v);
+
+// The openings of this game start, oldest first.
+const std::vector<std::string>& opened_screens();
+void record_opened(std::string entry);
+
+}  // namespace ui

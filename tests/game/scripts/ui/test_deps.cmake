@@ -1,0 +1,1 @@
+set(TEST_DEPS native_network native_server)
