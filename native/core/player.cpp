@@ -164,18 +164,6 @@ int level_for_points(std::int64_t respect_points) {
 
 namespace velmora2 {
 
-native_list<int> player::getPendingItems() const {
-    std::vector<int> ids;
-    for (const auto& i : state_.pending_items) ids.push_back(i.item_id);
-    return native_list<int>(std::move(ids));
-}
-
-double player::getItemDeliveryTime(int item_id) const {
-    for (const auto& i : state_.pending_items)
-        if (i.item_id == item_id) return i.delivery_time;
-    return 0;
-}
-
 native_list<PendingSkill> player::getPendingSkills() const {
     std::vector<PendingSkill> list;
     for (const auto& s : state_.pending_skills) list.emplace_back(s);

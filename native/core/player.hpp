@@ -25,6 +25,7 @@
 #include "native/core/enums.hpp"
 #include "native/core/holder.hpp"
 #include "native/core/signal.hpp"
+#include "native/core/stats.hpp"
 
 namespace velmora2 {
 
@@ -37,13 +38,6 @@ struct courier_record {
     std::int64_t items_amount = 0;   // the items a buying runner brings
     std::int64_t money = 0;          // the money a selling runner brings
     friend bool operator==(const courier_record&, const courier_record&) = default;
-};
-
-// An equipment item bought and still on its way.
-struct pending_item_record {
-    int item_id = 0;
-    double delivery_time = 0;  // server time of its arrival
-    friend bool operator==(const pending_item_record&, const pending_item_record&) = default;
 };
 
 // A crew member hired and still on the way.
@@ -83,6 +77,13 @@ struct police_exposure_record {
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
+// An equipment item bought and on its way: it arrives at `delivery_time` (server seconds).
+struct item_delivery_record {
+    int item_id = 0;
+    double delivery_time = 0;
+    friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -98,7 +99,8 @@ struct player_state {
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<bonus_record> bonuses;
     police_exposure_record police_exposure;
-    std::vector<pending_item_record> pending_items;    // in the order bought
+    std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
+    std::vector<int> owned_items;                        // item ids the player has
     std::vector<pending_skill_record> pending_skills;  // in the order hired
     friend bool operator==(const player_state&, const player_state&) = default;
 };
@@ -222,12 +224,21 @@ public:
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
-    // The ids of the equipment items in delivery (from index 0), and the arrival of one (0 for
-    // an id that is not in delivery).
-    native_list<int> getPendingItems() const;
-    double getItemDeliveryTime(int item_id) const;
     // The crew members in delivery (from index 0).
     native_list<PendingSkill> getPendingSkills() const;
+
+    // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
+    // in the order bought; an item's arrival time (server seconds; 0 for an item not in
+    // delivery); the local completion of a delivery (the item leaves the list and is owned);
+    // the gold that delivers an item at once at `now` (one per started five minutes left, 0
+    // once it has arrived or for an item not in delivery).
+    native_list<int> getPendingItems() const;
+    double getItemDeliveryTime(int item_id) const;
+    void setItemDelivered(int item_id);
+    std::int64_t getItemDeliveryPrice(int item_id, double now) const;
+    bool ownsItem(int item_id) const;
+    // The player's stats by id (native/core/stats.hpp).
+    StatsPtr getDefaultStats() const;
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/items.hpp"
 
 namespace velmora2 {
 
@@ -18,7 +19,6 @@ struct database_set {
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
     SkillsDatabaseImpl skills;
-    ItemsDatabaseImpl items;
     CommoditiesDatabaseImpl commodities;
 };
 
@@ -82,14 +82,7 @@ SkillGroupPtr SkillsDatabaseImpl::findGroupBySkillId(int skill_id) const {
 
 const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
-const ItemsDatabaseImpl& ItemsDatabase() { return databases().items; }
 const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
-
-ItemPtr ItemsDatabaseImpl::getItem(int id) const {
-    for (const auto& i : items_)
-        if (i->id == id) return ItemPtr(i);
-    return {};
-}
 
 CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
     if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return {};
@@ -309,7 +302,8 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 db.skills.groups_ = std::move(groups);
         }
     }
-    // Records of an id and a name key: items (any ids), commodities (ids 1, 2, 3...).
+    if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
+    // Records of an id and a name key: commodities (ids 1, 2, 3...).
     auto is_list = [](const util::value& x) { return x.is_table() && x.as_table().is_sequence(); };
     auto at = [](const util::value& list, std::size_t i) -> const util::value& {
         return list.get(static_cast<std::int64_t>(i));
@@ -340,12 +334,6 @@ database_report load_databases(const std::filesystem::path& data_dir) {
             add(static_cast<int>(whole_of(r.get("id"))), whole_of(r.get("name_key")));
         }
     };
-    load_named("items.json", "items", false, [&](int id, std::int64_t key) {
-        auto item = std::make_shared<Item>();
-        item->id = id;
-        item->name_key = key;
-        db.items.items_.push_back(std::move(item));
-    });
     load_named("commodities.json", "commodities", true, [&](int id, std::int64_t key) {
         auto c = std::make_shared<Commodity>();
         c->id = id;

@@ -9,7 +9,7 @@
 //     skills.json          { "groups": [ { "name", "title_key", "skills": [ { "id", "name",
 //                            "title_key", "levels": [ { "id", "value", "level_required",
 //                            "title_key" } ] } ] } ] }   (level ids count 1, 2, 3... per skill)
-//     items.json           { "items": [ { "id", "name_key" } ] }
+//     items.json           the equipment databases: native/db/items.hpp
 //     commodities.json     { "commodities": [ { "id", "name_key" } ] }   (ids count 1, 2, 3...)
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
@@ -132,26 +132,6 @@ public:
     std::vector<std::shared_ptr<const SkillGroup>> groups_;
 };
 
-// An equipment item, as the notifications and screens name it.
-class Item {
-public:
-    int getId() const { return id; }
-    std::int64_t getNameKey() const { return name_key; }
-
-    int id = 0;
-    std::int64_t name_key = 0;
-};
-using ItemPtr = holder<const Item>;
-
-class ItemsDatabaseImpl {
-public:
-    // The item of an id, or nothing.
-    ItemPtr getItem(int id) const;
-    std::size_t size() const { return items_.size(); }
-
-    std::vector<std::shared_ptr<const Item>> items_;
-};
-
 // A commodity of the market (ids from 1).
 class Commodity {
 public:
@@ -172,7 +152,6 @@ public:
     std::vector<std::shared_ptr<const Commodity>> commodities_;
 };
 
-const ItemsDatabaseImpl& ItemsDatabase();
 const CommoditiesDatabaseImpl& CommoditiesDatabase();
 const StringsDatabaseImpl& StringsDatabase();
 const SkillsDatabaseImpl& SkillsDatabase();

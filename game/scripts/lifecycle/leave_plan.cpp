@@ -6,6 +6,7 @@
 #include "game/scripts/ui/format.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/items.hpp"
 
 namespace velmora2 {
 

@@ -77,18 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "respect_points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
                                     "number"},
-                      bad_file_case{"items_missing", "items.json", nullptr, "items.json"},
-                      bad_file_case{"item_without_name_key", "items.json", R"({"items":[{"id":5}]})", "name_key"},
                       bad_file_case{"commodity_ids_not_counted", "commodities.json",
                                     R"({"commodities":[{"id":2,"name_key":1}]})", "counting from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(databases_test, items_and_commodities_name_what_is_in_delivery) {
+TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
     velmora2::native::load_databases();
-    auto item = velmora2::ItemsDatabase().getItem(103);
-    ASSERT_TRUE(item.get());
-    EXPECT_EQ(velmora2::StringsDatabase().get(item->getNameKey()), "Armored Van");
-    EXPECT_FALSE(velmora2::ItemsDatabase().getItem(999).get());
     auto weed = velmora2::CommoditiesDatabase().get(1);
     ASSERT_TRUE(weed.get());
     EXPECT_EQ(velmora2::StringsDatabase().get(weed->getNameKey()), "Weed");

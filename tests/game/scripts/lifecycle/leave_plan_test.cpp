@@ -130,7 +130,7 @@ TEST_F(leave_world_test, reads_the_player_and_names_through_the_databases) {
     const double now = velmora_test::native_session::start_time;
     velmora2::player_state st;
     st.id = "p1";
-    st.pending_items = {{101, now + 3'600}, {103, now + 10'800}};
+    st.item_deliveries = {{1, now + 3'600}, {3, now + 10'800}};
     st.pending_skills = {{2, now + 900}};
     st.police_exposure = {50, 100, 0.5, now};  // 100 s to cool down
     st.couriers = {{1, velmora2::CourierStateSelling, now + 300, 2, 0, 800},
@@ -140,7 +140,7 @@ TEST_F(leave_world_test, reads_the_player_and_names_through_the_databases) {
 
     auto w = velmora2::read_leave_world(now, device_now);
     ASSERT_EQ(w.pending_items.size(), 2u);
-    EXPECT_EQ(w.pending_items[1].name, "Armored Van");
+    EXPECT_EQ(w.pending_items[1].name, "Street Jacket");
     EXPECT_DOUBLE_EQ(w.pending_items[1].time, now + 10'800);
     ASSERT_EQ(w.pending_skills.size(), 1u);
     EXPECT_EQ(w.pending_skills[0].name,
@@ -152,7 +152,7 @@ TEST_F(leave_world_test, reads_the_player_and_names_through_the_databases) {
 
     auto list = velmora2::leave_notifications(w);
     ASSERT_EQ(list.size(), 7u);
-    EXPECT_EQ(list[3].text, engine::messages().lookup("KEY_EQUIPMENT_DELIVERY_NOTIFICATION", "Armored Van"));
+    EXPECT_EQ(list[3].text, engine::messages().lookup("KEY_EQUIPMENT_DELIVERY_NOTIFICATION", "Street Jacket"));
     EXPECT_DOUBLE_EQ(list[3].time, device_now + 10'800);
     EXPECT_DOUBLE_EQ(list[5].time, device_now + 100);
     EXPECT_EQ(list[6].text, "12 Weed delivered, boss!");

@@ -260,18 +260,24 @@ TEST_F(status_panel_test, the_side_menu_opens_once_and_closes) {
 }
 
 TEST_F(status_panel_test, new_upgrades_mark_the_side_menu_button_and_count_on_the_footer) {
+    namespace tracker = velmora2::upgrades_tracker;
     log_in_player(player(3));
-    EXPECT_EQ(panel->ui.profile->pending_count(), 0);
-    velmora2::upgrades_tracker::add_upgrade("skills", 1, 11, 2);
-    velmora2::upgrades_tracker::add_upgrade("items", 4, 21, 3);
-    velmora2::upgrades_tracker::add_upgrade("items", 4, 22, 5);  // above the player's level
-    EXPECT_EQ(panel->ui.profile->pending_count(), 1);
-    EXPECT_EQ(main->crew_count, 1);
-    EXPECT_EQ(main->equipment_count, 1);
-    velmora2::upgrades_tracker::mark_visited("skills", 1, 3);
-    velmora2::upgrades_tracker::mark_visited("items", 4, 3);
+    tracker::init();
+    const int crew_new = tracker::new_items({3, "skills", std::nullopt}).second;
+    const int equipment_new = tracker::new_items({3, "items", std::nullopt}).second;
+    ASSERT_GT(crew_new + equipment_new, 0) << "the game data has upgrades up to level 3";
+    tracker::list_updated().notify();
+    EXPECT_EQ(panel->ui.profile->pending_count(), tracker::has_new_items({3, std::nullopt, std::nullopt}) ? 1 : 0);
+    EXPECT_EQ(main->crew_count, crew_new);
+    EXPECT_EQ(main->equipment_count, equipment_new);
+
+    // Visiting every subcategory at level 3 leaves nothing new, and the panel follows.
+    auto p = velmora2::Player_GetInstance();
+    for (const auto& [category, subs] : tracker::cache())
+        for (const auto& entry : subs) tracker::visited_subcategory(*p, category, entry.first);
     EXPECT_EQ(panel->ui.profile->pending_count(), 0);
     EXPECT_EQ(main->crew_count, 0);
+    EXPECT_EQ(main->equipment_count, 0);
 }
 
 // The pane's own behaviour (level words, cool-down, shield) has its own tests; here, that the
