@@ -27,6 +27,7 @@ constexpr double now = 100000;
 
 class blocker : public ui::core::view {
 public:
+    static constexpr ui::core::view_type kind_name = "bench.blocker";
     engine::widget_ptr build_ui() {
         auto root = std::make_shared<engine::widget>();
         root->set_size(1, 1);

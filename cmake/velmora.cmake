@@ -27,12 +27,29 @@ function(velmora_common_options target)
   target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}/")
 endfunction()
 
-# velmora_library([DEPS lib...] [PRIVATE_DEPS lib...])
-# Builds every .cpp of the calling folder into the folder's library.
+# velmora_library([PART part SOURCES file...] [DEPS lib...] [PRIVATE_DEPS lib...])
+# Builds every .cpp of the calling folder into the folder's library. A folder whose modules
+# sit at fixed paths but belong to two layers of the game (the top scripts folder: the settings
+# store below everything, the entry and game start above everything) names the upper modules
+# as a PART first: they build into <folder library>_<part>, and the folder's library takes the
+# rest.
 function(velmora_library)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PART" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   velmora_target_name(name "${CMAKE_CURRENT_SOURCE_DIR}")
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(ARG_PART)
+    set(name "${name}_${ARG_PART}")
+    set(sources "")
+    foreach(s IN LISTS ARG_SOURCES)
+      list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${s}")
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY VELMORA_PART_SOURCES ${sources})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    get_property(claimed DIRECTORY PROPERTY VELMORA_PART_SOURCES)
+    if(claimed)
+      list(REMOVE_ITEM sources ${claimed})
+    endif()
+  endif()
   if(NOT sources)
     # A folder of headers only.
     add_library(${name} INTERFACE)

@@ -17,6 +17,7 @@
 // no system would take (empty, without a scheme, or with control characters or blanks) is
 // refused: logged as an error, not recorded, and the answer is false.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ bool openable_url(std::string_view url);
 // scheme that `openable_url` accepts.
 bool is_web_url(std::string_view url);
 
+enum class sign_in_status { connected, disconnected, failed };
+
 class device_service {
 public:
     const screen_metrics& screen() const { return screen_; }
@@ -101,10 +104,20 @@ public:
     const std::vector<device_opening>& opened() const { return opened_; }
     void clear_opened() { opened_.clear(); }
 
+    // --- the Google Play services sign-in status listener ---
+    // One listener; a reported status runs it at once, on the caller's turn.
+    using sign_in_listener = std::function<void(sign_in_status)>;
+    void set_sign_in_listener(sign_in_listener listener) { sign_in_listener_ = std::move(listener); }
+    bool has_sign_in_listener() const { return static_cast<bool>(sign_in_listener_); }
+    void report_sign_in_status(sign_in_status status) {
+        if (auto l = sign_in_listener_) l(status);
+    }
+
 private:
     screen_metrics screen_;
     device_facts facts_;
     std::vector<device_opening> opened_;
+    sign_in_listener sign_in_listener_;
 };
 
 device_service& device();

@@ -24,6 +24,16 @@ struct graph_reply {
     util::value data;           // the decoded JSON answer, when ok
 };
 
+// A purchase logged with Facebook's app events.
+struct facebook_purchase {
+    double price = 0;
+    std::string currency;
+    std::string provider;
+    std::string category;
+    std::string item_id;
+    friend bool operator==(const facebook_purchase&, const facebook_purchase&) = default;
+};
+
 struct graph_request {
     std::string path;
     util::value parameters;  // a table of name = text
@@ -51,6 +61,9 @@ public:
     std::size_t request_graph(std::string path, util::value parameters, std::function<void(const graph_reply&)> on_reply,
                               std::string method = "GET", std::vector<std::string> permissions = {});
 
+    // Logs a purchase with Facebook's app events (recorded in `purchases()`).
+    void log_purchase(facebook_purchase purchase) { purchases_.push_back(std::move(purchase)); }
+
     // --- what tests and the app drive ---
     void set_available(bool on) { available_ = on; }
     bool started() const { return static_cast<bool>(handler_); }
@@ -63,6 +76,7 @@ public:
     std::size_t login_count() const { return logins_; }
     std::size_t logout_count() const { return logouts_; }
     const std::vector<graph_request>& graph_requests() const { return requests_; }
+    const std::vector<facebook_purchase>& purchases() const { return purchases_; }
 
 private:
     bool available_ = true;
@@ -71,6 +85,7 @@ private:
     std::size_t logins_ = 0;
     std::size_t logouts_ = 0;
     std::vector<graph_request> requests_;
+    std::vector<facebook_purchase> purchases_;
 };
 
 facebook_service& facebook();

@@ -5,7 +5,16 @@
 
 namespace engine {
 
-void sound_pool::load(std::string_view id) { loaded_.emplace(id); }
+void sound_pool::load(std::string_view id) {
+    if (recording()) loads_.push_back("load " + std::string(id));
+    loaded_.emplace(id);
+}
+
+void sound_pool::unload(std::string_view id) {
+    if (recording()) loads_.push_back("unload " + std::string(id));
+    auto it = loaded_.find(id);
+    if (it != loaded_.end()) loaded_.erase(it);
+}
 
 void sound_pool::play(std::string_view id) {
     if (recording()) played_.push_back({std::string(id), loaded(id), muted_});

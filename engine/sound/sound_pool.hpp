@@ -20,7 +20,13 @@ public:
     };
 
     void load(std::string_view id);
+    // Releases a loaded sound; unloading one that is not loaded changes nothing (still
+    // recorded, so tests see the call).
+    void unload(std::string_view id);
     bool loaded(std::string_view id) const { return loaded_.count(std::string(id)) != 0; }
+    // Every load and unload in order ("load ui/UI_Click_01.wav", "unload ...") while the record
+    // switch is on.
+    const std::vector<std::string>& loads() const { return loads_; }
     // Playing a sound that was never loaded is allowed: the real pool loads it on demand.
     void play(std::string_view id);
     void mute() { muted_ = true; }
@@ -35,6 +41,7 @@ public:
 private:
     std::set<std::string, std::less<>> loaded_;
     std::vector<play_record> played_;
+    std::vector<std::string> loads_;
     bool muted_ = false;
 };
 

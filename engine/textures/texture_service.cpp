@@ -185,3 +185,14 @@ const resolution_group* texture_service::pick_resolution_group(int screen_width,
 texture_service& textures() { return service<texture_service>(); }
 
 }  // namespace engine
+
+namespace engine {
+
+bool texture_service::preload(std::string_view texture_id) {
+    bool known = resolve(texture_id).has_value();
+    if (std::find(preloaded_.begin(), preloaded_.end(), texture_id) == preloaded_.end())
+        preloaded_.emplace_back(texture_id);
+    return known;
+}
+
+}  // namespace engine

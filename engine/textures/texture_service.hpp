@@ -72,6 +72,11 @@ public:
     // Whether an id names a picture; never logs.
     bool contains(std::string_view texture_id) const;
 
+    // Loads a picture ahead of its first use (a screen that opens without loading); answers
+    // whether the id names one. The ids preloaded are kept in order, once each.
+    bool preload(std::string_view texture_id);
+    const std::vector<std::string>& preloaded() const { return preloaded_; }
+
     std::size_t size() const { return entries_.size(); }
     // Every manifest id, in the order of the file.
     std::vector<std::string> ids() const;
@@ -105,6 +110,7 @@ private:
     std::vector<resolution_group> groups_;
     std::unordered_set<std::string, text_hash, std::equal_to<>> reported_;
     std::vector<std::string> misses_;
+    std::vector<std::string> preloaded_;
 };
 
 texture_service& textures();

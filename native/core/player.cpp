@@ -57,6 +57,16 @@ double PoliceExposure::getCooldownTime(double now) const {
     return getPoints(now) / record_.cooldown_rate;
 }
 
+std::int64_t police_reset_price(double points, double price_per_point) {
+    double price = std::max(0.0, points) * std::max(0.0, price_per_point);
+    if (!std::isfinite(price)) return 0;
+    return static_cast<std::int64_t>(std::ceil(price - 1e-9));
+}
+
+std::int64_t PoliceExposure::getResetPrice(double now) const {
+    return police_reset_price(getPoints(now), record_.price_per_point);
+}
+
 int PoliceExposure::getHeatLevel(double heat_value) {
     if (heat_value < 0.25) return 1;
     if (heat_value < 0.5) return 2;
@@ -71,6 +81,12 @@ int player::getBusyCouriersCount() const {
 CourierPtr player::getCourierAt(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= couriers_.size()) return nullptr;
     return CourierPtr(couriers_[static_cast<std::size_t>(index)]);
+}
+
+CourierPtr player::getFirstFreeCourier() const {
+    for (const auto& c : couriers_)
+        if (!c->isBusy()) return CourierPtr(c);
+    return nullptr;
 }
 
 int player::getSkillLevel(int skill_id) const {
@@ -110,6 +126,31 @@ void player::addRespectPoints(std::int64_t points) {
     state_.respect_points += points;
     int level = native::level_for_points(state_.respect_points);
     if (level > state_.level) state_.level = level;
+    stats_changed_.notify();
+}
+
+void player::removeGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold = std::max<std::int64_t>(0, state_.gold - amount);
+    stats_changed_.notify();
+}
+
+void player::addGold(std::int64_t amount) {
+    if (amount <= 0) return;
+    state_.gold += amount;
+    stats_changed_.notify();
+}
+
+void player::resetHeat(double now) {
+    state_.police_exposure.points = 0;
+    state_.police_exposure.time = now;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+    stats_changed_.notify();
+}
+
+void player::restorePoliceExposure(const police_exposure_record& record) {
+    state_.police_exposure = record;
+    exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
     stats_changed_.notify();
 }
 

@@ -37,6 +37,7 @@ struct courier_record {
     int commodity_id = 0;            // the commodity of the running deal (ids from 1), 0 while idle
     std::int64_t items_amount = 0;   // the items a buying runner brings
     std::int64_t money = 0;          // the money a selling runner brings
+    int tag = 1;          // the runner's character, 1 to 8 (`velmora2.couriers`)
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -68,12 +69,14 @@ struct bonus_record {
 };
 
 // The police heat: `points` of heat at server time `time`, cooling down by `cooldown_rate`
-// points a second, out of `max_points` for a full bar.
+// points a second, out of `max_points` for a full bar. Dropping it costs `price_per_point`
+// gold per point left (`police_reset_price`).
 struct police_exposure_record {
     double points = 0;
     double max_points = 100;
     double cooldown_rate = 0;
     double time = 0;
+    double price_per_point = 0;
     friend bool operator==(const police_exposure_record&, const police_exposure_record&) = default;
 };
 
@@ -95,6 +98,8 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
+    int tile_x = 0;                  // the map tile the player stands on
+    int tile_y = 0;
     std::vector<courier_record> couriers;  // the hired runners, in slot order
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<bonus_record> bonuses;
@@ -102,7 +107,22 @@ struct player_state {
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
     std::vector<pending_skill_record> pending_skills;  // in the order hired
+    int tile_index = 0;                    // the map tile the player last stood on
     friend bool operator==(const player_state&, const player_state&) = default;
+};
+
+// The map tile a player stands on (`getTileInfo`); `getTileIndex` gives its x and y.
+struct tile_index {
+    int x = 0;
+    int y = 0;
+};
+class tile_info {
+public:
+    explicit tile_info(tile_index index) : index_(index) {}
+    tile_index getTileIndex() const { return index_; }
+
+private:
+    tile_index index_;
 };
 
 // A player of the game as other screens see it (dealers, chat partners, the player itself).
@@ -123,6 +143,7 @@ public:
     int getId() const { return record_.id; }
     CourierState getState() const { return record_.state; }
     double getEndTime() const { return record_.end_time; }
+    int getTag() const { return record_.tag; }
     bool isBusy() const { return record_.state != CourierStateNotOccupied; }
     int getCommodityId() const { return record_.commodity_id; }
     std::int64_t getItemsAmount() const { return record_.items_amount; }
@@ -190,13 +211,21 @@ public:
     double getHeatValue(double now) const;
     // Seconds until the heat has cooled down to 0; 0 when it has (or never cools).
     double getCooldownTime(double now) const;
+    // The gold that drops the heat at `now`: the points left times the price of one point,
+    // rounded up; 0 when nothing is left to drop.
+    std::int64_t getResetPrice(double now) const;
     // The heat level 1 (safe) to 4 (danger) of a heat fraction.
     static int getHeatLevel(double heat_value);
+    const police_exposure_record& record() const { return record_; }
 
 private:
     police_exposure_record record_;
 };
 using PoliceExposurePtr = holder<const PoliceExposure>;
+
+// The reset price rule, shared by the client and the simulated server: `points` left at
+// `price_per_point` gold each, rounded up (a hair of rounding noise costs nothing).
+std::int64_t police_reset_price(double points, double price_per_point);
 
 class player final : public Profile {
 public:
@@ -211,12 +240,17 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
+    tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
+    // The map tile the player last stood on.
+    int getTileIndex() const { return state_.tile_index; }
 
     // Hired runners and how many of them are on a deal.
     int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
     int getBusyCouriersCount() const;
     // The runner in slot `index` (from 0), or nothing past the hired ones.
     CourierPtr getCourierAt(int index) const;
+    // The first runner not on a deal, or nothing while every one is busy (or none is hired).
+    CourierPtr getFirstFreeCourier() const;
     // The owned level id of a skill, 0 when none is owned.
     int getSkillLevel(int skill_id) const;
     // The bonus of a type ("CashBoostBonus", "RespectBoostBonus", "PoliceProtectionBonus"),
@@ -239,6 +273,14 @@ public:
     bool ownsItem(int item_id) const;
     // The player's stats by id (native/core/stats.hpp).
     StatsPtr getDefaultStats() const;
+    // Local changes a screen shows before the server confirms them (a paid heat drop); the
+    // next server state replaces them. Each runs the stats-changed signal. Gold never goes
+    // below 0 and a negative amount is ignored; `resetHeat` leaves no heat from `now` on and
+    // `restorePoliceExposure` puts back what a refused drop took.
+    void removeGold(std::int64_t amount);
+    void addGold(std::int64_t amount);
+    void resetHeat(double now);
+    void restorePoliceExposure(const police_exposure_record& record);
 
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.

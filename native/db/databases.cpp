@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/in_app_purchases_load.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -20,6 +21,10 @@ struct database_set {
     BalanceValuesDatabaseImpl balance;
     SkillsDatabaseImpl skills;
     CommoditiesDatabaseImpl commodities;
+};
+
+struct tile_state {
+    TileDatabaseImpl tiles;
 };
 
 database_set& databases() { return engine::service<database_set>(); }
@@ -90,6 +95,7 @@ CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
 }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
 
@@ -340,6 +346,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
         c->name_key = key;
         db.commodities.commodities_.push_back(std::move(c));
     });
+    load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/value.hpp"
+#include "engine/views/update_screen.hpp"
 #include "native/core/holder.hpp"
 
 namespace velmora2 {
@@ -153,10 +154,28 @@ public:
 };
 
 const CommoditiesDatabaseImpl& CommoditiesDatabase();
+
+// The map tiles' state: which map event the tiles show now ("home" once the market opens),
+// and the tile cache on disk: `moveCache(from, to)` is a step of the update screen that moves
+// the cache folder from one game path to another in its first call (native/db/tile_database.cpp).
+// A cache already at the new place wins (the old folder is removed); a folder that is not there
+// moves nothing, and the step ends all the same.
+class TileDatabaseImpl {
+public:
+    void setCurrentEvent(std::string event) { current_event_ = std::move(event); }
+    const std::string& getCurrentEvent() const { return current_event_; }
+    std::unique_ptr<engine::update_step> moveCache(std::string from_folder, std::string to_folder) const;
+
+private:
+    std::string current_event_;
+};
+
 const StringsDatabaseImpl& StringsDatabase();
 const SkillsDatabaseImpl& SkillsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
+// Not loaded from a file: its state starts empty and lives as long as the engine's services.
+TileDatabaseImpl& TileDatabase();
 
 namespace native {
 

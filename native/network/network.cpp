@@ -109,6 +109,12 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
         for (const auto& c : list->children) {
             courier_record r;
             r.id = static_cast<int>(integer(c, "couriers/courier", proto::id));
+            auto tag = integer(c, "couriers/courier", proto::courier_tag);
+            if (tag < 1 || tag > 8) {
+                if (missing.empty()) missing = "couriers/courier/tag";
+                tag = 1;
+            }
+            r.tag = static_cast<int>(tag);
             auto state = integer(c, "couriers/courier", proto::courier_state);
             if (state < CourierStateNotOccupied || state > CourierStateBusted) {
                 if (missing.empty()) missing = "couriers/courier/state";
@@ -154,6 +160,7 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);
         st.police_exposure.cooldown_rate = number(*e, "police_exposure", proto::exposure_cooldown_rate);
         st.police_exposure.time = number(*e, "police_exposure", proto::exposure_time);
+        st.police_exposure.price_per_point = number(*e, "police_exposure", proto::exposure_price_per_point);
     }
 }
 
@@ -185,6 +192,10 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     whole(proto::money, st.money);
     whole(proto::max_money, st.max_money);
     whole(proto::gold, st.gold);
+    if (const xml_node* t = p.child(proto::tile_index)) {
+        if (auto v = t->integer()) st.tile_index = static_cast<int>(*v);
+        else if (missing.empty()) missing = std::string(proto::tile_index);
+    }
     read_player_parts(p, st, missing);
     if (!missing.empty()) return std::nullopt;
     return st;

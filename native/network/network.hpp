@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/location/location_provider.hpp"
 #include "native/network/callbacks.hpp"
 #include "native/network/request.hpp"
 #include "native/server/server.hpp"
@@ -39,11 +40,8 @@
 namespace velmora2 {
 
 // The device's location as the login sends it.
-struct geo_location {
-    double latitude = 0;
-    double longitude = 0;
-    bool valid = false;
-};
+// The device's location as the engine's location provider gives it.
+using geo_location = engine::location;
 
 // One entry of the identity list the login sends (the social identities of the player).
 struct social_identity {

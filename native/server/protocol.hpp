@@ -21,6 +21,7 @@ inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 inline constexpr std::string_view new_game_path = "/api/newGame.do";
 inline constexpr std::string_view collect_passive_deals_path = "/api/collectPassiveDeals.do";
+inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
 
@@ -66,16 +67,23 @@ inline constexpr std::string_view money = "money";
 inline constexpr std::string_view max_money = "max_money";
 inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
+inline constexpr std::string_view tile_index = "tile_index";  // optional; 0 when absent
+
+// Reset heat body: <request><price>gold</price></request>, the price the player agreed to.
+// The answer carries the player with the heat dropped and the gold taken.
+inline constexpr std::string_view price = "price";
 
 // Optional parts of <player>; a part that is there must be complete:
-//   <couriers><courier><id/><state/><end_time/></courier>...</couriers>
+//   <couriers><courier><id/><tag/><state/><end_time/></courier>...</couriers>
 //   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
 //   <bonuses><bonus><type/><start_time/><end_time/>
 //       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
 //   </bonus>...</bonuses>
-//   <police_exposure><points/><max_points/><cooldown_rate/><time/></police_exposure>
+//   <police_exposure><points/><max_points/><cooldown_rate/><time/><price_per_point/>
+//   </police_exposure>
 inline constexpr std::string_view couriers = "couriers";
 inline constexpr std::string_view courier = "courier";
+inline constexpr std::string_view courier_tag = "tag";
 inline constexpr std::string_view courier_state = "state";
 inline constexpr std::string_view end_time = "end_time";
 inline constexpr std::string_view start_time = "start_time";
@@ -94,6 +102,7 @@ inline constexpr std::string_view exposure_points = "points";
 inline constexpr std::string_view exposure_max_points = "max_points";
 inline constexpr std::string_view exposure_cooldown_rate = "cooldown_rate";
 inline constexpr std::string_view exposure_time = "time";
+inline constexpr std::string_view exposure_price_per_point = "price_per_point";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
@@ -107,5 +116,7 @@ inline constexpr int error_incomplete_reply = -1;
 // Refusals of the simulated game server that a sender may handle.
 inline constexpr int error_bad_request = 10;        // a field is missing or of the wrong kind
 inline constexpr int error_invalid_nickname = 11;   // a nickname the name rules refuse
+inline constexpr int error_price_mismatch = 12;     // the agreed price is not the server's
+inline constexpr int error_not_enough_gold = 13;
 
 }  // namespace velmora2::native::protocol

@@ -6,6 +6,7 @@
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/table_dump.hpp"
+#include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/server/protocol.hpp"
 
@@ -154,8 +155,9 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
-    if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::new_game_path) return new_game(session_account_);
+    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
+    if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
@@ -212,6 +214,54 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
 }
 
+xml_node simulated_server::new_game(const std::string& account) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    // The player keeps who they are (id, name, picture) and starts their progress afresh.
+    const auto& fresh = rules_.get("new_player");
+    (*player)["level"] = whole(fresh.get("level"), 1);
+    (*player)["respect_points"] = whole(fresh.get("respect_points"), 0);
+    (*player)["money"] = whole(fresh.get("money"), 0);
+    (*player)["max_money"] = whole(fresh.get("max_money"), 0);
+    (*player)["gold"] = whole(fresh.get("gold"), 0);
+    (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
+    (*player)["heat"] = 0.0;
+    (*player)["heat_time"] = now();
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+}
+
+// The heat of a profile at `t`: the points stored at "heat_time", cooled down since. A profile
+// without a time (saved before heat cooled here) keeps its points as they are.
+double simulated_server::heat_at(const util::value& player, double t) const {
+    double points = std::max(0.0, player.get("heat").number_or(0));
+    double rate = std::max(0.0, rules_.get("police").get("cooldown_rate").number_or(0.01));
+    const auto& since = player.get("heat_time");
+    if (!since.is_number()) return points;
+    return std::max(0.0, points - rate * std::max(0.0, t - since.number_or(t)));
+}
+
+xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
+    const xml_node* price = body.child(proto::price);
+    auto agreed = price ? price->integer() : std::nullopt;
+    if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    double t = now();
+    std::int64_t cost = police_reset_price(heat_at(*player, t), rules_.get("police").get("price_per_point").number_or(0));
+    if (cost != *agreed)
+        return refusal(proto::error_price_mismatch, "the heat drop costs " + std::to_string(cost) + " gold");
+    std::int64_t gold = player->get("gold").integer_or(0);
+    if (gold < cost) return refusal(proto::error_not_enough_gold, "not enough gold to drop the heat");
+    (*player)["gold"] = gold - cost;
+    (*player)["heat"] = 0.0;
+    (*player)["heat_time"] = t;
+    save();
+    return xml_node::element(std::string(proto::response_root),
+                             {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
+}
+
 xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
@@ -261,15 +311,6 @@ util::value simulated_server::fresh_player(const std::string& id, const std::str
                        {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
 }
 
-xml_node simulated_server::new_game(const std::string& account) {
-    auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refusal(proto::error_session_expired, "no such player");
-    *player = fresh_player(player->get("id").text_or(""), player->get("nickname").text_or(""));
-    save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
-}
-
 xml_node simulated_server::collect_passive_deals() {
     return xml_node::element(std::string(proto::response_root), {xml_node::leaf(std::string(proto::server_time), now())});
 }
@@ -299,20 +340,23 @@ xml_node simulated_server::player_node(const util::value& p) const {
     }
     std::vector<xml_node> couriers;
     for (std::int64_t i = 1; i <= runner_slots; ++i)
-        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, (i - 1) % 8 + 1),
+                                               leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
     const auto& heat = rules_.get("police");
     return el(proto::player,
               {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
                leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
                leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
                leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
-               leaf(proto::gold, p.get("gold").integer_or(0)), el(proto::couriers, std::move(couriers)),
+               leaf(proto::gold, p.get("gold").integer_or(0)), leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
+               el(proto::couriers, std::move(couriers)),
                el(proto::skills, std::move(skills)),
                el(proto::police_exposure,
-                  {leaf(proto::exposure_points, p.get("heat").number_or(0)),
+                  {leaf(proto::exposure_points, heat_at(p, now())),
                    leaf(proto::exposure_max_points, heat.get("max_points").number_or(100)),
                    leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
-                   leaf(proto::exposure_time, now())})});
+                   leaf(proto::exposure_time, now()),
+                   leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
 }
 
 }  // namespace velmora2::native

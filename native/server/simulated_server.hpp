@@ -6,14 +6,21 @@
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
 //   the stored profile. The answer carries a new session, the server's clock and the player:
-//   its owned crew skills, the runners their "COURIERS" level gives (idle), the cash
-//   capacity of its "WALLET" level (skills database) and its police heat.
+//   its owned crew skills, the runners their "COURIERS" level gives (idle; the runner in slot
+//   n has the character tag (n - 1) % 8 + 1), the cash capacity of its "WALLET" level (skills
+//   database), its map tile and its police heat (cooling down at world.json's
+//   `police.cooldown_rate` from the time it was last set, priced at `police.price_per_point`).
 // - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
+// - "/api/resetHeat.do": drops the player's heat for gold. The cost is the server's own
+//   reset price now (points left after cooling down, times the price of a point); an agreed
+//   price that differs is refused with `protocol::error_price_mismatch`, too little gold with
+//   `protocol::error_not_enough_gold`.
 //
-// - "/api/newGame.do": the player's progress starts over (a new player profile under the same
-//   id and nickname); the answer carries the fresh player. Needs the session of a login.
+// - "/api/newGame.do": the player's progress starts over: level, respect, cash, gold, crew and
+//   heat as a new player's; who the player is (id, name, picture) and the shares already
+//   rewarded stay. The answer carries the fresh player. Needs the session of a login.
 // - "/api/collectPassiveDeals.do": takes the passive deals of the player's absence in; answers
 //   the server's clock. Needs the session of a login.
 //
@@ -83,9 +90,14 @@ private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
     xml_node change_profile(const std::string& account, const xml_node& body);
-    xml_node share_reward(const std::string& account, const xml_node& body);
-    xml_node player_node(const util::value& player) const;
+    // Starts the account's progress afresh ("/api/newGame.do"): level, respect, cash, gold,
+    // crew and heat as a new player's; who the player is (id, name, picture) and the shares
+    // already rewarded stay.
     xml_node new_game(const std::string& account);
+    xml_node reset_heat(const std::string& account, const xml_node& body);
+    xml_node share_reward(const std::string& account, const xml_node& body);
+    double heat_at(const util::value& player, double t) const;
+    xml_node player_node(const util::value& player) const;
     xml_node collect_passive_deals();
     util::value fresh_player(const std::string& id, const std::string& nickname) const;
     void save();

@@ -17,6 +17,8 @@ public:
     void set_color(engine::color c) { tint_ = c; }
     const std::optional<engine::color>& tint() const { return tint_; }
     void set_brightness(double b) { brightness_ = b; }
+    void setValue(double v) { set_value(v); }
+    void setBrightness(double b) { set_brightness(b); }
     double brightness() const { return brightness_; }
     void describe(std::string& line) const override;
 
@@ -32,9 +34,12 @@ public:
     static const engine::widget_kind& registered_kind();
     void set_heat(double heat) { heat_ = heat; }
     double heat() const { return heat_; }
+    void setHeat(double heat) { set_heat(heat); }
     // The preview of extra heat, drawn after the fill, as a fraction of the bar (0: none).
     void set_heat_delta(double delta) { heat_delta_ = delta; }
+    void setHeatDelta(double delta) { set_heat_delta(delta); }
     double heat_delta() const { return heat_delta_; }
+    void setText(std::string text) { set_text(std::move(text)); }
     void set_text(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
     void set_texture(std::string id);

@@ -1,7 +1,9 @@
 #include "native/widgets/price_button.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/frame_loop.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
@@ -43,8 +45,25 @@ engine::vec2 price_button::content_size() const {
     return {std::max(base.x, std::max(caption, price_row) + e.horizontal()), std::max(base.y, std::max(h, icon.y) + e.vertical())};
 }
 
+void price_button::startShaking() {
+    if (shaking_) return;
+    shaking_ = true;
+    shake_time_ = 0;
+    shake_frame_ = engine::frames().connect_scoped([this](double dt) {
+        shake_time_ += dt;
+        set_offset({0.004 * std::sin(shake_time_ * 2 * 3.14159265358979 * 3), 0});
+    });
+}
+
+void price_button::stopShaking() {
+    shaking_ = false;
+    shake_frame_.disconnect();
+    set_offset({0, 0});
+}
+
 void price_button::describe(std::string& line) const {
     if (!text_.empty()) add(line, quoted(text_));
+    if (shaking_) add(line, "shaking");
     add(line, "price " + quoted(price_));
     engine::dump_text::add_texture(line, currency_);
     button::describe(line);

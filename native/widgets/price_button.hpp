@@ -1,8 +1,10 @@
 #pragma once
 // The game's price button (`ui.PriceButton`): a caption above a currency icon and a price.
 
+#include <cstdint>
 #include <string>
 
+#include "engine/core/connections.hpp"
 #include "engine/widgets/button.hpp"
 
 namespace velmora2::native {
@@ -20,6 +22,17 @@ public:
     const std::string& text() const { return text_; }
     void set_text_style(engine::text_style_ptr style);
     const engine::text_style_ptr& text_style() const { return style_; }
+    // The spec's names for the caption and the price; a whole-number price shows as its digits.
+    void setText(std::string text) { set_text(std::move(text)); }
+    void setPrice(std::string price) { set_price(std::move(price)); }
+    void setPrice(std::int64_t price) { set_price(std::to_string(price)); }
+    void setCurrencyIcon(std::string texture) { set_currency(std::move(texture)); }
+
+    // Shakes (a small sway, again and again) until stopped, to draw the eye.
+    void startShaking();
+    void stopShaking();
+    bool shaking() const { return shaking_; }
+
     void describe(std::string& line) const override;
 
 protected:
@@ -30,6 +43,9 @@ private:
     std::string price_;
     std::string text_;
     engine::text_style_ptr style_;
+    bool shaking_ = false;
+    double shake_time_ = 0;
+    engine::scoped_connection shake_frame_;
 };
 
 }  // namespace velmora2::native

@@ -6,6 +6,9 @@
 // twice does nothing.
 
 #include "native/widgets/bars.hpp"
+#include "native/widgets/commodities.hpp"
+#include "native/widgets/game_widgets.hpp"
+#include "native/widgets/map.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace velmora2::native {

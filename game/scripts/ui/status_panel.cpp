@@ -211,7 +211,7 @@ void status_panel::destroy() {
 
 void status_panel::update(double dt) {
     if (!velmora2::Player_IsCreated()) return;
-    if (animation_closure && !animation_closure(dt)) animation_closure = nullptr;
+    if (side_menu_) side_menu_->update(dt);
     rp_bar_controller->update(dt);
     cash_bar_controller->update(dt);
     police_exposure_controller->update(dt);
@@ -392,28 +392,35 @@ void status_panel::update_window_title() {
 }
 
 void status_panel::show_profile_info() {
-    if (profile_bar || !velmora2::Player_IsCreated()) return;
-    auto& window = velmora2::window_frame().window;
+    if (!velmora2::Player_IsCreated()) return;
+    const auto& window = velmora2::window_frame().window;
     if (!window) {
         engine::logs().error("status panel: no side-menu window to open the side menu in");
         return;
     }
-    auto menu = ::ui::profile_bar::create();
-    window->open(menu);
-    profile_bar = menu;
-    window->set_window_offset({menu->ui.root_widget->preferred_size().x, 0});
+    if (!side_menu_)
+        side_menu_ = side_menu_gesture::create(window, [] { return ::ui::profile_bar::create(); });
+    side_menu_->show_profile_info();
 }
 
-void status_panel::hide_profile_info(bool) {
-    if (!profile_bar) return;
-    animation_closure = nullptr;
-    if (auto& window = velmora2::window_frame().window) {
-        window->close();
-        window->set_window_offset({0, 0});
-    }
-    auto menu = std::exchange(profile_bar, nullptr);
-    menu->finalize();
-    move_gesture = nullptr;
+void status_panel::hide_profile_info(bool skip_animation) {
+    if (side_menu_) side_menu_->hide_profile_info(skip_animation);
+}
+
+namespace {
+const std::shared_ptr<core::view> no_menu;
+const std::shared_ptr<engine::move_gesture_view> no_gesture;
+const std::function<bool(double)> no_slide;
+}  // namespace
+
+const std::shared_ptr<core::view>& status_panel::profile_bar() const {
+    return side_menu_ ? side_menu_->profile_bar() : no_menu;
+}
+const std::shared_ptr<engine::move_gesture_view>& status_panel::move_gesture() const {
+    return side_menu_ ? side_menu_->move_gesture() : no_gesture;
+}
+const std::function<bool(double)>& status_panel::animation_closure() const {
+    return side_menu_ ? side_menu_->animation_closure() : no_slide;
 }
 
 }  // namespace ui

@@ -31,6 +31,7 @@
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/text_label.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/side_menu_gesture.hpp"
 #include "game/scripts/ui/widgets/animated_stat_bar_controller.hpp"
 #include "game/scripts/ui/widgets/police_pane_controller.hpp"
 #include "game/scripts/util/signal.hpp"
@@ -79,8 +80,10 @@ public:
     void set_title(std::optional<std::string> icon, std::optional<std::string> title);
     void update_window_title();
 
-    // Open and close the side menu in the side-menu window; nothing happens while one is open
-    // (opening), none is open (closing), or there is no player object (opening).
+    // Open and close the side menu in the side-menu window of the window frame, with its slide
+    // and drag gesture (side_menu_gesture.hpp: offsets, taps, releases, the close sound and the
+    // end steps). Opening does nothing while a menu is open or closing or without a player
+    // object; closing does nothing with no menu; `hide_profile_info(true)` closes at once.
     void show_profile_info();
     void hide_profile_info(bool skip_animation = false);
 
@@ -112,13 +115,16 @@ public:
     velmora2::native::connection player_stats_conn_id;
     velmora2::native::connection player_courier_state_conn_id;
 
-    // Side-menu state: the open menu, the gesture over the uncovered strip and the running
-    // slide step (answers whether it still runs).
-    std::shared_ptr<core::view> profile_bar;
-    std::shared_ptr<core::move_gesture_view> move_gesture;
-    std::function<bool(double)> animation_closure;
+    // Side-menu state (`side_menu_gesture`): the open menu (from the opening to the end of the
+    // close), the move-gesture view over the uncovered strip and the running slide step
+    // (answers whether it still runs); none while the menu is closed.
+    const std::shared_ptr<core::view>& profile_bar() const;
+    const std::shared_ptr<engine::move_gesture_view>& move_gesture() const;
+    const std::function<bool(double)>& animation_closure() const;
 
 private:
+    // The gesture over this game start's side-menu window, made at the first opening.
+    std::shared_ptr<side_menu_gesture> side_menu_;
     void refresh_side_menu_mark();
     void show_cash_screen();
     void show_couriers();

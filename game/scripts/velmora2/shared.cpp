@@ -16,7 +16,7 @@ constexpr std::string_view help_line =
 }  // namespace
 
 std::string feedback_body(std::string_view device_id, std::string_view os_version, std::int64_t build,
-                          std::string_view player_tag) {
+                          std::string_view player_tag, std::optional<std::string_view> error) {
     std::string body;
     auto line = [&body](std::string_view a, std::string_view b = {}) {
         body += a;
@@ -29,6 +29,7 @@ std::string feedback_body(std::string_view device_id, std::string_view os_versio
     line("Device-OS: ", os_version);
     line("Build: ", std::to_string(build));
     line("Player ID: ", player_tag);
+    if (error) line("Error: ", *error);
     line(rule);
     line("");
     line(help_line);

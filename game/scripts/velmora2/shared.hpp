@@ -12,9 +12,10 @@
 namespace velmora2 {
 
 // The system information block of a support mail, each of its nine lines ended by a line
-// break: the device identifier, the OS version, the build number and the player tag.
+// break: the device identifier, the OS version, the build number and the player tag; with an
+// error text, a tenth line "Error: ..." follows the player tag (the server error report).
 std::string feedback_body(std::string_view device_id, std::string_view os_version, std::int64_t build,
-                          std::string_view player_tag);
+                          std::string_view player_tag, std::optional<std::string_view> error = std::nullopt);
 
 // The player object's id, or none when there is no player object.
 std::optional<std::string> player_id();

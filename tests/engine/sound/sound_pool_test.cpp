@@ -40,3 +40,21 @@ TEST_F(sound, music_player_states) {
 }
 
 }  // namespace
+
+namespace {
+
+class sound_loads : public velmora_test::headless {};
+
+TEST_F(sound_loads, unload_releases_a_loaded_sound_and_every_call_is_recorded) {
+    auto& pool = engine::sounds();
+    pool.load("ui/UI_Click_01.wav");
+    pool.unload("ui/UI_Click_01.wav");
+    pool.unload("ui/never_loaded.wav");
+    EXPECT_FALSE(pool.loaded("ui/UI_Click_01.wav"));
+    pool.play("ui/UI_Click_01.wav");
+    EXPECT_FALSE(pool.played().back().loaded);
+    EXPECT_EQ(pool.loads(), (std::vector<std::string>{"load ui/UI_Click_01.wav", "unload ui/UI_Click_01.wav",
+                                                      "unload ui/never_loaded.wav"}));
+}
+
+}  // namespace

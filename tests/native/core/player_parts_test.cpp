@@ -24,8 +24,8 @@ protected:
 
 TEST_F(player_parts_test, a_login_reply_fills_runners_crew_boosts_and_heat) {
     log_in(reply_with(
-        {el(p::couriers, {el(p::courier, {leaf(p::id, 1), leaf(p::courier_state, 1), leaf(p::end_time, start_time + 60)}),
-                          el(p::courier, {leaf(p::id, 2), leaf(p::courier_state, 0), leaf(p::end_time, 0)})}),
+        {el(p::couriers, {el(p::courier, {leaf(p::id, 1), leaf(p::courier_tag, 3), leaf(p::courier_state, 1), leaf(p::end_time, start_time + 60)}),
+                          el(p::courier, {leaf(p::id, 2), leaf(p::courier_tag, 4), leaf(p::courier_state, 0), leaf(p::end_time, 0)})}),
          el(p::skills, {el(p::skill, {leaf(p::id, 3), leaf(p::skill_level, 2)})}),
          el(p::bonuses,
             {el(p::bonus, {leaf(p::bonus_type, "CashBoostBonus"), leaf(p::start_time, 0), leaf(p::end_time, 0),
@@ -33,7 +33,8 @@ TEST_F(player_parts_test, a_login_reply_fills_runners_crew_boosts_and_heat) {
                                                               leaf(p::start_time, start_time - 1),
                                                               leaf(p::end_time, start_time + 100)})})})}),
          el(p::police_exposure, {leaf(p::exposure_points, 50), leaf(p::exposure_max_points, 100),
-                                 leaf(p::exposure_cooldown_rate, 0.5), leaf(p::exposure_time, start_time)})}));
+                                 leaf(p::exposure_cooldown_rate, 0.5), leaf(p::exposure_time, start_time),
+                                 leaf(p::exposure_price_per_point, 0.2)})}));
     auto pl = velmora2::Player_GetInstance();
     ASSERT_TRUE(pl);
     EXPECT_EQ(pl->getCouriersCount(), 2);
@@ -57,7 +58,7 @@ TEST_F(player_parts_test, a_login_reply_fills_runners_crew_boosts_and_heat) {
 }
 
 TEST_F(player_parts_test, a_part_with_a_bad_field_is_an_incomplete_reply) {
-    log_in(reply_with({el(p::couriers, {el(p::courier, {leaf(p::id, 1), leaf(p::courier_state, 9), leaf(p::end_time, 0)})})}));
+    log_in(reply_with({el(p::couriers, {el(p::courier, {leaf(p::id, 1), leaf(p::courier_tag, 3), leaf(p::courier_state, 9), leaf(p::end_time, 0)})})}));
     EXPECT_FALSE(velmora2::Player_IsCreated());
     ASSERT_EQ(callbacks->calls.size(), 1u);
     EXPECT_NE(callbacks->calls[0].find("couriers/courier/state"), std::string::npos) << callbacks->calls[0];

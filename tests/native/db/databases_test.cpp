@@ -47,7 +47,8 @@ class bad_data_files : public databases_test, public ::testing::WithParamInterfa
 TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empty) {
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
-    for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json", "commodities.json"})
+    for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
+                      "commodities.json", "in_app_purchases.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;

@@ -5,9 +5,12 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
+#include "native/network/dev_requests.hpp"
+#include "native/network/reset_heat.hpp"
 #include "native/network/share_reward.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
@@ -264,6 +267,58 @@ TEST_F(simulated_server_test, a_new_player_gets_its_crew_with_the_runners_and_th
     EXPECT_EQ(p->getBusyCouriersCount(), 0);
     EXPECT_DOUBLE_EQ(p->getPoliceExposure()->getHeatValue(sim->now()), 0);
     EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(simulated_server_test, a_new_game_starts_the_progress_afresh_and_keeps_who_the_player_is) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_TRUE(p);
+    const auto id = p->id();
+    const auto fresh_gold = p->getGold();
+    net::share_reward({"levelUp", std::nullopt, std::nullopt}, [](bool) {});
+    run_network();
+    ASSERT_GT(velmora2::Player_GetInstance()->getGold(), fresh_gold);
+    int answers = 0;
+    net::new_game([&] { ++answers; });
+    run_network();
+    EXPECT_EQ(answers, 1);
+    p = velmora2::Player_GetInstance();
+    EXPECT_EQ(p->id(), id);
+    EXPECT_EQ(p->getGold(), fresh_gold);
+    EXPECT_EQ(p->getLevel(), 1);
+    // The share already rewarded is not paid again after the new game.
+    net::share_reward({"levelUp", std::nullopt, std::nullopt}, [](bool) {});
+    run_network();
+    EXPECT_EQ(velmora2::Player_GetInstance()->getGold(), fresh_gold);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(simulated_server_test, a_new_player_has_runners_and_a_heat_drop_is_charged_at_the_server_price) {
+    start_app();
+    velmora2::native::load_databases();
+    login();
+    auto p = velmora2::Player_GetInstance();
+    ASSERT_EQ(p->getCouriersCount(), 2);
+    EXPECT_EQ(p->getCourierAt(0)->getTag(), 1);
+    EXPECT_EQ(p->getCourierAt(1)->getTag(), 2);
+    EXPECT_EQ(p->getFirstFreeCourier()->getId(), 1);
+    EXPECT_EQ(p->getPoliceExposure()->getResetPrice(velmora2::server_time()), 0);
+
+    struct row {
+        std::int64_t agreed;
+        bool dropped;
+    };
+    std::vector<bool> answers;
+    for (row r : {row{3, false}, row{0, true}}) {
+        SCOPED_TRACE(r.agreed);
+        net::reset_heat(r.agreed, [&answers](bool dropped) { answers.push_back(dropped); });
+        run_network();
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(velmora2::Player_GetInstance()->getGold(), 10);
+    EXPECT_TRUE(callbacks->calls.empty()) << "a refused drop never reaches the core's error callbacks";
 }
 
 }  // namespace

@@ -88,3 +88,105 @@ TEST_F(native_widgets_test, the_game_layout_files_load_with_their_named_children
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(native_widgets_test, the_map_places_its_pin_by_its_centre_and_zoom) {
+    auto map = std::make_shared<native::map_widget>();
+    map->set_size(1, 1);
+    map->set_viewport({{0, 0.1}, {1, 0.8}});
+    auto pin = std::make_shared<native::user_location_pin>(native::geo_point{51.5, -0.12});
+    map->set_pin(pin);
+    map->moveTo({51.5, -0.12});
+    engine::vec2 c = map->project(pin->location());
+    EXPECT_NEAR(c.x, 0.5, 1e-12);
+    EXPECT_NEAR(c.y, 0.5, 1e-12);
+    // Half the degrees across one zoom step up: a point moves twice as far from the centre.
+    native::geo_point east{51.5, -0.12 + 0.001};
+    double d15 = map->project(east).x - 0.5;
+    map->moveTo({51.5, -0.12}, 16);
+    EXPECT_NEAR(map->project(east).x - 0.5, 2 * d15, 1e-12);
+    auto back = map->unproject(map->project(east));
+    EXPECT_NEAR(back.longitude, east.longitude, 1e-9);
+    EXPECT_NEAR(back.latitude, east.latitude, 1e-9);
+    EXPECT_DOUBLE_EQ(map->adjustZoomForRegion({0, 0}, {0, 360.0 / 1024}), 10);
+}
+
+TEST_F(native_widgets_test, dragging_moves_a_free_scrolling_map_unless_locked) {
+    struct row {
+        bool free_scroll;
+        bool locked;
+        bool moves;
+    };
+    for (row r : {row{true, false, true}, row{true, true, false}, row{false, false, false}}) {
+        auto map = std::make_shared<native::map_widget>();
+        map->set_size(1, 1);
+        if (r.free_scroll) map->set_behaviour(std::make_shared<native::free_scroll_behaviour>());
+        else map->set_behaviour(std::make_shared<native::bind_to_location_behaviour>());
+        if (r.locked) map->lock_move();
+        map->touch_began({0.5, 0.5});
+        map->touch_ended({0.4, 0.5}, true);
+        EXPECT_EQ(map->getCenter().longitude != 0, r.moves);
+    }
+}
+
+TEST_F(native_widgets_test, the_pager_selects_pages_by_code_and_swipe) {
+    auto pager = std::make_shared<native::commodities_widget>();
+    pager->set_size(1, 1);
+    std::vector<int> seen;
+    auto conn = pager->TabChanged.connect_scoped([&](int i) { seen.push_back(i); });
+    for (int i = 0; i < 3; ++i) pager->addCommodityTab(std::make_shared<native::commodities_card>());
+    pager->selectTabAt(0);  // the page on screen: nothing
+    pager->touch_began({0.8, 0.7});
+    pager->touch_ended({0.3, 0.7}, true);
+    pager->lockPageMove();
+    pager->touch_began({0.8, 0.7});
+    pager->touch_ended({0.3, 0.7}, true);
+    pager->unlockPageMove();
+    pager->selectTabAt(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_NEAR(pager->getTabAt(2)->geometry().bottom(), 1 - native::commodities_widget::strip_height, 1e-12);
+}
+
+TEST_F(native_widgets_test, a_card_answers_back_while_an_editor_is_open) {
+    auto card = std::make_shared<native::commodities_card>();
+    card->setOffer({{"Vic", 5, 12, false}});
+    int selected = -1;
+    auto c = card->OfferSelected.connect_scoped([&](native::commodities_card&, int i) { selected = i; });
+    card->offer_row(0)->click();
+    EXPECT_EQ(selected, 0);
+    EXPECT_FALSE(card->processBackButton());
+    auto editor = card->createDealEditor(0, card->mode());
+    int result = -1;
+    auto f = editor->Finished.connect_scoped([&](native::deal_editor&, int r, std::int64_t) { result = r; });
+    card->setDealEditor(editor);
+    EXPECT_TRUE(card->processBackButton());
+    EXPECT_EQ(result, native::deal_editor::RESULT_CANCEL);
+    EXPECT_FALSE(card->deal_editor_shown());
+}
+
+TEST_F(native_widgets_test, dropped_loot_runs_its_routine_once_and_timed_effects_end) {
+    auto overlay = std::make_shared<native::dealers_overlay>();
+    int collected = 0;
+    overlay->dropLoot({"cash", "", {0.5, 0.5}, 1.0, [&] { ++collected; }});
+    tick(0.5);
+    overlay->collectLoot();
+    tick(1.0);
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(overlay->loot_count(), 0u);
+
+    auto lock = std::make_shared<native::lock_button>();
+    lock->startShakeAnimation();
+    EXPECT_TRUE(lock->shaking());
+    tick(0.6);
+    EXPECT_FALSE(lock->shaking());
+
+    native::chase_widget chase("London", 3, 2, 10, true);
+    int done = 0;
+    auto c = chase.AnimationCompleted.connect_scoped([&](native::chase_widget&) { ++done; });
+    tick(1.0, 5);
+    chase.skip();
+    EXPECT_EQ(done, 1);
+}
+
+}  // namespace

@@ -46,24 +46,7 @@ void wide(engine::button& b) {
 
 std::string server_error::report_body(std::string_view device_id, std::string_view os_version, std::int64_t build,
                                       std::string_view player_tag, std::string_view error) {
-    static constexpr std::string_view rule = "----------------------------------";  // 34 hyphens
-    std::string body;
-    auto line = [&body](std::string_view a, std::string_view b = {}) {
-        body += a;
-        body += b;
-        body += '\n';
-    };
-    line("Please do not remove this system information:");
-    line(rule);
-    line("Device-Type: ", device_id);
-    line("Device-OS: ", os_version);
-    line("Build: ", std::to_string(build));
-    line("Player ID: ", player_tag);
-    line("Error: ", error);
-    line(rule);
-    line("");
-    line("Tell us how we can help you here. You can also add screenshots or other attachments to the message.");
-    return body;
+    return velmora2::feedback_body(device_id, os_version, build, player_tag, error);
 }
 
 std::shared_ptr<server_error> server_error::create(bool server_dead, std::optional<std::string> error_message,

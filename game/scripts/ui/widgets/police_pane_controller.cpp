@@ -179,35 +179,23 @@ anim::tween_ptr police_pane_controller::slide(double from, double to, double pan
         std::move(then));
 }
 
-void police_pane_controller::queue_shield_activated() {
+void police_pane_controller::queue_shield_activated() { queue_swap(true); }
+
+void police_pane_controller::queue_shield_expired() { queue_swap(false); }
+
+void police_pane_controller::queue_swap(bool shield_in) {
     const double h = ui.root->size().y;
     // The pane outlives its queue's tweens only through the widgets they move; a swap step
     // captures the widgets, never the controller.
-    auto heat_pane = ui.heat_pane;
-    auto shield = ui.shield_pane;
+    auto shown = shield_in ? engine::widget_ptr(ui.shield_pane) : ui.heat_pane;
+    auto hidden = shield_in ? ui.heat_pane : engine::widget_ptr(ui.shield_pane);
     anim::container_params seq;
     seq.children = {slide(0, 1, h,
-                          {[heat_pane, shield](anim::tween&) {
-                              heat_pane->hide();
-                              heat_pane->disable();
-                              shield->show();
-                              shield->enable();
-                          }}),
-                    slide(1, 0, h)};
-    anim_queue.push(anim::sequence::create(std::move(seq)));
-}
-
-void police_pane_controller::queue_shield_expired() {
-    const double h = ui.root->size().y;
-    auto heat_pane = ui.heat_pane;
-    auto shield = ui.shield_pane;
-    anim::container_params seq;
-    seq.children = {slide(0, 1, h,
-                          {[heat_pane, shield](anim::tween&) {
-                              heat_pane->show();
-                              heat_pane->enable();
-                              shield->hide();
-                              shield->disable();
+                          {[shown, hidden](anim::tween&) {
+                              hidden->hide();
+                              hidden->disable();
+                              shown->show();
+                              shown->enable();
                           }}),
                     slide(1, 0, h)};
     anim_queue.push(anim::sequence::create(std::move(seq)));

@@ -86,6 +86,8 @@ public:
 private:
     void queue_shield_activated();
     void queue_shield_expired();
+    // Slides the pane out, swaps the heat view and the shield, and slides it back.
+    void queue_swap(bool shield_in);
     void queue_highlight();
     // Half of a swap: slides the pane from t = `from` to `to` of the slide curve over H.
     anim::tween_ptr slide(double from, double to, double pane_height, anim::finish_routines then = {});

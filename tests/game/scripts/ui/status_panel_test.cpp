@@ -223,9 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  500, "ui.heat_modal silent", "ui.heat_modal"},
         tap_case{"gold_more_pushes_the_store",
                  [](ui::status_panel& p) -> engine::widget& { return *p.ui.gold_more; }, 500, "ui.store_view gold_packs",
-                 ""},
-        tap_case{"side_menu_button_opens_the_side_menu",
-                 [](ui::status_panel& p) -> engine::widget& { return *p.ui.profile; }, 500, "ui.profile_bar", ""}),
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(status_panel_test, gold_while_the_store_is_on_top_pushes_no_second_store) {
@@ -239,21 +237,32 @@ TEST_F(status_panel_test, gold_while_the_store_is_on_top_pushes_no_second_store)
     EXPECT_EQ(stack->size(), 1u);
 }
 
-TEST_F(status_panel_test, the_side_menu_opens_once_and_closes) {
+TEST_F(status_panel_test, the_side_menu_button_opens_the_side_menu_once_and_it_slides_shut) {
     panel->show_profile_info();  // no player yet
-    EXPECT_EQ(panel->profile_bar, nullptr);
+    EXPECT_EQ(panel->profile_bar(), nullptr);
     log_in_player();
-    panel->show_profile_info();
+    engine::sounds().clear_record();
+    ASSERT_TRUE(tap(*panel->ui.profile));
+    EXPECT_EQ(engine::sounds().heard(), std::vector<std::string>{"ui/SFX_Menu_Woosh_Open.wav"});
     auto& window = velmora2::window_frame().window;
-    ASSERT_NE(panel->profile_bar, nullptr);
+    ASSERT_NE(panel->profile_bar(), nullptr);
+    EXPECT_EQ(panel->profile_bar()->get_type(), "ui.profile_bar");
     EXPECT_TRUE(window->is_open());
+    ASSERT_NE(panel->move_gesture(), nullptr);
+    EXPECT_TRUE(static_cast<bool>(panel->animation_closure()));
+    frames(2);  // the panel's frame runs the 0.15 s slide
     EXPECT_DOUBLE_EQ(window->window_offset().x, 0.8);
-    auto first = panel->profile_bar;
+    EXPECT_FALSE(static_cast<bool>(panel->animation_closure()));
+    auto first = panel->profile_bar();
     panel->show_profile_info();
-    EXPECT_EQ(panel->profile_bar, first);
+    EXPECT_EQ(panel->profile_bar(), first);
     panel->hide_profile_info();
+    EXPECT_EQ(engine::sounds().heard().back(), "ui/SFX_Menu_Close.wav");
+    EXPECT_TRUE(window->is_open());
+    frames(2);
     EXPECT_FALSE(window->is_open());
-    EXPECT_EQ(panel->profile_bar, nullptr);
+    EXPECT_EQ(panel->profile_bar(), nullptr);
+    EXPECT_EQ(panel->move_gesture(), nullptr);
     EXPECT_TRUE(first->finalized());
     EXPECT_DOUBLE_EQ(window->window_offset().x, 0);
     panel->hide_profile_info(true);  // none open: nothing

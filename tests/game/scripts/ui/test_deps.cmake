@@ -1,1 +1,1 @@
-set(TEST_DEPS native_network native_server)
+set(TEST_DEPS native_db native_server native_network)

@@ -1,37 +1,67 @@
-#include "game/scripts/velmora2/couriers.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/core/assertion.hpp"
+#include "engine/l10n/messages.hpp"
+#include "game/scripts/lib/bootstrap.hpp"
+#include "game/scripts/velmora2/couriers.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
 
 namespace {
 
-using couriers_test = velmora_test::dialog_fixture;
-using velmora2::couriers;
-using velmora2::couriers_record;
-
-TEST_F(couriers_test, the_eight_runners) {
-    const auto& c = couriers();
-    const std::array<std::string, 8> names{"Brick", "Jay", "Hank", "Lily", "Tyrell", "Yuri", "Dash", "Rod"};
-    for (int tag = 1; tag <= 8; ++tag) {
-        const auto i = couriers_record::index(tag);
-        EXPECT_EQ(c.names[i], names[i]);
-        EXPECT_EQ(c.avatars[i], "ui/runners/ch_runner_avatar_" + std::to_string(tag) + ":filtered");
-        EXPECT_EQ(c.gender[i], tag == 4 ? "female" : "male");
+class couriers_test : public velmora_test::dialog_fixture {
+protected:
+    void SetUp() override {
+        dialog_fixture::SetUp();
+        util::bootstrap();
     }
-    EXPECT_EQ(c.image_large[0], "ui/characters/ch_brick_modal:filtered");
-    EXPECT_EQ(c.image_large[7], "ui/characters/ch_runner_modal_7:filtered");
-    EXPECT_EQ(c.chase_texts[0], c.chase_texts[1]) << "Brick and Jay share their lines";
+};
+
+TEST_F(couriers_test, the_record_by_tag) {
+    struct row {
+        int tag;
+        std::string name, image, gender;
+    };
+    const auto& c = velmora2::couriers();
+    for (const row& r : {row{1, "Brick", "ui/characters/ch_brick_modal:filtered", "male"},
+                         row{2, "Jay", "ui/characters/ch_jay_modal:filtered", "male"},
+                         row{3, "Hank", "ui/characters/ch_runner_modal_2:filtered", "male"},
+                         row{4, "Lily", "ui/characters/ch_runner_modal_3:filtered", "female"},
+                         row{5, "Tyrell", "ui/characters/ch_runner_modal_4:filtered", "male"},
+                         row{6, "Yuri", "ui/characters/ch_runner_modal_5:filtered", "male"},
+                         row{7, "Dash", "ui/characters/ch_runner_modal_6:filtered", "male"},
+                         row{8, "Rod", "ui/characters/ch_runner_modal_7:filtered", "male"}}) {
+        SCOPED_TRACE(r.tag);
+        auto i = velmora2::couriers_record::index(r.tag);
+        EXPECT_EQ(c.names[i], r.name);
+        EXPECT_EQ(c.image_large[i], r.image);
+        EXPECT_EQ(c.gender[i], r.gender);
+        EXPECT_EQ(c.avatars[i], "ui/runners/ch_runner_avatar_" + std::to_string(r.tag) + ":filtered");
+        EXPECT_EQ(c.share_icons[i], c.share_icons[0]);
+        for (const auto& line : c.chase_texts[i]) EXPECT_FALSE(line.empty() || line.starts_with("KEY_"));
+    }
+}
+
+TEST_F(couriers_test, only_tags_one_and_two_share_their_lines) {
+    const auto& c = velmora2::couriers();
+    EXPECT_EQ(c.chase_texts[0], c.chase_texts[1]);
     std::set<std::string> lines;
     for (int tag = 2; tag <= 8; ++tag)
-        for (const auto& l : c.chase_texts[couriers_record::index(tag)]) lines.insert(l);
+        for (const auto& l : c.chase_texts[velmora2::couriers_record::index(tag)]) lines.insert(l);
     EXPECT_EQ(lines.size(), 21u);
-    EXPECT_EQ(c.chase_texts[2][0], text("KEY_CHASE_RUNAWAY_HANK_1"));
-    EXPECT_THROW(couriers_record::index(0), util::assertion_error);
-    EXPECT_THROW(couriers_record::index(9), util::assertion_error);
+}
+
+TEST_F(couriers_test, texts_are_those_of_load_time) {
+    const std::string before = velmora2::couriers().name(8);
+    engine::messages().add("KEY_RUNNER_NAME_ROD", "Roderick");
+    EXPECT_EQ(velmora2::couriers().name(8), before);
+}
+
+TEST_F(couriers_test, tags_outside_the_eight_are_refused) {
+    EXPECT_THROW(velmora2::couriers_record::index(0), std::logic_error);
+    EXPECT_THROW(velmora2::couriers_record::index(9), std::logic_error);
+    EXPECT_EQ(velmora2::couriers_record::checked_tag(9), 1);
+    EXPECT_EQ(velmora2::couriers_record::checked_tag(7), 7);
 }
 
 }  // namespace

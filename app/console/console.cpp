@@ -1,0 +1,280 @@
+#include "app/console/console.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/file_store.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/log.hpp"
+#include "engine/facebook/facebook_service.hpp"
+#include "engine/views/view_controller.hpp"
+#include "engine/widgets/widgets.hpp"
+#include "game/boot/boot.hpp"
+#include "game/scripts/application_settings.hpp"
+#include "game/scripts/init.hpp"
+#include "game/scripts/lib/records.hpp"
+#include "game/scripts/login.hpp"
+#include "native/core/server_time.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/network.hpp"
+#include "native/server/simulated_server.hpp"
+
+namespace velmora_app {
+
+namespace {
+
+constexpr double frame_seconds = 1.0 / 60;
+constexpr double settle_seconds = 0.5;
+constexpr std::string_view location_setting = "app.location";
+constexpr std::string_view simulated_facebook_user = "100001";
+constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
+
+// What the app plays of the platform: the device's location at start, and a Facebook that
+// logs in the one simulated user.
+class platform_simulation {
+public:
+    explicit platform_simulation(engine::location start) : start_(start) {
+        frame_ = engine::frames().connect_scoped([this](double) { step(); });
+    }
+
+private:
+    void step() {
+        if (!reported_) {
+            reported_ = true;
+            engine::locations().report_location(start_);
+        }
+        auto& fb = engine::facebook();
+        if (fb.login_count() > logins_answered_) {
+            logins_answered_ = fb.login_count();
+            fb.report_login_state(1, std::string(simulated_facebook_token), std::nullopt);
+        }
+        const auto& requests = fb.graph_requests();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (requests[i].answered) continue;
+            engine::graph_reply reply;
+            reply.data = util::value::make_table();
+            reply.data["id"] = std::string(simulated_facebook_user);
+            reply.data["picture"]["data"]["url"] = "https://graph.facebook.com/" + std::string(simulated_facebook_user) + "/picture";
+            fb.answer_graph(i, reply);
+        }
+    }
+
+    engine::location start_;
+    bool reported_ = false;
+    std::size_t logins_answered_ = 0;
+    engine::scoped_connection frame_;
+};
+
+struct found {
+    engine::widget* widget = nullptr;
+    engine::vec2 shift;
+};
+
+std::string shown_text(const engine::widget& w) {
+    if (auto b = dynamic_cast<const engine::text_button*>(&w)) return b->text();
+    if (auto l = dynamic_cast<const engine::text_label*>(&w)) return l->text();
+    return {};
+}
+
+void find_in_tree(engine::widget& w, const std::string& wanted, engine::vec2 shift, found& out) {
+    if (out.widget || !w.visible()) return;
+    if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) {
+        out = {&w, shift};
+        return;
+    }
+    for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
+}
+
+void find_in_view(const engine::native_view_ptr& v, const std::string& wanted, engine::vec2 shift, found& out) {
+    if (!v || out.widget) return;
+    // Subviews lie over the view's own content: they are searched first, the last one first.
+    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) find_in_view(*it, wanted, shift, out);
+    if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) {
+        if (side->is_open()) find_in_view(side->menu(), wanted, shift, out);
+        find_in_view(side->window(), wanted, shift + side->window_offset(), out);
+    } else if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) {
+        find_in_view(stack->top(), wanted, shift, out);
+    }
+    if (!out.widget && v->root_widget()) find_in_tree(*v->root_widget(), wanted, shift, out);
+}
+
+found find_widget(const std::string& wanted) {
+    found out;
+    auto& views = engine::views();
+    const auto& modals = views.modal_views();
+    for (auto it = modals.rbegin(); it != modals.rend() && !out.widget; ++it) {
+        find_in_view(it->view, wanted, {}, out);
+        if (!out.widget) return out;  // the top modal view takes every touch
+    }
+    if (modals.empty()) find_in_view(views.root_view(), wanted, {}, out);
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool data_folder_usable(const std::filesystem::path& dir, std::string& problem) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        problem = ec.message();
+        return false;
+    }
+    auto probe = dir / ".velmora-write-check";
+    {
+        std::ofstream f(probe);
+        if (!(f << "ok") || !f.flush()) {
+            problem = "it cannot be written";
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+std::optional<engine::location> setting_location() {
+    auto v = velmora2::settings().get(location_setting);
+    if (!v.is_table() || !v.get("latitude").is_number() || !v.get("longitude").is_number()) return std::nullopt;
+    return engine::location{v.get("latitude").as_number(), v.get("longitude").as_number(), true};
+}
+
+bool main_window_shown() { return velmora2::game_started() && !velmora2::current_login_screen(); }
+
+void settle_network(double limit_seconds) {
+    double waited = 0;
+    do {
+        console::advance(settle_seconds);
+        waited += settle_seconds;
+    } while (waited < limit_seconds &&
+             (velmora2::network::has_running_request() || velmora2::network::queued_count() > 0));
+}
+
+}  // namespace
+
+std::optional<engine::location> parse_location(const std::string& text) {
+    auto comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        std::string a = trim(text.substr(0, comma)), b = trim(text.substr(comma + 1));
+        double lat = std::stod(a, &used);
+        if (used != a.size()) return std::nullopt;
+        double lon = std::stod(b, &used);
+        if (used != b.size()) return std::nullopt;
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) return std::nullopt;
+        return engine::location{lat, lon, true};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string screen() {
+    std::string s = engine::views().screen_dump();
+    if (s.empty() || s.back() != '\n') s += '\n';
+    return s;
+}
+
+void console::advance(double seconds) {
+    int frames = int(std::ceil(seconds / frame_seconds - 1e-9));
+    for (int i = 0; i < frames && !engine::frames().stop_requested(); ++i) engine::frames().tick(frame_seconds);
+}
+
+bool console::execute(const std::string& raw) {
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') return true;
+    auto space = line.find(' ');
+    std::string command = line.substr(0, space);
+    std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+    if (command == "quit") return false;
+    if (command == "screen") {
+        out_ << screen();
+    } else if (command == "back") {
+        engine::views().back();
+        advance(settle_seconds);
+    } else if (command == "wait") {
+        char* end = nullptr;
+        double seconds = std::strtod(argument.c_str(), &end);
+        if (argument.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) {
+            out_ << "error: wait needs a number of seconds from 0 to 86400, got '" << argument << "'\n";
+        } else {
+            advance(seconds);
+        }
+    } else if (command == "tap") {
+        auto f = find_widget(argument);
+        if (!f.widget) {
+            out_ << "error: no widget named or showing '" << argument << "' on screen\n";
+        } else if (!engine::views().tap(f.widget->screen_rect().center() + f.shift)) {
+            out_ << "error: the tap on '" << argument << "' reached nothing that takes touches\n";
+        } else {
+            advance(settle_seconds);
+        }
+    } else {
+        out_ << "error: unknown command '" << command << "' (tap <name or text>, back, wait <seconds>, screen, quit)\n";
+    }
+    return !engine::frames().stop_requested();
+}
+
+int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    if (!data_folder_usable(o.data_dir, problem)) {
+        err << "velmora: the data folder '" << o.data_dir.string() << "' cannot be created or written: " << problem << "\n";
+        return 1;
+    }
+    auto& logs = engine::logs();
+    if (o.interactive) logs.install_stderr();
+    else logs.install([](engine::log_level, std::string_view) {});
+    logs.start_recording();
+
+    engine::files().set_root(o.data_dir);
+    auto report = velmora2::boot(o.game_dir);
+    auto databases = velmora2::native::load_databases();
+    velmora2::network::set_server(
+        std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir()));
+    velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
+    velmora2::native::clock_driver clock_driver;
+
+    auto start = o.location ? o.location : setting_location();
+    platform_simulation platform(start.value_or(default_location));
+    velmora2::run_entry();
+
+    int code = report.ok() && databases.ok() ? 0 : 1;
+    console c(out);
+    if (o.interactive) {
+        console::advance(settle_seconds);
+        std::string line;
+        while (std::getline(in, line) && c.execute(line)) {
+        }
+    } else {
+        auto step = [&out](const std::string& name) { out << "== " << name << "\n" << screen(); };
+        console::advance(frame_seconds);
+        step("entry");
+        if (velmora2::current_login_screen()) {
+            c.execute("tap facebook");
+            step("login");
+        }
+        settle_network(5);
+        step("main window");
+        if (!main_window_shown()) code = 1;
+        c.execute("tap profile");
+        step("side menu open");
+        c.execute("back");
+        step("side menu closed");
+        out << "== log\n";
+        for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
+    }
+    logs.stop_recording();
+    // The game's records go before the platform services they may still use.
+    velmora2::reset_process_records();
+    return code;
+}
+
+}  // namespace velmora_app

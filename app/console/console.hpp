@@ -1,0 +1,60 @@
+#pragma once
+// The app's run of the game, headless: it starts the platform stand-ins and the game on a data
+// folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays either
+// a short scripted session or the commands of a console.
+//
+// Platform simulation: the device reports the start location on the first frame; a Facebook
+// login is answered on the next frame as logged in with a fixed simulated user, and the
+// graph's "me" request with that user's id and picture.
+//
+// Console commands, one a line (blank lines and lines starting with "#" are skipped):
+//   tap <name or text>   taps the widget with that child name, or showing that text; the top
+//                        modal view is searched first, then the root view
+//   back                 the device's Back key
+//   wait <seconds>       advances the virtual clock by that many seconds
+//   screen               prints the screen dump
+//   quit                 ends the run (so does the end of the input, or the game ending its
+//                        run loop)
+// A tap or a Back is followed by half a second of frames, so that answers come in. An unknown
+// command or widget prints one line "error: ..." and the game goes on.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/location/location_provider.hpp"
+
+namespace velmora_app {
+
+struct options {
+    std::filesystem::path data_dir = "var";
+    std::filesystem::path game_dir;
+    std::optional<engine::location> location;  // --location; else the setting, else the default
+    bool interactive = false;
+};
+
+// The default start location when neither the option nor the setting "app.location" gives one.
+inline constexpr engine::location default_location{52.520008, 13.404954, true};
+
+// Parses "<lat>,<lon>"; none when it is not two numbers in range.
+std::optional<engine::location> parse_location(const std::string& text);
+
+// The whole run: answers the process's exit code. Errors go to `err`.
+int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err);
+
+// A console over a started game (exposed for tests).
+class console {
+public:
+    explicit console(std::ostream& out) : out_(out) {}
+    // Runs one command line; false when the run is to end.
+    bool execute(const std::string& line);
+    static void advance(double seconds);
+
+private:
+    std::ostream& out_;
+};
+
+std::string screen();
+
+}  // namespace velmora_app

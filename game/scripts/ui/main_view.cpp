@@ -1,0 +1,685 @@
+#include "game/scripts/ui/main_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "engine/textures/texture_service.hpp"
+#include "engine/widgets/toolkit.hpp"
+#include "game/scripts/anim/bezier.hpp"
+#include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/couriers.hpp"
+#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/velmora2/couriers.hpp"
+#include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/reset_heat.hpp"
+
+namespace ui {
+
+namespace native = velmora2::native;
+using engine::vec2;
+namespace assets = main_view_assets;
+
+namespace {
+
+constexpr anim::bezier card_easing{0.5, -0.15, 1, -0.15};
+constexpr double completed_at_once = 1000;
+
+const char* const preloaded_textures[] = {
+    "ui/top_hustler/tophustler_top_bg:filtered", "ui/icons/ico_fame_hustler_header:filtered",
+    "ui/backlight_storagefull:filtered", "ui/btn_close:filtered", "ui/top_hustler/btn_glossy_blue:filtered",
+    "ui/top_hustler/btn_glossy_disabled:filtered", "ui/top_hustler/tophustler_nav_top_bg:filtered",
+    "ui/top_hustler/nav_indicator_active:filtered", "ui/top_hustler/nav_indicator_passive:filtered",
+    "ui/top_hustler/tophustler_nav_bottom_bg:filtered", "ui/top_hustler/btn_arrow_left:filtered",
+    "ui/top_hustler/btn_arrow:filtered", "ui/loan_shark/ico_warning:filtered", "ui/scroll:filtered",
+};
+
+void play(std::string_view sound) { engine::sounds().play(sound); }
+
+// Shows a modal view and closes it when it finishes, then runs `after` with it.
+void show_closing(const core::view_ptr& v, std::function<void(core::view&)> after = {}) {
+    if (!v) return;
+    core::view_delegate d;
+    d.finished = [after = std::move(after)](core::view& view) {
+        core::view_controller().close_modal_view(view);
+        if (after) after(view);
+    };
+    core::delegate_builder(std::move(d)).build(v);
+    core::view_controller().show_modal_view(v);
+}
+
+void push_and_close_menu(const std::shared_ptr<core::window>& w) {
+    auto& hooks = main_view_hooks();
+    auto stack = hooks.window_stack ? hooks.window_stack() : nullptr;
+    if (!stack) {
+        engine::logs().error(std::string("main screen: no window stack to push ") + std::string(w->get_type()) + " on");
+        return;
+    }
+    stack->push_window(w);
+    if (hooks.hide_profile_info) hooks.hide_profile_info(false);
+}
+
+double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
+
+}  // namespace
+
+main_view_hooks_record::main_view_hooks_record()
+    : status_panel_height([] {
+          const auto& panel = velmora2::window_frame().status_panel;
+          return panel ? panel->size.y : 0.0;
+      }),
+      window_stack([] { return velmora2::window_frame().stack; }) {}
+
+main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
+
+double main_view::status_panel_height() const {
+    auto& h = main_view_hooks();
+    return h.status_panel_height ? h.status_panel_height() : 0.0;
+}
+
+// --- building ---
+
+void main_view::build_location_bar(engine::frame& f, engine::text_label& label) const {
+    f.set_texture("ui/bar_location:filtered");
+    label.set_text_style(text_styles().get("geoname").build());
+    label.set_text_alignment(engine::align::center);
+    // The bar keeps the height of its border picture, the label centred in it.
+    double h = engine::widget_toolkit().texture("ui/bar_location:filtered").size.y;
+    double line = label.preferred_size().y;
+    double margin = std::max(0.0, (h - line) / 2);
+    f.set_top_margin(margin);
+    f.set_bottom_margin(margin);
+    auto l = std::make_shared<engine::vertical_layout>();
+    l->add_widget(std::static_pointer_cast<engine::text_label>(label.shared_from_this()));
+    f.set_layout(l);
+}
+
+engine::widget_ptr main_view::build_ui() {
+    const auto& cfg = config();
+    editor_offset = 0;
+
+    ui.root_widget = std::make_shared<engine::picture>();
+    ui.root_widget->set_texture("ui/bg_light:filtered");
+    ui.root_widget->set_size(1, 1);
+
+    ui.map_tile = std::make_shared<native::map_widget>();
+    ui.map_tile->set_id("map_widget");
+    ui.map_tile->set_size(1, 1);
+    ui.map_tile->set_input_enabled(false);
+    user_location_pin = std::make_shared<native::user_location_pin>(native::geo_point{0, 0});
+    ui.map_tile->set_pin(user_location_pin);
+
+    ui.geoname_frame = std::make_shared<engine::frame>();
+    ui.geoname_frame->set_id("geoname_frame");
+    ui.geoname = std::make_shared<engine::text_label>();
+    ui.geoname->set_id("geoname");
+    build_location_bar(*ui.geoname_frame, *ui.geoname);
+
+    build_context_payoff();
+
+    ui.commodities = std::make_shared<native::commodities_widget>();
+    ui.commodities->set_id("commodities");
+    ui.commodities->set_size(1, 1);
+    ui.commodities->set_swipe_sound("");
+    ui.commodities->set_tab_texture("ui/nav_button:filtered");
+    keep(ui.commodities->TabChanged.connect_scoped([this](int index) {
+        current_tab_index = index;
+        auto& h = main_view_hooks();
+        if (h.tutorial_running && h.tutorial_running() && h.tab_changed_in_tutorial) h.tab_changed_in_tutorial(index);
+    }));
+
+    build_footer();
+
+    double top = status_panel_height();
+    ui.map_tile->set_viewport({{0, top}, {1, 1 - top - default_footer_size.y}});
+    ui.map_tile->set_view_center({0.5, 0.5});
+
+    for (const engine::widget_ptr& w : std::initializer_list<engine::widget_ptr>{
+             ui.map_tile, ui.geoname_frame, ui.context_payoff_frame, ui.footer, ui.commodities})
+        ui.root_widget->add_child(w);
+
+    measure_market_area();
+
+    ui.btn_show_map = std::make_shared<engine::button>();
+    ui.btn_show_map->set_id("btn_show_map");
+    ui.btn_show_map->set_origin(0, 0);
+    ui.btn_show_map->set_size(1, commodities_y);
+    keep(ui.btn_show_map->clicked.connect_scoped([this](engine::button&) {
+        if (ui.animations.empty()) show_map(true);
+    }));
+    ui.root_widget->add_child(ui.btn_show_map);
+
+    ui.geoname_frame->set_width(1 - 4 * cfg.hspacing);
+    ui.geoname_frame->set_origin(2 * cfg.hspacing, 1.0);
+
+    dealers_overlay = std::make_shared<native::dealers_overlay>();
+    dealers_overlay->set_id("dealers_overlay");
+    ui.map_tile->add_overlay(dealers_overlay);
+    keep(dealers_overlay->DealSelected.connect_scoped([](int id) {
+        if (auto& h = main_view_hooks().deal_selected) h(id);
+    }));
+    keep(dealers_overlay->QuestSelected.connect_scoped([](std::string id) {
+        if (auto& h = main_view_hooks().quest_selected) h(id);
+    }));
+    keep(dealers_overlay->ContactSelected.connect_scoped([](std::string id) {
+        if (auto& h = main_view_hooks().contact_selected) h(id);
+    }));
+
+    show_map_lock.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
+    footer_lock.emplace([this] { ui.footer->disable(); }, [this] { ui.footer->enable(); });
+
+    for (const char* t : preloaded_textures) engine::textures().preload(t);
+    return ui.root_widget;
+}
+
+void main_view::build_context_payoff() {
+    const auto& cfg = config();
+    auto f = std::make_shared<engine::frame>();
+    f->set_id("context_payoff_frame");
+    f->set_texture("ui/drop_heat_offer/frame_heat_offer:filtered");
+    f->set_width(1 - 4 * cfg.hspacing);
+
+    auto title = std::make_shared<engine::text_label>();
+    title->set_id("context_payoff_title");
+    title->set_text_style(text_styles().get("context_payoff_character_name").build());
+    auto line1 = std::make_shared<engine::text_label>();
+    line1->set_text_style(text_styles().get("context_payoff_text").build());
+    line1->set_text(engine::messages().lookup("KEY_CONTEXT_PAYOFF_LINE_1"));
+    auto line2 = std::make_shared<engine::text_label>();
+    line2->set_text_style(text_styles().get("context_payoff_text").build());
+    line2->set_text(engine::messages().lookup("KEY_CONTEXT_PAYOFF_LINE_2"));
+    auto texts = std::make_shared<engine::vertical_layout>();
+    texts->add_widget(title);
+    texts->add_widget(line1);
+    texts->add_widget(line2);
+
+    // The avatar is as high as the three lines, with the warning sign in its lower right.
+    double lines_h = title->preferred_size().y + line1->preferred_size().y + line2->preferred_size().y;
+    auto avatar = std::make_shared<engine::picture>();
+    avatar->set_id("context_payoff_avatar");
+    avatar->set_mode(engine::picture_mode::keep_aspect);
+    avatar->set_size(lines_h, lines_h);
+    auto warning = std::make_shared<engine::picture>();
+    warning->set_texture("ui/ico_warning_modal:filtered");
+    warning->set_size(0.4 * lines_h, 0.4 * lines_h);
+    warning->set_self_anchor({1, 1});
+    warning->set_parent_anchor({1, 1});
+    avatar->add_child(warning);
+
+    auto upper = std::make_shared<engine::horizontal_layout>();
+    upper->set_spacing(cfg.hspacing);
+    upper->add_widget(avatar);
+    upper->add_layout(texts);
+
+    auto payoff = std::make_shared<native::price_button>();
+    payoff->set_id("payoff");
+    payoff->set_texture("ui/drop_heat_offer/btn_glossy_premium_small:filtered");
+    payoff->set_text_style(text_styles().get("button_small").build());
+    payoff->setText(engine::messages().lookup("KEY_HEAT_MODAL_LOWER_BUTTON"));
+    payoff->setCurrencyIcon("ui/ico_pbtn_gold:filtered");
+    payoff->set_width(0.4);
+    payoff->set_hsize_policy(engine::size_policy::fixed);
+    auto lower = std::make_shared<engine::horizontal_layout>();
+    lower->set_alignment(engine::align::left);
+    lower->add_widget(payoff);
+    auto gap = std::make_shared<engine::widget>();
+    gap->set_hsize_policy(engine::size_policy::maximum);
+    lower->add_widget(gap);
+
+    auto all = std::make_shared<engine::vertical_layout>();
+    all->add_layout(upper);
+    all->add_layout(lower);
+    f->set_layout(all);
+    f->hide();
+
+    ui.context_payoff_frame = f;
+    ui.context_payoff_avatar = avatar;
+    ui.context_payoff_title = title;
+    ui.payoff = payoff;
+    ui.show_context_payoff = [this] { show_context_payoff_now(); };
+    ui.hide_context_payoff = [this] { hide_context_payoff_now(); };
+    keep(payoff->clicked.connect_scoped([this](engine::button&) { on_payoff_clicked(); }));
+}
+
+void main_view::build_footer() {
+    const auto& cfg = config();
+    auto footer = std::make_shared<engine::widget>();
+    footer->set_id("footer");
+    footer->set_right_margin(cfg.hspacing);
+    footer->set_left_margin(cfg.hspacing);
+    footer->set_bottom_margin(cfg.vspacing);
+
+    auto leaderboard = std::make_shared<engine::image_button>();
+    leaderboard->set_id("btn_leaderboard");
+    leaderboard->set_texture("ui/main/btn_bottombar_fame:filtered");
+    keep(leaderboard->clicked.connect_scoped([](engine::button&) { ui::show_leaderboard(); }));
+    auto bank = std::make_shared<engine::image_button>();
+    bank->set_id("btn_bank");
+    bank->set_texture("ui/main/btn_bottombar_bank:filtered");
+    keep(bank->clicked.connect_scoped([](engine::button&) { show_store(); }));
+
+    auto equipment = std::make_shared<native::lock_button>();
+    equipment->set_id("btn_equipment");
+    equipment->set_pictures("ui/main/btn_bottombar_equipment:filtered", "ui/main/btn_bottombar_equipment_locked:filtered");
+    equipment->setRequiredLevel(static_cast<int>(velmora2::BalanceValuesDatabase().get("equipmentUnlockLevel", 2)));
+    equipment->set_number_display(false);
+    keep(equipment->clicked.connect_scoped([this](engine::button&) {
+        if (ui.btn_equipment->isLocked()) ui.btn_equipment->startShakeAnimation();
+        else show_equipment();
+    }));
+    auto crew = std::make_shared<native::lock_button>();
+    crew->set_id("btn_crew");
+    crew->set_pictures("ui/main/btn_bottombar_crew:filtered", "ui/main/btn_bottombar_crew_locked:filtered");
+    crew->setRequiredLevel(static_cast<int>(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 4)));
+    crew->set_number_display(false);
+    keep(crew->clicked.connect_scoped([this](engine::button&) {
+        if (ui.btn_crew->isLocked()) show_crew_locked();
+        else show_crew();
+    }));
+
+    auto market = std::make_shared<engine::text_button>();
+    market->set_id("btn_market");
+    market->set_texture("ui/main/btn_bottombar_market:filtered");
+    market->set_text_style(text_styles().get("button_regular").build());
+    market->set_text(engine::messages().lookup("KEY_BTN_MAP_FOOTER_MARKET"));
+    market->set_alignment(engine::align::bottom);
+    keep(market->clicked.connect_scoped([this](engine::button&) { hide_map(true); }));
+
+    auto left = std::make_shared<engine::vertical_layout>();
+    left->add_widget(leaderboard);
+    left->add_widget(equipment);
+    auto right = std::make_shared<engine::vertical_layout>();
+    right->add_widget(bank);
+    right->add_widget(crew);
+    auto row = std::make_shared<engine::horizontal_layout>();
+    auto gap = [] {
+        auto g = std::make_shared<engine::widget>();
+        g->set_hsize_policy(engine::size_policy::maximum);
+        return g;
+    };
+    row->add_layout(left);
+    row->add_widget(gap());
+    row->add_widget(market);
+    row->add_widget(gap());
+    row->add_layout(right);
+    footer->set_layout(row);
+
+    ui.footer = footer;
+    ui.btn_equipment = equipment;
+    ui.btn_crew = crew;
+    ui.btn_market = market;
+    ui.btn_leaderboard = leaderboard;
+    ui.btn_bank = bank;
+
+    default_footer_size = {1, footer->preferred_size().y};
+    engine::edges m = footer->margins();
+    double eq_w = equipment->preferred_size().x;
+    double market_h = market->preferred_size().y;
+    extended_footer_size = default_footer_size + vec2{2 * (eq_w + 2 * m.right), 2 * (2 * m.bottom + market_h)};
+    footer->set_size(default_footer_size);
+    footer->set_origin(0, 1 - default_footer_size.y);
+}
+
+void main_view::measure_market_area() {
+    auto probe = std::make_shared<native::commodities_card>();
+    int index = ui.commodities->addCommodityTab(probe);
+    auto bar = std::make_shared<engine::frame>();
+    auto label = std::make_shared<engine::text_label>();
+    build_location_bar(*bar, *label);
+    double card_h = probe->preferred_size().y;
+    double bar_h = bar->preferred_size().y;
+    double pager_h = ui.commodities->size().y;
+    double page_h = ui.commodities->page_height();
+    ui.commodities->removeTabAt(index);
+    double market_h = card_h + bar_h + config().vspacing + (pager_h - page_h);
+    commodities_y = 1 - market_h;
+}
+
+// --- the shell's operations ---
+
+void main_view::init(const velmora2::geo_location& location) {
+    auto& h = main_view_hooks();
+    if (h.setup_map) h.setup_map(*this);
+    cards.clear();
+    if (h.connect_signals) h.connect_signals(*this);
+    if (h.take_tile) h.take_tile(*this);
+    if (h.place_player) h.place_player(*this, location);
+    if (h.build_cards) h.build_cards(*this);
+    if (h.show_quests) h.show_quests(*this);
+    if (auto p = velmora2::Player_GetInstance(); p && h.courier_state_changed)
+        for (int i = 0; i < p->getCouriersCount(); ++i) h.courier_state_changed(*this, i);
+    if (h.reload_dealers) h.reload_dealers(*this);
+    if (h.connect_location) h.connect_location(*this);
+    if (h.stats_changed) h.stats_changed(*this);
+    commodities_shown = true;
+    footer_lock->lock();
+    show_map(false);
+    update_footer();
+    if (!(h.tutorial_running && h.tutorial_running())) hide_map(false);
+}
+
+void main_view::update(double dt) {
+    if (animation_closure && !animation_closure(dt)) animation_closure = nullptr;
+    ui.animations.update(dt);
+    if (auto p = velmora2::Player_GetInstance()) {
+        std::int64_t price = p->getPoliceExposure()->getResetPrice(velmora2::server_time());
+        heat_drop_price = static_cast<double>(price);
+        ui.payoff->setPrice(price);
+    }
+}
+
+void main_view::moved_to_foreground(bool /*from_background*/) { update_footer(); }
+
+void main_view::show_levelup(int level_id) {
+    update_footer();
+    play(assets::sound_level_up);
+    auto& h = main_view_hooks();
+    show_closing(h.make_levelup ? h.make_levelup(level_id)
+                                : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
+}
+
+void main_view::destroy() {
+    if (auto& h = main_view_hooks().destroy) h(*this);
+    core::window::destroy();
+}
+
+bool main_view::try_handle_back() {
+    if (!ui.animations.empty()) return true;
+    if (!commodities_shown) return false;
+    auto it = cards.find(current_tab_index.value_or(0) + 1);
+    if (it != cards.end() && it->second && it->second->processBackButton()) return true;
+    show_map(true);
+    return true;
+}
+
+// --- modes ---
+
+void main_view::show_map(bool animated) {
+    if (animation_closure) {
+        animation_closure(completed_at_once);
+        animation_closure = nullptr;
+    }
+    if (!commodities_shown) return;
+    start_switch(true);
+    if (!animated) {
+        animation_closure(completed_at_once);
+        animation_closure = nullptr;
+    }
+}
+
+void main_view::hide_map(bool animated) {
+    if (animation_closure) {
+        animation_closure(completed_at_once);
+        animation_closure = nullptr;
+    }
+    if (commodities_shown) return;
+    start_switch(false);
+    if (!animated) {
+        animation_closure(completed_at_once);
+        animation_closure = nullptr;
+    }
+}
+
+void main_view::start_switch(bool to_map) {
+    commodities_shown = !to_map;
+    play(to_map ? assets::sound_map_open : assets::sound_market_open);
+    auto elapsed = std::make_shared<double>(0);
+    animation_closure = [this, to_map, elapsed](double dt) {
+        *elapsed = std::min(switch_time, *elapsed + dt);
+        double t = *elapsed / switch_time;
+        animate_map(to_map ? t : 1 - t);
+        if (*elapsed < switch_time) return true;
+        if (to_map) {
+            show_map_lock->lock();
+            footer_lock->release();
+            set_map_interactive(true);
+        } else {
+            footer_lock->lock();
+            show_map_lock->release();
+            if (auto& h = main_view_hooks().market_opened) h(*this);
+            set_map_interactive(false);
+            velmora2::TileDatabase().setCurrentEvent(std::string(assets::tile_event_home));
+        }
+        return false;
+    };
+}
+
+void main_view::set_map_interactive(bool interactive) { ui.map_tile->set_input_enabled(interactive); }
+
+void main_view::place_cards(double y) {
+    const auto& cfg = config();
+    ui.commodities->set_origin(0, y);
+    ui.geoname_frame->set_origin(2 * cfg.hspacing, y + commodities_y);
+    double d = ui.context_payoff_frame->preferred_size().y - ui.geoname_frame->preferred_size().y;
+    ui.context_payoff_frame->set_origin(2 * cfg.hspacing, y + commodities_y - d);
+}
+
+void main_view::animate_map(double t) {
+    double c = std::min(t, 0.7) / 0.7;
+    double f = (std::max(t, 0.5) - 0.5) / 0.5;
+    double y = editor_offset + (1 - commodities_y) * card_easing(c, switch_time);
+    place_cards(y);
+
+    double k = 1 - footer_phase(f);
+    vec2 extra = (extended_footer_size - default_footer_size) * k;
+    ui.footer->set_size(default_footer_size + extra);
+    ui.footer->set_origin(-extra.x / 2, 1 - default_footer_size.y);
+
+    double top = status_panel_height();
+    double bottom = 1 - default_footer_size.y;
+    double span = bottom - top;
+    ui.map_tile->set_view_center({0.5, span > 0 ? ((commodities_y + y) - top) / span * 0.5 : 0.5});
+    ui.map_tile->set_grid_opacity(c);
+}
+
+void main_view::set_commodities_card_offset(double t) {
+    place_cards(editor_offset + (1 - commodities_y) * card_easing(t, switch_time));
+}
+
+// --- locks and tutorial helpers ---
+
+void main_view::lock_trade_gesture() {
+    show_map_lock->lock();
+    footer_lock->lock();
+}
+
+void main_view::unlock_trade_gesture() {
+    show_map_lock->release();
+    footer_lock->release();
+}
+
+void main_view::set_buying_mode() {
+    card_mode = native::commodities_card_mode::CommoditiesCardMode_Buying;
+    for (auto& [id, card] : cards)
+        if (card) card->setMode(card_mode);
+}
+
+void main_view::set_current_item(int index) { ui.commodities->selectTabAt(index - 1); }
+
+core::view_ptr main_view::tap_view_at(vec2 point) {
+    auto& h = main_view_hooks();
+    return h.create_tap_view ? h.create_tap_view(point, std::acos(-1.0) / 4) : nullptr;
+}
+
+namespace {
+core::view_ptr row_tutorial(main_view& v, const std::shared_ptr<native::card_row>& row) {
+    if (!row) return nullptr;
+    engine::rect r = row->screen_rect();
+    engine::view_controller& ctl = core::view_controller().instance();
+    ctl.set_touch_filter(r.origin, r.size);
+    auto& h = main_view_hooks();
+    vec2 p{r.origin.x + 0.75 * r.size.x, r.origin.y + 0.5 * r.size.y};
+    (void)v;
+    return h.create_tap_view ? h.create_tap_view(p, std::acos(-1.0) / 4) : nullptr;
+}
+}  // namespace
+
+core::view_ptr main_view::start_offer_selection_tutorial() {
+    auto it = cards.find(1);
+    return it == cards.end() ? nullptr : row_tutorial(*this, it->second->offer_row(0));
+}
+
+core::view_ptr main_view::start_order_selection_tutorial() {
+    auto it = cards.find(1);
+    return it == cards.end() ? nullptr : row_tutorial(*this, it->second->order_row(0));
+}
+
+core::view_ptr main_view::start_card_swipe_tutorial(int dir) {
+    for (auto& [id, card] : cards) card->disable();
+    auto it = cards.find(dir == 0 ? 1 : 2);
+    auto& h = main_view_hooks();
+    if (it == cards.end() || !h.create_swipe_view) return nullptr;
+    engine::rect r = it->second->screen_rect();
+    double y = r.origin.y + r.size.y / 2;
+    double from = dir == 0 ? 0.8 : 0.4, to = dir == 0 ? 0.4 : 0.8;
+    return h.create_swipe_view({r.origin.x + from * r.size.x, y}, {r.origin.x + to * r.size.x, y}, std::acos(-1.0) / 4);
+}
+
+void main_view::end_card_swipe_tutorial() {
+    for (auto& [id, card] : cards) card->enable();
+}
+
+core::view_ptr main_view::start_switch_to_selling_tutorial() {
+    auto it = cards.find(1);
+    return it == cards.end() ? nullptr : tap_view_at(it->second->selling_switch_point());
+}
+
+core::view_ptr main_view::start_switch_to_buying_tutorial() {
+    auto it = cards.find(1);
+    return it == cards.end() ? nullptr : tap_view_at(it->second->buying_switch_point());
+}
+
+void main_view::show_runners_busy() {
+    auto& h = main_view_hooks();
+    auto prompt = h.make_runners_busy ? h.make_runners_busy() : core::view::builder<placeholder::runners_busy>().build();
+    show_closing(prompt, [](core::view& v) {
+        auto& hooks = main_view_hooks();
+        bool manage = hooks.runners_busy_manage
+                          ? hooks.runners_busy_manage(v)
+                          : (dynamic_cast<placeholder::runners_busy*>(&v) && static_cast<placeholder::runners_busy&>(v).result == 0);
+        if (!manage) return;
+        if (hooks.show_runners_list) hooks.show_runners_list();
+        else show_closing_modal(core::view::builder<couriers>().build());
+    });
+}
+
+void main_view::set_crew_new_items_count(int count) { ui.btn_crew->setNewItemsCount(count); }
+void main_view::set_equipment_new_items_count(int count) { ui.btn_equipment->setNewItemsCount(count); }
+
+void main_view::update_footer() {
+    auto p = velmora2::Player_GetInstance();
+    int level = p ? p->getLevel() : 1;
+    int eq_level = static_cast<int>(velmora2::BalanceValuesDatabase().get("equipmentUnlockLevel", 2));
+    int crew_level = static_cast<int>(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 4));
+    ui.btn_equipment->setRequiredLevel(eq_level);
+    ui.btn_equipment->setLocked(level < eq_level);
+    ui.btn_crew->setRequiredLevel(crew_level);
+    ui.btn_crew->setLocked(level < crew_level);
+    auto& h = main_view_hooks();
+    ui.btn_crew->setNewItemsCount(h.has_new_items && h.has_new_items("skills", level) ? 1 : 0);
+    ui.btn_equipment->setNewItemsCount(h.has_new_items && h.has_new_items("items", level) ? 1 : 0);
+}
+
+// --- heat-drop offer ---
+
+void main_view::show_context_payoff_now() {
+    int tag = 1;
+    if (auto p = velmora2::Player_GetInstance()) {
+        auto chosen = p->getFirstFreeCourier();
+        if (!chosen) chosen = p->getCourierAt(0);
+        // With no runner at all the offer speaks as runner 1.
+        if (chosen) tag = velmora2::couriers_record::checked_tag(chosen->getTag());
+    }
+    ui.context_payoff_avatar->set_texture("ui/runners/ch_runner_avatar_" + std::to_string(tag) + ":filtered");
+    ui.context_payoff_title->set_text(
+        engine::messages().lookup("KEY_CONTEXT_PAYOFF_TITLE", util::table{{"name", velmora2::couriers().name(tag)}}));
+    ui.context_payoff_frame->show();
+    ui.geoname_frame->hide();
+    ui.payoff->startShaking();
+}
+
+void main_view::hide_context_payoff_now() {
+    ui.context_payoff_frame->hide();
+    ui.geoname_frame->show();
+    ui.payoff->stopShaking();
+}
+
+void main_view::on_payoff_clicked() {
+    auto p = velmora2::Player_GetInstance();
+    if (!p) return;
+    double now = velmora2::server_time();
+    auto exposure = p->getPoliceExposure();
+    std::int64_t price = exposure->getResetPrice(now);
+    if (price == 0) {
+        play(assets::sound_click);
+        return;
+    }
+    if (price > p->getGold()) {
+        play(assets::sound_cash_out);
+        std::int64_t missing = price - p->getGold();
+        if (auto& h = main_view_hooks().show_not_enough_gold) h(missing);
+        else engine::logs().error("main screen: no not-enough-gold prompt installed");
+        return;
+    }
+    play(assets::sound_heat_drop);
+    velmora2::police_exposure_record before = exposure->record();
+    // A refused drop gives back what was taken locally, for the player it was taken from.
+    velmora2::network::reset_heat(price, [player = p.shared(), before, price](bool dropped) {
+        if (dropped) return;
+        if (velmora2::Player_GetInstance().shared() == player) {
+            player->addGold(price);
+            player->restorePoliceExposure(before);
+        }
+        play(assets::sound_error);
+        show_closing(information_view::create(engine::messages().lookup(assets::key_sync_error)));
+    });
+    p->removeGold(price);
+    p->resetHeat(now);
+    hide_context_payoff_now();
+}
+
+// --- openers ---
+
+void show_crew() {
+    auto& h = main_view_hooks();
+    push_and_close_menu(h.make_crew_view ? h.make_crew_view() : core::view::builder<placeholder::crew_view>().build());
+}
+
+void show_equipment() {
+    auto& h = main_view_hooks();
+    push_and_close_menu(h.make_equipment_view ? h.make_equipment_view()
+                                              : core::view::builder<placeholder::equipment_view>().build());
+}
+
+void show_store() {
+    auto& h = main_view_hooks();
+    if (h.hide_profile_info) h.hide_profile_info(false);
+    // One way into the store: the status panel's, which lets a store on top switch instead.
+    if (auto panel = velmora2::window_frame().status_panel) panel->show_store();
+    else engine::logs().error("main screen: no status panel to open the store from");
+}
+
+void show_leaderboard() {
+    auto& h = main_view_hooks();
+    if (h.show_leaderboard) return h.show_leaderboard();
+    show_closing(core::view::builder<placeholder::top_hustlers>().build());
+}
+
+void show_crew_locked() {
+    auto& h = main_view_hooks();
+    show_closing(h.make_crew_locked ? h.make_crew_locked() : core::view::builder<placeholder::crew_locked>().build());
+}
+
+}  // namespace ui

@@ -1,0 +1,340 @@
+#include "native/widgets/commodities.hpp"
+
+#include <algorithm>
+
+#include "engine/core/frame_loop.hpp"
+#include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/layout.hpp"
+#include "engine/widgets/properties.hpp"
+#include "engine/widgets/toolkit.hpp"
+
+namespace velmora2::native {
+
+namespace dump_text = engine::dump_text;
+using engine::rect;
+using engine::vec2;
+
+namespace {
+constexpr double row_height = 0.05;
+constexpr double header_height = 0.08;
+constexpr double empty_storage_flash = 0.5;
+}  // namespace
+
+// --- rows ---
+
+void card_row::set_data(card_row_data d) {
+    data_ = std::move(d);
+    invalidate();
+}
+
+vec2 card_row::content_size() const { return {0.9, row_height}; }
+
+void card_row::describe(std::string& line) const {
+    dump_text::add(line, dump_text::quoted(data_.dealer_name) + " " + std::to_string(data_.amount) + " at " +
+                             std::to_string(data_.price));
+    if (data_.own) dump_text::add(line, "own");
+    button::describe(line);
+}
+
+const engine::widget_kind& card_row::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"card_row", &button::registered_kind(), &make_kind<card_row>, {}};
+    return kind;
+}
+
+// --- editors ---
+
+void deal_editor::setAmountLimit(std::int64_t limit) {
+    limit_ = std::max<std::int64_t>(1, limit);
+    if (amount_ > limit_) set_amount(limit_);
+}
+
+void deal_editor::set_amount(std::int64_t amount) {
+    std::int64_t a = std::clamp<std::int64_t>(amount, 1, limit_);
+    if (a == amount_) return;
+    amount_ = a;
+    AmountChanged.notify(amount_);
+}
+
+void deal_editor::describe(std::string& line) const {
+    dump_text::add(line, "shop " + std::to_string(shop_index_) + " amount " + std::to_string(amount_) + "/" +
+                             std::to_string(limit_));
+}
+
+const engine::widget_kind& deal_editor::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"deal_editor", &widget::registered_kind(), nullptr, {}};
+    return kind;
+}
+
+void price_editor::describe(std::string& line) const {
+    dump_text::add(line, std::string(is_offer_ ? "offer" : "order") + " price " + std::to_string(price_));
+}
+
+const engine::widget_kind& price_editor::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"price_editor", &widget::registered_kind(), nullptr, {}};
+    return kind;
+}
+
+// --- card ---
+
+commodities_card::commodities_card() {
+    auto header = std::make_shared<engine::widget>();
+    header->set_id("header");
+    header->set_height(header_height);
+    sell_switch_ = std::make_shared<engine::button>();
+    sell_switch_->set_id("switch_to_selling");
+    sell_switch_->set_size(0.2, header_height * 0.6);
+    buy_switch_ = std::make_shared<engine::button>();
+    buy_switch_->set_id("switch_to_buying");
+    buy_switch_->set_size(0.2, header_height * 0.6);
+    auto hl = std::make_shared<engine::horizontal_layout>();
+    auto gap = std::make_shared<engine::widget>();
+    gap->set_hsize_policy(engine::size_policy::maximum);
+    hl->add_widget(gap);
+    hl->add_widget(buy_switch_);
+    hl->add_widget(sell_switch_);
+    header->set_layout(hl);
+    keep(sell_switch_->clicked.connect_scoped([this](engine::button&) { setMode(commodities_card_mode::CommoditiesCardMode_Selling); }));
+    keep(buy_switch_->clicked.connect_scoped([this](engine::button&) { setMode(commodities_card_mode::CommoditiesCardMode_Buying); }));
+
+    rows_ = std::make_shared<engine::widget>();
+    rows_->set_id("rows");
+    rows_->set_layout(std::make_shared<engine::vertical_layout>());
+    rows_->set_vsize_policy(engine::size_policy::maximum);
+    auto vl = std::make_shared<engine::vertical_layout>();
+    vl->add_widget(header);
+    vl->add_widget(rows_);
+    set_layout(vl);
+    rebuild_rows();
+    frame_ = engine::frames().connect_scoped([this](double dt) { frame(dt); });
+}
+
+void commodities_card::setOffer(std::vector<card_row_data> rows) {
+    offers_data_ = std::move(rows);
+    rebuild_rows();
+}
+
+void commodities_card::setOrder(std::vector<card_row_data> rows) {
+    orders_data_ = std::move(rows);
+    rebuild_rows();
+}
+
+void commodities_card::rebuild_rows() {
+    for (auto* list : {&offers_, &orders_})
+        for (auto& r : *list) rows_->remove_child(*r);
+    offers_.clear();
+    orders_.clear();
+    bool buying = mode_ == commodities_card_mode::CommoditiesCardMode_Buying;
+    auto make = [this](const std::vector<card_row_data>& data, std::vector<std::shared_ptr<card_row>>& out, bool offer,
+                       bool shown) {
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            auto r = std::make_shared<card_row>();
+            r->set_id((offer ? "offer_" : "order_") + std::to_string(i));
+            r->set_data(data[i]);
+            r->set_hidden(!shown);
+            int index = static_cast<int>(i);
+            r->keep(r->clicked.connect_scoped([this, offer, index](engine::button&) {
+                if (offer) OfferSelected.notify(*this, index);
+                else OrderSelected.notify(*this, index);
+            }));
+            rows_->layout()->add_widget(r);
+            out.push_back(r);
+        }
+    };
+    make(offers_data_, offers_, true, buying);
+    make(orders_data_, orders_, false, !buying);
+}
+
+void commodities_card::setStorage(std::int64_t usage, std::int64_t capacity) {
+    usage_ = usage;
+    capacity_ = capacity;
+}
+
+void commodities_card::setItemImage(std::string texture) { image_ = std::move(texture); }
+
+void commodities_card::setMode(commodities_card_mode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    bool buying = mode_ == commodities_card_mode::CommoditiesCardMode_Buying;
+    for (auto& r : offers_) r->set_hidden(!buying);
+    for (auto& r : orders_) r->set_hidden(buying);
+    ModeChanged.notify(*this, mode_);
+}
+
+std::shared_ptr<card_row> commodities_card::offer_row(std::size_t index) const {
+    return index < offers_.size() ? offers_[index] : nullptr;
+}
+
+std::shared_ptr<card_row> commodities_card::order_row(std::size_t index) const {
+    return index < orders_.size() ? orders_[index] : nullptr;
+}
+
+void commodities_card::animateEmptyStorage() {
+    if (animation_left_ <= 0) AnimationStarted.notify(*this);
+    animation_left_ = empty_storage_flash;
+}
+
+void commodities_card::frame(double dt) {
+    if (animation_left_ <= 0) return;
+    animation_left_ -= dt;
+    if (animation_left_ <= 0) {
+        animation_left_ = 0;
+        AnimationFinished.notify(*this);
+    }
+}
+
+bool commodities_card::processBackButton() {
+    if (deal_editor_) {
+        auto e = deal_editor_;
+        closeDealEditor();
+        e->finish(deal_editor::RESULT_CANCEL);
+        return true;
+    }
+    if (price_editor_) {
+        auto e = price_editor_;
+        closePriceEditor();
+        e->finish(price_editor::RESULT_CANCEL);
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<deal_editor> commodities_card::createDealEditor(int shop_index, commodities_card_mode mode) {
+    return std::make_shared<deal_editor>(shop_index, mode);
+}
+
+void commodities_card::setDealEditor(std::shared_ptr<deal_editor> editor) {
+    if (deal_editor_) remove_child(*deal_editor_);
+    deal_editor_ = std::move(editor);
+    if (deal_editor_) {
+        deal_editor_->set_parent_anchor({0, 1});
+        add_child(deal_editor_);
+    }
+}
+
+void commodities_card::closeDealEditor() {
+    if (!deal_editor_) return;
+    remove_child(*deal_editor_);
+    deal_editor_.reset();
+}
+
+std::shared_ptr<price_editor> commodities_card::createPriceEditor(std::int64_t price, bool is_offer) {
+    return std::make_shared<price_editor>(price, is_offer);
+}
+
+void commodities_card::setPriceEditor(std::shared_ptr<price_editor> editor) {
+    if (price_editor_) remove_child(*price_editor_);
+    price_editor_ = std::move(editor);
+    price_phase_ = 0;
+    if (price_editor_) {
+        price_editor_->set_self_anchor({0, 1});
+        price_editor_->set_parent_anchor({0, 1});
+        add_child(price_editor_);
+    }
+}
+
+void commodities_card::animatePriceEditor(double t) {
+    price_phase_ = std::clamp(t, 0.0, 1.0);
+    if (price_editor_) price_editor_->set_offset({0, (1 - price_phase_) * price_editor_->preferred_size().y});
+}
+
+void commodities_card::closePriceEditor() {
+    if (!price_editor_) return;
+    remove_child(*price_editor_);
+    price_editor_.reset();
+    price_phase_ = 0;
+}
+
+vec2 commodities_card::selling_switch_point() const { return sell_switch_->screen_rect().center(); }
+vec2 commodities_card::buying_switch_point() const { return buy_switch_->screen_rect().center(); }
+
+void commodities_card::describe(std::string& line) const {
+    dump_text::add(line, "commodity " + std::to_string(model_));
+    dump_text::add(line, mode_ == commodities_card_mode::CommoditiesCardMode_Buying ? "buying" : "selling");
+    dump_text::add(line, "storage " + std::to_string(usage_) + "/" + std::to_string(capacity_));
+    if (animating()) dump_text::add(line, "storage flashing");
+    dump_text::add_texture(line, image_);
+}
+
+const engine::widget_kind& commodities_card::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"commodities_card", &widget::registered_kind(), &make_kind<commodities_card>,
+                                  {member_property<&commodities_card::setItemImage>("item_image")}};
+    return kind;
+}
+
+// --- pager ---
+
+int commodities_widget::addCommodityTab(engine::widget_ptr page) {
+    pages_.push_back(page);
+    add_child(page);
+    invalidate();
+    return static_cast<int>(pages_.size()) - 1;
+}
+
+engine::widget_ptr commodities_widget::getTabAt(int index) const {
+    if (index < 0 || index >= tab_count()) return nullptr;
+    return pages_[static_cast<std::size_t>(index)];
+}
+
+void commodities_widget::removeTabAt(int index) {
+    if (index < 0 || index >= tab_count()) return;
+    remove_child(*pages_[static_cast<std::size_t>(index)]);
+    pages_.erase(pages_.begin() + index);
+    if (current_ >= tab_count()) current_ = std::max(0, tab_count() - 1);
+    invalidate();
+}
+
+void commodities_widget::selectTabAt(int index) {
+    if (index < 0 || index >= tab_count() || index == current_) return;
+    current_ = index;
+    invalidate();
+    TabChanged.notify(current_);
+}
+
+void commodities_widget::unlockPageMove() {
+    if (page_locks_ > 0) --page_locks_;
+}
+
+double commodities_widget::page_height() const { return std::max(0.0, geometry().size.y - strip_height); }
+
+void commodities_widget::touch_ended(vec2 point, bool /*inside*/) {
+    double dx = point.x - touch_start_.x;
+    if (std::abs(dx) < 0.1 || page_move_locked()) return;
+    int next = current_ + (dx < 0 ? 1 : -1);
+    if (next < 0 || next >= tab_count()) return;
+    if (!swipe_sound_.empty()) engine::widget_toolkit().play_sound(swipe_sound_);
+    selectTabAt(next);
+}
+
+void commodities_widget::arrange_children(const rect& content) {
+    double page_h = std::max(0.0, content.size.y - strip_height);
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        auto& p = pages_[i];
+        vec2 s = p->preferred_size();
+        double h = std::min(s.y, page_h);
+        // Pages off screen stand beside the one shown, a page width apart.
+        double x = content.origin.x + (static_cast<double>(i) - current_) * content.size.x;
+        place_child(*p, rect{{x, content.origin.y + page_h - h}, {content.size.x, h}});
+    }
+    for (const auto& c : children())
+        if (std::find(pages_.begin(), pages_.end(), c) == pages_.end()) place_child(*c, content);
+}
+
+void commodities_widget::describe(std::string& line) const {
+    dump_text::add(line, "page " + std::to_string(current_ + 1) + "/" + std::to_string(pages_.size()));
+    if (page_move_locked()) dump_text::add(line, "page move locked");
+    dump_text::add_texture(line, tab_texture_);
+}
+
+const engine::widget_kind& commodities_widget::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"commodities_widget", &widget::registered_kind(), &make_kind<commodities_widget>,
+                                  {member_property<&commodities_widget::set_swipe_sound>("swipe_sound"),
+                                   member_property<&commodities_widget::set_tab_texture>("tab_texture")}};
+    return kind;
+}
+
+}  // namespace velmora2::native

@@ -1,0 +1,239 @@
+#pragma once
+// The commodity market: the card pager (`ui.CommoditiesWidget`), the commodity card
+// (`ui.CommoditiesCard`) with its dealer rows, and the card's deal and price editors.
+//
+// The pager holds pages indexed from 0, one on screen at a time, over a strip of tab marks at
+// its bottom. A page is as wide as the pager and as high as the pager less the strip; a card
+// stands at the bottom of its page. Selecting a page (by code or by a horizontal swipe, which
+// a page-move lock refuses) notifies TabChanged with the new index; selecting the page on
+// screen again notifies nothing.
+//
+// A card shows one commodity: its picture, the storage use, and in buying mode the dealers'
+// offers (rows the player buys from), in selling mode their orders. A tap on a row notifies
+// OfferSelected or OrderSelected with the card and the row's shop index. While a deal or a price
+// editor is open, Back closes it (`processBackButton` answers true); otherwise Back is not the
+// card's.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/connections.hpp"
+#include "engine/widgets/button.hpp"
+#include "engine/widgets/widget.hpp"
+
+namespace velmora2::native {
+
+class commodities_card;
+
+// The cards' display modes (`ui.CommoditiesCardMode_Buying` and `_Selling`).
+enum class commodities_card_mode { CommoditiesCardMode_Buying = 0, CommoditiesCardMode_Selling = 1 };
+
+// One dealer's row of a card.
+struct card_row_data {
+    std::string dealer_name;
+    std::int64_t amount = 0;
+    std::int64_t price = 0;
+    bool own = false;  // the player's own offer or order
+};
+
+class card_row : public engine::button {
+public:
+    const char* kind() const override { return "card_row"; }
+    static const engine::widget_kind& registered_kind();
+    void set_data(card_row_data d);
+    const card_row_data& data() const { return data_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    card_row_data data_;
+};
+
+// The amount editor of a deal: an amount from 1 to its limit.
+class deal_editor : public engine::widget {
+public:
+    enum result_code { RESULT_CANCEL = 0, RESULT_OK = 1 };
+    deal_editor(int shop_index, commodities_card_mode mode) : shop_index_(shop_index), mode_(mode) {}
+    const char* kind() const override { return "deal_editor"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<deal_editor&, int, std::int64_t> Finished;  // editor, result, amount
+    engine::native_signal<std::int64_t> AmountChanged;
+
+    void setAmountLimit(std::int64_t limit);
+    std::int64_t amount_limit() const { return limit_; }
+    void set_amount(std::int64_t amount);
+    std::int64_t amount() const { return amount_; }
+    int shop_index() const { return shop_index_; }
+    commodities_card_mode mode() const { return mode_; }
+    void finish(int result) { Finished.notify(*this, result, amount_); }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {1, 0.25}; }
+
+private:
+    int shop_index_;
+    commodities_card_mode mode_;
+    std::int64_t limit_ = 1;
+    std::int64_t amount_ = 1;
+};
+
+// The price editor of the player's own offer or order.
+class price_editor : public engine::widget {
+public:
+    enum result_code { RESULT_CANCEL = 0, RESULT_OK = 1 };
+    price_editor(std::int64_t price, bool is_offer) : price_(price), is_offer_(is_offer) {}
+    const char* kind() const override { return "price_editor"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<price_editor&, int> Finished;  // editor, result
+
+    std::int64_t getPrice() const { return price_; }
+    void set_price(std::int64_t p) { price_ = std::max<std::int64_t>(0, p); }
+    bool is_offer() const { return is_offer_; }
+    void finish(int result) { Finished.notify(*this, result); }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {1, 0.2}; }
+
+private:
+    std::int64_t price_;
+    bool is_offer_;
+};
+
+class commodities_card : public engine::widget {
+public:
+    static constexpr double card_height = 0.42;
+    static constexpr double editor_offset = -0.25;  // the card area rises by this while a deal editor is open
+
+    commodities_card();
+    const char* kind() const override { return "commodities_card"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<commodities_card&, int> OfferSelected;  // card, shop index
+    engine::native_signal<commodities_card&, int> OrderSelected;
+    engine::native_signal<commodities_card&, commodities_card_mode> ModeChanged;
+    engine::native_signal<commodities_card&> EditOffer;
+    engine::native_signal<commodities_card&> EditOrder;
+    engine::native_signal<commodities_card&> AnimationStarted;
+    engine::native_signal<commodities_card&> AnimationFinished;
+
+    // The commodity shown (its id, counting from 1).
+    void set_model(int commodity_id) { model_ = commodity_id; }
+    int model() const { return model_; }
+    void setOffer(std::vector<card_row_data> rows);
+    void setOrder(std::vector<card_row_data> rows);
+    void setStorage(std::int64_t usage, std::int64_t capacity);
+    std::int64_t storage_usage() const { return usage_; }
+    std::int64_t storage_capacity() const { return capacity_; }
+    void setItemImage(std::string texture);
+    const std::string& item_image() const { return image_; }
+    void setMode(commodities_card_mode mode);
+    commodities_card_mode mode() const { return mode_; }
+
+    // Rows by index from 0; null past the end.
+    std::shared_ptr<card_row> offer_row(std::size_t index) const;
+    std::shared_ptr<card_row> order_row(std::size_t index) const;
+    std::size_t offer_count() const { return offers_.size(); }
+    std::size_t order_count() const { return orders_.size(); }
+
+    // Flashes the storage display (0.5 s between AnimationStarted and AnimationFinished).
+    void animateEmptyStorage();
+    bool animating() const { return animation_left_ > 0; }
+    // True when Back was used: an open editor closes.
+    bool processBackButton();
+
+    std::shared_ptr<deal_editor> createDealEditor(int shop_index, commodities_card_mode mode);
+    void setDealEditor(std::shared_ptr<deal_editor> editor);
+    const std::shared_ptr<deal_editor>& deal_editor_shown() const { return deal_editor_; }
+    double getEditorOffset() const { return editor_offset; }
+    void closeDealEditor();
+    std::shared_ptr<price_editor> createPriceEditor(std::int64_t price, bool is_offer);
+    void setPriceEditor(std::shared_ptr<price_editor> editor);
+    const std::shared_ptr<price_editor>& price_editor_shown() const { return price_editor_; }
+    // 0 closed .. 1 open.
+    void animatePriceEditor(double t);
+    double price_editor_phase() const { return price_phase_; }
+    void closePriceEditor();
+
+    // Tutorial hooks: where a finger shows the switch to selling or to buying (screen point).
+    engine::vec2 selling_switch_point() const;
+    engine::vec2 buying_switch_point() const;
+
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {1, card_height}; }
+
+private:
+    void rebuild_rows();
+    void frame(double dt);
+
+    int model_ = 0;
+    std::vector<card_row_data> offers_data_, orders_data_;
+    std::vector<std::shared_ptr<card_row>> offers_, orders_;
+    std::int64_t usage_ = 0, capacity_ = 0;
+    std::string image_;
+    commodities_card_mode mode_ = commodities_card_mode::CommoditiesCardMode_Buying;
+    std::shared_ptr<engine::widget> rows_;
+    std::shared_ptr<engine::button> sell_switch_, buy_switch_;
+    std::shared_ptr<deal_editor> deal_editor_;
+    std::shared_ptr<price_editor> price_editor_;
+    double price_phase_ = 0;
+    double animation_left_ = 0;
+    engine::scoped_connection frame_;
+};
+
+class commodities_widget : public engine::widget {
+public:
+    static constexpr double strip_height = 0.04;
+
+    const char* kind() const override { return "commodities_widget"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<int> TabChanged;  // the new index
+
+    // Adds a page (usually a card) at the end; answers its index.
+    int addCommodityTab(engine::widget_ptr page);
+    engine::widget_ptr getTabAt(int index) const;
+    void removeTabAt(int index);
+    void selectTabAt(int index);
+    int current_index() const { return current_; }
+    int tab_count() const { return static_cast<int>(pages_.size()); }
+    void lockPageMove() { ++page_locks_; }
+    void unlockPageMove();
+    bool page_move_locked() const { return page_locks_ > 0; }
+
+    void set_swipe_sound(std::string s) { swipe_sound_ = std::move(s); }
+    const std::string& swipe_sound() const { return swipe_sound_; }
+    void set_tab_texture(std::string t) { tab_texture_ = std::move(t); }
+    const std::string& tab_texture() const { return tab_texture_; }
+    // The page area's height (the pager's less the strip).
+    double page_height() const;
+
+    bool accepts_touches() const override { return true; }
+    void touch_began(engine::vec2 point) override { touch_start_ = point; }
+    void touch_ended(engine::vec2 point, bool inside) override;
+    void describe(std::string& line) const override;
+
+protected:
+    void arrange_children(const engine::rect& content) override;
+    bool clips_children() const override { return true; }
+
+private:
+    std::vector<engine::widget_ptr> pages_;
+    int current_ = 0;
+    int page_locks_ = 0;
+    std::string swipe_sound_;
+    std::string tab_texture_;
+    engine::vec2 touch_start_;
+};
+
+}  // namespace velmora2::native

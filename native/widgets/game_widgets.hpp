@@ -1,0 +1,320 @@
+#pragma once
+// The game's smaller native widgets: the footer's lock button (`ui.LockButton`), the avatar
+// (`ui.AvatarWidget`), item pictures and rows (`ui.ItemIcon`, `ui.ItemWidget`), equipment slots
+// (`ui.ItemSlotWidget`, `ui.ItemSlotsTab`), the crew's upgrade tile and navigation bar
+// (`ui.UpgradeWidget`, `ui.CrewNavigationBar`), the picture selector (`ui.PictureSelector`), the
+// side-menu icon (`ui.SideMenuIcon`) and the chase scene (`ui.ChaseWidget`).
+//
+// Timed effects (shakes, unlock animations, the chase) run on the engine's frame loop from the
+// moment they start; each ends by itself and says so where a signal is given.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/connections.hpp"
+#include "engine/widgets/button.hpp"
+#include "engine/widgets/widget.hpp"
+
+namespace velmora2::native {
+
+// A widget-owned timer on the frame loop: `start(seconds)` runs `tick(phase 0..1)` every frame
+// until the time is up, then `done()`; starting again restarts it.
+class frame_timer {
+public:
+    std::function<void(double phase)> tick;
+    std::function<void()> done;
+    void start(double seconds);
+    void stop();
+    bool running() const { return running_; }
+
+private:
+    double length_ = 0, elapsed_ = 0;
+    bool running_ = false;
+    engine::scoped_connection frame_;
+};
+
+// A button showing one of two pictures by its lock, the level that unlocks it and a new-item
+// mark; a click goes out whether locked or not (the owner decides).
+class lock_button : public engine::button {
+public:
+    static constexpr double shake_time = 0.5;
+
+    lock_button();
+    const char* kind() const override { return "lock_button"; }
+    static const engine::widget_kind& registered_kind();
+
+    void set_pictures(std::string normal, std::string locked);
+    const std::string& normal_picture() const { return normal_; }
+    const std::string& locked_picture() const { return locked_picture_; }
+    void setRequiredLevel(int level) { required_level_ = level; }
+    int required_level() const { return required_level_; }
+    void setLocked(bool locked);
+    bool isLocked() const { return locked_; }
+    void startShakeAnimation();
+    bool shaking() const { return shake_.running(); }
+    int shake_count() const { return shakes_; }
+    void setNewItemsCount(int count) { new_items_ = count; }
+    int new_items_count() const { return new_items_; }
+    void set_number_display(bool on) { number_display_ = on; }
+    bool number_display() const { return number_display_; }
+
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    std::string normal_, locked_picture_;
+    int required_level_ = 1;
+    bool locked_ = false;
+    int new_items_ = 0;
+    bool number_display_ = true;
+    int shakes_ = 0;
+    frame_timer shake_;
+};
+
+// A player's picture: from a profile (its avatar address) or an address; tappable.
+class avatar_widget : public engine::button {
+public:
+    const char* kind() const override { return "avatar_widget"; }
+    static const engine::widget_kind& registered_kind();
+    void setUrl(std::string url) { url_ = std::move(url); }
+    const std::string& url() const { return url_; }
+    void setAvatarSize(double size);
+    double avatar_size() const { return size_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {size_, size_}; }
+
+private:
+    std::string url_;
+    double size_ = 0.1;
+};
+
+// An item's picture with an optional count.
+class item_icon : public engine::widget {
+public:
+    const char* kind() const override { return "item_icon"; }
+    static const engine::widget_kind& registered_kind();
+    void set_item(int item_id, std::string texture);
+    int item_id() const { return item_id_; }
+    const std::string& texture() const { return texture_; }
+    void set_count(int count) { count_ = count; }
+    int count() const { return count_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    int item_id_ = 0;
+    std::string texture_;
+    int count_ = 0;
+};
+
+// An item's row: icon, name and stats text.
+class item_widget : public engine::button {
+public:
+    const char* kind() const override { return "item_widget"; }
+    static const engine::widget_kind& registered_kind();
+    void set_item(int item_id, std::string name, std::string stats);
+    int item_id() const { return item_id_; }
+    const std::string& name() const { return name_; }
+    const std::string& stats() const { return stats_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {0.9, 0.1}; }
+
+private:
+    int item_id_ = 0;
+    std::string name_, stats_;
+};
+
+// One equipment slot (ids from 1): its item or empty, a lock with an unlock animation, a new
+// mark and a delivery bar (0..1, none when absent).
+class item_slot_widget : public engine::button {
+public:
+    static constexpr double unlock_time = 0.6;
+
+    explicit item_slot_widget(int slot_id = 1);
+    const char* kind() const override { return "item_slot_widget"; }
+    static const engine::widget_kind& registered_kind();
+
+    int slot_id() const { return slot_id_; }
+    // 0 (an empty holder) empties the slot.
+    void setItem(int item_id, std::string texture = {});
+    int item_id() const { return item_id_; }
+    bool empty() const { return item_id_ == 0; }
+    void setLocked(bool locked) { locked_ = locked; }
+    bool locked() const { return locked_; }
+    // Unlocks after `delay` seconds and the animation; `unlocked` then fires.
+    void startUnlockAnimation(double delay);
+    bool unlocking() const { return unlock_.running(); }
+    engine::native_signal<item_slot_widget&> unlocked;
+    void set_new_mark(bool on) { new_mark_ = on; }
+    bool new_mark() const { return new_mark_; }
+    void set_delivery(std::optional<double> progress) { delivery_ = progress; }
+    const std::optional<double>& delivery() const { return delivery_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {0.2, 0.12}; }
+
+private:
+    int slot_id_;
+    int item_id_ = 0;
+    std::string texture_;
+    bool locked_ = false;
+    bool new_mark_ = false;
+    std::optional<double> delivery_;
+    frame_timer unlock_;
+};
+
+// The equipment screen's slots, in a grid of two columns.
+class item_slots_tab : public engine::widget {
+public:
+    item_slots_tab();
+    const char* kind() const override { return "item_slots_tab"; }
+    static const engine::widget_kind& registered_kind();
+    // Slot widgets by id from 1; adds missing ones up to `count`.
+    void set_slot_count(int count);
+    std::shared_ptr<item_slot_widget> slot(int slot_id) const;
+    int slot_count() const { return static_cast<int>(slots_.size()); }
+    engine::native_signal<item_slot_widget&> SlotSelected;
+
+private:
+    std::vector<std::shared_ptr<item_slot_widget>> slots_;
+    std::shared_ptr<engine::widget> left_, right_;
+};
+
+// A crew skill's tile: level, its cap, a new mark and a delivery bar.
+class upgrade_widget : public engine::button {
+public:
+    const char* kind() const override { return "upgrade_widget"; }
+    static const engine::widget_kind& registered_kind();
+    void set_skill(int skill_id, std::string name, std::string texture);
+    int skill_id() const { return skill_id_; }
+    void set_level(int level, int max_level);
+    int level() const { return level_; }
+    int max_level() const { return max_level_; }
+    void set_new_mark(bool on) { new_mark_ = on; }
+    bool new_mark() const { return new_mark_; }
+    void set_delivery(std::optional<double> progress) { delivery_ = progress; }
+    const std::optional<double>& delivery() const { return delivery_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {0.3, 0.15}; }
+
+private:
+    int skill_id_ = 0;
+    std::string name_, texture_;
+    int level_ = 0, max_level_ = 0;
+    bool new_mark_ = false;
+    std::optional<double> delivery_;
+};
+
+// The crew screen's page marks: one button per page, the current one marked.
+class crew_navigation_bar : public engine::widget {
+public:
+    crew_navigation_bar();
+    const char* kind() const override { return "crew_navigation_bar"; }
+    static const engine::widget_kind& registered_kind();
+    void set_pages(std::vector<std::string> titles);
+    std::size_t page_count() const { return buttons_.size(); }
+    void set_current(int index);
+    int current() const { return current_; }
+    std::shared_ptr<engine::button> page_button(int index) const;
+    engine::native_signal<int> PageSelected;
+    void describe(std::string& line) const override;
+
+private:
+    std::vector<std::shared_ptr<engine::button>> buttons_;
+    int current_ = 0;
+};
+
+// A row of pictures to pick one from (avatars); selecting notifies the index.
+class picture_selector : public engine::widget {
+public:
+    picture_selector();
+    const char* kind() const override { return "picture_selector"; }
+    static const engine::widget_kind& registered_kind();
+    void set_pictures(std::vector<std::string> textures);
+    const std::vector<std::string>& pictures() const { return pictures_; }
+    void select(int index);
+    int selected() const { return selected_; }
+    std::shared_ptr<engine::button> picture_button(int index) const;
+    engine::native_signal<int> SelectionChanged;
+    void describe(std::string& line) const override;
+
+private:
+    std::vector<std::string> pictures_;
+    std::vector<std::shared_ptr<engine::button>> buttons_;
+    int selected_ = -1;
+};
+
+// The side menu's entry icon with a badge count.
+class side_menu_icon : public engine::button {
+public:
+    const char* kind() const override { return "side_menu_icon"; }
+    static const engine::widget_kind& registered_kind();
+    void set_icon(std::string texture);
+    const std::string& icon() const { return icon_; }
+    void set_badge(int count) { badge_ = count; }
+    int badge() const { return badge_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    std::string icon_;
+    int badge_ = 0;
+};
+
+// The chase scene of a deal: the runner of `courier_tag` with `amount` of commodity
+// `commodity_id` through `city`, ending caught or escaped. It plays from its construction for
+// `play_time` seconds (or until `skip`), then notifies AnimationCompleted once.
+class chase_widget : public engine::widget {
+public:
+    static constexpr double play_time = 4.0;
+
+    chase_widget(std::string city = {}, int courier_tag = 1, int commodity_id = 1, std::int64_t amount = 0,
+                 bool busted = false);
+    const char* kind() const override { return "chase_widget"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<chase_widget&> AnimationCompleted;
+    void skip();
+    bool completed() const { return completed_; }
+    double phase() const { return phase_; }
+    const std::string& city() const { return city_; }
+    int courier_tag() const { return tag_; }
+    int commodity_id() const { return commodity_; }
+    std::int64_t amount() const { return amount_; }
+    bool busted() const { return busted_; }
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override { return {1, 0.5}; }
+
+private:
+    void complete();
+
+    std::string city_;
+    int tag_;
+    int commodity_;
+    std::int64_t amount_;
+    bool busted_;
+    double phase_ = 0;
+    bool completed_ = false;
+    frame_timer timer_;
+};
+
+}  // namespace velmora2::native

@@ -1,0 +1,394 @@
+#include "native/widgets/map.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/frame_loop.hpp"
+#include "engine/widgets/dump_text.hpp"
+#include "engine/widgets/properties.hpp"
+#include "engine/widgets/toolkit.hpp"
+
+namespace velmora2::native {
+
+namespace dump_text = engine::dump_text;
+using engine::rect;
+using engine::vec2;
+
+namespace {
+
+std::string point_text(geo_point p) { return dump_text::number(p.latitude) + "," + dump_text::number(p.longitude); }
+
+std::string screen_text(vec2 p) { return dump_text::number(p.x) + "," + dump_text::number(p.y); }
+
+constexpr vec2 marker_size{0.06, 0.04};
+
+}  // namespace
+
+// --- behaviours ---
+
+void bind_to_location_behaviour::location_changed(map_widget& map, geo_point where) {
+    if (bound_) map.moveTo(where, map.getZoom());
+}
+
+// --- pin ---
+
+void user_location_pin::setLocation(geo_point where) {
+    location_ = where;
+    invalidate();
+}
+
+void user_location_pin::setRingsEnabled(bool on) { rings_ = on; }
+
+void user_location_pin::set_texture(std::string id) {
+    texture_ = std::move(id);
+    invalidate();
+}
+
+vec2 user_location_pin::content_size() const { return engine::widget_toolkit().texture(texture_).size; }
+
+void user_location_pin::describe(std::string& line) const {
+    dump_text::add(line, "at " + point_text(location_));
+    if (rings_) dump_text::add(line, "rings");
+    dump_text::add_texture(line, texture_);
+}
+
+const engine::widget_kind& user_location_pin::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"user_location_pin", &widget::registered_kind(), &make_kind<user_location_pin>,
+                                  {member_property<&user_location_pin::setRingsEnabled>("rings"),
+                                   member_property<&user_location_pin::set_texture>("texture")}};
+    return kind;
+}
+
+// --- map ---
+
+void map_widget::set_viewport(rect r) {
+    viewport_ = r;
+    invalidate();
+}
+
+void map_widget::set_view_center(vec2 c) {
+    view_center_ = c;
+    invalidate();
+}
+
+void map_widget::moveTo(geo_point where, double zoom) {
+    center_ = where;
+    zoom_ = std::clamp(zoom, min_zoom, max_zoom);
+    invalidate();
+    center_changed.notify(center_);
+}
+
+double map_widget::degrees_across() const { return 360.0 / std::pow(2.0, zoom_); }
+
+double map_widget::adjustZoomForRegion(geo_point a, geo_point b) const {
+    double aspect = viewport_.size.x > 0 ? viewport_.size.y / viewport_.size.x : 1;
+    double span_lon = std::abs(a.longitude - b.longitude);
+    double span_lat = std::abs(a.latitude - b.latitude) / std::max(aspect, 1e-6);
+    double span = std::max(span_lon, span_lat);
+    if (span <= 0) return max_zoom;
+    return std::clamp(std::floor(std::log2(360.0 / span)), min_zoom, max_zoom);
+}
+
+// A degree of latitude takes the same fraction of the viewport's width as a degree of
+// longitude; drawn in the map's own units (its top-left at (0, 0)).
+vec2 map_widget::project_local(geo_point where) const {
+    double per_degree = viewport_.size.x / degrees_across();
+    vec2 c{viewport_.origin.x + view_center_.x * viewport_.size.x, viewport_.origin.y + view_center_.y * viewport_.size.y};
+    return {c.x + (where.longitude - center_.longitude) * per_degree, c.y - (where.latitude - center_.latitude) * per_degree};
+}
+
+geo_point map_widget::unproject_local(vec2 p) const {
+    double per_degree = viewport_.size.x / degrees_across();
+    if (per_degree <= 0) return center_;
+    vec2 c{viewport_.origin.x + view_center_.x * viewport_.size.x, viewport_.origin.y + view_center_.y * viewport_.size.y};
+    return {center_.latitude - (p.y - c.y) / per_degree, center_.longitude + (p.x - c.x) / per_degree};
+}
+
+vec2 map_widget::project(geo_point where) const { return map_to_root(project_local(where)); }
+
+geo_point map_widget::unproject(vec2 screen_point) const {
+    rect r = screen_rect();
+    vec2 size = geometry().size;
+    vec2 local{size.x > 0 && r.size.x > 0 ? (screen_point.x - r.origin.x) * size.x / r.size.x : 0,
+               size.y > 0 && r.size.y > 0 ? (screen_point.y - r.origin.y) * size.y / r.size.y : 0};
+    return unproject_local(local);
+}
+
+void map_widget::set_grid_opacity(double o) { grid_opacity_ = std::clamp(o, 0.0, 1.0); }
+
+void map_widget::set_tile_scale(double s) { tile_scale_ = s; }
+
+void map_widget::set_pin(std::shared_ptr<user_location_pin> pin) {
+    if (pin_) remove_child(*pin_);
+    pin_ = std::move(pin);
+    if (pin_) add_child(pin_);
+}
+
+void map_widget::add_overlay(engine::widget_ptr overlay) {
+    overlays_.push_back(overlay);
+    add_child(overlay);
+    if (pin_) add_child(pin_);  // the pin stays on top
+}
+
+void map_widget::location_changed(geo_point where) {
+    if (behaviour_) behaviour_->location_changed(*this, where);
+}
+
+void map_widget::unlock_move() {
+    if (move_locks_ > 0) --move_locks_;
+}
+
+void map_widget::touch_began(vec2 point) {
+    dragging_ = true;
+    last_touch_ = point;
+}
+
+void map_widget::touch_moved(vec2 point) {
+    if (!dragging_ || move_locked() || !behaviour_ || !behaviour_->scrolls()) {
+        last_touch_ = point;
+        return;
+    }
+    geo_point from = unproject(last_touch_), to = unproject(point);
+    last_touch_ = point;
+    moveTo({center_.latitude - (to.latitude - from.latitude), center_.longitude - (to.longitude - from.longitude)}, zoom_);
+}
+
+void map_widget::touch_ended(vec2 point, bool /*inside*/) {
+    touch_moved(point);
+    dragging_ = false;
+}
+
+void map_widget::arrange_children(const rect& content) {
+    for (const auto& c : children()) {
+        if (c == pin_) {
+            vec2 size = c->preferred_size();
+            vec2 at = project_local(pin_->location());
+            place_child(*c, rect{{at.x - size.x / 2, at.y - size.y}, size});
+        } else {
+            place_child(*c, content);
+        }
+    }
+}
+
+void map_widget::describe(std::string& line) const {
+    dump_text::add(line, "centre " + point_text(center_) + " zoom " + dump_text::number(zoom_));
+    dump_text::add(line, "viewport " + screen_text(viewport_.origin) + " " + screen_text(viewport_.size));
+    dump_text::add(line, "view centre " + screen_text(view_center_));
+    if (grid_opacity_ != 1) dump_text::add(line, "grid " + dump_text::number(grid_opacity_));
+    if (tile_scale_ != 1) dump_text::add(line, "tile scale " + dump_text::number(tile_scale_));
+    if (behaviour_) dump_text::add(line, behaviour_->name());
+    if (!input_) dump_text::add(line, "no input");
+    if (move_locked()) dump_text::add(line, "move locked");
+}
+
+const engine::widget_kind& map_widget::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"map_widget", &widget::registered_kind(), &make_kind<map_widget>,
+                                  {member_property<&map_widget::set_viewport>("viewport"),
+                                   member_property<&map_widget::set_view_center>("view_center"),
+                                   member_property<&map_widget::set_grid_opacity>("grid_opacity"),
+                                   member_property<&map_widget::set_tile_scale>("tile_scale"),
+                                   member_property<&map_widget::set_input_enabled>("input")}};
+    return kind;
+}
+
+// --- overlay markers ---
+
+void overlay_marker::touch_ended(vec2 /*point*/, bool inside) {
+    if (inside && on_tap) on_tap();
+}
+
+vec2 overlay_marker::content_size() const {
+    vec2 s = texture_.empty() ? marker_size : engine::widget_toolkit().texture(texture_).size;
+    return s * marker_scale_;
+}
+
+void overlay_marker::describe(std::string& line) const {
+    static const char* names[] = {"dealer", "deal", "quest", "loot"};
+    dump_text::add(line, std::string(names[static_cast<int>(kind_)]) + " " + dump_text::quoted(key_));
+    dump_text::add(line, "at " + point_text(where_));
+    if (marker_scale_ != 1) dump_text::add(line, "scale " + dump_text::number(marker_scale_));
+    if (boosted_) dump_text::add(line, "boosted");
+    dump_text::add_texture(line, texture_);
+}
+
+const engine::widget_kind& overlay_marker::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"overlay_marker", &widget::registered_kind(), nullptr, {}};
+    return kind;
+}
+
+// --- dealers overlay ---
+
+dealers_overlay::dealers_overlay() {
+    frame_ = engine::frames().connect_scoped([this](double dt) { frame(dt); });
+}
+
+const map_widget* dealers_overlay::map() const { return dynamic_cast<const map_widget*>(parent()); }
+
+std::shared_ptr<overlay_marker> dealers_overlay::add_marker(overlay_marker::marker_kind k, std::string key, geo_point where) {
+    auto m = std::make_shared<overlay_marker>(k, std::move(key), where);
+    add_child(m);
+    return m;
+}
+
+void dealers_overlay::addCourier(int courier_id, geo_point where) {
+    if (auto it = couriers_.find(courier_id); it != couriers_.end()) {
+        it->second->set_where(where);
+        return;
+    }
+    auto m = add_marker(overlay_marker::marker_kind::deal, std::to_string(courier_id), where);
+    m->on_tap = [this, courier_id] {
+        if (!only_courier_ || *only_courier_ == courier_id) DealSelected.notify(courier_id);
+    };
+    couriers_[courier_id] = m;
+}
+
+void dealers_overlay::removeCourier(int courier_id) {
+    auto it = couriers_.find(courier_id);
+    if (it == couriers_.end()) return;
+    remove_child(*it->second);
+    couriers_.erase(it);
+    std::erase_if(scalings_, [courier_id](const scaling& s) { return s.courier_id == courier_id; });
+}
+
+bool dealers_overlay::has_courier(int courier_id) const { return couriers_.count(courier_id) != 0; }
+
+void dealers_overlay::dealBoosted(int courier_id) {
+    if (auto m = marker_of_courier(courier_id)) m->set_boosted(true);
+}
+
+void dealers_overlay::dealScaleAnimation(int courier_id, double scale, std::function<void()> done) {
+    auto m = marker_of_courier(courier_id);
+    if (!m) {
+        if (done) done();
+        return;
+    }
+    scalings_.push_back({courier_id, m->marker_scale(), scale, 0, std::move(done)});
+}
+
+void dealers_overlay::addQuest(const std::string& quest_id, geo_point where) {
+    if (auto it = quests_.find(quest_id); it != quests_.end()) {
+        it->second->set_where(where);
+        return;
+    }
+    auto m = add_marker(overlay_marker::marker_kind::quest, quest_id, where);
+    m->on_tap = [this, quest_id] {
+        if (!only_courier_) QuestSelected.notify(quest_id);
+    };
+    quests_[quest_id] = m;
+}
+
+void dealers_overlay::removeQuest(const std::string& quest_id) {
+    auto it = quests_.find(quest_id);
+    if (it == quests_.end()) return;
+    remove_child(*it->second);
+    quests_.erase(it);
+}
+
+bool dealers_overlay::has_quest(const std::string& quest_id) const { return quests_.count(quest_id) != 0; }
+
+void dealers_overlay::reloadDealersNetwork(std::vector<dealer_entry> dealers) {
+    for (const auto& m : dealers_) remove_child(*m);
+    dealers_.clear();
+    for (auto& d : dealers) {
+        auto m = add_marker(overlay_marker::marker_kind::dealer, d.profile_id, d.where);
+        m->on_tap = [this, id = d.profile_id] {
+            if (!only_courier_) ContactSelected.notify(id);
+        };
+        dealers_.push_back(m);
+    }
+}
+
+std::shared_ptr<overlay_marker> dealers_overlay::marker_of_courier(int courier_id) const {
+    auto it = couriers_.find(courier_id);
+    return it == couriers_.end() ? nullptr : it->second;
+}
+
+vec2 dealers_overlay::getDealLootEmmiterPos(int courier_id) const {
+    auto m = marker_of_courier(courier_id);
+    return m ? m->screen_rect().center() : screen_rect().center();
+}
+
+vec2 dealers_overlay::getQuestLootEmmiterPos(const std::string& quest_id) const {
+    auto it = quests_.find(quest_id);
+    return it == quests_.end() ? screen_rect().center() : it->second->screen_rect().center();
+}
+
+void dealers_overlay::dropLoot(loot_item item) {
+    const map_widget* m = map();
+    geo_point where = m ? m->unproject(item.origin) : geo_point{};
+    auto marker = add_marker(overlay_marker::marker_kind::loot, item.id, where);
+    marker->set_texture(item.texture);
+    double left = item.delay;
+    loot_.push_back({std::move(item), marker, left});
+    marker->on_tap = [this, raw = marker.get()] {
+        for (std::size_t i = 0; i < loot_.size(); ++i)
+            if (loot_[i].marker.get() == raw) return collect(i);
+    };
+}
+
+void dealers_overlay::collect(std::size_t index) {
+    dropped d = std::move(loot_[index]);
+    loot_.erase(loot_.begin() + static_cast<std::ptrdiff_t>(index));
+    remove_child(*d.marker);
+    if (d.item.routine) d.item.routine();
+}
+
+void dealers_overlay::collectLoot() {
+    while (!loot_.empty()) collect(0);
+}
+
+void dealers_overlay::frame(double dt) {
+    for (std::size_t i = 0; i < loot_.size();) {
+        loot_[i].left -= dt;
+        if (loot_[i].left <= 0) {
+            collect(i);
+            continue;
+        }
+        ++i;
+    }
+    std::vector<std::function<void()>> done;
+    for (auto it = scalings_.begin(); it != scalings_.end();) {
+        it->elapsed += dt;
+        double t = std::min(1.0, it->elapsed / 0.2);
+        if (auto m = marker_of_courier(it->courier_id)) m->set_marker_scale(it->from + (it->to - it->from) * t);
+        invalidate();
+        if (t >= 1) {
+            if (it->done) done.push_back(std::move(it->done));
+            it = scalings_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& d : done) d();
+}
+
+void dealers_overlay::arrange_children(const rect& content) {
+    const map_widget* m = map();
+    vec2 base = geometry().origin;  // the map's units, this overlay placed already
+    for (const auto& c : children()) {
+        auto* marker = dynamic_cast<overlay_marker*>(c.get());
+        if (!marker || !m) {
+            place_child(*c, content);
+            continue;
+        }
+        vec2 size = marker->preferred_size();
+        vec2 at = m->project_local(marker->where()) - base;
+        place_child(*c, rect{{at.x - size.x / 2, at.y - size.y / 2}, size});
+    }
+}
+
+void dealers_overlay::describe(std::string& line) const {
+    dump_text::add(line, std::to_string(dealers_.size()) + " dealers " + std::to_string(couriers_.size()) + " deals " +
+                             std::to_string(quests_.size()) + " quests " + std::to_string(loot_.size()) + " loot");
+}
+
+const engine::widget_kind& dealers_overlay::registered_kind() {
+    using namespace engine;
+    static const widget_kind kind{"dealers_overlay", &widget::registered_kind(), &make_kind<dealers_overlay>, {}};
+    return kind;
+}
+
+}  // namespace velmora2::native

@@ -1,0 +1,293 @@
+#pragma once
+// The city map and what stands on it: the map widget (`ui.MapWidget`) with its behaviours,
+// the player's pin (`ui.map.UserLocationPin`) and the dealers overlay (`ui.DealersOverlay`).
+//
+// Geometry: the map shows a square region of the world around its centre (a geographic point,
+// latitude and longitude in degrees) inside its viewport (a rectangle of the widget, fractions
+// of the screen). The zoom z shows 360 / 2^z degrees of longitude across the viewport's width,
+// and as many degrees of latitude across the same physical length; the view centre (fractions
+// of the viewport) is the screen point where the centre lies. Points of the world map to
+// screen points by that rule (`project`), so pins and the overlay's markers stand where their
+// places are.
+//
+// Input: with input enabled a touch dragged over the map moves its centre, unless the move
+// lock is held or the behaviour binds the map to the player's location. Overlays are children
+// drawn over the tiles; the pin is drawn over the overlays.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/connections.hpp"
+#include "engine/widgets/widget.hpp"
+
+namespace velmora2::native {
+
+struct geo_point {
+    double latitude = 0;
+    double longitude = 0;
+    friend bool operator==(const geo_point&, const geo_point&) = default;
+};
+
+class map_widget;
+
+// What the map does with the player's location and with drags.
+class map_behaviour {
+public:
+    virtual ~map_behaviour() = default;
+    virtual const char* name() const = 0;
+    // Whether a drag moves the map.
+    virtual bool scrolls() const = 0;
+    // A new location of the player: a bound map follows it.
+    virtual void location_changed(map_widget& /*map*/, geo_point /*where*/) {}
+};
+
+// `ui.map.MapWidgetBindToLocation`: the map stays centred on the player (`bindToLocation`).
+class bind_to_location_behaviour : public map_behaviour {
+public:
+    const char* name() const override { return "bind_to_location"; }
+    bool scrolls() const override { return false; }
+    void location_changed(map_widget& map, geo_point where) override;
+    void bindToLocation(bool on) { bound_ = on; }
+    bool bound() const { return bound_; }
+
+private:
+    bool bound_ = true;
+};
+
+// `ui.map.MapWidgetFreeScroll`: drags move the map; the player's moves do not.
+class free_scroll_behaviour : public map_behaviour {
+public:
+    const char* name() const override { return "free_scroll"; }
+    bool scrolls() const override { return true; }
+};
+
+// The player's pin, at a geographic point, with or without its pulsing rings.
+class user_location_pin : public engine::widget {
+public:
+    explicit user_location_pin(geo_point where = {}) : location_(where) {}
+    const char* kind() const override { return "user_location_pin"; }
+    static const engine::widget_kind& registered_kind();
+
+    void setLocation(geo_point where);
+    geo_point location() const { return location_; }
+    void setRingsEnabled(bool on);
+    bool rings_enabled() const { return rings_; }
+    void set_texture(std::string id);
+    const std::string& texture() const { return texture_; }
+
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    geo_point location_;
+    bool rings_ = false;
+    std::string texture_ = "ui/map/pin_you:filtered";
+};
+
+class map_widget : public engine::widget {
+public:
+    static constexpr double default_zoom = 15.0;
+    static constexpr double min_zoom = 2.0;
+    static constexpr double max_zoom = 19.0;
+
+    const char* kind() const override { return "map_widget"; }
+    static const engine::widget_kind& registered_kind();
+
+    // --- view ---
+    void set_viewport(engine::rect r);
+    engine::rect viewport() const { return viewport_; }
+    void set_view_center(engine::vec2 c);
+    engine::vec2 view_center() const { return view_center_; }
+    geo_point getCenter() const { return center_; }
+    double getZoom() const { return zoom_; }
+    void moveTo(geo_point where, double zoom = default_zoom);
+    // The zoom at which both points fit in the viewport (within min and max zoom).
+    double adjustZoomForRegion(geo_point a, geo_point b) const;
+    // The screen point of a geographic point (the map laid out).
+    engine::vec2 project(geo_point where) const;
+    geo_point unproject(engine::vec2 screen_point) const;
+    // The same in the map's own units (its top-left at (0, 0)).
+    engine::vec2 project_local(geo_point where) const;
+    geo_point unproject_local(engine::vec2 point) const;
+
+    // --- looks ---
+    void set_grid_opacity(double o);
+    double grid_opacity() const { return grid_opacity_; }
+    void set_tile_scale(double s);
+    double tile_scale() const { return tile_scale_; }
+
+    // --- pin, overlays, behaviour ---
+    void set_pin(std::shared_ptr<user_location_pin> pin);
+    const std::shared_ptr<user_location_pin>& pin() const { return pin_; }
+    void add_overlay(engine::widget_ptr overlay);
+    const std::vector<engine::widget_ptr>& overlays() const { return overlays_; }
+    void set_behaviour(std::shared_ptr<map_behaviour> b) { behaviour_ = std::move(b); }
+    const std::shared_ptr<map_behaviour>& behaviour() const { return behaviour_; }
+    // Tells the behaviour where the player is now.
+    void location_changed(geo_point where);
+
+    // --- input ---
+    void set_input_enabled(bool on) { input_ = on; }
+    bool input_enabled() const { return input_; }
+    // Counted: the map does not move by drags while any lock is held.
+    void lock_move() { ++move_locks_; }
+    void unlock_move();
+    bool move_locked() const { return move_locks_ > 0; }
+
+    // Every change of the centre (drags and `moveTo`).
+    engine::native_signal<geo_point> center_changed;
+
+    bool accepts_touches() const override { return input_; }
+    void touch_began(engine::vec2 point) override;
+    void touch_moved(engine::vec2 point) override;
+    void touch_ended(engine::vec2 point, bool inside) override;
+    void touch_cancelled() override { dragging_ = false; }
+
+    void describe(std::string& line) const override;
+
+protected:
+    void arrange_children(const engine::rect& content) override;
+    bool clips_children() const override { return true; }
+
+private:
+    double degrees_across() const;  // longitude degrees across the viewport's width
+
+    engine::rect viewport_{{0, 0}, {1, 1}};
+    engine::vec2 view_center_{0.5, 0.5};
+    geo_point center_;
+    double zoom_ = default_zoom;
+    double grid_opacity_ = 1;
+    double tile_scale_ = 1;
+    std::shared_ptr<user_location_pin> pin_;
+    std::vector<engine::widget_ptr> overlays_;
+    std::shared_ptr<map_behaviour> behaviour_;
+    bool input_ = true;
+    int move_locks_ = 0;
+    bool dragging_ = false;
+    engine::vec2 last_touch_;
+};
+
+// A dealer, running deal, quest or loot marker of the overlay: a button at a place.
+class overlay_marker : public engine::widget {
+public:
+    enum class marker_kind { dealer, deal, quest, loot };
+    overlay_marker(marker_kind k, std::string key, geo_point where) : kind_(k), key_(std::move(key)), where_(where) {}
+    const char* kind() const override { return "overlay_marker"; }
+    static const engine::widget_kind& registered_kind();
+
+    marker_kind marker() const { return kind_; }
+    const std::string& key() const { return key_; }
+    geo_point where() const { return where_; }
+    void set_where(geo_point p) { where_ = p; invalidate(); }
+    void set_marker_scale(double s) { marker_scale_ = s; }
+    double marker_scale() const { return marker_scale_; }
+    void set_boosted(bool b) { boosted_ = b; }
+    bool boosted() const { return boosted_; }
+    void set_texture(std::string id) { texture_ = std::move(id); invalidate(); }
+    const std::string& texture() const { return texture_; }
+
+    std::function<void()> on_tap;
+    bool accepts_touches() const override { return true; }
+    void touch_ended(engine::vec2 point, bool inside) override;
+    void describe(std::string& line) const override;
+
+protected:
+    engine::vec2 content_size() const override;
+
+private:
+    marker_kind kind_;
+    std::string key_;
+    geo_point where_;
+    double marker_scale_ = 1;
+    bool boosted_ = false;
+    std::string texture_;
+};
+
+// One dealer of the shops network, as the overlay shows it.
+struct dealer_entry {
+    std::string profile_id;
+    geo_point where;
+    std::string shop_kind = "dealer";  // "dealer", "lab", "junkie"...
+};
+
+// A reward dropped on the map: collected by a tap, by `collectLoot`, or when its delay runs
+// out; its routine runs exactly once, whichever comes first.
+struct loot_item {
+    std::string id;
+    std::string texture;
+    engine::vec2 origin;           // screen point it drops from
+    double delay = 2.0;            // seconds until it collects itself
+    std::function<void()> routine;
+};
+
+class dealers_overlay : public engine::widget {
+public:
+    dealers_overlay();
+    const char* kind() const override { return "dealers_overlay"; }
+    static const engine::widget_kind& registered_kind();
+
+    engine::native_signal<int> DealSelected;               // courier id
+    engine::native_signal<std::string> QuestSelected;      // quest id
+    engine::native_signal<std::string> ContactSelected;    // profile id
+    engine::native_signal<engine::vec2> FocusChanged;      // plane point
+
+    void addCourier(int courier_id, geo_point where);
+    void removeCourier(int courier_id);
+    bool has_courier(int courier_id) const;
+    void dealBoosted(int courier_id);
+    // Scales a deal's marker to `scale` over 0.2 s, then runs `done` once.
+    void dealScaleAnimation(int courier_id, double scale, std::function<void()> done);
+    void addQuest(const std::string& quest_id, geo_point where);
+    void removeQuest(const std::string& quest_id);
+    bool has_quest(const std::string& quest_id) const;
+    void reloadDealersNetwork(std::vector<dealer_entry> dealers);
+    std::size_t dealer_count() const { return dealers_.size(); }
+    // Screen points loot flies from; the overlay's centre when the marker is unknown.
+    engine::vec2 getDealLootEmmiterPos(int courier_id) const;
+    engine::vec2 getQuestLootEmmiterPos(const std::string& quest_id) const;
+    void dropLoot(loot_item item);
+    // Collects every dropped item now.
+    void collectLoot();
+    std::size_t loot_count() const { return loot_.size(); }
+
+    // Tutorial hooks: the marker a tutorial points at, and whether taps reach the others.
+    std::shared_ptr<overlay_marker> marker_of_courier(int courier_id) const;
+    void set_only_courier_taps(std::optional<int> courier_id) { only_courier_ = courier_id; }
+
+    void describe(std::string& line) const override;
+
+protected:
+    void arrange_children(const engine::rect& content) override;
+
+private:
+    struct dropped {
+        loot_item item;
+        std::shared_ptr<overlay_marker> marker;
+        double left;
+    };
+    struct scaling {
+        int courier_id;
+        double from, to, elapsed;
+        std::function<void()> done;
+    };
+    const map_widget* map() const;
+    void frame(double dt);
+    void collect(std::size_t index);
+    std::shared_ptr<overlay_marker> add_marker(overlay_marker::marker_kind k, std::string key, geo_point where);
+
+    std::map<int, std::shared_ptr<overlay_marker>> couriers_;
+    std::map<std::string, std::shared_ptr<overlay_marker>> quests_;
+    std::vector<std::shared_ptr<overlay_marker>> dealers_;
+    std::vector<dropped> loot_;
+    std::vector<scaling> scalings_;
+    std::optional<int> only_courier_;
+    engine::scoped_connection frame_;
+};
+
+}  // namespace velmora2::native

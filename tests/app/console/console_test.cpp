@@ -1,0 +1,74 @@
+#include "app/console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/headless.hpp"
+
+namespace {
+
+class console_test : public velmora_test::headless {
+protected:
+    velmora_app::options opts() const {
+        velmora_app::options o;
+        o.data_dir = dir.path() / "var";
+        o.game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
+        o.interactive = true;
+        return o;
+    }
+    velmora_test::temp_dir dir;
+};
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again) {
+    std::istringstream in(
+        "# a guest plays\n"
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "screen\n"
+        "tap profile\n"
+        "screen\n"
+        "dance\n"
+        "tap no_such_widget\n"
+        "back\n"
+        "screen\n"
+        "quit\n"
+        "screen\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(count(text, "side_menu_window"), 3u) << text;
+    EXPECT_EQ(count(text, "error: unknown command 'dance'"), 1u);
+    EXPECT_EQ(count(text, "error: no widget named or showing 'no_such_widget'"), 1u);
+    auto open_at = text.find("profile_bar");
+    EXPECT_NE(open_at, std::string::npos) << "the side menu showed";
+    EXPECT_EQ(text.find("profile_bar", text.rfind("side_menu_window")), std::string::npos) << "and closed again";
+}
+
+TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run) {
+    auto blocker = dir.path() / "file";
+    std::ofstream(blocker) << "x";
+    auto o = opts();
+    o.data_dir = blocker / "var";
+    std::istringstream in("quit\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(o, in, out, err), 1);
+    EXPECT_NE(err.str().find("'" + o.data_dir.string() + "'"), std::string::npos) << err.str();
+}
+
+TEST_F(console_test, locations_parse_as_two_numbers_in_range) {
+    EXPECT_EQ(velmora_app::parse_location("52.5,13.4"), (engine::location{52.5, 13.4, true}));
+    EXPECT_EQ(velmora_app::parse_location(" -33.9 , 151.2 "), (engine::location{-33.9, 151.2, true}));
+    for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,3", "nan,0"})
+        EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
+}
+
+}  // namespace
