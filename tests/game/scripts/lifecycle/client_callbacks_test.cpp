@@ -133,6 +133,7 @@ TEST_F(client_callbacks_test, a_failure_that_ends_the_game_start_goes_to_the_log
             run_network();
         }
         ASSERT_TRUE(velmora2::Player_IsCreated());
+        const auto logouts = engine::facebook().logout_count();
         [[maybe_unused]] auto busy = ui::event_view::show();  // the reset force-closes it
         c.raise(callbacks_);
         auto view = top_modal();
@@ -141,6 +142,7 @@ TEST_F(client_callbacks_test, a_failure_that_ends_the_game_start_goes_to_the_log
         EXPECT_EQ(engine::locations().lock_count(), base_locks + (c.locks ? 1 : 0));
         view->finalize();
         EXPECT_NE(velmora2::current_login_screen(), nullptr) << "the login screen is the root view";
+        EXPECT_EQ(engine::facebook().logout_count(), logouts + (c.logs_out ? 1 : 0));
         EXPECT_FALSE(velmora2::Player_IsCreated());
         EXPECT_FALSE(velmora2::game_set_up());
         EXPECT_EQ(ui::event_view::count(), 0u);
