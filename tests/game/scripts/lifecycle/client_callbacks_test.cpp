@@ -30,7 +30,13 @@ class client_callbacks_test : public velmora_test::shell_fixture {
 protected:
     void SetUp() override {
         shell_fixture::SetUp();
-        engine::facebook().set_available(false);
+        // A Facebook player on a device that offers it: the entry starts the game at once, and
+        // a re-login with logout leaves Facebook.
+        engine::facebook().set_available(true);
+        util::value tree = util::value::make_table();
+        tree["version"] = std::int64_t(2400);
+        tree["social"]["FACEBOOK"] = facebook_identity();
+        store_settings(tree);
         start_logged_in();
         ASSERT_TRUE(velmora2::game_set_up());
         base_locks = engine::locations().lock_count();
@@ -127,7 +133,6 @@ TEST_F(client_callbacks_test, a_failure_that_ends_the_game_start_goes_to_the_log
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!velmora2::game_started()) {  // the previous case ended at the login screen
-            engine::facebook().set_available(false);
             queue_login_reply();
             velmora2::start_game();
             run_network();
