@@ -14,6 +14,7 @@
 #include "game/scripts/lifecycle/full_reset.hpp"
 #include "game/scripts/ui/modal/confirm_window.hpp"
 #include "game/scripts/ui/profile_bar.hpp"
+#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "native/core/player.hpp"
@@ -60,6 +61,18 @@ protected:
         return nullptr;
     }
 };
+
+TEST_F(account_settings_view_test, the_side_menu_settings_entry_pushes_it) {
+    auto panel = velmora2::window_frame().status_panel;
+    ASSERT_NE(panel, nullptr);
+    panel->show_profile_info();
+    auto bar = std::dynamic_pointer_cast<ui::profile_bar>(panel->profile_bar());
+    ASSERT_NE(bar, nullptr);
+    bar->show_account_settings();
+    auto top = velmora2::window_frame().stack->top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->get_type(), "ui.account_settings_view");
+}
 
 TEST_F(account_settings_view_test, shows_the_title_and_the_player_id) {
     auto w = open();
