@@ -48,8 +48,9 @@ constexpr std::string_view error_sound = "ui/UI_Error.wav";
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
-// One lock of the location updates, released once: by `release`, or when the last copy goes
-// (a message closed by the full reset releases it through its handler all the same).
+// One lock of the location updates, released at most once by `release`, however many copies
+// the message's handlers hold. A message closed by the full reset runs its handler all the
+// same, so its lock goes with it.
 class location_lock {
 public:
     location_lock() : held_(std::make_shared<bool>(true)) { engine::locations().lock_updates(); }

@@ -95,6 +95,7 @@ void full_reset() {
     network::reset_queue();
     network::set_silent_retry(false);
 
+    // Last: everything this game start built, the set-up flag of the game module among it.
     step("records");
     reset_session_records();
 }
