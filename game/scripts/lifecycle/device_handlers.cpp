@@ -83,7 +83,12 @@ void remove_device_handlers() {
     auto& h = handlers();
     h.background.reset();
     h.foreground.reset();
-    h.holds_location_lock = false;
+    // A game torn down while away (a failure callback's reset) leaves no lock behind: the next
+    // game start would otherwise never see a location update.
+    if (h.holds_location_lock) {
+        h.holds_location_lock = false;
+        engine::locations().unlock_updates();
+    }
 }
 
 bool device_handlers_installed() { return handlers().background.has_value(); }

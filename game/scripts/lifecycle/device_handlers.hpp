@@ -20,8 +20,9 @@
 // A return without a background move before it (the handlers were installed while in the
 // background) releases nothing.
 //
-// Installed at most once; `remove_device_handlers` disconnects both (their handles are scoped)
-// and forgets whether a lock is held, which the full reset clears with the rest of the game.
+// Installed at most once; `remove_device_handlers` (the full reset) disconnects both (their
+// handles are scoped) and releases the background move's lock when it is still held, so a game
+// torn down while away leaves the updates unlocked for the next game start.
 
 #include <string_view>
 

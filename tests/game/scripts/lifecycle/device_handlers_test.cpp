@@ -8,6 +8,7 @@
 #include "engine/facebook/facebook_service.hpp"
 #include "engine/l10n/messages.hpp"
 #include "engine/notifications/local_notifications.hpp"
+#include "game/scripts/lifecycle/full_reset.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
@@ -119,6 +120,17 @@ TEST_F(device_handlers_test, the_return_renews_a_stale_session_and_always_releas
         velmora2::tutorial().reset();
         now = velmora2::server_time();
     }
+}
+
+TEST_F(device_handlers_test, a_game_torn_down_while_away_leaves_no_lock) {
+    engine::views().enter_background();
+    ASSERT_EQ(engine::locations().lock_count(), base_locks + 1);
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+    EXPECT_FALSE(velmora2::device_handlers_installed());
+    EXPECT_EQ(engine::locations().lock_count(), base_locks);
+    engine::views().enter_foreground();
+    EXPECT_EQ(engine::locations().lock_count(), base_locks) << "nothing released twice";
 }
 
 TEST_F(device_handlers_test, leaving_clears_the_location_message_suppression) {
