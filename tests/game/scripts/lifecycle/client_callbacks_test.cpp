@@ -18,6 +18,9 @@
 #include "game/scripts/ui/modal/game_update.hpp"
 #include "game/scripts/ui/modal/server_error.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "native/core/news_archive.hpp"
 #include "native/core/player.hpp"
 #include "native/network/account.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
@@ -226,6 +229,43 @@ TEST_F(client_callbacks_test, a_forced_update_replaces_a_waiting_optional_one) {
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(screen_of(*notice).find("You must update"), std::string::npos);
     EXPECT_EQ(screen_of(*notice).find("You may update"), std::string::npos);
+}
+
+TEST_F(client_callbacks_test, news_counts_every_item_and_shows_the_first) {
+    auto panel = velmora2::window_frame().status_panel;
+    ASSERT_NE(panel, nullptr);
+    const int before = panel->ui.new_pending_items;
+    callbacks_.show_latest_news({{"First", "one", "", ""}, {"Second", "two", "", ""}, {"Third", "three", "", ""}});
+    EXPECT_EQ(panel->ui.new_pending_items, before + 3);
+    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    ASSERT_EQ(ui::core::view_controller().modal_views().size(), 1u) << "one news modal";
+    auto modal = top_modal();
+    EXPECT_EQ(modal->get_type(), "ui.news_modal");
+    EXPECT_NE(screen_of(*modal).find("First"), std::string::npos);
+    modal->finalize();
+    EXPECT_EQ(panel->ui.new_pending_items, before + 2);
+    EXPECT_TRUE(velmora2::archives::news().marked(1));
+    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_FALSE(ui::core::view_controller().has_modal_views());
+}
+
+TEST_F(client_callbacks_test, the_activity_report_collects_the_deals_and_adds_the_points_when_it_closes) {
+    const auto rp = velmora2::Player_GetInstance()->getRespectPoints();
+    callbacks_.show_activity_log({{11}, {12}}, 40, 3);
+    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    auto report = top_modal();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->get_type(), "ui.activity_log_view");
+    server->reply(std::string(p::collect_passive_deals_path),
+                  {velmora2::xml_node::leaf(std::string(p::server_time), start_time)});
+    // A new report with no deals closes the open one through its close steps.
+    callbacks_.show_activity_log({}, 0, 0);
+    EXPECT_FALSE(ui::core::view_controller().has_modal_views());
+    EXPECT_EQ(velmora2::Player_GetInstance()->getRespectPoints(), rp + 40);
+    run_network();
+    EXPECT_EQ(server->paths().back(), p::collect_passive_deals_path);
+    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_FALSE(ui::core::view_controller().has_modal_views()) << "nothing new shows";
 }
 
 }  // namespace
