@@ -284,6 +284,7 @@ public:
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
+    // The crew members in delivery (from index 0).
 
     // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
     // in the order bought; an item's arrival time (server seconds; 0 for an item not in

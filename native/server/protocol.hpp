@@ -20,6 +20,7 @@ namespace velmora2::native::protocol {
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 inline constexpr std::string_view new_game_path = "/api/newGame.do";
+inline constexpr std::string_view collect_passive_deals_path = "/api/collectPassiveDeals.do";
 inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";

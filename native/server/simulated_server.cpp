@@ -74,8 +74,80 @@ void simulated_server::save() {
         engine::logs().error("simulated server: the world could not be saved");
 }
 
+std::optional<raised_condition> raised_condition_named(std::string_view name) {
+    struct entry {
+        std::string_view name;
+        raised_condition condition;
+    };
+    static constexpr entry names[] = {
+        {"session_expired", raised_condition::session_expired},
+        {"connection_failure", raised_condition::connection_failure},
+        {"http_error", raised_condition::http_error},
+        {"not_recognized", raised_condition::not_recognized},
+        {"update", raised_condition::update},
+        {"forced_update", raised_condition::forced_update},
+        {"fame_drop", raised_condition::fame_drop},
+        {"news", raised_condition::news},
+    };
+    for (const auto& e : names)
+        if (e.name == name) return e.condition;
+    return std::nullopt;
+}
+
+void simulated_server::raise(raised_condition condition, int http_status) {
+    raised_.push_back({condition, http_status});
+}
+
 void simulated_server::submit(wire_request request, deliver_fn deliver) {
-    deliver(wire_reply::ok(write_xml(answer(request))));
+    if (raised_.empty()) {
+        deliver(wire_reply::ok(write_xml(answer(request))));
+        return;
+    }
+    raised r = raised_.front();
+    raised_.erase(raised_.begin());
+    auto notification = [](std::string type, std::vector<xml_node> extra) {
+        std::vector<xml_node> fields{xml_node::leaf("type", std::move(type))};
+        for (auto& e : extra) fields.push_back(std::move(e));
+        return xml_node::element("notification", std::move(fields));
+    };
+    switch (r.condition) {
+    case raised_condition::session_expired:
+        session_.clear();
+        deliver(wire_reply::ok(write_xml(answer(request))));
+        return;
+    case raised_condition::connection_failure:
+        deliver(wire_reply::failed_connection());
+        return;
+    case raised_condition::http_error:
+        deliver({true, r.http_status, "<html>error</html>"});
+        return;
+    case raised_condition::not_recognized:
+        deliver(wire_reply::ok("<html>captive portal</html>"));
+        return;
+    case raised_condition::update:
+    case raised_condition::forced_update:
+    case raised_condition::fame_drop:
+    case raised_condition::news:
+        break;
+    }
+    xml_node reply = answer(request);
+    if (r.condition == raised_condition::news) {
+        reply.children.push_back(xml_node::element(
+            std::string(proto::news),
+            {xml_node::element("item", {xml_node::leaf("title", "Simulated news"),
+                                        xml_node::leaf("description", "Raised by the developer hook."),
+                                        xml_node::leaf("image_url", ""), xml_node::leaf("url", "")})}));
+    } else {
+        xml_node n = r.condition == raised_condition::fame_drop
+                         ? notification("FAME_DROP", {xml_node::leaf("fame", 25), xml_node::leaf("time_passed", 3'600)})
+                         : notification(r.condition == raised_condition::update ? "APP_UPDATE_AVAILABLE"
+                                                                                : "FORCE_APP_UPDATE_AVAILABLE",
+                                        {xml_node::leaf("body", "A new version is out."),
+                                         xml_node::leaf("external_url", "https://example.invalid/velmora"),
+                                         xml_node::leaf("image_url", "")});
+        reply.children.push_back(xml_node::element(std::string(proto::notifications), {std::move(n)}));
+    }
+    deliver(wire_reply::ok(write_xml(reply)));
 }
 
 xml_node simulated_server::answer(const wire_request& request) {
@@ -95,6 +167,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
     if (request.path == proto::premium_complete_deal_path) return complete_deal(session_account_, *parsed.node, true);
+    if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -121,16 +194,8 @@ xml_node simulated_server::login(const xml_node& body) {
         std::int64_t n = world_.get("players_made").integer_or(0) + 1;
         world_["players_made"] = n;
         const auto& fresh = rules_.get("new_player");
-        accounts.set(account, util::table{{"id", "p" + std::to_string(n)},
-                                          {"nickname", fresh.get("nickname_prefix").text_or("Player") + std::to_string(n)},
-                                          {"avatar_url", ""},
-                                          {"level", whole(fresh.get("level"), 1)},
-                                          {"respect_points", whole(fresh.get("respect_points"), 0)},
-                                          {"money", whole(fresh.get("money"), 0)},
-                                          {"max_money", whole(fresh.get("max_money"), 0)},
-                                          {"gold", whole(fresh.get("gold"), 0)},
-                                          {"skills", fresh.get("skills").is_table() ? fresh.get("skills")
-                                                                                     : util::value::make_table()}});
+        accounts.set(account, fresh_player("p" + std::to_string(n),
+                                           fresh.get("nickname_prefix").text_or("Player") + std::to_string(n)));
     }
     std::int64_t sessions = world_.get("sessions_made").integer_or(0) + 1;
     world_["sessions_made"] = sessions;
@@ -511,6 +576,23 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
     couriers.as_table().erase(key);
     save();
     return player_reply(*player);
+}
+
+util::value simulated_server::fresh_player(const std::string& id, const std::string& nickname) const {
+    const auto& fresh = rules_.get("new_player");
+    return util::table{{"id", id},
+                       {"nickname", nickname},
+                       {"avatar_url", ""},
+                       {"level", whole(fresh.get("level"), 1)},
+                       {"respect_points", whole(fresh.get("respect_points"), 0)},
+                       {"money", whole(fresh.get("money"), 0)},
+                       {"max_money", whole(fresh.get("max_money"), 0)},
+                       {"gold", whole(fresh.get("gold"), 0)},
+                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
+}
+
+xml_node simulated_server::collect_passive_deals() {
+    return xml_node::element(std::string(proto::response_root), {xml_node::leaf(std::string(proto::server_time), now())});
 }
 
 xml_node simulated_server::player_node(const util::value& p) const {

@@ -49,6 +49,11 @@
 //
 // Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
 // commodity_id, items, money); runners without one are idle.
+// - "/api/newGame.do": the player's progress starts over: level, respect, cash, gold, crew and
+//   heat as a new player's; who the player is (id, name, picture) and the shares already
+//   rewarded stay. The answer carries the fresh player. Needs the session of a login.
+// - "/api/collectPassiveDeals.do": takes the passive deals of the player's absence in; answers
+//   the server's clock. Needs the session of a login.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -59,9 +64,18 @@
 // with the same game. A garbled state file is moved aside to "/server/world.dump.bad" (logged)
 // and the world starts afresh. The server's clock goes on from where the last run saved it,
 // with the frames of this run.
+//
+// Developer hook: `raise(condition)` makes the next request answered show one of the conditions
+// the native core reports through its callbacks, so the app can show them without a broken
+// network: an expired session, a failed connection, an HTTP status, an answer that is no game
+// server's, an update or forced update notification, a fame drop or a news item. Raised
+// conditions wait in order, one per answer; notifications and news ride on a normal answer.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "engine/core/value.hpp"
@@ -73,6 +87,21 @@ namespace velmora2::native {
 inline constexpr std::string_view world_state_path = "/server/world.dump";
 inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";
 
+// The conditions `raise` knows.
+enum class raised_condition {
+    session_expired,     // the session is forgotten: the next request is refused as expired
+    connection_failure,  // the next request fails without an answer
+    http_error,          // the next request is answered with an HTTP status (`http_status`)
+    not_recognized,      // the next request is answered with a body that is no game answer
+    update,              // the next answer carries "APP_UPDATE_AVAILABLE"
+    forced_update,       // the next answer carries "FORCE_APP_UPDATE_AVAILABLE"
+    fame_drop,           // the next answer carries "FAME_DROP"
+    news,                // the next answer carries one news item
+};
+// "session_expired", "connection_failure", "http_error", "not_recognized", "update",
+// "forced_update", "fame_drop", "news"; none for any other name.
+std::optional<raised_condition> raised_condition_named(std::string_view name);
+
 class simulated_server : public server {
 public:
     explicit simulated_server(const std::filesystem::path& data_dir);
@@ -83,6 +112,10 @@ public:
     double now() const;
     // The saved world (for tests and tools).
     const util::value& world() const { return world_; }
+
+    // Developer hook (see above). `http_status` is used by `http_error`.
+    void raise(raised_condition condition, int http_status = 502);
+    std::size_t raised_count() const { return raised_.size(); }
 
 private:
     xml_node answer(const wire_request& request);
@@ -107,7 +140,15 @@ private:
     std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
     // The vault's capacity of the owned "WALLET" level (the stored figure without one).
     std::int64_t wallet_capacity(const util::value& player) const;
+    xml_node collect_passive_deals();
+    util::value fresh_player(const std::string& id, const std::string& nickname) const;
     void save();
+
+    struct raised {
+        raised_condition condition;
+        int http_status;
+    };
+    std::vector<raised> raised_;
 
     util::value rules_;  // world.json
     util::value world_;  // accounts, counters, clock

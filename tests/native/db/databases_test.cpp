@@ -61,7 +61,7 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -94,7 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_file_case{"gold_steps_not_ascending", "gold_prices.json",
                                     R"({"prices":[{"cash":10,"gold":1},{"cash":5,"gold":2}]})", "above the step before"},
                       bad_file_case{"rent_level_ids_skip", "gold_conversion.json",
-                                    R"({"levels":[{"id":2,"rent_price_coeff":0.1}]})", "needs the id 1"}),
+                                    R"({"levels":[{"id":2,"rent_price_coeff":0.1}]})", "needs the id 1"},
+                      bad_file_case{"commodity_ids_not_counted", "commodities.json",
+                                    R"({"commodities":[{"id":2,"name_key":1}]})", "counting from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
+    velmora2::native::load_databases();
+    auto weed = velmora2::CommoditiesDatabase().get(1);
+    ASSERT_TRUE(weed.get());
+    EXPECT_EQ(velmora2::StringsDatabase().get(weed->getNameKey()), "Weed");
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(0).get());
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(4).get());
+}
 
 }  // namespace
