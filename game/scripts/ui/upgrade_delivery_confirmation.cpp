@@ -23,6 +23,10 @@ constexpr std::string_view bubble_texture = "ui/messaging/frame_chat_message_oth
 constexpr std::string_view bubble_tip_texture = "ui/messaging/frame_chat_message_other_tip:filtered";
 constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
 constexpr std::string_view crew_group = "SMUGGLERSHIP";
+// The button's key has no entry in the catalogues; the catalogue's own entry for this button,
+// under the prefixed key, gives its text until one does.
+constexpr std::string_view manage_key = "UPGRADE_DELIVERY_MANAGE_TEAM";
+constexpr std::string_view manage_catalogue_key = "KEY_UPGRADE_DELIVERY_MANAGE_TEAM";
 constexpr double min_button_width = 0.5;  // of the screen
 constexpr engine::vec2 frame_origin{0.1, 0.15};
 constexpr engine::vec2 frame_size{0.8, 0.7};
@@ -126,7 +130,7 @@ engine::widget_ptr upgrade_delivery_confirmation::build_ui(velmora2::PendingSkil
 
     std::weak_ptr<upgrade_delivery_confirmation> weak =
         std::static_pointer_cast<upgrade_delivery_confirmation>(shared_from_this());
-    ui.manage_button = widgets::item_widget::create_btn(msg.lookup("UPGRADE_DELIVERY_MANAGE_TEAM"),
+    ui.manage_button = widgets::item_widget::create_btn(msg.lookup(msg.contains(manage_key) ? manage_key : manage_catalogue_key),
                                                         widgets::item_widget::btn_colors.buy);
     ui.manage_button->set_id("manage_team");
     ui.manage_button->set_hsize_policy(engine::size_policy::fixed);

@@ -9,7 +9,8 @@
 // untouchable chat bubble with "KEY_UPGRADE_DELIVERY_SAMPLE_TEXT" and the speaker
 // "KEY_UPGRADE_DELIVERY_GUY"; a separator; the level's title; the kind's level picture, effect
 // icons and the level's whole value in its owned form (`skill_desc` of `ui.upgrade_widget`); the
-// separator again; and the green button "UPGRADE_DELIVERY_MANAGE_TEAM", at least half the
+// separator again; and the green button "UPGRADE_DELIVERY_MANAGE_TEAM" (the catalogue text of
+// "KEY_UPGRADE_DELIVERY_MANAGE_TEAM" while no catalogue has that key), at least half the
 // screen wide. The notice itself sends nothing: what follows a result is its opener's.
 //
 // A pending skill whose skill or level the crew group lacks gives the frame without the level's

@@ -81,7 +81,7 @@ TEST_F(upgrade_delivery_confirmation_test, shows_the_pending_level_of_each_kind)
         for (const auto& c : v->ui.effects->children())
             if (auto pic = std::dynamic_pointer_cast<engine::picture>(c)) icons.push_back(pic->texture());
         EXPECT_EQ(icons, r.icons);
-        EXPECT_EQ(v->ui.manage_button->find<engine::text_label>("label")->text(), "Manage Your Team");
+        EXPECT_EQ(v->ui.manage_button->find<engine::text_label>("label")->text(), text("KEY_UPGRADE_DELIVERY_MANAGE_TEAM"));
         EXPECT_GE(v->ui.manage_button->geometry().size.x, 0.5);
         EXPECT_NE(screen().find("New Crew Member!"), std::string::npos);
         v->back();
