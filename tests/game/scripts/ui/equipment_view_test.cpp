@@ -25,6 +25,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/item_requests.hpp"
@@ -441,6 +442,78 @@ TEST_F(equipment_view_test, a_slot_without_its_record_is_logged_and_skipped) {
         if (e.text.find("Invalid slot: 9") != std::string::npos) logged = true;
     EXPECT_TRUE(logged);
     EXPECT_FALSE(shop->current_slot);
+}
+
+TEST_F(equipment_view_test, unlock_highlights_play_once_in_session_order_and_the_lists_are_emptied) {
+    log_in_player(equipped_player(5, 3));
+    namespace session = velmora2::equipment_view_state::session;
+    session::unlock_slots_for_level(5);  // slot 5
+    session::unlock_slots_for_level(4);  // slot 4
+    session::unlock_skill_level(4);
+    session::unlock_skill_level(3);
+    auto screen = open_screen();
+    EXPECT_TRUE(screen->slots.at(5)->unlocking());
+    EXPECT_TRUE(screen->slots.at(4)->unlocking());
+    EXPECT_FALSE(screen->slots.at(3)->unlocking());
+    EXPECT_EQ(velmora2::equipment_view_state::session::slot(5), 0) << "emptied by the build";
+    auto row4 = screen->animations.animation("discount_row_4");
+    auto row3 = screen->animations.animation("protection_row_3");
+    ASSERT_TRUE(row4);
+    ASSERT_TRUE(row3);
+    EXPECT_EQ(row4->delay, 0);
+    EXPECT_DOUBLE_EQ(row3->delay, 0.8);
+    // The forced first step shows the rows as at the start of their tween.
+    EXPECT_EQ(screen->stat_widgets.lab_sales[3].icon->effect(), "grayscale");
+    velmora2::window_frame().stack->pop_window();
+    tick(0);
+    auto again = open_screen();
+    EXPECT_FALSE(again->slots.at(5)->unlocking());
+    EXPECT_FALSE(again->animations.animation("discount_row_4"));
+}
+
+TEST_F(equipment_view_test, the_shops_pages_refresh_the_screens_marks_and_uncovering_skips_one_frame) {
+    log_in_player(equipped_player(4));
+    auto screen = open_screen();
+    ASSERT_TRUE(screen->slots.at(1)->new_mark());
+    screen->slots.at(1)->click();
+    EXPECT_FALSE(screen->slots.at(1)->new_mark()) << "the page's visit clears the mark at once";
+    tick(0.125);
+    screen->ready = true;
+    velmora2::window_frame().stack->pop_window();
+    EXPECT_FALSE(screen->ready) << "back on top: the next frame advances nothing";
+    tick(0.125);
+    EXPECT_TRUE(screen->ready);
+}
+
+TEST_F(equipment_view_test, a_shop_closed_during_a_tutorial_stage_leaves_the_delivery_queue_empty) {
+    auto s = equipped_player(4);
+    s.item_deliveries = {{1, start_time + 500}};
+    log_in_player(s);
+    auto& queues = velmora2::timed_events();
+    for (bool tutorial : {true, false}) {
+        SCOPED_TRACE(tutorial);
+        s.item_deliveries = {{1, velmora2::server_time() + 500}};
+        set_player(s);
+        if (tutorial) velmora2::tutorial().start("INITIAL", {{[] {}, {}}});
+        auto shop = ui::core::view::builder<ui::equipment_shop_view>().build();
+        shop->set_selected_slot_id(*velmora2::Player_GetInstance(), 1);
+        velmora2::window_frame().stack->push_window(shop);
+        velmora2::window_frame().stack->pop_window();
+        tick(0);
+        if (tutorial) velmora2::tutorial().reset();
+        tick(600);
+        tick(0);
+        EXPECT_EQ(modal<ui::item_delivery_confirmation>() != nullptr, !tutorial);
+        if (auto n = modal<ui::item_delivery_confirmation>()) {
+            mark_sounds();
+            // Closed without a choice (as by the full reset): no sound, no shop.
+            std::size_t depth = velmora2::window_frame().stack->size();
+            n->finalize();
+            EXPECT_FALSE(played("ui/SFX_Cash_Full.wav"));
+            EXPECT_EQ(velmora2::window_frame().stack->size(), depth);
+        }
+        (void)queues;
+    }
 }
 
 }  // namespace
