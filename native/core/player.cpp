@@ -134,10 +134,12 @@ void player::rebuild() {
 
 void player::take(player_state state) {
     bool couriers_changed = state.couriers != state_.couriers;
+    bool equipment_changed = state.equipped_items != state_.equipped_items;
     state_ = std::move(state);
     rebuild();
     stats_changed_.notify();
     if (couriers_changed) courier_state_changed_.notify();
+    if (equipment_changed) equipment_changed_.notify();
 }
 
 void player::addRespectPoints(std::int64_t points) {

@@ -29,6 +29,12 @@
 
 namespace velmora2 {
 
+// The equipment records of the items database (native/db/items.hpp).
+class Item;
+using ItemPtr = holder<const Item>;
+class PlayerStats;
+using PlayerStatsPtr = holder<const PlayerStats>;
+
 // One hired runner as the server keeps it: idle, or on a deal until its end time.
 struct courier_record {
     int id = 0;
@@ -119,6 +125,7 @@ struct player_state {
     police_exposure_record police_exposure;
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
+    std::map<int, int> equipped_items;                   // slot id -> item id equipped there
     int tile_index = 0;                    // the map tile the player last stood on
     friend bool operator==(const player_state&, const player_state&) = default;
 };
@@ -298,6 +305,31 @@ public:
     bool ownsItem(int item_id) const;
     // The player's stats by id (native/core/stats.hpp).
     StatsPtr getDefaultStats() const;
+
+    // Equipment (native/db/player_equipment.cpp, which reads the items database). The
+    // backpack is the owned items in the order got; an item in delivery counts as owned for
+    // `findInBackback`. Local changes made before the server confirms them (the next server
+    // state replaces them): `equipItem` takes an owned or arrived item into a slot (an item
+    // the player does not have, or of another slot type, is logged and ignored), `unequipItem`
+    // empties a slot, `removeItem` drops an item (from the backpack, the deliveries and its
+    // slot). Each change of the equipped items runs the equipment-changed signal.
+    ItemPtr getEquipedItem(int slot_id) const;
+    bool isItemEquiped(int item_id) const;
+    ItemPtr findInBackback(int item_id) const;
+    int getBackpackItemsCount() const { return static_cast<int>(state_.owned_items.size()); }
+    ItemPtr getBackpackItem(int index) const;
+    // The whole delivery time of an item in delivery (by its required level), 0 otherwise.
+    double getItemDeliveryDuration(int item_id) const;
+    void equipItem(int slot_id, int item_id);
+    void unequipItem(int slot_id);
+    void removeItem(int item_id);
+    // The stats with the equipped items' effects.
+    PlayerStatsPtr getStats() const;
+    // Checks the pictures of the items the player has (a count, for tests).
+    void validateItemsIconCache() { ++icon_cache_checks_; }
+    int icon_cache_checks() const { return icon_cache_checks_; }
+    // Runs after every change of the equipped items (no arguments).
+    signal_proxy<> getEquipmentChangedSignalProxy() const { return equipment_changed_.proxy(); }
     // Local changes a screen shows before the server confirms them (a paid heat drop); the
     // next server state replaces them. Each runs the stats-changed signal. Gold never goes
     // below 0 and a negative amount is ignored; `resetHeat` leaves no heat from `now` on and
@@ -343,6 +375,8 @@ private:
     int locks_ = 0;
     native_signal_source<> stats_changed_;
     native_signal_source<> courier_state_changed_;
+    native_signal_source<> equipment_changed_;
+    int icon_cache_checks_ = 0;
     std::vector<std::shared_ptr<const Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;
     std::vector<PendingSkillPtr> pending_skills_;

@@ -173,6 +173,21 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.pending_skills.push_back(r);
         }
     }
+    if (const xml_node* list = p.child(proto::item_deliveries)) {
+        for (const auto& c : list->children) {
+            item_delivery_record r;
+            r.item_id = static_cast<int>(integer(c, "item_deliveries/item_delivery", proto::id));
+            r.delivery_time = number(c, "item_deliveries/item_delivery", proto::delivery_time);
+            st.item_deliveries.push_back(r);
+        }
+    }
+    if (const xml_node* list = p.child(proto::owned_items))
+        for (const auto& c : list->children)
+            st.owned_items.push_back(static_cast<int>(integer(c, "owned_items/owned_item", proto::id)));
+    if (const xml_node* list = p.child(proto::equipped_items))
+        for (const auto& c : list->children)
+            st.equipped_items[static_cast<int>(integer(c, "equipped_items/equipped_item", proto::slot_id))] =
+                static_cast<int>(integer(c, "equipped_items/equipped_item", proto::id));
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);

@@ -30,6 +30,10 @@ inline constexpr std::string_view boost_path = "/api/boost.do";
 inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";
 inline constexpr std::string_view complete_deal_path = "/api/completedeal.do";
 inline constexpr std::string_view premium_complete_deal_path = "/api/premiumCompleteDeal.do";
+inline constexpr std::string_view buy_item_path = "/api/buyItem.do";
+inline constexpr std::string_view sell_item_path = "/api/sellItem.do";
+inline constexpr std::string_view equip_item_path = "/api/equipItem.do";
+inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -83,6 +87,15 @@ inline constexpr std::string_view deal_action = "action";
 inline constexpr std::string_view deal_action_collect = "COLLECT";
 inline constexpr std::string_view deal_action_ditch = "DITCH";
 inline constexpr std::string_view completion_cost = "completionCost";
+
+inline constexpr int boost_type_item_delivery = 2;  // `id` the item's id
+
+// Item bodies, each answered with the player: buy <item_id/><price/> (the cash price the player
+// agreed to); sell <item_id/><price/> (the sell price the player agreed to); equip
+// <item_id/><slot_id/>; unequip <slot_id/>.
+inline constexpr std::string_view item_id = "item_id";
+inline constexpr std::string_view item_price = "price";
+inline constexpr std::string_view slot_id = "slot_id";
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
@@ -146,6 +159,18 @@ inline constexpr std::string_view pending_skill = "pending_skill";
 inline constexpr std::string_view pending_skill_id = "skill_id";
 inline constexpr std::string_view pending_level = "level";
 inline constexpr std::string_view pending_price = "price";
+
+// Equipment parts of <player>, each optional:
+//   <item_deliveries><item_delivery><id/><delivery_time/></item_delivery>...</item_deliveries>
+//   <owned_items><owned_item><id/></owned_item>...</owned_items>
+//   <equipped_items><equipped_item><slot_id/><id/></equipped_item>...</equipped_items>
+inline constexpr std::string_view item_deliveries = "item_deliveries";
+inline constexpr std::string_view item_delivery = "item_delivery";
+inline constexpr std::string_view delivery_time = "delivery_time";
+inline constexpr std::string_view owned_items = "owned_items";
+inline constexpr std::string_view owned_item = "owned_item";
+inline constexpr std::string_view equipped_items = "equipped_items";
+inline constexpr std::string_view equipped_item = "equipped_item";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";

@@ -168,6 +168,10 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
     if (request.path == proto::premium_complete_deal_path) return complete_deal(session_account_, *parsed.node, true);
     if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
+    if (request.path == proto::buy_item_path) return buy_item(session_account_, *parsed.node);
+    if (request.path == proto::sell_item_path) return sell_item(session_account_, *parsed.node);
+    if (request.path == proto::equip_item_path) return equip_item(session_account_, *parsed.node);
+    if (request.path == proto::unequip_item_path) return unequip_item(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -427,6 +431,7 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
     auto agreed = gold ? gold->integer() : std::nullopt;
     if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
     const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
+    if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
     if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
     for (auto& [key, e] : entries(pending_list(*player))) {
         if (e->get("id").integer_or(0) != pid_v) continue;
@@ -635,7 +640,8 @@ xml_node simulated_server::player_node(const util::value& p) const {
                                                leaf(proto::money, deal.get("money").number_or(0))}));
     }
     const auto& heat = rules_.get("police");
-    return el(proto::player,
+    auto items = item_nodes(p);
+    auto node = el(proto::player,
               {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
                leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
                leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
@@ -649,6 +655,8 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
+    for (auto& n : items) node.children.push_back(std::move(n));
+    return node;
 }
 
 }  // namespace velmora2::native

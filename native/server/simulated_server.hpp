@@ -77,6 +77,7 @@
 #include <string_view>
 #include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/value.hpp"
 #include "native/server/server.hpp"
@@ -133,6 +134,13 @@ private:
     xml_node buy_upgrade(const std::string& account, const xml_node& body);
     xml_node boost(const std::string& account, const xml_node& body);
     xml_node equip_upgrade(const std::string& account, const xml_node& body);
+    // Equipment (simulated_server_items.cpp).
+    xml_node buy_item(const std::string& account, const xml_node& body);
+    xml_node sell_item(const std::string& account, const xml_node& body);
+    xml_node equip_item(const std::string& account, const xml_node& body);
+    xml_node unequip_item(const std::string& account, const xml_node& body);
+    xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
+    std::vector<xml_node> item_nodes(const util::value& player) const;
     xml_node player_reply(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
     // The answer of a change: the clock and the player's new state.
