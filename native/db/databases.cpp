@@ -21,6 +21,7 @@ struct database_set {
     LevelsDatabaseImpl levels;
     BalanceValuesDatabaseImpl balance;
     SkillsDatabaseImpl skills;
+    CommoditiesDatabaseImpl commodities;
 };
 
 struct tile_state {
@@ -91,10 +92,16 @@ SkillGroupPtr SkillsDatabaseImpl::findGroupBySkillId(int skill_id) const {
     return nullptr;
 }
 
+CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
+    if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return nullptr;
+    return CommodityPtr(commodities_[static_cast<std::size_t>(id) - 1]);
+}
+
 const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
 const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
 const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
+const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
 TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
@@ -159,6 +166,31 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
             return {};
         }
         out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<Commodity> parse_commodities(const util::value& v, std::string& error) {
+    std::vector<Commodity> out;
+    const auto& list = v.get("commodities");
+    if (!list.is_table() || !list.as_table().is_sequence()) {
+        error = "\"commodities\" is not a list";
+        return {};
+    }
+    for (std::size_t i = 1; i <= list.as_table().size(); ++i) {
+        const auto& e = list.get(static_cast<std::int64_t>(i));
+        if (!whole(e.get("id")) || !whole(e.get("name_key"))) {
+            error = "commodity entry " + std::to_string(i) + " needs a whole \"id\" and \"name_key\"";
+            return {};
+        }
+        Commodity c;
+        c.id = static_cast<int>(whole_of(e.get("id")));
+        c.name_key = whole_of(e.get("name_key"));
+        if (c.id != static_cast<int>(i)) {
+            error = "commodity entry " + std::to_string(i) + " has the id " + std::to_string(c.id) + "; ids count from 1";
+            return {};
+        }
+        out.push_back(c);
     }
     return out;
 }
@@ -321,6 +353,18 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 fail(file, error);
             else
                 db.skills.groups_ = std::move(groups);
+        }
+    }
+    {
+        auto file = data_dir / "commodities.json";
+        auto d = read_data_file(file);
+        if (!d.ok()) {
+            report.errors.push_back(d.error);
+        } else {
+            std::string error;
+            auto commodities = parse_commodities(d.value, error);
+            if (!error.empty()) fail(file, error);
+            for (auto& c : commodities) db.commodities.commodities_.push_back(std::make_shared<const Commodity>(c));
         }
     }
     for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));

@@ -12,6 +12,7 @@
 //                            "boost_gold" } ] } ] } ] }   (level ids count 1, 2, 3... per skill;
 //                            the last four are optional and 0 when absent)
 //     items.json           the equipment databases: native/db/items.hpp
+//     commodities.json     { "commodities": [ { "id", "name_key" } ] }   (ids count 1, 2, 3...)
 //
 // `native::load_databases` reads every file at start. A missing or malformed file (not JSON,
 // a field of the wrong kind, level ids that do not count 1, 2, 3...) is an error that names the
@@ -149,6 +150,26 @@ public:
     std::vector<std::shared_ptr<const SkillGroup>> groups_;
 };
 
+// A commodity of the market (ids from 1).
+class Commodity {
+public:
+    int getId() const { return id; }
+    std::int64_t getNameKey() const { return name_key; }
+
+    int id = 0;
+    std::int64_t name_key = 0;
+};
+using CommodityPtr = holder<const Commodity>;
+
+class CommoditiesDatabaseImpl {
+public:
+    // The commodity of an id (from 1), or nothing.
+    CommodityPtr get(int id) const;
+    std::size_t size() const { return commodities_.size(); }
+
+    std::vector<std::shared_ptr<const Commodity>> commodities_;  // index = id - 1
+};
+
 // The map tiles' state: which map event the tiles show now ("home" once the market opens),
 // and the tile cache on disk: `moveCache(from, to)` is a step of the update screen that moves
 // the cache folder from one game path to another in its first call (native/db/tile_database.cpp).
@@ -168,6 +189,7 @@ const StringsDatabaseImpl& StringsDatabase();
 const SkillsDatabaseImpl& SkillsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
+const CommoditiesDatabaseImpl& CommoditiesDatabase();
 // Not loaded from a file: its state starts empty and lives as long as the engine's services.
 TileDatabaseImpl& TileDatabase();
 
@@ -194,6 +216,8 @@ data_file read_data_file(const std::filesystem::path& file);
 
 // The levels of a levels file's value; an error names what is wrong.
 std::vector<Level> parse_levels(const util::value& v, std::string& error);
+// The commodities of a commodities file's value; an error names what is wrong.
+std::vector<Commodity> parse_commodities(const util::value& v, std::string& error);
 // The skill groups of a skills file's value; an error names what is wrong.
 std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error);
 
