@@ -130,6 +130,14 @@ void player::rebuild() {
             bonuses_.push_back(std::make_shared<const ModifierBonus>(b));
     }
     exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+    storages_.clear();
+    for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
+}
+
+CommodityStoragePtr player::getStorage(int commodity_id) const {
+    for (const auto& s : storages_)
+        if (s->getCommodityId() == commodity_id) return s;
+    return CommodityStoragePtr(std::make_shared<const CommodityStorage>(storage_record{commodity_id, 0, 0}));
 }
 
 void player::take(player_state state) {

@@ -105,6 +105,14 @@ struct item_delivery_record {
     friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
 };
 
+// The player's storage of one commodity: `usage` units stored out of room for `capacity`.
+struct storage_record {
+    int commodity_id = 0;
+    std::int64_t usage = 0;
+    std::int64_t capacity = 0;
+    friend bool operator==(const storage_record&, const storage_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -127,6 +135,7 @@ struct player_state {
     std::vector<int> owned_items;                        // item ids the player has
     std::map<int, int> equipped_items;                   // slot id -> item id equipped there
     int tile_index = 0;                    // the map tile the player last stood on
+    std::vector<storage_record> storages;  // one per commodity the server gave figures for
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -175,6 +184,22 @@ private:
     courier_record record_;
 };
 using CourierPtr = holder<const Courier>;
+
+// The storage of one commodity. Usage may stand above the capacity (goods brought in on rented
+// room); the free room is then 0, never negative.
+class CommodityStorage {
+public:
+    explicit CommodityStorage(storage_record r) : record_(r) {}
+    int getCommodityId() const { return record_.commodity_id; }
+    std::int64_t getUsage() const { return record_.usage; }
+    std::int64_t getCapacity() const { return record_.capacity; }
+    // The free room in units (0 = full).
+    std::int64_t getAvailable() const { return record_.capacity > record_.usage ? record_.capacity - record_.usage : 0; }
+
+private:
+    storage_record record_;
+};
+using CommodityStoragePtr = holder<const CommodityStorage>;
 
 // A crew level in delivery. It stays with the player after its end time, until the member is
 // taken into the crew (`equip_upgrade`).
@@ -343,6 +368,10 @@ public:
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
 
+    // The storage of a commodity. A commodity the server gave no figures for has a storage
+    // with no room (usage 0, capacity 0), so nothing is ever taken in on an unknown storage.
+    CommodityStoragePtr getStorage(int commodity_id) const;
+
     // The gold that brings a buying runner's whole load in although its storage is full
     // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
     std::int64_t getRentPrice(const Courier& courier) const;
@@ -380,6 +409,7 @@ private:
     std::vector<std::shared_ptr<const Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;
     std::vector<PendingSkillPtr> pending_skills_;
+    std::vector<CommodityStoragePtr> storages_;
     std::shared_ptr<const PoliceExposure> exposure_;
 };
 using player_ptr = holder<player>;

@@ -167,10 +167,8 @@ public:
     CommodityPtr get(int id) const;
     std::size_t size() const { return commodities_.size(); }
 
-    std::vector<std::shared_ptr<const Commodity>> commodities_;
+    std::vector<std::shared_ptr<const Commodity>> commodities_;  // index = id - 1
 };
-
-const CommoditiesDatabaseImpl& CommoditiesDatabase();
 
 // The map tiles' state: which map event the tiles show now ("home" once the market opens),
 // and the tile cache on disk: `moveCache(from, to)` is a step of the update screen that moves
@@ -191,6 +189,7 @@ const StringsDatabaseImpl& StringsDatabase();
 const SkillsDatabaseImpl& SkillsDatabase();
 const LevelsDatabaseImpl& LevelsDatabase();
 const BalanceValuesDatabaseImpl& BalanceValuesDatabase();
+const CommoditiesDatabaseImpl& CommoditiesDatabase();
 // Not loaded from a file: its state starts empty and lives as long as the engine's services.
 TileDatabaseImpl& TileDatabase();
 
@@ -217,6 +216,8 @@ data_file read_data_file(const std::filesystem::path& file);
 
 // The levels of a levels file's value; an error names what is wrong.
 std::vector<Level> parse_levels(const util::value& v, std::string& error);
+// The commodities of a commodities file's value; an error names what is wrong.
+std::vector<Commodity> parse_commodities(const util::value& v, std::string& error);
 // The skill groups of a skills file's value; an error names what is wrong.
 std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error);
 

@@ -188,6 +188,19 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
         for (const auto& c : list->children)
             st.equipped_items[static_cast<int>(integer(c, "equipped_items/equipped_item", proto::slot_id))] =
                 static_cast<int>(integer(c, "equipped_items/equipped_item", proto::id));
+    if (const xml_node* list = p.child(proto::storages)) {
+        for (const auto& c : list->children) {
+            storage_record r;
+            r.commodity_id = static_cast<int>(integer(c, "storages/storage", proto::courier_commodity_id));
+            r.usage = integer(c, "storages/storage", proto::storage_usage);
+            r.capacity = integer(c, "storages/storage", proto::storage_capacity);
+            if (r.usage < 0 || r.capacity < 0) {
+                if (missing.empty()) missing = r.usage < 0 ? "storages/storage/usage" : "storages/storage/capacity";
+                continue;
+            }
+            st.storages.push_back(r);
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);

@@ -129,6 +129,11 @@ inline constexpr std::string_view price = "price";
 //   </police_exposure>
 //   <pending_skills><pending_skill><id/><skill_id/><level/><start_time/><end_time/><price/>
 //       </pending_skill>...</pending_skills>                           crew levels in delivery
+//   <storages><storage><commodity_id/><usage/><capacity/></storage>...</storages>
+//                                                    the storage of each commodity
+inline constexpr std::string_view storages = "storages";
+inline constexpr std::string_view storage_usage = "usage";
+inline constexpr std::string_view storage_capacity = "capacity";
 inline constexpr std::string_view couriers = "couriers";
 inline constexpr std::string_view courier = "courier";
 inline constexpr std::string_view courier_tag = "tag";

@@ -41,6 +41,15 @@ TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
     EXPECT_EQ(gold.get(1000), 2);
     EXPECT_EQ(gold.get(1001), 4);
     EXPECT_EQ(gold.get(2'000'000), 1400);
+    // The eight commodities of the market, each with a name.
+    const auto& commodities = velmora2::CommoditiesDatabase();
+    ASSERT_EQ(commodities.size(), 8u);
+    EXPECT_EQ(commodities.get(0).get(), nullptr);
+    EXPECT_EQ(commodities.get(9).get(), nullptr);
+    for (int id = 1; id <= 8; ++id) {
+        EXPECT_EQ(commodities.get(id)->getId(), id);
+        EXPECT_FALSE(velmora2::StringsDatabase().get(commodities.get(id)->getNameKey()).empty()) << "commodity " << id;
+    }
     auto wallet = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP")->getSkill("WALLET");
     for (int id = 1; id <= static_cast<int>(wallet->getLevelsCount()); ++id)
         EXPECT_NE(velmora2::GoldConversionDatabase().get(id).get(), nullptr) << "WALLET level " << id;
@@ -74,6 +83,9 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     if (std::string(c.file) == "levels.json") {
         EXPECT_EQ(velmora2::LevelsDatabase().get(1).get(), nullptr);
     }
+    if (std::string(c.file) == "commodities.json") {
+        EXPECT_EQ(velmora2::CommoditiesDatabase().size(), 0u);
+    }
     if (std::string(c.file) == "strings.json") {
         EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
     }
@@ -95,8 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"prices":[{"cash":10,"gold":1},{"cash":5,"gold":2}]})", "above the step before"},
                       bad_file_case{"rent_level_ids_skip", "gold_conversion.json",
                                     R"({"levels":[{"id":2,"rent_price_coeff":0.1}]})", "needs the id 1"},
-                      bad_file_case{"commodity_ids_not_counted", "commodities.json",
-                                    R"({"commodities":[{"id":2,"name_key":1}]})", "counting from 1"}),
+                      bad_file_case{"commodity_ids_skip", "commodities.json",
+                                    R"({"commodities":[{"id":1,"name_key":4001},{"id":3,"name_key":4003}]})",
+                                    "ids count from 1"},
+                      bad_file_case{"commodity_name_not_whole", "commodities.json",
+                                    R"({"commodities":[{"id":1,"name_key":"Weed"}]})", "name_key"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
@@ -105,7 +120,7 @@ TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
     ASSERT_TRUE(weed.get());
     EXPECT_EQ(velmora2::StringsDatabase().get(weed->getNameKey()), "Weed");
     EXPECT_FALSE(velmora2::CommoditiesDatabase().get(0).get());
-    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(4).get());
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(9).get());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
+#include "game/scripts/ui/storage_alert_view.hpp"
 #include "game/scripts/ui/vault.hpp"
 #include "game/scripts/ui/vault_full.hpp"
 #include "game/scripts/ui/vault_warning.hpp"
@@ -43,6 +45,7 @@ struct player_setup {
     double heat = 0;  // points of 100, cooling 1 point a second
     std::optional<std::pair<double, double>> protection;  // start, end (offsets from now)
     std::vector<std::pair<double, std::pair<double, double>>> cash_boosts;  // value, start, end
+    std::vector<velmora2::storage_record> storages;
 };
 
 // Gold per point of heat: 20 points cost 5.
@@ -73,6 +76,14 @@ std::vector<xml_node> player_reply(const player_setup& s) {
                                             leaf(proto::end_time, 0), el(proto::modifiers, std::move(mods))}));
     }
     player.children.push_back(el(proto::bonuses, std::move(bonuses)));
+    if (!s.storages.empty()) {
+        std::vector<xml_node> storages;
+        for (const auto& r : s.storages)
+            storages.push_back(el("storage", {leaf(proto::courier_commodity_id, r.commodity_id),
+                                              leaf(proto::storage_usage, r.usage),
+                                              leaf(proto::storage_capacity, r.capacity)}));
+        player.children.push_back(el(proto::storages, std::move(storages)));
+    }
     player.children.push_back(el(proto::police_exposure,
                                  {leaf(proto::exposure_points, s.heat), leaf(proto::exposure_max_points, 100),
                                   leaf(proto::exposure_cooldown_rate, 1), leaf(proto::exposure_time, t0),
@@ -491,6 +502,86 @@ TEST_F(storage_screens_test, the_rent_modal_reports_rent_cancel_and_ditch_only_a
     engine::views().back();
     EXPECT_EQ(m->result, ui::rent_modal::RESULT_CANCEL);
     EXPECT_FALSE(has_modal_views());
+}
+
+velmora2::CourierPtr loaded_courier(int commodity, std::int64_t goods) {
+    velmora2::courier_record r{.id = 1, .state = velmora2::CourierStatePurchasing, .end_time = 0,
+                               .commodity_id = commodity, .items_amount = goods, .money = 0};
+    return velmora2::CourierPtr(std::make_shared<const velmora2::Courier>(r));
+}
+
+TEST_F(storage_screens_test, the_player_storage_comes_from_the_server_and_an_unknown_one_has_no_room) {
+    start({.storages = {{2, 90, 100}, {3, 120, 100}}});
+    struct sc { int commodity; std::int64_t usage, capacity, available; };
+    const sc cases[] = {{2, 90, 100, 10}, {3, 120, 100, 0}, {5, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commodity);
+        auto storage = player().getStorage(c.commodity);
+        EXPECT_EQ(storage->getCommodityId(), c.commodity);
+        EXPECT_EQ(storage->getUsage(), c.usage);
+        EXPECT_EQ(storage->getCapacity(), c.capacity);
+        EXPECT_EQ(storage->getAvailable(), c.available);
+    }
+}
+
+TEST_F(storage_screens_test, the_storage_alert_shows_the_fill_with_the_goods_the_surplus_and_the_rent_price) {
+    start({.storages = {{2, 90, 100}, {3, 100, 100}, {4, 120, 100}, {5, 0, 0}}});
+    struct sc { int commodity; std::int64_t goods; const char* line; const char* surplus; const char* name; };
+    const sc cases[] = {{2, 25, "115/100", "15", "Pills"},
+                        {3, 7, "107/100", "7", "Coke"},
+                        {4, 5, "125/100", "5", "Fake Meds"},  // usage past the capacity counts as full
+                        {5, 3, "3/0", "3", "Speed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commodity);
+        auto courier = loaded_courier(c.commodity, c.goods);
+        auto v = ui::storage_alert_view::create(player().getStorage(c.commodity), courier,
+                                                player().getRentPrice(*courier.get()));
+        EXPECT_EQ(v->ui.storage_line->text(), c.line);
+        EXPECT_EQ(v->ui.ditch_amount->text(), c.surplus);
+        EXPECT_EQ(v->ui.amount->text(), std::to_string(c.goods));
+        EXPECT_EQ(v->ui.name->text(), c.name);
+        EXPECT_EQ(v->ui.item->item_id(), c.commodity);
+        EXPECT_EQ(v->ui.rent->price(), std::to_string(velmora2::native::storage_rent_price(c.goods)));
+        EXPECT_EQ(v->ui.title->text(), "Storage Full");
+        EXPECT_EQ(v->ui.ditch->texture(), "ui/button_universal:filtered");
+        EXPECT_EQ(v->ui.rent->texture(), "ui/btn_premium_side:filtered");
+        EXPECT_FALSE(v->result.has_value());
+        v->finalize();
+    }
+}
+
+TEST_F(storage_screens_test, the_storage_alert_reports_rent_cancel_and_ditch_at_once_and_nothing_when_reset) {
+    start({.gold = 0, .storages = {{1, 100, 100}}});
+    auto courier = loaded_courier(1, 40);
+    auto open = [&] {
+        auto v = ui::storage_alert_view::create(player().getStorage(1), courier, 4);
+        install_closing_delegate(v);
+        ui::core::view_controller().show_modal_view(v, true);
+        engine::sounds().clear_record();
+        return v;
+    };
+    using R = ui::storage_alert_view::result_code;
+    struct way { const char* name; std::function<void(ui::storage_alert_view&)> act; R result;
+                 std::vector<std::string> sounds; };
+    const way ways[] = {
+        {"ditch", [](auto& v) { ASSERT_TRUE(tap(*v.ui.ditch)); }, R::RESULT_DITCH, {}},
+        {"rent, whatever the gold", [](auto& v) { ASSERT_TRUE(tap(*v.ui.rent)); }, R::RESULT_RENT, {}},
+        {"close", [](auto& v) { ASSERT_TRUE(tap(*v.ui.close_button)); }, R::RESULT_CANCEL, {"ui/UI_Back.wav"}},
+        {"back", [](auto&) { engine::views().back(); }, R::RESULT_CANCEL, {}},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        auto v = open();
+        w.act(*v);
+        EXPECT_EQ(v->result, w.result);
+        EXPECT_FALSE(v->valid());
+        EXPECT_FALSE(has_modal_views()) << "no confirmation follows";
+        EXPECT_EQ(sounds(), w.sounds);
+    }
+    auto v = open();
+    v->finalize();  // the full reset
+    EXPECT_FALSE(v->result.has_value());
+    EXPECT_EQ(player().getStorage(1)->getUsage(), 100) << "the view changes nothing";
 }
 
 }  // namespace
