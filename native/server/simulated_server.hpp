@@ -3,6 +3,10 @@
 // answers every request path the game sends with simple, consistent rules from the data files
 // of native/data (world.json: what a new player profile holds). Paths it knows:
 //
+// - Passive trading: at the login of a known account the server records what its dealers did
+//   with the player's standing offers and orders since the account's last request (server
+//   clock; rules in passive_trading.json), and every login answer carries the recorded deals
+//   (`<passive_deals>`) until `take_in_passive_deals` takes them in.
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
 //   the stored profile. The answer carries a new session, the server's clock and the player:
@@ -65,6 +69,12 @@ public:
     // The saved world (for tests and tools).
     const util::value& world() const { return world_; }
 
+    // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
+    // capacity) and the cost of the purchases (never below 0), their respect and fame; the
+    // record is emptied. Answers whether there was anything to take in. The collect request
+    // of the activity report calls it for the session's account.
+    bool take_in_passive_deals(const std::string& account);
+
 private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
@@ -82,8 +92,13 @@ private:
     xml_node player_reply(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
     void save();
+    // Records the deals the dealers made with the account's standing offers and orders in
+    // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
+    void record_passive_deals(util::value& player, double away);
+    xml_node passive_deals_node(const util::value& player) const;
 
     util::value rules_;  // world.json
+    util::value trading_;  // passive_trading.json
     util::value world_;  // accounts, counters, clock
     double clock_base_ = 0;
     double frames_base_ = 0;
