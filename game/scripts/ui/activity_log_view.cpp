@@ -170,6 +170,9 @@ void group_widget::set_body(std::shared_ptr<engine::widget> b) {
 
 void group_widget::click() {
     if (animation_dir != 0) return;
+    // The width stays while the group moves: taken once here, so the frame steps never wait
+    // for a layout of the whole list.
+    if (body) body->set_width(clip_widget->size().x);
     if (value <= 0) {
         animation_dir = 1;
         header->set_texture(open_texture);
@@ -197,7 +200,6 @@ void group_widget::apply_geometry() {
     double visible = body_max_height * value;
     arrow_rotation = -0.5 * std::numbers::pi * value;
     clip_widget->set_height(visible);
-    body->set_width(clip_widget->size().x);
     body->set_origin(0, visible - body_max_height);
 }
 

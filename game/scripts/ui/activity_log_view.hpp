@@ -14,7 +14,9 @@
 //   first, the commodity groups follow in commodity id order.
 // - A group is built closed; a tap on its header opens it (open texture at once) or, when it is
 //   open, closes it (closed texture once closed); a tap while it moves is ignored. It moves at
-//   6 per second on the frame tick, from its building until the report is finalized.
+//   6 per second on the frame tick, from its building until the report is finalized. The body
+//   takes the clip area's width when a move starts; a step changes only the clip height and
+//   the body's offset.
 // - An entry whose dealer holder is empty still counts in its group's figures, and its row shows
 //   no nickname. Nicknames are plain-text labels, never mark-up.
 
