@@ -210,6 +210,8 @@ bool simulated_server::take_in_passive_deals(const std::string& account) {
     }
     p["money"] = money;
     p["respect_points"] = rp;
+    // The rank follows the respect, as the client's own crediting raises it.
+    p["level"] = std::max<std::int64_t>(whole(p.get("level"), 1), level_for_points(rp));
     p["fame"] = fame;
     p["passive_deals"] = util::value::make_table();
     save();

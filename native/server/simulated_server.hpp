@@ -70,8 +70,8 @@ public:
     const util::value& world() const { return world_; }
 
     // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
-    // capacity) and the cost of the purchases (never below 0), their respect and fame; the
-    // record is emptied. Answers whether there was anything to take in. The collect request
+    // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
+    // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
     // of the activity report calls it for the session's account.
     bool take_in_passive_deals(const std::string& account);
 

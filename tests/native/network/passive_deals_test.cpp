@@ -163,7 +163,9 @@ TEST_F(passive_deals_test, the_simulated_server_reports_an_absence_until_the_dea
     EXPECT_EQ(recorder->reports.size(), 2u);
     auto cap = velmora2::Player_GetInstance()->getMaxMoney();
     EXPECT_EQ(velmora2::Player_GetInstance()->getMoney(), std::clamp<std::int64_t>(cash, 0, std::max(cap, cash)));
-    EXPECT_EQ(velmora2::Player_GetInstance()->getRespectPoints(), static_cast<std::int64_t>(deals.size()) * 2);
+    const std::int64_t rp = static_cast<std::int64_t>(deals.size()) * 2;
+    EXPECT_EQ(velmora2::Player_GetInstance()->getRespectPoints(), rp);
+    EXPECT_EQ(velmora2::Player_GetInstance()->getLevel(), std::max(1, velmora2::native::level_for_points(rp)));
 }
 
 }  // namespace
