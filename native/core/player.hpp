@@ -161,6 +161,8 @@ public:
     virtual const std::string& getNickname() const = 0;
     virtual int getLevel() const = 0;
     virtual const std::string& getAvatarUrl() const = 0;
+    // A real player, as opposed to a dealer the game runs; the player itself is one.
+    virtual bool isPlayer() const { return true; }
 };
 using ProfilePtr = holder<Profile>;
 

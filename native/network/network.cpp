@@ -9,6 +9,7 @@
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::network {
@@ -300,6 +301,41 @@ void take_news_and_notifications(const xml_node& reply) {
     }
 }
 
+// The passive deals an answer carries: each dealer goes into the profile database, and the
+// list reaches the game through `show_activity_log`. A deal the core cannot read is logged and
+// left out; the points of a garbled answer count 0.
+void take_passive_deals(const xml_node& reply) {
+    const xml_node* n = reply.child(proto::passive_deals);
+    if (!n) return;
+    std::vector<passive_deal> deals;
+    for (const auto& d : n->children) {
+        if (d.name != proto::passive_deal) continue;
+        const xml_node* who = d.child(proto::dealer);
+        auto number = [](const xml_node* parent, std::string_view name) {
+            const xml_node* c = parent ? parent->child(name) : nullptr;
+            return c ? c->integer() : std::nullopt;
+        };
+        auto id = number(&d, proto::id), dealer_id = number(who, proto::id), item = number(&d, proto::deal_item_id),
+             count = number(&d, proto::deal_count), price = number(&d, proto::deal_price);
+        if (!id || !dealer_id || !item || !count || !price || !d.child(proto::deal_type)) {
+            engine::logs().error("native core: a passive deal without its id, dealer, type, item, count or price is left out");
+            continue;
+        }
+        profile_record r;
+        r.id = *dealer_id;
+        r.nickname = text_of(*who, proto::nickname);
+        r.level = static_cast<int>(number(who, proto::level).value_or(1));
+        r.avatar_url = text_of(*who, proto::avatar_url);
+        r.is_player = number(who, proto::dealer_is_player).value_or(1) != 0;
+        ProfileDatabase().add(r);
+        deals.push_back({*id, ProfileDatabase().get(*dealer_id),
+                         {text_of(d, proto::deal_type), static_cast<int>(*item), *count, *price}});
+    }
+    if (deals.empty()) return;
+    std::int64_t rp = whole_of(*n, proto::rp_earned), fame = whole_of(*n, proto::fame_earned);
+    call_back("show_activity_log", [&](client_callbacks& c) { c.show_activity_log(deals, rp, fame); });
+}
+
 void handle_reply(entry e, native::wire_reply reply) {
     auto& s = state();
     auto fail_without_answer = [&](auto notify) {
@@ -371,6 +407,7 @@ void handle_reply(entry e, native::wire_reply reply) {
         e.request.on_completed(root);
     }
     take_news_and_notifications(root);
+    take_passive_deals(root);
 }
 
 }  // namespace

@@ -180,6 +180,21 @@ inline constexpr std::string_view equipped_item = "equipped_item";
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
 
+// Passive deals of the player's absence, on a login answer until they are collected:
+//   <passive_deals><rp_earned/><fame_earned/>
+//       <passive_deal><id/><dealer><id/><nickname/><level/><avatar_url/><is_player/></dealer>
+//           <deal_type/><item_id/><count/><price/></passive_deal>...</passive_deals>
+inline constexpr std::string_view passive_deals = "passive_deals";
+inline constexpr std::string_view passive_deal = "passive_deal";
+inline constexpr std::string_view rp_earned = "rp_earned";
+inline constexpr std::string_view fame_earned = "fame_earned";
+inline constexpr std::string_view dealer = "dealer";
+inline constexpr std::string_view dealer_is_player = "is_player";
+inline constexpr std::string_view deal_type = "deal_type";
+inline constexpr std::string_view deal_item_id = "item_id";
+inline constexpr std::string_view deal_count = "count";
+inline constexpr std::string_view deal_price = "price";
+
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play

@@ -11,6 +11,7 @@
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/db/prices.hpp"
+#include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::native {
@@ -31,6 +32,8 @@ xml_node refusal(int code, std::string description) {
 
 std::int64_t whole(const util::value& v, std::int64_t fallback) { return v.integer_or(fallback); }
 
+std::vector<std::pair<std::int64_t, util::value*>> entries(util::value& list);
+
 }  // namespace
 
 std::string nickname_problem(std::string_view name, std::size_t max_bytes) {
@@ -47,6 +50,9 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     auto rules = read_data_file(data_dir / "world.json");
     if (!rules.ok()) engine::logs().error(rules.error + "; a new player starts with nothing");
     rules_ = rules.ok() ? rules.value : util::value::make_table();
+    auto trading = read_data_file(data_dir / "passive_trading.json");
+    if (!trading.ok()) engine::logs().error(trading.error + "; dealers trade with the rules' defaults");
+    trading_ = trading.ok() ? trading.value : util::value::make_table();
 
     auto& files = engine::files();
     world_ = util::value::make_table();
@@ -157,6 +163,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::login_path) return login(*parsed.node);
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
+    if (auto* p = world_["accounts"].as_table().find(session_account_)) (*p)["last_seen"] = now();
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
     if (request.path == proto::new_game_path) return new_game(session_account_);
     if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
@@ -194,7 +201,10 @@ xml_node simulated_server::login(const xml_node& body) {
     }
 
     auto& accounts = world_["accounts"].as_table();
-    if (!accounts.contains(account)) {
+    if (auto* known = accounts.find(account)) {
+        const auto& seen = known->get("last_seen");
+        if (seen.is_number()) record_passive_deals(*known, now() - seen.as_number());
+    } else {
         std::int64_t n = world_.get("players_made").integer_or(0) + 1;
         world_["players_made"] = n;
         const auto& fresh = rules_.get("new_player");
@@ -205,11 +215,82 @@ xml_node simulated_server::login(const xml_node& body) {
     world_["sessions_made"] = sessions;
     session_ = "session-" + std::to_string(sessions);
     session_account_ = account;
+    auto& player = *accounts.find(account);
+    player["last_seen"] = now();
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::session), session_),
-                              xml_node::leaf(std::string(proto::server_time), now()),
-                              player_node(accounts.get(account))});
+    auto reply = xml_node::element(std::string(proto::response_root),
+                                   {xml_node::leaf(std::string(proto::session), session_),
+                                    xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
+    if (player.get("passive_deals").is_table() && !player.get("passive_deals").as_table().empty())
+        reply.children.push_back(passive_deals_node(player));
+    return reply;
+}
+
+void simulated_server::record_passive_deals(util::value& player, double away) {
+    auto rules = passive_trading_rules::read(trading_);
+    // The goods the player trades: ITEM level n brings commodities 1 to n + 1.
+    const auto& skills = player.get("skills");
+    int commodities = static_cast<int>(skills.get("ITEM").integer_or(0)) + 1;
+    commodities = std::min(commodities, 8);
+    std::int64_t cash = whole(player.get("money"), 0);
+    if (!player.get("passive_deals").is_table()) player["passive_deals"] = util::value::make_table();
+    auto& pending = player["passive_deals"];
+    for (const auto& [key, d] : entries(pending))
+        if (d->get("deal_type").text_or("") == "BUYING") cash -= whole(d->get("price"), 0) * whole(d->get("count"), 0);
+    std::int64_t made = world_.get("passive_deals_made").integer_or(0);
+    auto deals = deals_of_absence(rules, away, commodities, cash, static_cast<std::uint64_t>(made) * 7919 + 17, made + 1);
+    world_["passive_deals_made"] = made + static_cast<std::int64_t>(deals.size());
+    for (auto& d : deals) pending.as_table().push_back(std::move(d));
+}
+
+xml_node simulated_server::passive_deals_node(const util::value& player) const {
+    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
+    std::int64_t rp = 0, fame = 0;
+    std::vector<xml_node> list;
+    const auto& pending = player.get("passive_deals");
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(pending.as_table().size()); ++i) {
+        const auto& d = pending.get(i);
+        rp += whole(d.get("respect"), 0);
+        fame += whole(d.get("fame"), 0);
+        const auto& who = d.get("dealer");
+        list.push_back(xml_node::element(
+            std::string(proto::passive_deal),
+            {leaf(proto::id, whole(d.get("id"), 0)),
+             xml_node::element(std::string(proto::dealer),
+                               {leaf(proto::id, whole(who.get("id"), 0)), leaf(proto::nickname, who.get("nickname").text_or("")),
+                                leaf(proto::level, whole(who.get("level"), 1)),
+                                leaf(proto::avatar_url, who.get("avatar_url").text_or("")),
+                                leaf(proto::dealer_is_player, who.get("is_player").bool_or(true) ? 1 : 0)}),
+             leaf(proto::deal_type, d.get("deal_type").text_or("")), leaf(proto::deal_item_id, whole(d.get("item_id"), 0)),
+             leaf(proto::deal_count, whole(d.get("count"), 0)), leaf(proto::deal_price, whole(d.get("price"), 0))}));
+    }
+    list.insert(list.begin(), leaf(proto::fame_earned, fame));
+    list.insert(list.begin(), leaf(proto::rp_earned, rp));
+    return xml_node::element(std::string(proto::passive_deals), std::move(list));
+}
+
+bool simulated_server::take_in_passive_deals(const std::string& account) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player || !player->get("passive_deals").is_table() || player->get("passive_deals").as_table().empty())
+        return false;
+    auto& p = *player;
+    std::int64_t money = whole(p.get("money"), 0), cap = whole(p.get("max_money"), 0);
+    std::int64_t rp = whole(p.get("respect_points"), 0), fame = whole(p.get("fame"), 0);
+    for (const auto& [key, d] : entries(p["passive_deals"])) {
+        std::int64_t total = whole(d->get("price"), 0) * whole(d->get("count"), 0);
+        if (d->get("deal_type").text_or("") == "SELL") money = std::min(money + total, std::max(cap, money));
+        else money = std::max<std::int64_t>(0, money - total);
+        rp += whole(d->get("respect"), 0);
+        fame += whole(d->get("fame"), 0);
+    }
+    p["money"] = money;
+    p["respect_points"] = rp;
+    // The rank follows the respect, as the client's own crediting raises it.
+    p["level"] = std::max<std::int64_t>(whole(p.get("level"), 1), level_for_points(rp));
+    p["fame"] = fame;
+    p["passive_deals"] = util::value::make_table();
+    save();
+    return true;
 }
 
 xml_node simulated_server::change_profile(const std::string& account, const xml_node& body) {
@@ -597,7 +678,10 @@ util::value simulated_server::fresh_player(const std::string& id, const std::str
 }
 
 xml_node simulated_server::collect_passive_deals() {
-    return xml_node::element(std::string(proto::response_root), {xml_node::leaf(std::string(proto::server_time), now())});
+    take_in_passive_deals(session_account_);
+    auto* player = world_["accounts"].as_table().find(session_account_);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    return player_reply(*player);
 }
 
 xml_node simulated_server::player_node(const util::value& p) const {

@@ -3,6 +3,10 @@
 // answers every request path the game sends with simple, consistent rules from the data files
 // of native/data (world.json: what a new player profile holds). Paths it knows:
 //
+// - Passive trading: at the login of a known account the server records what its dealers did
+//   with the player's standing offers and orders since the account's last request (server
+//   clock; rules in passive_trading.json), and every login answer carries the recorded deals
+//   (`<passive_deals>`) until `take_in_passive_deals` takes them in.
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
 //   the stored profile. The answer carries a new session, the server's clock and the player:
@@ -117,6 +121,11 @@ public:
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
     std::size_t raised_count() const { return raised_.size(); }
+    // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
+    // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
+    // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
+    // of the activity report calls it for the session's account.
+    bool take_in_passive_deals(const std::string& account);
 
 private:
     xml_node answer(const wire_request& request);
@@ -151,6 +160,10 @@ private:
     xml_node collect_passive_deals();
     util::value fresh_player(const std::string& id, const std::string& nickname) const;
     void save();
+    // Records the deals the dealers made with the account's standing offers and orders in
+    // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
+    void record_passive_deals(util::value& player, double away);
+    xml_node passive_deals_node(const util::value& player) const;
 
     struct raised {
         raised_condition condition;
@@ -159,6 +172,7 @@ private:
     std::vector<raised> raised_;
 
     util::value rules_;  // world.json
+    util::value trading_;  // passive_trading.json
     util::value world_;  // accounts, counters, clock
     double clock_base_ = 0;
     double frames_base_ = 0;

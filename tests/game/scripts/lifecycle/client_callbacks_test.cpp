@@ -251,7 +251,7 @@ TEST_F(client_callbacks_test, news_counts_every_item_and_shows_the_first) {
 
 TEST_F(client_callbacks_test, the_activity_report_collects_the_deals_and_adds_the_points_when_it_closes) {
     const auto rp = velmora2::Player_GetInstance()->getRespectPoints();
-    callbacks_.show_activity_log({{11}, {12}}, 40, 3);
+    callbacks_.show_activity_log({velmora2::passive_deal{.id = 11, .dealer = {}, .deal = {}}, velmora2::passive_deal{.id = 12, .dealer = {}, .deal = {}}}, 40, 3);
     for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
     auto report = top_modal();
     ASSERT_NE(report, nullptr);
