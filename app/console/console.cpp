@@ -239,9 +239,25 @@ bool console::execute(const std::string& raw) {
         } else {
             advance(settle_seconds);
         }
+    } else if (command == "background") {
+        engine::views().enter_background();
+        advance(settle_seconds);
+    } else if (command == "foreground") {
+        engine::views().enter_foreground();
+        advance(settle_seconds);
+    } else if (command == "raise") {
+        auto condition = velmora2::native::raised_condition_named(argument);
+        if (!server_ || !condition) {
+            out_ << "error: raise needs one of session_expired, connection_failure, http_error, not_recognized, "
+                    "update, forced_update, fame_drop, news; got '"
+                 << argument << "'\n";
+        } else {
+            server_->raise(*condition);
+        }
     } else {
         out_ << "error: unknown command '" << command
-             << "' (tap <name or text>, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, quit)\n";
+             << "' (tap <name or text>, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, background, foreground, "
+                "raise <condition>, quit)\n";
     }
     return !engine::frames().stop_requested();
 }
@@ -260,8 +276,8 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     engine::files().set_root(o.data_dir);
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
-    velmora2::network::set_server(
-        std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir()));
+    auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+    velmora2::network::set_server(server);
     velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
     // The native features service of this build takes the build record's switches, and the
@@ -277,7 +293,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     velmora2::run_entry();
 
     int code = report.ok() && databases.ok() ? 0 : 1;
-    console c(out);
+    console c(out, server);
     if (o.interactive) {
         console::advance(settle_seconds);
         std::string line;

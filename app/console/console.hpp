@@ -16,6 +16,11 @@
 //   move <lat>,<lon>[,<metres>]  the device reports that location (with that horizontal
 //                        accuracy, 0 when not given), then the answers are waited for
 //   screen               prints the screen dump
+//   background           the app moves to the background (the device's home key)
+//   foreground           the app comes back to the foreground
+//   raise <condition>    the simulated game server shows a condition at its next answer
+//                        ("session_expired", "connection_failure", "http_error",
+//                        "not_recognized", "update", "forced_update", "fame_drop", "news")
 //   quit                 ends the run (so does the end of the input, or the game ending its
 //                        run loop)
 // A tap or a Back is followed by half a second of frames, so that answers come in. An unknown
@@ -23,10 +28,15 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/location/location_provider.hpp"
+
+namespace velmora2::native {
+class simulated_server;
+}
 
 namespace velmora_app {
 
@@ -50,13 +60,15 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
 // A console over a started game (exposed for tests).
 class console {
 public:
-    explicit console(std::ostream& out) : out_(out) {}
+    explicit console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server = nullptr)
+        : out_(out), server_(std::move(server)) {}
     // Runs one command line; false when the run is to end.
     bool execute(const std::string& line);
     static void advance(double seconds);
 
 private:
     std::ostream& out_;
+    std::shared_ptr<velmora2::native::simulated_server> server_;  // for `raise`; none: refused
 };
 
 std::string screen();

@@ -188,6 +188,15 @@ texture_service& textures() { return service<texture_service>(); }
 
 namespace engine {
 
+void texture_service::preload_effect(std::string_view effect) {
+    if (std::find(effects_.begin(), effects_.end(), effect) == effects_.end()) effects_.emplace_back(effect);
+}
+
+void texture_service::unload_effect(std::string_view effect) {
+    auto it = std::find(effects_.begin(), effects_.end(), effect);
+    if (it != effects_.end()) effects_.erase(it);
+}
+
 bool texture_service::preload(std::string_view texture_id) {
     bool known = resolve(texture_id).has_value();
     if (std::find(preloaded_.begin(), preloaded_.end(), texture_id) == preloaded_.end())

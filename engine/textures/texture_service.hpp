@@ -77,6 +77,13 @@ public:
     bool preload(std::string_view texture_id);
     const std::vector<std::string>& preloaded() const { return preloaded_; }
 
+    // Shader effects ("grayscale") kept compiled while a screen that draws with them is open:
+    // `preload_effect` adds a name (once), `unload_effect` takes it off (a name not there is
+    // left alone). The list is kept in order for tests.
+    void preload_effect(std::string_view effect);
+    void unload_effect(std::string_view effect);
+    const std::vector<std::string>& preloaded_effects() const { return effects_; }
+
     std::size_t size() const { return entries_.size(); }
     // Every manifest id, in the order of the file.
     std::vector<std::string> ids() const;
@@ -111,6 +118,7 @@ private:
     std::unordered_set<std::string, text_hash, std::equal_to<>> reported_;
     std::vector<std::string> misses_;
     std::vector<std::string> preloaded_;
+    std::vector<std::string> effects_;
 };
 
 texture_service& textures();

@@ -12,6 +12,8 @@
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/application_settings.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/lifecycle/client_callbacks.hpp"
+#include "game/scripts/lifecycle/device_handlers.hpp"
 #include "game/scripts/network/game_online_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/social/jabber.hpp"
@@ -226,6 +228,13 @@ void ambient_tick(double dt) {
     if (a.elapsed > ambient_period) a.elapsed = 0;
 }
 
+void stop_ambient() {
+    auto& a = session().ambient;
+    const bool music = a.music_started;
+    a = ambient_timer{};  // the scoped handles disconnect
+    if (music) engine::music().stop();
+}
+
 void start_ambient_timer() {
     auto& a = session().ambient;
     a = ambient_timer{};
@@ -257,6 +266,7 @@ void set_up(const engine::location& location) {
         settings().get(chat_password_key, std::string(chat_password_default)).text_or(std::string(chat_password_default));
     chat.connect(p->getNickname(), p->id(), password);
     inbox::init();
+    install_device_handlers();
     if (!m.purchase_listener_installed) {
         engine::store().set_up(purchase_listener());
         m.purchase_listener_installed = true;
@@ -281,6 +291,7 @@ void process_login(const engine::location& location) {
 void load_step() {
     ui::load_information_view();
     ::network::online_controller().set_default(::network::game_online_controller::create());
+    install_game_callbacks();
     for (auto sound : interface_sounds) engine::sounds().load(sound);
     auto& provider = engine::locations();
     module().location_failure = provider.failure_signal.connect_scoped(on_location_failure);
@@ -362,6 +373,11 @@ void login_answered(const engine::location& location) {
 }
 
 bool game_set_up() { return session().set_up; }
+
+void stop_ambient_timer() { stop_ambient(); }
+
+bool location_error_suppressed() { return module().location_error_suppressed; }
+void clear_location_error_suppression() { module().location_error_suppressed = false; }
 
 void show_message(std::string message, std::function<void()> handler) {
     engine::sounds().play(notice_sound);

@@ -2,9 +2,10 @@
 // The game module (scripts/game): it turns a decision to play into a running game.
 //
 // Loading (`load_game_module`, once per process, from the login module's guarded start):
-// installs the game request controller as the facade's `default`, loads the six interface
-// sounds, connects the location-failure handler to the location provider and, last, unlocks
-// the provider's updates once.
+// installs the game request controller as the facade's `default`, installs the game's client
+// callbacks with the native core (game/scripts/lifecycle/client_callbacks.hpp), loads the six
+// interface sounds, connects the location-failure handler to the location provider and, last,
+// unlocks the provider's updates once.
 //
 // The frame is kept in `velmora2::window_frame()` (game/scripts/ui/window_frame.hpp).
 //
@@ -79,6 +80,16 @@ void show_enter_name_dialog(std::optional<std::string> default_name, std::functi
 
 // The store purchase listener of the set-up (exposed for tests of its messages).
 engine::purchase_listener purchase_listener();
+
+// Stops the ambient timer of this game start: its frame handler and its music handlers for the
+// background and the foreground go, and the music stops (the full reset calls it, so a new
+// game start does not play music and ambient sounds twice).
+void stop_ambient_timer();
+
+// The location-failure message's suppression: set when the message opens, so a burst of
+// failures shows one message; the next move to the background clears it.
+bool location_error_suppressed();
+void clear_location_error_suppression();
 
 // Where the ambient timer draws its sound from (a whole number from low to high, both
 // included). Null restores the default, seeded from the device's entropy.

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
+#include "native/core/server_time.hpp"
 
 namespace velmora2 {
 
@@ -74,6 +75,7 @@ int PoliceExposure::getHeatLevel(double heat_value) {
     return 4;
 }
 
+
 int player::getBusyCouriersCount() const {
     return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
 }
@@ -129,14 +131,24 @@ void player::rebuild() {
     }
     exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
     tile_ = state_.tile ? TileInfoPtr(std::make_shared<const TileInfo>(*state_.tile)) : TileInfoPtr();
+    storages_.clear();
+    for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
+}
+
+CommodityStoragePtr player::getStorage(int commodity_id) const {
+    for (const auto& s : storages_)
+        if (s->getCommodityId() == commodity_id) return s;
+    return CommodityStoragePtr(std::make_shared<const CommodityStorage>(storage_record{commodity_id, 0, 0}));
 }
 
 void player::take(player_state state) {
     bool couriers_changed = state.couriers != state_.couriers;
+    bool equipment_changed = state.equipped_items != state_.equipped_items;
     state_ = std::move(state);
     rebuild();
     stats_changed_.notify();
     if (couriers_changed) courier_state_changed_.notify();
+    if (equipment_changed) equipment_changed_.notify();
 }
 
 void player::addRespectPoints(std::int64_t points) {
@@ -177,6 +189,9 @@ void player::restorePoliceExposure(const police_exposure_record& record) {
     stats_changed_.notify();
 }
 
+
+std::int64_t player::getRentPrice(const Courier& courier) const { return native::storage_rent_price(courier.getItemsAmount()); }
+
 void player::lockUpdates() { ++locks_; }
 
 void player::unlockUpdates() {
@@ -211,6 +226,11 @@ void receive_player_state(player_state state) {
         return;
     }
     s.instance->apply_server_state(std::move(state));
+}
+
+std::int64_t storage_rent_price(std::int64_t items) {
+    if (items <= 0) return 0;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(items) / rent_items_per_gold));
 }
 
 void set_level_thresholds(std::vector<std::int64_t> thresholds) { slot().thresholds = std::move(thresholds); }

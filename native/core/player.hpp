@@ -30,12 +30,22 @@
 
 namespace velmora2 {
 
+// The equipment records of the items database (native/db/items.hpp).
+class Item;
+using ItemPtr = holder<const Item>;
+class PlayerStats;
+using PlayerStatsPtr = holder<const PlayerStats>;
+
 // One hired runner as the server keeps it: idle, or on a deal until its end time.
 struct courier_record {
     int id = 0;
     CourierState state = CourierStateNotOccupied;
     double end_time = 0;  // server time at which the running deal ends; 0 while idle
     int tag = 1;          // the runner's character, 1 to 8 (`velmora2.couriers`)
+    // The load: goods of a commodity (a purchase) or cash (a sale); none while idle.
+    int commodity_id = 0;
+    std::int64_t items_amount = 0;
+    double money = 0;
     // Where the runner's deal takes it (the dealer's place); none while idle.
     std::optional<geo_point> deal_location{};
     friend bool operator==(const courier_record&, const courier_record&) = default;
@@ -109,6 +119,14 @@ struct tile_record {
     friend bool operator==(const tile_record&, const tile_record&) = default;
 };
 
+// The player's storage of one commodity: `usage` units stored out of room for `capacity`.
+struct storage_record {
+    int commodity_id = 0;
+    std::int64_t usage = 0;
+    std::int64_t capacity = 0;
+    friend bool operator==(const storage_record&, const storage_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -131,6 +149,8 @@ struct player_state {
     police_exposure_record police_exposure;
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
+    std::map<int, int> equipped_items;                   // slot id -> item id equipped there
+    std::vector<storage_record> storages;  // one per commodity the server gave figures for
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -178,6 +198,12 @@ public:
     double getEndTime() const { return record_.end_time; }
     int getTag() const { return record_.tag; }
     bool isBusy() const { return record_.state != CourierStateNotOccupied; }
+    // The commodity of the deal (1..8), 0 while idle.
+    int getCommodityId() const { return record_.commodity_id; }
+    // The goods a buying runner carries.
+    std::int64_t getItemsAmount() const { return record_.items_amount; }
+    // The cash a selling runner carries.
+    double getMoney() const { return record_.money; }
     // Where the runner's deal takes it; none while idle (or when the server gave no place).
     const std::optional<geo_point>& getDealLocation() const { return record_.deal_location; }
 
@@ -185,6 +211,22 @@ private:
     courier_record record_;
 };
 using CourierPtr = holder<const Courier>;
+
+// The storage of one commodity. Usage may stand above the capacity (goods brought in on rented
+// room); the free room is then 0, never negative.
+class CommodityStorage {
+public:
+    explicit CommodityStorage(storage_record r) : record_(r) {}
+    int getCommodityId() const { return record_.commodity_id; }
+    std::int64_t getUsage() const { return record_.usage; }
+    std::int64_t getCapacity() const { return record_.capacity; }
+    // The free room in units (0 = full).
+    std::int64_t getAvailable() const { return record_.capacity > record_.usage ? record_.capacity - record_.usage : 0; }
+
+private:
+    storage_record record_;
+};
+using CommodityStoragePtr = holder<const CommodityStorage>;
 
 // A crew level in delivery. It stays with the player after its end time, until the member is
 // taken into the crew (`equip_upgrade`).
@@ -302,6 +344,7 @@ public:
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
+    // The crew members in delivery (from index 0).
 
     // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
     // in the order bought; an item's arrival time (server seconds; 0 for an item not in
@@ -315,6 +358,31 @@ public:
     bool ownsItem(int item_id) const;
     // The player's stats by id (native/core/stats.hpp).
     StatsPtr getDefaultStats() const;
+
+    // Equipment (native/db/player_equipment.cpp, which reads the items database). The
+    // backpack is the owned items in the order got; an item in delivery counts as owned for
+    // `findInBackback`. Local changes made before the server confirms them (the next server
+    // state replaces them): `equipItem` takes an owned or arrived item into a slot (an item
+    // the player does not have, or of another slot type, is logged and ignored), `unequipItem`
+    // empties a slot, `removeItem` drops an item (from the backpack, the deliveries and its
+    // slot). Each change of the equipped items runs the equipment-changed signal.
+    ItemPtr getEquipedItem(int slot_id) const;
+    bool isItemEquiped(int item_id) const;
+    ItemPtr findInBackback(int item_id) const;
+    int getBackpackItemsCount() const { return static_cast<int>(state_.owned_items.size()); }
+    ItemPtr getBackpackItem(int index) const;
+    // The whole delivery time of an item in delivery (by its required level), 0 otherwise.
+    double getItemDeliveryDuration(int item_id) const;
+    void equipItem(int slot_id, int item_id);
+    void unequipItem(int slot_id);
+    void removeItem(int item_id);
+    // The stats with the equipped items' effects.
+    PlayerStatsPtr getStats() const;
+    // Checks the pictures of the items the player has (a count, for tests).
+    void validateItemsIconCache() { ++icon_cache_checks_; }
+    int icon_cache_checks() const { return icon_cache_checks_; }
+    // Runs after every change of the equipped items (no arguments).
+    signal_proxy<> getEquipmentChangedSignalProxy() const { return equipment_changed_.proxy(); }
     // Local changes a screen shows before the server confirms them (a paid heat drop); the
     // next server state replaces them. Each runs the stats-changed signal. Gold never goes
     // below 0 and a negative amount is ignored; `resetHeat` leaves no heat from `now` on and
@@ -331,6 +399,14 @@ public:
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
+
+    // The storage of a commodity. A commodity the server gave no figures for has a storage
+    // with no room (usage 0, capacity 0), so nothing is ever taken in on an unknown storage.
+    CommodityStoragePtr getStorage(int commodity_id) const;
+
+    // The gold that brings a buying runner's whole load in although its storage is full
+    // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
+    std::int64_t getRentPrice(const Courier& courier) const;
 
     void lockUpdates();
     void unlockUpdates();
@@ -360,9 +436,12 @@ private:
     int locks_ = 0;
     native_signal_source<> stats_changed_;
     native_signal_source<> courier_state_changed_;
+    native_signal_source<> equipment_changed_;
+    int icon_cache_checks_ = 0;
     std::vector<std::shared_ptr<const Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;
     std::vector<PendingSkillPtr> pending_skills_;
+    std::vector<CommodityStoragePtr> storages_;
     std::shared_ptr<const PoliceExposure> exposure_;
     TileInfoPtr tile_;
 };
@@ -374,6 +453,11 @@ bool Player_IsCreated();
 void Player_Destroy();
 
 namespace native {
+
+// The storage rent the core and the game server share: goods beyond a full storage cost one
+// gold per `rent_items_per_gold` units, rounded up.
+inline constexpr double rent_items_per_gold = 10;
+std::int64_t storage_rent_price(std::int64_t items);
 
 // Creates the player from a server answer, or updates the one there is.
 void receive_player_state(player_state state);

@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/prices.hpp"
 #include "native/db/items.hpp"
 
 namespace velmora2 {
@@ -91,17 +92,17 @@ SkillGroupPtr SkillsDatabaseImpl::findGroupBySkillId(int skill_id) const {
     return nullptr;
 }
 
-const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
-const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
-const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
-const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
-const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
-
 CommodityPtr CommoditiesDatabaseImpl::get(int id) const {
-    if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return {};
+    if (id < 1 || static_cast<std::size_t>(id) > commodities_.size()) return nullptr;
     return CommodityPtr(commodities_[static_cast<std::size_t>(id) - 1]);
 }
 
+const StringsDatabaseImpl& StringsDatabase() { return databases().strings; }
+const SkillsDatabaseImpl& SkillsDatabase() { return databases().skills; }
+const CommoditiesDatabaseImpl& CommoditiesDatabase() { return databases().commodities; }
+
+const LevelsDatabaseImpl& LevelsDatabase() { return databases().levels; }
+const BalanceValuesDatabaseImpl& BalanceValuesDatabase() { return databases().balance; }
 TileDatabaseImpl& TileDatabase() { return engine::service<tile_state>().tiles; }
 
 namespace native {
@@ -166,6 +167,31 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
             return {};
         }
         out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<Commodity> parse_commodities(const util::value& v, std::string& error) {
+    std::vector<Commodity> out;
+    const auto& list = v.get("commodities");
+    if (!list.is_table() || !list.as_table().is_sequence()) {
+        error = "\"commodities\" is not a list";
+        return {};
+    }
+    for (std::size_t i = 1; i <= list.as_table().size(); ++i) {
+        const auto& e = list.get(static_cast<std::int64_t>(i));
+        if (!whole(e.get("id")) || !whole(e.get("name_key"))) {
+            error = "commodity entry " + std::to_string(i) + " needs a whole \"id\" and \"name_key\"";
+            return {};
+        }
+        Commodity c;
+        c.id = static_cast<int>(whole_of(e.get("id")));
+        c.name_key = whole_of(e.get("name_key"));
+        if (c.id != static_cast<int>(i)) {
+            error = "commodity entry " + std::to_string(i) + " has the id " + std::to_string(c.id) + "; ids count from 1";
+            return {};
+        }
+        out.push_back(c);
     }
     return out;
 }
@@ -330,34 +356,20 @@ database_report load_databases(const std::filesystem::path& data_dir) {
                 db.skills.groups_ = std::move(groups);
         }
     }
-    if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     {
-        // Commodities: ids counting 1, 2, 3... with the strings key of their name.
         auto file = data_dir / "commodities.json";
         auto d = read_data_file(file);
-        const auto& list = d.value.get("commodities");
         if (!d.ok()) {
             report.errors.push_back(d.error);
-        } else if (!list.is_table() || !list.as_table().is_sequence()) {
-            fail(file, "\"commodities\" is not a list");
         } else {
-            std::vector<std::shared_ptr<const Commodity>> read;
-            for (std::int64_t i = 1; i <= static_cast<std::int64_t>(list.as_table().size()); ++i) {
-                const auto& r = list.get(i);
-                if (!whole(r.get("id")) || whole_of(r.get("id")) != i || !whole(r.get("name_key"))) {
-                    fail(file, "commodities entry " + std::to_string(i) +
-                                   " needs a whole \"id\" counting from 1 and a whole \"name_key\"");
-                    read.clear();
-                    break;
-                }
-                auto c = std::make_shared<Commodity>();
-                c->id = static_cast<int>(i);
-                c->name_key = whole_of(r.get("name_key"));
-                read.push_back(std::move(c));
-            }
-            db.commodities.commodities_ = std::move(read);
+            std::string error;
+            auto commodities = parse_commodities(d.value, error);
+            if (!error.empty()) fail(file, error);
+            for (auto& c : commodities) db.commodities.commodities_.push_back(std::make_shared<const Commodity>(c));
         }
     }
+    for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));
+    if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     load_in_app_purchases(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;

@@ -167,7 +167,7 @@ public:
     CommodityPtr get(int id) const;
     std::size_t size() const { return commodities_.size(); }
 
-    std::vector<std::shared_ptr<const Commodity>> commodities_;
+    std::vector<std::shared_ptr<const Commodity>> commodities_;  // index = id - 1
 };
 
 // The map tiles' state: which map event the tiles show now ("home" once the market opens),
@@ -216,6 +216,8 @@ data_file read_data_file(const std::filesystem::path& file);
 
 // The levels of a levels file's value; an error names what is wrong.
 std::vector<Level> parse_levels(const util::value& v, std::string& error);
+// The commodities of a commodities file's value; an error names what is wrong.
+std::vector<Commodity> parse_commodities(const util::value& v, std::string& error);
 // The skill groups of a skills file's value; an error names what is wrong.
 std::vector<std::shared_ptr<const SkillGroup>> parse_skills(const util::value& v, std::string& error);
 

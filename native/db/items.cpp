@@ -83,6 +83,19 @@ native_list<int> ItemsDatabaseImpl::select(int min_level, int max_level) const {
     return native_list<int>(std::move(ids));
 }
 
+native_list<int> ItemsDatabaseImpl::select(int slot_type, int min_level, int max_level) const {
+    std::vector<int> ids;
+    for (const auto& i : order_)
+        if (i->slot_type == slot_type && i->level_required >= min_level && i->level_required <= max_level)
+            ids.push_back(i->id);
+    return native_list<int>(std::move(ids));
+}
+
+const ItemsDeliveryTimeDatabaseImpl& ItemsDeliveryTimeDatabase() {
+    static const ItemsDeliveryTimeDatabaseImpl rule;  // a constant rule, no state
+    return rule;
+}
+
 ItemPtr ItemsDatabaseImpl::getItem(int id) const {
     auto it = by_id_.find(id);
     return it == by_id_.end() ? ItemPtr() : ItemPtr(it->second);
@@ -169,6 +182,10 @@ equipment_data parse_equipment(const util::value& v, std::string& error) {
         item->price = whole_of(e.get("price"));
         item->sell_price = whole_of(e.get("sell_price"));
         item->name_key = whole_of(e.get("name_key"));
+        if (const auto& a = e.get("available"); !a.is_nil()) {
+            if (!a.is_bool()) return fail(where + ": \"available\" is not a boolean");
+            item->available = a.as_bool();
+        }
         if (out.items.by_id_.count(item->id)) return fail(where + " repeats the item id " + std::to_string(item->id));
         if (!out.slots.find_by_type(item->slot_type))
             return fail(where + " is of the slot type " + std::to_string(item->slot_type) + ", which no slot takes");

@@ -50,6 +50,8 @@ public:
     SlotPtr get(int id) const;
     // The first slot (by id) that takes items of a slot type, or nothing.
     SlotPtr find_by_type(int type) const;
+    // The same (the delivery notice's way into the shop).
+    SlotPtr getSlotByType(int type) const { return find_by_type(type); }
     std::size_t size() const { return slots_.size(); }
 
     std::vector<std::shared_ptr<const Slot>> slots_;  // index = id - 1
@@ -104,6 +106,9 @@ public:
     std::int64_t getPrice() const { return price; }
     std::int64_t getSellPrice() const { return sell_price; }
     std::int64_t getNameKey() const { return name_key; }
+    // Whether the shop offers it (the optional field "available" of the data file, true when
+    // absent).
+    bool isAvailable() const { return available; }
     int getEffectsCount() const { return static_cast<int>(effects.size()); }
     // The effect at an index from 0; an index past the end is a programmer error.
     ItemEffectPtr getEffect(int index) const;
@@ -114,6 +119,7 @@ public:
     std::int64_t price = 0;
     std::int64_t sell_price = 0;
     std::int64_t name_key = 0;
+    bool available = true;
     std::vector<std::shared_ptr<const ItemEffect>> effects;
 };
 using ItemPtr = holder<const Item>;
@@ -123,12 +129,45 @@ public:
     // The ids of every item whose required level lies in [min_level, max_level], in the data
     // file's order.
     native_list<int> select(int min_level, int max_level) const;
+    // The same, of one slot type only (the shop's items on sale).
+    native_list<int> select(int slot_type, int min_level, int max_level) const;
     // The item of an id, or nothing.
     ItemPtr getItem(int id) const;
     std::size_t size() const { return order_.size(); }
 
     std::vector<std::shared_ptr<const Item>> order_;
     std::map<int, std::shared_ptr<const Item>> by_id_;
+};
+
+// How long an item of a required level takes to arrive after its purchase, in seconds: the
+// rule the simulated server charges too (ten minutes, and five more per required level).
+class ItemsDeliveryTimeDatabaseImpl {
+public:
+    double get(int level_required) const { return 600.0 + 300.0 * (level_required < 0 ? 0 : level_required); }
+};
+const ItemsDeliveryTimeDatabaseImpl& ItemsDeliveryTimeDatabase();
+
+// The player's stats with equipment (`player::getStats`): the four level stats are the sums of
+// the effect levels of the equipped items on the stats of that type; the per-commodity ones
+// are the sums of their effect values (fractions: 0.05 for 5%) on the stats of that type whose
+// key is the commodity id.
+class PlayerStats {
+public:
+    int getDeliveryTimeLevel() const { return delivery_time; }
+    int getHeatDropLevel() const { return heat_drop; }
+    int getStorageLevel() const { return storage; }
+    int getHeatScaleLevel() const { return heat_scale; }
+    double getLabSales(int commodity_id) const { return value_of(lab_sales, commodity_id); }
+    double getSafetyBonus(int commodity_id) const { return value_of(safety_bonus, commodity_id); }
+
+    int delivery_time = 0, heat_drop = 0, storage = 0, heat_scale = 0;
+    std::map<int, double> lab_sales, safety_bonus;  // commodity id -> fraction
+
+private:
+    static double value_of(const std::map<int, double>& m, int key) {
+        auto it = m.find(key);
+        return it == m.end() ? 0.0 : it->second;
+    }
 };
 
 const SlotsDatabaseImpl& SlotsDatabase();

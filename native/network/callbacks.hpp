@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "native/core/player.hpp"
+
 namespace velmora2 {
 
 struct news_item {
@@ -28,8 +30,23 @@ struct server_notification {
     friend bool operator==(const server_notification&, const server_notification&) = default;
 };
 
+// The terms of a passive deal: "SELL" (a dealer took the player's offer: the player sold
+// `count` units of `item_id` for `price` each) or "BUYING" (a dealer filled the player's order:
+// the player bought them); the server may send other types, which the report leaves out.
+struct passive_deal_terms {
+    std::string deal_type;
+    int item_id = 0;
+    std::int64_t count = 0;
+    std::int64_t price = 0;
+    friend bool operator==(const passive_deal_terms&, const passive_deal_terms&) = default;
+};
+
+// A deal a dealer made with the player's own offers or orders while the player was away.
+// `dealer` holds the other party's profile (also stored in the profile database).
 struct passive_deal {
     std::int64_t id = 0;
+    ProfilePtr dealer;
+    passive_deal_terms deal;
     friend bool operator==(const passive_deal&, const passive_deal&) = default;
 };
 

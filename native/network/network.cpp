@@ -10,6 +10,7 @@
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
+#include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::network {
@@ -133,6 +134,12 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             }
             r.state = static_cast<CourierState>(state);
             r.end_time = number(c, "couriers/courier", proto::end_time);
+            // The load of a runner on a deal; an idle runner's courier has none.
+            if (c.child(proto::courier_commodity_id)) {
+                r.commodity_id = static_cast<int>(integer(c, "couriers/courier", proto::courier_commodity_id));
+                r.items_amount = integer(c, "couriers/courier", proto::courier_items_amount);
+                r.money = number(c, "couriers/courier", proto::money);
+            }
             if (c.child(proto::latitude) || c.child(proto::longitude))
                 r.deal_location = geo_point{number(c, "couriers/courier", proto::latitude),
                                             number(c, "couriers/courier", proto::longitude)};
@@ -195,6 +202,34 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
     }
     if (const xml_node* l = p.child(proto::location))
         st.location = geo_point{number(*l, "location", proto::latitude), number(*l, "location", proto::longitude)};
+    if (const xml_node* list = p.child(proto::item_deliveries)) {
+        for (const auto& c : list->children) {
+            item_delivery_record r;
+            r.item_id = static_cast<int>(integer(c, "item_deliveries/item_delivery", proto::id));
+            r.delivery_time = number(c, "item_deliveries/item_delivery", proto::delivery_time);
+            st.item_deliveries.push_back(r);
+        }
+    }
+    if (const xml_node* list = p.child(proto::owned_items))
+        for (const auto& c : list->children)
+            st.owned_items.push_back(static_cast<int>(integer(c, "owned_items/owned_item", proto::id)));
+    if (const xml_node* list = p.child(proto::equipped_items))
+        for (const auto& c : list->children)
+            st.equipped_items[static_cast<int>(integer(c, "equipped_items/equipped_item", proto::slot_id))] =
+                static_cast<int>(integer(c, "equipped_items/equipped_item", proto::id));
+    if (const xml_node* list = p.child(proto::storages)) {
+        for (const auto& c : list->children) {
+            storage_record r;
+            r.commodity_id = static_cast<int>(integer(c, "storages/storage", proto::courier_commodity_id));
+            r.usage = integer(c, "storages/storage", proto::storage_usage);
+            r.capacity = integer(c, "storages/storage", proto::storage_capacity);
+            if (r.usage < 0 || r.capacity < 0) {
+                if (missing.empty()) missing = r.usage < 0 ? "storages/storage/usage" : "storages/storage/capacity";
+                continue;
+            }
+            st.storages.push_back(r);
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);
@@ -336,6 +371,41 @@ void take_news_and_notifications(const xml_node& reply) {
     }
 }
 
+// The passive deals an answer carries: each dealer goes into the profile database, and the
+// list reaches the game through `show_activity_log`. A deal the core cannot read is logged and
+// left out; the points of a garbled answer count 0.
+void take_passive_deals(const xml_node& reply) {
+    const xml_node* n = reply.child(proto::passive_deals);
+    if (!n) return;
+    std::vector<passive_deal> deals;
+    for (const auto& d : n->children) {
+        if (d.name != proto::passive_deal) continue;
+        const xml_node* who = d.child(proto::dealer);
+        auto number = [](const xml_node* parent, std::string_view name) {
+            const xml_node* c = parent ? parent->child(name) : nullptr;
+            return c ? c->integer() : std::nullopt;
+        };
+        auto id = number(&d, proto::id), dealer_id = number(who, proto::id), item = number(&d, proto::deal_item_id),
+             count = number(&d, proto::deal_count), price = number(&d, proto::deal_price);
+        if (!id || !dealer_id || !item || !count || !price || !d.child(proto::deal_type)) {
+            engine::logs().error("native core: a passive deal without its id, dealer, type, item, count or price is left out");
+            continue;
+        }
+        profile_record r;
+        r.id = std::to_string(*dealer_id);
+        r.nickname = text_of(*who, proto::nickname);
+        r.level = static_cast<int>(number(who, proto::level).value_or(1));
+        r.avatar_url = text_of(*who, proto::avatar_url);
+        r.is_player = number(who, proto::dealer_is_player).value_or(1) != 0;
+        ProfileDatabase().add(r);
+        deals.push_back({*id, ProfileDatabase().get(r.id),
+                         {text_of(d, proto::deal_type), static_cast<int>(*item), *count, *price}});
+    }
+    if (deals.empty()) return;
+    std::int64_t rp = whole_of(*n, proto::rp_earned), fame = whole_of(*n, proto::fame_earned);
+    call_back("show_activity_log", [&](client_callbacks& c) { c.show_activity_log(deals, rp, fame); });
+}
+
 void handle_reply(entry e, native::wire_reply reply) {
     auto& s = state();
     auto fail_without_answer = [&](auto notify) {
@@ -413,6 +483,7 @@ void handle_reply(entry e, native::wire_reply reply) {
         e.request.on_completed(root);
     }
     take_news_and_notifications(root);
+    take_passive_deals(root);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace velmora2::native::protocol {
 inline constexpr std::string_view login_path = "/api/login.do";
 inline constexpr std::string_view change_profile_path = "/api/changeprofile.do";
 inline constexpr std::string_view new_game_path = "/api/newGame.do";
+inline constexpr std::string_view collect_passive_deals_path = "/api/collectPassiveDeals.do";
 inline constexpr std::string_view reset_heat_path = "/api/resetHeat.do";
 
 inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
@@ -28,6 +29,13 @@ inline constexpr std::string_view equip_upgrade_path = "/api/equipUpgrade.do";
 inline constexpr std::string_view boost_path = "/api/boost.do";
 inline constexpr std::string_view update_geo_position_path = "/api/updateGeoPosition.do";
 inline constexpr std::string_view get_state_path = "/api/getState.do";
+inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";
+inline constexpr std::string_view complete_deal_path = "/api/completedeal.do";
+inline constexpr std::string_view premium_complete_deal_path = "/api/premiumCompleteDeal.do";
+inline constexpr std::string_view buy_item_path = "/api/buyItem.do";
+inline constexpr std::string_view sell_item_path = "/api/sellItem.do";
+inline constexpr std::string_view equip_item_path = "/api/equipItem.do";
+inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -73,6 +81,28 @@ inline constexpr std::string_view boost_type = "type";
 inline constexpr std::string_view boost_id = "id";
 inline constexpr std::string_view boost_gold = "gold";
 inline constexpr int boost_type_crew_delivery = 3;
+// Fill wallet body: <request><wallet_size>cash held</wallet_size><cash>cash bought</cash>
+//   <gold>gold paid</gold></request>: one of the vault's refill offers as the player saw it.
+inline constexpr std::string_view fill_wallet_size = "wallet_size";
+inline constexpr std::string_view fill_cash = "cash";
+inline constexpr std::string_view fill_gold = "gold";
+
+// Complete deal body: <request><action type="COLLECT|DITCH"/><courier><id>n</id></courier>
+//   </request>. Premium complete deal body: <request><courier><id>n</id>
+//   <completionCost>gold</completionCost></courier></request> (the rent price agreed to).
+inline constexpr std::string_view deal_action = "action";
+inline constexpr std::string_view deal_action_collect = "COLLECT";
+inline constexpr std::string_view deal_action_ditch = "DITCH";
+inline constexpr std::string_view completion_cost = "completionCost";
+
+inline constexpr int boost_type_item_delivery = 2;  // `id` the item's id
+
+// Item bodies, each answered with the player: buy <item_id/><price/> (the cash price the player
+// agreed to); sell <item_id/><price/> (the sell price the player agreed to); equip
+// <item_id/><slot_id/>; unequip <slot_id/>.
+inline constexpr std::string_view item_id = "item_id";
+inline constexpr std::string_view item_price = "price";
+inline constexpr std::string_view slot_id = "slot_id";
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
@@ -95,7 +125,8 @@ inline constexpr std::string_view active_trigger = "active_trigger";
 inline constexpr std::string_view price = "price";
 
 // Optional parts of <player>; a part that is there must be complete:
-//   <couriers><courier><id/><tag/><state/><end_time/></courier>...</couriers>
+//   <couriers><courier><id/><tag/><state/><end_time/>[<commodity_id/><items_amount/><money/>]
+//       </courier>...</couriers>                 the load parts only for a runner on a deal
 //   <skills><skill><id/><level/></skill>...</skills>                   owned level per skill id
 //   <bonuses><bonus><type/><start_time/><end_time/>
 //       <modifiers><modifier><name/><value/><start_time/><end_time/></modifier>...</modifiers>
@@ -107,11 +138,18 @@ inline constexpr std::string_view price = "price";
 //   <tile><zoom/><x/><y/><country/><place/></tile>                     the player's map tile
 //   <location><latitude/><longitude/></location>                       the player's place
 // A courier on a deal may also carry <latitude/><longitude/>: where the deal takes it.
+//   <storages><storage><commodity_id/><usage/><capacity/></storage>...</storages>
+//                                                    the storage of each commodity
+inline constexpr std::string_view storages = "storages";
+inline constexpr std::string_view storage_usage = "usage";
+inline constexpr std::string_view storage_capacity = "capacity";
 inline constexpr std::string_view couriers = "couriers";
 inline constexpr std::string_view courier = "courier";
 inline constexpr std::string_view courier_tag = "tag";
 inline constexpr std::string_view courier_state = "state";
 inline constexpr std::string_view end_time = "end_time";
+inline constexpr std::string_view courier_commodity_id = "commodity_id";
+inline constexpr std::string_view courier_items_amount = "items_amount";
 inline constexpr std::string_view start_time = "start_time";
 inline constexpr std::string_view skills = "skills";
 inline constexpr std::string_view skill = "skill";
@@ -155,9 +193,35 @@ inline constexpr std::string_view profiles = "profiles";
 inline constexpr std::string_view profile = "profile";
 inline constexpr std::string_view profile_level = "level";
 inline constexpr std::string_view profile_is_player = "is_player";
+// Equipment parts of <player>, each optional:
+//   <item_deliveries><item_delivery><id/><delivery_time/></item_delivery>...</item_deliveries>
+//   <owned_items><owned_item><id/></owned_item>...</owned_items>
+//   <equipped_items><equipped_item><slot_id/><id/></equipped_item>...</equipped_items>
+inline constexpr std::string_view item_deliveries = "item_deliveries";
+inline constexpr std::string_view item_delivery = "item_delivery";
+inline constexpr std::string_view delivery_time = "delivery_time";
+inline constexpr std::string_view owned_items = "owned_items";
+inline constexpr std::string_view owned_item = "owned_item";
+inline constexpr std::string_view equipped_items = "equipped_items";
+inline constexpr std::string_view equipped_item = "equipped_item";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
+
+// Passive deals of the player's absence, on a login answer until they are collected:
+//   <passive_deals><rp_earned/><fame_earned/>
+//       <passive_deal><id/><dealer><id/><nickname/><level/><avatar_url/><is_player/></dealer>
+//           <deal_type/><item_id/><count/><price/></passive_deal>...</passive_deals>
+inline constexpr std::string_view passive_deals = "passive_deals";
+inline constexpr std::string_view passive_deal = "passive_deal";
+inline constexpr std::string_view rp_earned = "rp_earned";
+inline constexpr std::string_view fame_earned = "fame_earned";
+inline constexpr std::string_view dealer = "dealer";
+inline constexpr std::string_view dealer_is_player = "is_player";
+inline constexpr std::string_view deal_type = "deal_type";
+inline constexpr std::string_view deal_item_id = "item_id";
+inline constexpr std::string_view deal_count = "count";
+inline constexpr std::string_view deal_price = "price";
 
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
@@ -173,5 +237,6 @@ inline constexpr int error_not_enough_gold = 13;    // the player cannot pay the
 inline constexpr int error_price_changed = 14;      // the agreed price is not the server's
 inline constexpr int error_not_available = 15;      // not for sale now (owned, in delivery, locked, unknown)
 inline constexpr int error_not_delivered = 16;      // a crew member taken in before arrival, or not hired
+inline constexpr int error_no_deal = 17;            // no finished deal of that runner to complete
 
 }  // namespace velmora2::native::protocol

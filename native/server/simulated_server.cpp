@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
@@ -9,6 +10,8 @@
 #include "engine/core/table_dump.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/prices.hpp"
+#include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
 #include "native/server/simulated_world.hpp"
 
@@ -29,6 +32,8 @@ xml_node refusal(int code, std::string description) {
 }
 
 std::int64_t whole(const util::value& v, std::int64_t fallback) { return v.integer_or(fallback); }
+
+std::vector<std::pair<std::int64_t, util::value*>> entries(util::value& list);
 
 // The <location> of a request: its position when it says it is valid and carries one.
 std::optional<geo_point> requested_position(const xml_node& body) {
@@ -75,6 +80,9 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     auto rules = read_data_file(data_dir / "world.json");
     if (!rules.ok()) engine::logs().error(rules.error + "; a new player starts with nothing");
     rules_ = rules.ok() ? rules.value : util::value::make_table();
+    auto trading = read_data_file(data_dir / "passive_trading.json");
+    if (!trading.ok()) engine::logs().error(trading.error + "; dealers trade with the rules' defaults");
+    trading_ = trading.ok() ? trading.value : util::value::make_table();
 
     auto& files = engine::files();
     world_ = util::value::make_table();
@@ -103,8 +111,80 @@ void simulated_server::save() {
         engine::logs().error("simulated server: the world could not be saved");
 }
 
+std::optional<raised_condition> raised_condition_named(std::string_view name) {
+    struct entry {
+        std::string_view name;
+        raised_condition condition;
+    };
+    static constexpr entry names[] = {
+        {"session_expired", raised_condition::session_expired},
+        {"connection_failure", raised_condition::connection_failure},
+        {"http_error", raised_condition::http_error},
+        {"not_recognized", raised_condition::not_recognized},
+        {"update", raised_condition::update},
+        {"forced_update", raised_condition::forced_update},
+        {"fame_drop", raised_condition::fame_drop},
+        {"news", raised_condition::news},
+    };
+    for (const auto& e : names)
+        if (e.name == name) return e.condition;
+    return std::nullopt;
+}
+
+void simulated_server::raise(raised_condition condition, int http_status) {
+    raised_.push_back({condition, http_status});
+}
+
 void simulated_server::submit(wire_request request, deliver_fn deliver) {
-    deliver(wire_reply::ok(write_xml(answer(request))));
+    if (raised_.empty()) {
+        deliver(wire_reply::ok(write_xml(answer(request))));
+        return;
+    }
+    raised r = raised_.front();
+    raised_.erase(raised_.begin());
+    auto notification = [](std::string type, std::vector<xml_node> extra) {
+        std::vector<xml_node> fields{xml_node::leaf("type", std::move(type))};
+        for (auto& e : extra) fields.push_back(std::move(e));
+        return xml_node::element("notification", std::move(fields));
+    };
+    switch (r.condition) {
+    case raised_condition::session_expired:
+        session_.clear();
+        deliver(wire_reply::ok(write_xml(answer(request))));
+        return;
+    case raised_condition::connection_failure:
+        deliver(wire_reply::failed_connection());
+        return;
+    case raised_condition::http_error:
+        deliver({true, r.http_status, "<html>error</html>"});
+        return;
+    case raised_condition::not_recognized:
+        deliver(wire_reply::ok("<html>captive portal</html>"));
+        return;
+    case raised_condition::update:
+    case raised_condition::forced_update:
+    case raised_condition::fame_drop:
+    case raised_condition::news:
+        break;
+    }
+    xml_node reply = answer(request);
+    if (r.condition == raised_condition::news) {
+        reply.children.push_back(xml_node::element(
+            std::string(proto::news),
+            {xml_node::element("item", {xml_node::leaf("title", "Simulated news"),
+                                        xml_node::leaf("description", "Raised by the developer hook."),
+                                        xml_node::leaf("image_url", ""), xml_node::leaf("url", "")})}));
+    } else {
+        xml_node n = r.condition == raised_condition::fame_drop
+                         ? notification("FAME_DROP", {xml_node::leaf("fame", 25), xml_node::leaf("time_passed", 3'600)})
+                         : notification(r.condition == raised_condition::update ? "APP_UPDATE_AVAILABLE"
+                                                                                : "FORCE_APP_UPDATE_AVAILABLE",
+                                        {xml_node::leaf("body", "A new version is out."),
+                                         xml_node::leaf("external_url", "https://example.invalid/velmora"),
+                                         xml_node::leaf("image_url", "")});
+        reply.children.push_back(xml_node::element(std::string(proto::notifications), {std::move(n)}));
+    }
+    deliver(wire_reply::ok(write_xml(reply)));
 }
 
 xml_node simulated_server::answer(const wire_request& request) {
@@ -114,9 +194,9 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::login_path) return login(*parsed.node);
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
+    if (auto* p = world_["accounts"].as_table().find(session_account_)) (*p)["last_seen"] = now();
     if (request.path == proto::change_profile_path) return change_profile(session_account_, *parsed.node);
     if (request.path == proto::new_game_path) return new_game(session_account_);
-    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::share_reward_path) return share_reward(session_account_, *parsed.node);
     if (request.path == proto::buy_upgrade_path) return buy_upgrade(session_account_, *parsed.node);
     if (request.path == proto::boost_path) return boost(session_account_, *parsed.node);
@@ -126,6 +206,15 @@ xml_node simulated_server::answer(const wire_request& request) {
         const auto* player = world_["accounts"].as_table().find(session_account_);
         return player ? player_reply(*player) : refusal(proto::error_session_expired, "no such player");
     }
+    if (request.path == proto::fill_wallet_path) return fill_wallet(session_account_, *parsed.node);
+    if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
+    if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
+    if (request.path == proto::premium_complete_deal_path) return complete_deal(session_account_, *parsed.node, true);
+    if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
+    if (request.path == proto::buy_item_path) return buy_item(session_account_, *parsed.node);
+    if (request.path == proto::sell_item_path) return sell_item(session_account_, *parsed.node);
+    if (request.path == proto::equip_item_path) return equip_item(session_account_, *parsed.node);
+    if (request.path == proto::unequip_item_path) return unequip_item(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -148,20 +237,15 @@ xml_node simulated_server::login(const xml_node& body) {
     }
 
     auto& accounts = world_["accounts"].as_table();
-    if (!accounts.contains(account)) {
+    if (auto* known = accounts.find(account)) {
+        const auto& seen = known->get("last_seen");
+        if (seen.is_number()) record_passive_deals(*known, now() - seen.as_number());
+    } else {
         std::int64_t n = world_.get("players_made").integer_or(0) + 1;
         world_["players_made"] = n;
         const auto& fresh = rules_.get("new_player");
-        accounts.set(account, util::table{{"id", "p" + std::to_string(n)},
-                                          {"nickname", fresh.get("nickname_prefix").text_or("Player") + std::to_string(n)},
-                                          {"avatar_url", ""},
-                                          {"level", whole(fresh.get("level"), 1)},
-                                          {"respect_points", whole(fresh.get("respect_points"), 0)},
-                                          {"money", whole(fresh.get("money"), 0)},
-                                          {"max_money", whole(fresh.get("max_money"), 0)},
-                                          {"gold", whole(fresh.get("gold"), 0)},
-                                          {"skills", fresh.get("skills").is_table() ? fresh.get("skills")
-                                                                                     : util::value::make_table()}});
+        accounts.set(account, fresh_player("p" + std::to_string(n),
+                                           fresh.get("nickname_prefix").text_or("Player") + std::to_string(n)));
     }
     std::int64_t sessions = world_.get("sessions_made").integer_or(0) + 1;
     world_["sessions_made"] = sessions;
@@ -169,10 +253,13 @@ xml_node simulated_server::login(const xml_node& body) {
     session_account_ = account;
     auto& player = *accounts.find(account);
     place(player, requested_position(body));
+    player["last_seen"] = now();
     save();
     auto reply = xml_node::element(std::string(proto::response_root),
                                    {xml_node::leaf(std::string(proto::session), session_),
                                     xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
+    if (player.get("passive_deals").is_table() && !player.get("passive_deals").as_table().empty())
+        reply.children.push_back(passive_deals_node(player));
     add_tile_world(reply, account);
     return reply;
 }
@@ -242,19 +329,91 @@ std::string simulated_server::send_runner(int slot, CourierState kind, const std
     auto* player = world_["accounts"].as_table().find(session_account_);
     if (!player) return "no player is logged in";
     if (slot < 1 || slot > runner_slots(*player)) return "no runner in slot " + std::to_string(slot);
-    auto& runs = (*player)["runs"];
-    if (!runs.is_table()) runs = util::value::make_table();
-    if (runs.as_table().contains(static_cast<std::int64_t>(slot))) return "the runner is on a deal";
+    auto& couriers = (*player)["couriers"];
+    if (!couriers.is_table()) couriers = util::value::make_table();
+    const std::string key = std::to_string(slot);
+    if (const util::value* deal = couriers.as_table().find(key);
+        deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied)
+        return "the runner is on a deal";
     for (const auto& d : dealers_near(session_account_)) {
         if (d.shop.id != shop_id) continue;
         std::int64_t n = world_.get("runs_made").integer_or(0) + 1;
         world_["runs_made"] = n;
         auto r = world_rules::plan_run(rules_, seed_ ^ static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull, kind, now(), d.shop);
-        runs.as_table().set(static_cast<std::int64_t>(slot), world_rules::stored(r));
+        util::value entry = world_rules::stored(r);
+        entry["tag"] = static_cast<std::int64_t>((slot - 1) % 8 + 1);
+        couriers.as_table().set(key, std::move(entry));
         save();
         return {};
     }
     return "no shop " + shop_id + " in the player's tile";
+}
+
+void simulated_server::record_passive_deals(util::value& player, double away) {
+    auto rules = passive_trading_rules::read(trading_);
+    // The goods the player trades: ITEM level n brings commodities 1 to n + 1.
+    const auto& skills = player.get("skills");
+    int commodities = static_cast<int>(skills.get("ITEM").integer_or(0)) + 1;
+    commodities = std::min(commodities, 8);
+    std::int64_t cash = whole(player.get("money"), 0);
+    if (!player.get("passive_deals").is_table()) player["passive_deals"] = util::value::make_table();
+    auto& pending = player["passive_deals"];
+    for (const auto& [key, d] : entries(pending))
+        if (d->get("deal_type").text_or("") == "BUYING") cash -= whole(d->get("price"), 0) * whole(d->get("count"), 0);
+    std::int64_t made = world_.get("passive_deals_made").integer_or(0);
+    auto deals = deals_of_absence(rules, away, commodities, cash, static_cast<std::uint64_t>(made) * 7919 + 17, made + 1);
+    world_["passive_deals_made"] = made + static_cast<std::int64_t>(deals.size());
+    for (auto& d : deals) pending.as_table().push_back(std::move(d));
+}
+
+xml_node simulated_server::passive_deals_node(const util::value& player) const {
+    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
+    std::int64_t rp = 0, fame = 0;
+    std::vector<xml_node> list;
+    const auto& pending = player.get("passive_deals");
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(pending.as_table().size()); ++i) {
+        const auto& d = pending.get(i);
+        rp += whole(d.get("respect"), 0);
+        fame += whole(d.get("fame"), 0);
+        const auto& who = d.get("dealer");
+        list.push_back(xml_node::element(
+            std::string(proto::passive_deal),
+            {leaf(proto::id, whole(d.get("id"), 0)),
+             xml_node::element(std::string(proto::dealer),
+                               {leaf(proto::id, whole(who.get("id"), 0)), leaf(proto::nickname, who.get("nickname").text_or("")),
+                                leaf(proto::level, whole(who.get("level"), 1)),
+                                leaf(proto::avatar_url, who.get("avatar_url").text_or("")),
+                                leaf(proto::dealer_is_player, who.get("is_player").bool_or(true) ? 1 : 0)}),
+             leaf(proto::deal_type, d.get("deal_type").text_or("")), leaf(proto::deal_item_id, whole(d.get("item_id"), 0)),
+             leaf(proto::deal_count, whole(d.get("count"), 0)), leaf(proto::deal_price, whole(d.get("price"), 0))}));
+    }
+    list.insert(list.begin(), leaf(proto::fame_earned, fame));
+    list.insert(list.begin(), leaf(proto::rp_earned, rp));
+    return xml_node::element(std::string(proto::passive_deals), std::move(list));
+}
+
+bool simulated_server::take_in_passive_deals(const std::string& account) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player || !player->get("passive_deals").is_table() || player->get("passive_deals").as_table().empty())
+        return false;
+    auto& p = *player;
+    std::int64_t money = whole(p.get("money"), 0), cap = whole(p.get("max_money"), 0);
+    std::int64_t rp = whole(p.get("respect_points"), 0), fame = whole(p.get("fame"), 0);
+    for (const auto& [key, d] : entries(p["passive_deals"])) {
+        std::int64_t total = whole(d->get("price"), 0) * whole(d->get("count"), 0);
+        if (d->get("deal_type").text_or("") == "SELL") money = std::min(money + total, std::max(cap, money));
+        else money = std::max<std::int64_t>(0, money - total);
+        rp += whole(d->get("respect"), 0);
+        fame += whole(d->get("fame"), 0);
+    }
+    p["money"] = money;
+    p["respect_points"] = rp;
+    // The rank follows the respect, as the client's own crediting raises it.
+    p["level"] = std::max<std::int64_t>(whole(p.get("level"), 1), level_for_points(rp));
+    p["fame"] = fame;
+    p["passive_deals"] = util::value::make_table();
+    save();
+    return true;
 }
 
 xml_node simulated_server::change_profile(const std::string& account, const xml_node& body) {
@@ -285,7 +444,7 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = now();
-    player->as_table().erase("runs");
+    player->as_table().erase("couriers");
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
@@ -477,6 +636,7 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
     auto agreed = gold ? gold->integer() : std::nullopt;
     if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
     const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
+    if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
     if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
     for (auto& [key, e] : entries(pending_list(*player))) {
         if (e->get("id").integer_or(0) != pid_v) continue;
@@ -533,6 +693,130 @@ std::int64_t simulated_server::runner_slots(const util::value& p) const {
     return record ? static_cast<std::int64_t>(record->getValue()) : 0;
 }
 
+std::int64_t simulated_server::owned_level(const util::value& p, std::string_view skill_name) const {
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    return owned.get(std::string(skill_name)).integer_or(0);
+}
+
+std::int64_t simulated_server::wallet_capacity(const util::value& p) const {
+    if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP"))
+        if (auto skill = group->getSkill("WALLET"))
+            if (auto record = skill->getLevel(static_cast<int>(owned_level(p, "WALLET"))))
+                return static_cast<std::int64_t>(record->getValue());
+    return p.get("max_money").integer_or(0);
+}
+
+xml_node simulated_server::fill_wallet(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* size_node = body.child(proto::fill_wallet_size);
+    const xml_node* cash_node = body.child(proto::fill_cash);
+    const xml_node* gold_node = body.child(proto::fill_gold);
+    const auto size_sent = size_node ? size_node->number() : std::nullopt;
+    const auto cash_sent = cash_node ? cash_node->number() : std::nullopt;
+    const auto gold_sent = gold_node ? gold_node->integer() : std::nullopt;
+    if (!size_sent || !cash_sent || !gold_sent)
+        return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
+    const double size = *size_sent, cash = *cash_sent;
+    const std::int64_t gold = *gold_sent;
+
+    // The offers are the server's own: the free room, and half and a quarter of the capacity
+    // as far as the room goes.
+    const std::int64_t capacity = wallet_capacity(*player);
+    const std::int64_t held = std::min(capacity, player->get("money").integer_or(0));
+    const std::int64_t room = std::max<std::int64_t>(0, capacity - held);
+    const std::int64_t offers[] = {room, std::min(capacity / 2, room), std::min(capacity / 4, room)};
+    const bool is_offer = std::any_of(std::begin(offers), std::end(offers),
+                                      [&](std::int64_t o) { return static_cast<double>(o) == cash; });
+    if (size != static_cast<double>(held) || !is_offer || !(cash > 0))
+        return refusal(proto::error_price_changed, "no such refill offer for this vault");
+    const std::int64_t price = BalanceSettingsGoldDatabase().get(cash);
+    if (gold != price) return refusal(proto::error_price_changed, "the refill costs " + std::to_string(price) + " gold");
+    if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
+    (*player)["gold"] = player->get("gold").integer_or(0) - price;
+    (*player)["money"] = held + static_cast<std::int64_t>(cash);
+    save();
+    return player_reply(*player);
+}
+
+xml_node simulated_server::complete_deal(const std::string& account, const xml_node& body, bool premium) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    const xml_node* courier = body.child(proto::courier);
+    const xml_node* id_node = courier ? courier->child(proto::id) : nullptr;
+    auto id = id_node ? id_node->integer() : std::nullopt;
+    if (!id) return refusal(proto::error_bad_request, "the deal's courier id is missing");
+    std::string action;
+    std::optional<std::int64_t> agreed;
+    if (premium) {
+        const xml_node* cost = courier->child(proto::completion_cost);
+        agreed = cost ? cost->integer() : std::nullopt;
+        if (!agreed) return refusal(proto::error_bad_request, "premiumCompleteDeal needs the completion cost");
+    } else {
+        const xml_node* a = body.child(proto::deal_action);
+        action = a && a->type ? *a->type : std::string();
+        if (action != proto::deal_action_ditch && action != proto::deal_action_collect)
+            return refusal(proto::error_bad_request, "completedeal needs the action COLLECT or DITCH");
+        if (action == proto::deal_action_collect)
+            return refusal(proto::error_bad_request, "collecting a load as far as it fits is not served");
+    }
+
+    auto& couriers = (*player)["couriers"];
+    if (!couriers.is_table()) couriers = util::value::make_table();
+    const std::string key = std::to_string(*id);
+    const util::value* deal = couriers.as_table().find(key);
+    if (!deal || deal->get("state").integer_or(0) == CourierStateNotOccupied || deal->get("end_time").number_or(0) > now())
+        return refusal(proto::error_no_deal, "runner " + key + " has no finished deal");
+
+    if (premium) {
+        const bool goods = deal->get("state").integer_or(0) == CourierStatePurchasing;
+        const std::int64_t items = deal->get("items").integer_or(0);
+        const double cash = deal->get("money").number_or(0);
+        std::int64_t price = 0;
+        if (goods) {
+            price = storage_rent_price(items);
+        } else {
+            auto conversion = GoldConversionDatabase().get(static_cast<int>(owned_level(*player, "WALLET")));
+            double coeff = conversion ? conversion->getRentPriceCoeff() : 0;
+            price = static_cast<std::int64_t>(std::ceil(cash * coeff - 1e-9));
+        }
+        if (price > *agreed) return refusal(proto::error_price_changed, "the rent costs " + std::to_string(price) + " gold");
+        if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
+        (*player)["gold"] = player->get("gold").integer_or(0) - price;
+        if (goods) {
+            auto& storage = (*player)["storage"];
+            if (!storage.is_table()) storage = util::value::make_table();
+            const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
+            storage.as_table().set(commodity, storage.get(commodity).integer_or(0) + items);
+        } else {
+            (*player)["money"] = player->get("money").integer_or(0) + static_cast<std::int64_t>(std::floor(cash));
+        }
+    }
+    couriers.as_table().erase(key);
+    save();
+    return player_reply(*player);
+}
+
+util::value simulated_server::fresh_player(const std::string& id, const std::string& nickname) const {
+    const auto& fresh = rules_.get("new_player");
+    return util::table{{"id", id},
+                       {"nickname", nickname},
+                       {"avatar_url", ""},
+                       {"level", whole(fresh.get("level"), 1)},
+                       {"respect_points", whole(fresh.get("respect_points"), 0)},
+                       {"money", whole(fresh.get("money"), 0)},
+                       {"max_money", whole(fresh.get("max_money"), 0)},
+                       {"gold", whole(fresh.get("gold"), 0)},
+                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
+}
+
+xml_node simulated_server::collect_passive_deals() {
+    take_in_passive_deals(session_account_);
+    auto* player = world_["accounts"].as_table().find(session_account_);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    return player_reply(*player);
+}
+
 xml_node simulated_server::player_node(const util::value& p) const {
     auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     auto el = [](std::string_view name, std::vector<xml_node> children) {
@@ -557,10 +841,24 @@ xml_node simulated_server::player_node(const util::value& p) const {
     std::vector<xml_node> couriers;
     double t = now();
     for (std::int64_t i = 1, slots = runner_slots(p); i <= slots; ++i) {
-        auto run = world_rules::run_of(p.get("runs").get(i));
-        std::vector<xml_node> fields{leaf(proto::id, i), leaf(proto::courier_tag, (i - 1) % 8 + 1),
-                                     leaf(proto::courier_state, run ? world_rules::run_state(*run, t) : CourierStateNotOccupied),
-                                     leaf(proto::end_time, run ? run->end : 0.0)};
+        const util::value& deal = p.get("couriers").get(std::to_string(i));
+        const std::int64_t tag = (i - 1) % 8 + 1;
+        if (!deal.is_table()) {
+            couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
+                                                   leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
+            continue;
+        }
+        // A runner on a trip goes through the trip's states as the clock runs; any other deal
+        // keeps the state it was stored with.
+        auto run = world_rules::run_of(deal);
+        std::vector<xml_node> fields{
+            leaf(proto::id, i), leaf(proto::courier_tag, tag),
+            leaf(proto::courier_state, run ? static_cast<std::int64_t>(world_rules::run_state(*run, t))
+                                           : deal.get("state").integer_or(0)),
+            leaf(proto::end_time, deal.get("end_time").number_or(0)),
+            leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
+            leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
+            leaf(proto::money, deal.get("money").number_or(0))};
         if (run) {
             fields.push_back(leaf(proto::latitude, run->where.latitude));
             fields.push_back(leaf(proto::longitude, run->where.longitude));
@@ -576,6 +874,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                                              leaf(proto::longitude, p.get("location").get("longitude").number_or(0))}));
     }
     const auto& heat = rules_.get("police");
+    auto items = item_nodes(p);
     auto node = el(proto::player,
               {leaf(proto::id, p.get("id").text_or("")), leaf(proto::nickname, p.get("nickname").text_or("")),
                leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
@@ -590,6 +889,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
     for (auto& part : place) node.children.push_back(std::move(part));
+    for (auto& n : items) node.children.push_back(std::move(n));
     return node;
 }
 

@@ -3,6 +3,10 @@
 // answers every request path the game sends with simple, consistent rules from the data files
 // of native/data (world.json: what a new player profile holds). Paths it knows:
 //
+// - Passive trading: at the login of a known account the server records what its dealers did
+//   with the player's standing offers and orders since the account's last request (server
+//   clock; rules in passive_trading.json), and every login answer carries the recorded deals
+//   (`<passive_deals>`) until `take_in_passive_deals` takes them in.
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
 //   the stored profile. The answer carries a new session, the server's clock and the player:
@@ -30,6 +34,31 @@
 // - "/api/equipUpgrade.do": takes an arrived crew member into the crew (the owned level becomes
 //   the higher of the two) and ends its delivery; a member not hired or still on its way is
 //   refused (`error_not_delivered`).
+// - "/api/fillWallet.do": cash for gold, as one of the vault's three refill offers (100, 50
+//   and 25 per cent of the capacity, each at most the free room) priced by the gold table;
+//   refused with `protocol::error_price_changed` unless the held cash, the cash and the gold
+//   are the server's own offer (an offer of no cash included), with
+//   `protocol::error_not_enough_gold` when the gold does not cover it.
+// - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
+//   now (heat cools at the police rules' rate); refused when that price is above the agreed
+//   one (`error_price_changed`) or above the gold (`error_not_enough_gold`).
+// - "/api/completedeal.do" with the action "DITCH": drops a finished runner's load and frees
+//   it; "/api/premiumCompleteDeal.do": takes a finished runner's whole load in (goods into
+//   storage, cash into the vault beyond its capacity) for the server's rent (goods: the storage
+//   rent of the units; cash: the cash times the WALLET level's rent coefficient, rounded up),
+//   refused like the heat reset. A runner without a finished deal is refused with
+//   `protocol::error_no_deal`. The action "COLLECT" is refused (`error_bad_request`): taking a
+//   load in as far as it fits needs the storage rules of the collection, which this server
+//   does not keep yet.
+//
+// Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
+// commodity_id, items, money, tag); runners without one are idle. A runner `send_runner` sent
+// on a trip has its trip's fields in the same entry, so completing the deal ends the trip.
+// - "/api/newGame.do": the player's progress starts over: level, respect, cash, gold, crew and
+//   heat as a new player's; who the player is (id, name, picture) and the shares already
+//   rewarded stay. The answer carries the fresh player. Needs the session of a login.
+// - "/api/collectPassiveDeals.do": takes the passive deals of the player's absence in; answers
+//   the server's clock. Needs the session of a login.
 // - "/api/updateGeoPosition.do": the player moves to the location sent (an invalid one keeps
 //   the place it had). The answer carries the player with its map tile (zoom, x, y, country and
 //   place) and its place, and the shops and dealers' profiles of that tile (world rules:
@@ -51,10 +80,20 @@
 // with the same game. A garbled state file is moved aside to "/server/world.dump.bad" (logged)
 // and the world starts afresh. The server's clock goes on from where the last run saved it,
 // with the frames of this run.
+//
+// Developer hook: `raise(condition)` makes the next request answered show one of the conditions
+// the native core reports through its callbacks, so the app can show them without a broken
+// network: an expired session, a failed connection, an HTTP status, an answer that is no game
+// server's, an update or forced update notification, a fame drop or a news item. Raised
+// conditions wait in order, one per answer; notifications and news ride on a normal answer.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/value.hpp"
 #include "native/server/server.hpp"
@@ -65,6 +104,21 @@ namespace velmora2::native {
 
 inline constexpr std::string_view world_state_path = "/server/world.dump";
 inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";
+
+// The conditions `raise` knows.
+enum class raised_condition {
+    session_expired,     // the session is forgotten: the next request is refused as expired
+    connection_failure,  // the next request fails without an answer
+    http_error,          // the next request is answered with an HTTP status (`http_status`)
+    not_recognized,      // the next request is answered with a body that is no game answer
+    update,              // the next answer carries "APP_UPDATE_AVAILABLE"
+    forced_update,       // the next answer carries "FORCE_APP_UPDATE_AVAILABLE"
+    fame_drop,           // the next answer carries "FAME_DROP"
+    news,                // the next answer carries one news item
+};
+// "session_expired", "connection_failure", "http_error", "not_recognized", "update",
+// "forced_update", "fame_drop", "news"; none for any other name.
+std::optional<raised_condition> raised_condition_named(std::string_view name);
 
 class simulated_server : public server {
 public:
@@ -81,6 +135,15 @@ public:
     // The saved world (for tests and tools).
     const util::value& world() const { return world_; }
 
+    // Developer hook (see above). `http_status` is used by `http_error`.
+    void raise(raised_condition condition, int http_status = 502);
+    std::size_t raised_count() const { return raised_.size(); }
+    // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
+    // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
+    // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
+    // of the activity report calls it for the session's account.
+    bool take_in_passive_deals(const std::string& account);
+
 private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
@@ -91,10 +154,19 @@ private:
     xml_node new_game(const std::string& account);
     xml_node reset_heat(const std::string& account, const xml_node& body);
     xml_node share_reward(const std::string& account, const xml_node& body);
+    xml_node fill_wallet(const std::string& account, const xml_node& body);
+    xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
     double heat_at(const util::value& player, double t) const;
     xml_node buy_upgrade(const std::string& account, const xml_node& body);
     xml_node boost(const std::string& account, const xml_node& body);
     xml_node equip_upgrade(const std::string& account, const xml_node& body);
+    // Equipment (simulated_server_items.cpp).
+    xml_node buy_item(const std::string& account, const xml_node& body);
+    xml_node sell_item(const std::string& account, const xml_node& body);
+    xml_node equip_item(const std::string& account, const xml_node& body);
+    xml_node unequip_item(const std::string& account, const xml_node& body);
+    xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
+    std::vector<xml_node> item_nodes(const util::value& player) const;
     xml_node player_reply(const util::value& player) const;
     xml_node update_geo_position(const std::string& account, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
@@ -106,9 +178,27 @@ private:
     void add_tile_world(xml_node& reply, const std::string& account) const;
     std::int64_t runner_slots(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
+    // The answer of a change: the clock and the player's new state.
+    // The owned level of a crew skill, a new player's when the profile has no crew.
+    std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
+    // The vault's capacity of the owned "WALLET" level (the stored figure without one).
+    std::int64_t wallet_capacity(const util::value& player) const;
+    xml_node collect_passive_deals();
+    util::value fresh_player(const std::string& id, const std::string& nickname) const;
     void save();
+    // Records the deals the dealers made with the account's standing offers and orders in
+    // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
+    void record_passive_deals(util::value& player, double away);
+    xml_node passive_deals_node(const util::value& player) const;
+
+    struct raised {
+        raised_condition condition;
+        int http_status;
+    };
+    std::vector<raised> raised_;
 
     util::value rules_;  // world.json
+    util::value trading_;  // passive_trading.json
     util::value world_;  // accounts, counters, clock
     double clock_base_ = 0;
     double frames_base_ = 0;

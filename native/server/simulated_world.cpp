@@ -129,9 +129,9 @@ CourierState run_state(const run& r, double t) {
 
 util::value stored(const run& r) {
     util::value v = util::value::make_table();
-    v["kind"] = static_cast<std::int64_t>(r.kind);
+    v["state"] = static_cast<std::int64_t>(r.kind);
     v["start"] = r.start;
-    v["end"] = r.end;
+    v["end_time"] = r.end;
     if (r.chase_at) {
         v["chase_at"] = *r.chase_at;
         v["chase_end"] = r.chase_end;
@@ -144,12 +144,12 @@ util::value stored(const run& r) {
 }
 
 std::optional<run> run_of(const util::value& v) {
-    if (!v.is_table() || !v.get("start").is_number() || !v.get("end").is_number()) return std::nullopt;
+    if (!v.is_table() || !v.get("start").is_number() || !v.get("end_time").is_number()) return std::nullopt;
     run r;
-    r.kind = v.get("kind").integer_or(CourierStatePurchasing) == CourierStateSelling ? CourierStateSelling
+    r.kind = v.get("state").integer_or(CourierStatePurchasing) == CourierStateSelling ? CourierStateSelling
                                                                                       : CourierStatePurchasing;
     r.start = v.get("start").as_number();
-    r.end = v.get("end").as_number();
+    r.end = v.get("end_time").as_number();
     if (v.get("chase_at").is_number()) {
         r.chase_at = v.get("chase_at").as_number();
         r.chase_end = v.get("chase_end").number_or(*r.chase_at);

@@ -151,6 +151,17 @@ item_slot_widget::item_slot_widget(int slot_id) : slot_id_(slot_id) {
 void item_slot_widget::setItem(int item_id, std::string texture) {
     item_id_ = std::max(0, item_id);
     texture_ = item_id_ == 0 ? std::string() : std::move(texture);
+    downloaded.notify();
+}
+
+void item_slot_widget::startShakeAnimation() {
+    ++shakes_;
+    shake_.start(lock_button::shake_time);
+}
+
+void item_slot_widget::startEquipAnimation() {
+    ++equips_;
+    equip_.start(unlock_time);
 }
 
 void item_slot_widget::startUnlockAnimation(double delay) { unlock_.start(std::max(0.0, delay) + unlock_time); }
@@ -161,6 +172,8 @@ void item_slot_widget::describe(std::string& line) const {
     if (locked_) dump_text::add(line, unlocking() ? "unlocking" : "locked");
     if (new_mark_) dump_text::add(line, "new");
     if (delivery_) dump_text::add(line, "delivery " + dump_text::number(*delivery_));
+    if (delivering_ >= 0) dump_text::add(line, "delivering " + std::to_string(delivering_));
+    if (toggled_) dump_text::add(line, "toggled");
     dump_text::add_texture(line, texture_);
     button::describe(line);
 }
@@ -177,10 +190,34 @@ item_slots_tab::item_slots_tab() {
     left_->set_layout(std::make_shared<engine::vertical_layout>());
     right_ = std::make_shared<engine::widget>();
     right_->set_layout(std::make_shared<engine::vertical_layout>());
+    strip_ = std::make_shared<engine::widget>();
+    strip_->set_layout(std::make_shared<engine::horizontal_layout>());
     auto hl = std::make_shared<engine::horizontal_layout>();
     hl->add_widget(left_);
     hl->add_widget(right_);
+    hl->add_widget(strip_);
     set_layout(hl);
+}
+
+void item_slots_tab::addTab(std::shared_ptr<item_slot_widget> tab) {
+    int index = tab_count();
+    keep(tab->clicked.connect_scoped([this, index](engine::button&) {
+        focus_ = index;
+        ItemChanged.notify(index);
+    }));
+    strip_->layout()->add_widget(tab);
+    tabs_.push_back(std::move(tab));
+}
+
+std::shared_ptr<item_slot_widget> item_slots_tab::tab(int index) const {
+    if (index < 0 || index >= tab_count()) return nullptr;
+    return tabs_[static_cast<std::size_t>(index)];
+}
+
+void item_slots_tab::setFocusItemIndex(int index, bool animated) {
+    if (index < 0 || index >= tab_count()) return;
+    focus_ = index;
+    focus_animated_ = animated;
 }
 
 void item_slots_tab::set_slot_count(int count) {
@@ -342,6 +379,22 @@ void chase_widget::skip() {
     timer_.stop();
     phase_ = 1;
     complete();
+}
+
+void chase_widget::set_play_time(double seconds) {
+    if (completed_) return;
+    const double played = phase_ * length_;
+    length_ = std::max(0.0, seconds);
+    const double remaining = length_ - played;
+    if (!(remaining > 0)) {
+        timer_.stop();
+        phase_ = 1;
+        complete();
+        return;
+    }
+    phase_ = played / length_;
+    timer_.tick = [this, played, remaining](double phase) { phase_ = (played + phase * remaining) / length_; };
+    timer_.start(remaining);
 }
 
 void chase_widget::complete() {

@@ -163,6 +163,35 @@ public:
     const std::optional<double>& delivery() const { return delivery_; }
     void describe(std::string& line) const override;
 
+    // The equipment screens' operations. The item's picture is local in this core, so it
+    // arrives at once: every `setItem` notifies `downloaded` before it returns.
+    engine::native_signal<> downloaded;
+    int getItem() const { return item_id_; }
+    void setHasNewItems(bool on) { new_mark_ = on; }
+    void setSound(std::string sound) { set_click_sound(std::move(sound)); }
+    void setNeedsShowDeliveryBar(bool on) { needs_delivery_bar_ = on; }
+    bool needs_delivery_bar() const { return needs_delivery_bar_; }
+    // The item in delivery the bar stands for, negative for none.
+    void setDeliveringItem(int item_id) { delivering_ = item_id < 0 ? -1 : item_id; }
+    int getDeliveringItemID() const { return delivering_; }
+    void startShakeAnimation();
+    bool shaking() const { return shake_.running(); }
+    int shake_count() const { return shakes_; }
+    void startEquipAnimation();
+    int equip_animation_count() const { return equips_; }
+    // Tabs of the shop: a toggle button in a named group, showing its slot type's name,
+    // dimmed by a colour clamp (1 full colour).
+    void setToggleButton(bool on) { toggle_button_ = on; }
+    bool toggle_button() const { return toggle_button_; }
+    void setToggled(bool on) { toggled_ = on; }
+    bool toggled() const { return toggled_; }
+    void setButtonGroup(std::string group) { group_ = std::move(group); }
+    const std::string& button_group() const { return group_; }
+    void setNeedsDisplayTypeName(bool on) { type_name_ = on; }
+    bool displays_type_name() const { return type_name_; }
+    void setColorClamp(double clamp) { clamp_ = clamp; }
+    double color_clamp() const { return clamp_; }
+
 protected:
     engine::vec2 content_size() const override { return {0.2, 0.12}; }
 
@@ -174,6 +203,13 @@ private:
     bool new_mark_ = false;
     std::optional<double> delivery_;
     frame_timer unlock_;
+    bool needs_delivery_bar_ = false;
+    int delivering_ = -1;
+    int shakes_ = 0, equips_ = 0;
+    frame_timer shake_, equip_;
+    bool toggle_button_ = false, toggled_ = false, type_name_ = false;
+    std::string group_;
+    double clamp_ = 1.0;
 };
 
 // The equipment screen's slots, in a grid of two columns.
@@ -188,9 +224,24 @@ public:
     int slot_count() const { return static_cast<int>(slots_.size()); }
     engine::native_signal<item_slot_widget&> SlotSelected;
 
+    // The shop's tab strip: tabs in one horizontal row (beside the grid, which a strip leaves
+    // empty). A click on a tab focuses it and notifies ItemChanged with its index from 0;
+    // `setFocusItemIndex` focuses a tab (an index past the tabs is ignored) without notifying.
+    void addTab(std::shared_ptr<item_slot_widget> tab);
+    int tab_count() const { return static_cast<int>(tabs_.size()); }
+    std::shared_ptr<item_slot_widget> tab(int index) const;
+    void setFocusItemIndex(int index, bool animated);
+    int focus_index() const { return focus_; }
+    bool focus_animated() const { return focus_animated_; }
+    engine::native_signal<int> ItemChanged;
+
 private:
     std::vector<std::shared_ptr<item_slot_widget>> slots_;
     std::shared_ptr<engine::widget> left_, right_;
+    std::shared_ptr<engine::widget> strip_;
+    std::vector<std::shared_ptr<item_slot_widget>> tabs_;
+    int focus_ = -1;
+    bool focus_animated_ = false;
 };
 
 // A crew skill's tile: level, its cap, a new mark and a delivery bar.
@@ -292,6 +343,11 @@ public:
 
     engine::native_signal<chase_widget&> AnimationCompleted;
     void skip();
+    // How long the scene plays, counted from its start (`play_time` until set), so that it can
+    // follow the timeline of whoever voices it. The time already played counts; a scene that
+    // has played that long already completes at once.
+    void set_play_time(double seconds);
+    double length() const { return length_; }
     bool completed() const { return completed_; }
     double phase() const { return phase_; }
     const std::string& city() const { return city_; }
@@ -314,6 +370,7 @@ private:
     bool busted_;
     double phase_ = 0;
     bool completed_ = false;
+    double length_ = play_time;
     frame_timer timer_;
 };
 

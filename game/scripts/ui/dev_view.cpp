@@ -18,6 +18,7 @@
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/core/player.hpp"
+#include "native/network/account.hpp"
 #include "native/network/dev_requests.hpp"
 #include "native/network/network.hpp"
 #include "native/network/share_reward.hpp"

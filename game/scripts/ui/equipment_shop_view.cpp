@@ -1,10 +1,152 @@
 #include "game/scripts/ui/equipment_shop_view.hpp"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/crew_view.hpp"
+#include "game/scripts/ui/equipment_view.hpp"
+#include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/modal/item_delivery_confirmation.hpp"
+#include "game/scripts/ui/modal/item_sell_confirmation.hpp"
+#include "game/scripts/ui/modal/not_enough_cash.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
-#include "native/core/player.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
+#include "game/scripts/velmora2/upgrades_tracker.hpp"
+#include "native/core/server_time.hpp"
+#include "native/network/crew_upgrades.hpp"
+#include "native/network/item_requests.hpp"
 
 namespace ui {
+
+namespace {
+
+namespace view_state = velmora2::equipment_view_state;
+using row = widgets::item_widget_row;
+
+constexpr const char* error_sound = "ui/UI_Error.wav";
+constexpr const char* cash_out_sound = "ui/SFX_Cash_Out.wav";
+constexpr const char* purchase_sound = "ui/SFX_Premium_Purchase.wav";
+constexpr const char* loot_sound = "ui/SFX_Loot.wav";
+constexpr const char* notice_sound = "ui/SFX_Notice.wav";
+constexpr const char* cash_full_sound = "ui/SFX_Cash_Full.wav";
+constexpr const char* tab_sound = "ui/UI_Click_05_Light.wav";
+constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
+
+// The shell's message box (through the crew screen's hook, which the shell sets), else the
+// plain message box after the notice sound.
+void show_sync_error() {
+    engine::sounds().play(error_sound);
+    std::string text = engine::messages().lookup(sync_error_key);
+    if (auto& f = crew_hooks().show_message) {
+        f(std::move(text));
+        return;
+    }
+    engine::sounds().play(notice_sound);
+    auto box = information_view::create(std::move(text));
+    core::view_delegate d;
+    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
+    core::delegate_builder(std::move(d)).build(box);
+    core::view_controller().show_modal_view(box, true);
+}
+
+void close_menu_at_once() {
+    if (auto panel = velmora2::window_frame().status_panel) panel->hide_profile_info(true);
+}
+
+}  // namespace
+
+// --- the page -----------------------------------------------------------------------------
+
+std::vector<equipment_shop_view::listed_item> equipment_shop_view::page_items(const velmora2::player& p,
+                                                                              const velmora2::Slot& slot, double now) {
+    const auto& db = velmora2::ItemsDatabase();
+    std::vector<listed_item> out;
+    std::set<int> taken;
+    auto equipped = p.getEquipedItem(slot.getId());
+    if (equipped) {
+        out.push_back({equipped, row::STATE_EQUIPED, 0, 1});
+        taken.insert(equipped->getId());
+    }
+    std::vector<velmora2::ItemPtr> delivering, owned, on_sale;
+    auto pending = p.getPendingItems();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        int id = pending[i];
+        auto item = db.getItem(id);
+        if (!item || item->getSlotType() != slot.getType() || taken.count(id)) continue;
+        if (p.getItemDeliveryTime(id) - now > 0) {
+            delivering.push_back(item);
+            taken.insert(id);
+        }
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        int id = pending[i];
+        auto item = db.getItem(id);
+        if (!item || item->getSlotType() != slot.getType() || taken.count(id)) continue;
+        engine::logs().debug("adding lost item " + std::to_string(id));
+        taken.insert(id);
+        if (!p.isItemEquiped(id)) owned.push_back(item);
+    }
+    for (int i = 0; i < p.getBackpackItemsCount(); ++i) {
+        auto item = p.getBackpackItem(i);
+        if (!item || item->getSlotType() != slot.getType() || taken.count(item->getId())) continue;
+        taken.insert(item->getId());
+        if (!p.isItemEquiped(item->getId())) owned.push_back(item);
+    }
+    auto ids = db.select(slot.getType(), std::max(0, p.getLevel() - 3), p.getLevel() + 3);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto item = db.getItem(ids[i]);
+        if (!item || taken.count(item->getId()) || p.isItemEquiped(item->getId()) || !item->isAvailable()) continue;
+        taken.insert(item->getId());
+        on_sale.push_back(item);
+    }
+    auto by_price_up = [](const velmora2::ItemPtr& a, const velmora2::ItemPtr& b) {
+        return a->getPrice() != b->getPrice() ? a->getPrice() < b->getPrice() : a->getId() < b->getId();
+    };
+    auto by_price_down = [](const velmora2::ItemPtr& a, const velmora2::ItemPtr& b) {
+        return a->getPrice() != b->getPrice() ? a->getPrice() > b->getPrice() : a->getId() < b->getId();
+    };
+    auto by_level = [](const velmora2::ItemPtr& a, const velmora2::ItemPtr& b) {
+        if (a->getLevelRequired() != b->getLevelRequired()) return a->getLevelRequired() < b->getLevelRequired();
+        return a->getPrice() != b->getPrice() ? a->getPrice() < b->getPrice() : a->getId() < b->getId();
+    };
+    std::sort(delivering.begin(), delivering.end(), by_price_up);
+    std::sort(owned.begin(), owned.end(), by_price_down);
+    std::sort(on_sale.begin(), on_sale.end(), by_level);
+
+    for (auto* group : {&delivering, &owned, &on_sale}) {
+        for (const auto& item : *group) {
+            const int id = item->getId();
+            listed_item li{item};
+            if (p.isItemEquiped(id)) continue;  // worn in another slot: no row
+            if (p.findInBackback(id)) {
+                double due = p.getItemDeliveryTime(id);
+                if (due - now <= 0) {
+                    li.state = row::STATE_OWNED;
+                    li.delivery_end = due;
+                } else {
+                    li.state = row::STATE_IN_DELIVERY;
+                    li.delivery_end = due;
+                    li.duration = velmora2::ItemsDeliveryTimeDatabase().get(item->getLevelRequired());
+                }
+            }
+            out.push_back(li);
+        }
+    }
+    return out;
+}
+
+// --- the delivery queue -------------------------------------------------------------------
 
 void equipment_shop_view::update_item_delivery_queue() {
     auto& queues = velmora2::timed_events();
@@ -16,6 +158,405 @@ void equipment_shop_view::update_item_delivery_queue() {
         });
     }
     queues.clear_queue(delivery_queue);
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return;
+    const double now = velmora2::server_time();
+    auto pending = player->getPendingItems();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const int item_id = pending[i];
+        const double due = player->getItemDeliveryTime(item_id);
+        if (due <= now) continue;
+        queues.queue(delivery_queue, due, [item_id] {
+            auto item = velmora2::ItemsDatabase().getItem(item_id);
+            if (!item) {
+                engine::logs().error("item delivery: unknown item " + std::to_string(item_id));
+                return;
+            }
+            auto notice = core::view::builder<item_delivery_confirmation>().build(item);
+            const int slot_type = item->getSlotType();
+            core::view_delegate d;
+            d.finished = [slot_type](core::view& v) {
+                core::view_controller().close_modal_view(v);
+                auto result = core::result_of<item_delivery_confirmation>(v);
+                if (!result) return;  // closed by the full reset: nothing follows
+                engine::sounds().play(cash_full_sound);
+                if (*result != item_delivery_confirmation::RESULT_GOTO_SHOP) return;
+                auto p = velmora2::Player_GetInstance();
+                auto slot = velmora2::SlotsDatabase().getSlotByType(slot_type);
+                auto& frame = velmora2::window_frame();
+                if (!p || !slot || !frame.stack) return;
+                auto shop = core::view::builder<equipment_shop_view>().build();
+                shop->set_selected_slot_id(*p, slot->getId());
+                frame.stack->push_window(shop);
+                close_menu_at_once();
+                view_state::reset_delivered(*p, {{slot->getId(), nullptr}});
+            };
+            core::delegate_builder(std::move(d)).build(notice);
+            core::view_controller().show_modal_view(notice, true);
+            engine::sounds().play(notice_sound);
+        });
+    }
+}
+
+// --- the screen ---------------------------------------------------------------------------
+
+std::string equipment_shop_view::title() const { return engine::messages().lookup("KEY_EQUIPMENT_VIEW_TITLE"); }
+
+engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_view> opener) {
+    equipment_view = opener;
+    auto& queues = velmora2::timed_events();
+    if (queues.queue_exists(delivery_queue)) queues.clear_queue(delivery_queue);
+
+    const auto& cfg = config();
+    auto root = std::make_shared<engine::picture>();
+    root->set_id("equipment_shop_view");
+    root->set_texture(background_texture);
+    root->set_size(1, 1);
+    auto& frame = velmora2::window_frame();
+    const double top = frame.status_panel ? frame.status_panel->get_size().y : 0;
+    auto content = std::make_shared<engine::widget>();
+    content->set_id("content");
+    content->set_origin(0, top);
+    content->set_size(1, 1 - top);
+    auto column = std::make_shared<engine::vertical_layout>();
+    column->set_spacing(cfg.vspacing);
+    content->set_layout(column);
+    root->add_child(content);
+
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    slots_tab = std::make_shared<velmora2::native::item_slots_tab>();
+    slots_tab->set_id("slots_tab");
+    slots_tab->set_hsize_policy(engine::size_policy::expanding);
+    keep(slots_tab->ItemChanged.connect_scoped([weak](int index) {
+        auto self = weak.lock();
+        auto p = velmora2::Player_GetInstance();
+        if (!self || !p || index < 0 || static_cast<std::size_t>(index) >= self->slot_index_map.size()) return;
+        self->slot_selected(*p, self->slot_index_map[static_cast<std::size_t>(index)]);
+    }));
+    column->add_widget(slots_tab);
+
+    auto player = velmora2::Player_GetInstance();
+    const int level = player ? player->getLevel() : 1;
+    const double tab_width = (1 - 4 * cfg.hspacing) / 2;
+    for (int slot_id = 1; slot_id <= 8; ++slot_id) {
+        auto s = velmora2::SlotsDatabase().get(slot_id);
+        if (!s || s->getUnlockLevel() > level) continue;
+        auto tab = std::make_shared<velmora2::native::item_slot_widget>(slot_id);
+        tab->set_id("tab_" + std::to_string(slot_id));
+        tab->set_tag(slot_id);
+        tab->setButtonGroup(button_group);
+        tab->set_hsize_policy(engine::size_policy::fixed);
+        tab->set_width(tab_width);
+        tab->setToggleButton(true);
+        tab->setLocked(false);
+        tab->setNeedsDisplayTypeName(true);
+        tab->setSound(tab_sound);
+        auto spinner = std::make_shared<engine::busy_spinner>();
+        tab->set_layout(std::make_shared<engine::vertical_layout>());
+        tab->set_layout_alignment(engine::align::center);
+        tab->layout()->add_widget(spinner);
+        std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
+        tab->keep(tab->downloaded.connect_scoped([weak_spinner] {
+            if (auto sp = weak_spinner.lock()) sp->hide();
+        }));
+        auto equipped = player ? player->getEquipedItem(slot_id) : velmora2::ItemPtr();
+        tab->setItem(equipped ? equipped->getId() : 0);
+        keep(tab->clicked.connect_scoped([weak](engine::button& b) {
+            auto self = weak.lock();
+            auto p = velmora2::Player_GetInstance();
+            if (self && p) self->set_selected_slot_id(*p, b.tag(), true);
+        }));
+        slot_btns[slot_id] = tab;
+    }
+    for (int slot_id : slot_order_map) {
+        auto it = slot_btns.find(slot_id);
+        if (it == slot_btns.end()) continue;
+        slots_tab->addTab(it->second);
+        slot_index_map.push_back(slot_id);
+    }
+
+    items_scroll = std::make_shared<engine::scroll_area>();
+    items_scroll->set_id("items_scroll");
+    items_scroll->set_scroll_type(engine::scroll_type::vertical);
+    items_scroll->set_scroll_bar_texture(scroll_texture);
+    items_scroll->set_size_policy(engine::size_policy::expanding, engine::size_policy::expanding);
+    rows_widget_ = std::make_shared<engine::widget>();
+    rows_widget_->set_id("rows");
+    items_layout = std::make_shared<engine::vertical_layout>();
+    items_layout->set_spacing(cfg.vspacing);
+    rows_widget_->set_layout(items_layout);
+    items_scroll->add_child(rows_widget_);
+    column->add_widget(items_scroll);
+    rows.clear();
+
+    auto bind = [weak](void (equipment_shop_view::*fn)(engine::button&)) {
+        return [weak, fn](engine::button& b) {
+            if (auto self = weak.lock()) ((*self).*fn)(b);
+        };
+    };
+    handlers.buy = bind(&equipment_shop_view::buy);
+    handlers.sell = bind(&equipment_shop_view::sell);
+    handlers.equip = bind(&equipment_shop_view::equip);
+    handlers.unequip = bind(&equipment_shop_view::unequip);
+    handlers.equip_now = bind(&equipment_shop_view::equip_now);
+    return root;
+}
+
+void equipment_shop_view::set_selected_slot_id(velmora2::player& p, int slot_id, bool animated) {
+    auto it = std::find(slot_index_map.begin(), slot_index_map.end(), slot_id);
+    if (it != slot_index_map.end()) slots_tab->setFocusItemIndex(static_cast<int>(it - slot_index_map.begin()), animated);
+    slot_selected(p, slot_id);
+}
+
+void equipment_shop_view::slot_selected(velmora2::player& p, int slot_id) {
+    auto s = velmora2::SlotsDatabase().get(slot_id);
+    if (!s) {
+        engine::logs().error("Invalid slot: " + std::to_string(slot_id));
+        return;
+    }
+    for (int id : slot_index_map) {
+        auto& tab = slot_btns[id];
+        tab->setColorClamp(id == slot_id ? 1.0 : 0.5);
+        tab->setToggled(id == slot_id);
+    }
+    reload_page(p, s);
+    current_slot = s;
+    view_state::reset_delivered(p, {{slot_id, nullptr}});
+}
+
+void equipment_shop_view::reload_page(velmora2::player& p, velmora2::SlotPtr page_slot) {
+    for (auto& [pos, r] : rows_cache) r->set_visible(false);
+    rows.clear();
+    slot = page_slot;
+    if (!slot) return;
+    const double now = velmora2::server_time();
+    auto listed = page_items(p, *slot, now);
+    auto fresh = velmora2::upgrades_tracker::new_items(
+                     {p.getLevel(), std::string(velmora2::upgrades_tracker::items_category), slot->getType()})
+                     .first;
+    auto player = velmora2::Player_GetInstance();
+    const auto m = items_scroll->margins();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const auto& li = listed[i];
+        const int position = static_cast<int>(i) + 1;
+        const int id = li.item->getId();
+        auto& cached = rows_cache[position];
+        if (!cached) {
+            cached = row::create(player, slot, li.item, handlers, id, 1 - m.left - m.right);
+            items_layout->add_widget(cached->widget);
+        }
+        cached->set_visible(true);
+        cached->set_item(player, slot, li.item, id, fresh.count(id) > 0);
+        cached->set_state(li.state);
+        cached->set_delivery_time(li.delivery_end, li.duration);
+        cached->compare(p.getEquipedItem(slot->getId()));
+        rows[id] = cached;
+    }
+    velmora2::upgrades_tracker::visited_subcategory(p, velmora2::upgrades_tracker::items_category, slot->getType());
+    if (auto screen = equipment_view.lock()) screen->update_items_new_state();
+    items_scroll->scroll_to_top();
+}
+
+void equipment_shop_view::update_stats_diff() {
+    auto p = velmora2::Player_GetInstance();
+    if (!p || !slot) return;
+    auto equipped = p->getEquipedItem(slot->getId());
+    for (auto& [id, r] : rows) r->compare(equipped);
+}
+
+void equipment_shop_view::update(double dt) {
+    core::window::update(dt);
+    const double now = velmora2::server_time();
+    for (auto& [id, r] : rows) r->update(now);
+}
+
+void equipment_shop_view::destroy() {
+    if (!velmora2::tutorial().current_stage()) update_item_delivery_queue();
+    window::destroy();
+}
+
+// --- the row handlers ---------------------------------------------------------------------
+
+equipment_shop_view::row_ptr equipment_shop_view::row_of(const engine::button& b) const {
+    auto it = rows.find(b.tag());
+    return it == rows.end() ? nullptr : it->second;
+}
+
+void equipment_shop_view::set_tab_item(int slot_id, const velmora2::ItemPtr& item) {
+    auto it = slot_btns.find(slot_id);
+    if (it != slot_btns.end()) it->second->setItem(item ? item->getId() : 0);
+}
+
+void equipment_shop_view::rebuild_current() {
+    auto p = velmora2::Player_GetInstance();
+    if (p && current_slot) reload_page(*p, current_slot);
+}
+
+void equipment_shop_view::buy(engine::button& b) {
+    auto r = row_of(b);
+    auto p = velmora2::Player_GetInstance();
+    if (!r || !p || !r->item) return;
+    const auto item = r->item;
+    if (item->getLevelRequired() > p->getLevel()) {
+        r->harlem_shake();
+        engine::sounds().play(error_sound);
+        return;
+    }
+    if (p->getMoney() < item->getPrice()) {
+        engine::sounds().play(cash_out_sound);
+        not_enough_cash::show(static_cast<double>(item->getPrice() - p->getMoney()));
+        return;
+    }
+    auto busy = event_view::show();
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    std::weak_ptr<row> weak_row = r;
+    velmora2::network::buy_item(*item, [busy, weak, weak_row, item](bool success) {
+        event_view::close(busy);
+        if (!success) {
+            show_sync_error();
+            return;
+        }
+        auto self = weak.lock();
+        auto p = velmora2::Player_GetInstance();
+        if (!self || !p) return;
+        if (p->findInBackback(item->getId())) {
+            if (auto rr = weak_row.lock()) {
+                rr->set_delivery_time(p->getItemDeliveryTime(item->getId()), p->getItemDeliveryDuration(item->getId()));
+                rr->set_state(row::STATE_IN_DELIVERY);
+            }
+            if (self->current_slot) view_state::set_best_item_id(*p, self->current_slot->getId(), item->getId());
+        }
+        self->rebuild_current();
+    });
+}
+
+void equipment_shop_view::sell(engine::button& b) {
+    auto r = row_of(b);
+    if (!r || !r->item) return;
+    auto notice = item_sell_confirmation::create(r->item);
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    std::weak_ptr<row> weak_row = r;
+    const int item_id = r->item->getId();
+    const int slot_id = r->slot ? r->slot->getId() : 0;
+    core::view_delegate d;
+    d.finished = [weak, weak_row, item_id, slot_id](core::view& v) {
+        core::view_controller().close_modal_view(v);
+        if (core::result_of<item_sell_confirmation>(v) != item_sell_confirmation::RESULT_SELL) return;
+        if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
+        engine::sounds().play(cash_out_sound);
+        auto busy = event_view::show();
+        velmora2::network::sell_item(item_id, [busy, weak, weak_row, item_id, slot_id](bool success) {
+            event_view::close(busy);
+            auto self = weak.lock();
+            auto p = velmora2::Player_GetInstance();
+            if (!self || !p) return;
+            if (success) {
+                p->removeItem(item_id);
+                if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
+            }
+            self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
+            self->rebuild_current();
+            if (!success) show_sync_error();  // the item stays the player's
+        });
+    };
+    core::delegate_builder(std::move(d)).build(notice);
+    core::view_controller().show_modal_view(notice, true);
+    engine::sounds().play(notice_sound);
+}
+
+void equipment_shop_view::equip(engine::button& b) {
+    auto r = row_of(b);
+    auto p = velmora2::Player_GetInstance();
+    if (!r || !p || !r->item || !r->slot) return;
+    const int slot_id = r->slot->getId();
+    const int item_id = r->item->getId();
+    r->set_state(row::STATE_EQUIPED);
+    set_tab_item(slot_id, r->item);
+    auto previous = p->getEquipedItem(slot_id);
+    const int previous_id = previous ? previous->getId() : 0;
+    if (previous)
+        if (auto it = rows.find(previous_id); it != rows.end()) it->second->set_state(row::STATE_OWNED);
+    p->equipItem(slot_id, item_id);
+    auto busy = event_view::show();
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    velmora2::network::equip_item(item_id, slot_id, [busy, weak, slot_id, previous_id](bool success) {
+        auto p = velmora2::Player_GetInstance();
+        if (!success && p) {
+            // Undo the local equip before the page shows the player's state again.
+            if (previous_id != 0)
+                p->equipItem(slot_id, previous_id);
+            else
+                p->unequipItem(slot_id);
+        }
+        if (success) engine::sounds().play(loot_sound);
+        event_view::close(busy);
+        auto self = weak.lock();
+        if (!self) return;
+        if (p) self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
+        self->rebuild_current();
+        self->update_stats_diff();
+        if (!success) show_sync_error();
+    });
+}
+
+void equipment_shop_view::unequip(engine::button& b) {
+    auto r = row_of(b);
+    auto p = velmora2::Player_GetInstance();
+    if (!r || !p || !r->item || !r->slot) return;
+    const int slot_id = r->slot->getId();
+    const int item_id = r->item->getId();
+    r->set_state(row::STATE_OWNED);
+    set_tab_item(slot_id, velmora2::ItemPtr());
+    p->unequipItem(slot_id);
+    update_stats_diff();
+    auto busy = event_view::show();
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    velmora2::network::unequip_item(slot_id, [busy, weak, slot_id, item_id](bool success) {
+        auto p = velmora2::Player_GetInstance();
+        if (!success && p) p->equipItem(slot_id, item_id);  // undo before the rebuild
+        event_view::close(busy);
+        auto self = weak.lock();
+        if (!self) return;
+        if (p) self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
+        self->rebuild_current();
+        if (!success) show_sync_error();
+    });
+}
+
+void equipment_shop_view::equip_now(engine::button& b) {
+    auto r = row_of(b);
+    auto p = velmora2::Player_GetInstance();
+    if (!r || !p || !r->item) return;
+    const int item_id = r->item->getId();
+    const auto price = p->getItemDeliveryPrice(item_id, velmora2::server_time());
+    if (price > p->getGold()) {
+        engine::sounds().play(cash_out_sound);
+        not_enough_gold::show(static_cast<double>(price - p->getGold()));
+        return;
+    }
+    engine::sounds().play(purchase_sound);
+    auto busy = event_view::show();
+    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
+    std::weak_ptr<row> weak_row = r;
+    velmora2::network::boost_params params;
+    params.type = velmora2::native::protocol::boost_type_item_delivery;
+    params.id = item_id;
+    params.gold = price;
+    velmora2::network::boost(params, [busy, weak, weak_row, item_id](bool success) {
+        event_view::close(busy);
+        if (!success) {
+            show_sync_error();
+            return;
+        }
+        engine::sounds().play(loot_sound);
+        auto self = weak.lock();
+        auto p = velmora2::Player_GetInstance();
+        if (!self || !p) return;
+        p->setItemDelivered(item_id);
+        if (auto rr = weak_row.lock()) rr->set_state(row::STATE_OWNED);
+        self->rebuild_current();
+        view_state::mark_item_boosted(*p, item_id);
+    });
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // This form shows the title, the tab it was opened on and, for a chat, the partner's nickname
 // as a line of its own (plain text); news, chat and contacts come with the messaging screens.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

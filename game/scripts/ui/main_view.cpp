@@ -1,5 +1,7 @@
 #include "game/scripts/ui/main_view.hpp"
 
+#include "game/scripts/ui/equipment_view.hpp"
+
 #include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 
@@ -674,7 +676,7 @@ void show_crew() {
 void show_equipment() {
     auto& h = main_view_hooks();
     push_and_close_menu(h.make_equipment_view ? h.make_equipment_view()
-                                              : core::view::builder<placeholder::equipment_view>().build());
+                                              : core::view::builder<equipment_view>().build());
 }
 
 void show_store() {

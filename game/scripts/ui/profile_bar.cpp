@@ -1,5 +1,7 @@
 #include "game/scripts/ui/profile_bar.hpp"
 
+#include "game/scripts/ui/equipment_view.hpp"
+
 #include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 
@@ -351,7 +353,7 @@ void profile_bar::open_window(std::shared_ptr<core::window> w) {
 void profile_bar::show_equipment() {
     record_opening("ui.equipment_view");
     const auto& s = side_menu_screens_record();
-    open_window(s.equipment ? s.equipment() : pending("ui.equipment_view", "KEY_EQUIPMENT_VIEW_TITLE"));
+    open_window(s.equipment ? s.equipment() : core::view::builder<equipment_view>().build());
 }
 
 void profile_bar::show_crew() {

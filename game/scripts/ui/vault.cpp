@@ -1,22 +1,196 @@
 #include "game/scripts/ui/vault.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "engine/widgets/ui_loader.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
+#include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/ui/titled_view.hpp"
+#include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
+#include "native/db/prices.hpp"
+#include "native/network/fill_wallet.hpp"
 
 namespace ui {
 
+namespace {
+constexpr double offer_shares[] = {1.0, 0.5, 0.25};
+constexpr double offer_values[] = {100, 50, 25};
+}  // namespace
+
 std::shared_ptr<vault> vault::show(velmora2::SkillLevelPtr wallet_level) {
-    auto v = core::view::builder<vault>().build(wallet_level);
-    show_closing_modal(v);
-    record_opened(std::string(kind_name) + " level " + std::to_string(wallet_level ? wallet_level->getId() : 0));
+    auto v = core::view::builder<vault>().build(std::move(wallet_level));
+    core::view_delegate d;
+    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
+    core::delegate_builder(std::move(d)).build(v);
+    core::view_controller().show_modal_view(v, true);
+    record_opened(std::string(kind_name) + " level " + std::to_string(v->level ? v->level->getId() : 0));
     return v;
 }
 
 engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     level = std::move(wallet_level);
-    std::vector<std::string> lines;
-    if (level) lines.push_back(engine::messages().lookup("KET_STATUS_MAX", format::digit(level->getValue())));
-    return titled_view::build_ui(engine::messages().lookup("KEY_VAULT"), std::move(lines));
+    const auto& cfg = config();
+    const auto& msg = engine::messages();
+    const double now = velmora2::server_time();
+    auto p = velmora2::Player_GetInstance();
+    const double capacity = p ? static_cast<double>(p->getMaxMoney()) : 0;
+    const double cash = p ? std::min(capacity, static_cast<double>(p->getMoney())) : 0;
+
+    // The cash boosts running now.
+    if (p) {
+        if (auto bonus = p->getBonus(cash_boost_bonus)) {
+            if (auto modifiers = dynamic_cast<const velmora2::ModifierBonus*>(bonus.get())) {
+                for (const auto& m : modifiers->getModifiers()) {
+                    if (!(m.start_time < now && now < m.end_time)) continue;
+                    std::string text = format::modifier(m.value);
+                    auto& b = boosts[text];
+                    b.title = msg.lookup("KEY_CASH_BOOST_TITLE", text);
+                    b.modifier = text;
+                    b.end_time = std::max(b.end_time, m.end_time);
+                }
+            }
+        }
+    }
+
+    advisor_dialog_look look;
+    look.character = parts::accountant_picture(level ? level->getId() : 1);
+    look.icon = std::string(parts::vault_icon);
+    look.backlight = std::string(parts::vault_backlight);
+    look.title = msg.lookup("KEY_VAULT");
+    look.close_button = true;
+    ui.dialog = build_advisor_dialog(look);
+    ui.dialog.text_box->hide();  // the vault has no speech
+
+    auto bar = parts::cash_bar(capacity > 0 ? std::min(1.0, cash / capacity) : 1.0, format::digit(cash));
+    ui.cash_bar = bar.bar;
+    ui.dialog.column->add_layout(bar.row);
+    auto max_row = std::make_shared<engine::horizontal_layout>();
+    max_row->set_spacing(cfg.hspacing);
+    max_row->set_alignment(engine::align::center);
+    max_row->add_widget(parts::label("max", "normal_hl", msg.lookup("KEY_VAULT_MAX") + ":"));
+    max_row->add_widget(parts::icon("max_icon", std::string(parts::small_cash_icon)));
+    ui.capacity = parts::label("capacity", "normal_hl", format::digit(capacity));
+    max_row->add_widget(ui.capacity);
+    ui.dialog.column->add_layout(max_row);
+
+    std::weak_ptr<vault> weak = std::static_pointer_cast<vault>(shared_from_this());
+    const double room = std::max(0.0, capacity - cash);
+    for (std::size_t i = 0; i < std::size(offer_shares); ++i) {
+        widgets::gold_to_cash_widget::params row;
+        row.value = offer_values[i];
+        row.wallet_size = cash;
+        row.cash = i == 0 ? room : std::min(std::floor(capacity * offer_shares[i]), room);
+        row.gold = velmora2::BalanceSettingsGoldDatabase().get(row.cash);
+        row.ico_id = std::string(parts::vault_icon);
+        row.handler = [weak](double size, double amount, std::int64_t gold) {
+            if (auto self = weak.lock()) self->buy(size, amount, gold);
+        };
+        auto offer = widgets::gold_to_cash_widget::create(std::move(row));
+        offer->frame->set_id("offer_" + std::to_string(static_cast<int>(offer_values[i])));
+        ui.dialog.column->add_widget(offer->frame);
+        ui.offers.push_back(std::move(offer));
+    }
+    ui.dialog.column->add_widget(parts::separator("button_separator"));
+
+    if (!boosts.empty()) {
+        ui.boost_box = parts::light_box("boosts");
+        auto rows = std::make_shared<engine::vertical_layout>();
+        rows->set_spacing(cfg.vspacing);
+        for (const auto& [key, b] : boosts) {
+            boost_row r;
+            r.widget = std::make_shared<engine::widget>();
+            auto line = std::make_shared<engine::horizontal_layout>();
+            line->set_spacing(cfg.hspacing);
+            auto ribbon = engine::load_ui(boost_row_layout);
+            engine::part<engine::text_label>(*ribbon, "modifier", boost_row_layout)->set_text(b.modifier);
+            line->add_widget(ribbon);
+            auto title = parts::label("title", "modal_character_name", b.title);
+            title->set_hsize_policy(engine::size_policy::maximum);
+            line->add_widget(title);
+            line->add_widget(parts::icon("timer", std::string(parts::timer_icon)));
+            r.time_label = parts::label("time", "tutorial_text", "");
+            line->add_widget(r.time_label);
+            r.widget->set_layout(line);
+            rows->add_widget(r.widget);
+            ui.boost_rows[key] = std::move(r);
+        }
+        auto hint = std::make_shared<engine::rich_text_label>();
+        hint->set_id("hint");
+        hint->set_text_style(text_styles().get("small").build());
+        hint->set_text(msg.lookup("KEY_WALLET_BONUS_HINT"));
+        rows->add_widget(hint);
+        ui.boost_box->set_layout(rows);
+        ui.dialog.root->add_child(ui.boost_box);
+    }
+    ui.dialog.place();
+
+    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
+        if (auto self = weak.lock()) self->finish();
+    }));
+    refresh();
+    return ui.dialog.root;
+}
+
+void vault::update(double) {
+    if (valid()) refresh();
+}
+
+void vault::refresh() {
+    if (!ui.boost_box) return;
+    const double now = velmora2::server_time();
+    double largest = 0;
+    for (auto& [key, b] : boosts) {
+        const double left = std::max(0.0, b.end_time - now);
+        largest = std::max(largest, left);
+        auto& row = ui.boost_rows[key];
+        row.widget->set_hidden(!(left > 0));
+        if (left > 0) row.time_label->set_text(format::duration_string(left));
+    }
+    if (!(largest > 0)) {
+        ui.boost_box->hide();
+        return;
+    }
+    const auto& cfg = config();
+    ui.boost_box->show();
+    ui.boost_box->clear_height();
+    const double h = ui.boost_box->preferred_size().y;
+    ui.boost_box->set_origin(2 * cfg.hspacing, std::max(0.0, ui.dialog.frame->geometry().origin.y - h - 2 * cfg.vspacing));
+    ui.boost_box->set_size(1 - 4 * cfg.hspacing, h);
+}
+
+void vault::buy(double wallet_size, double cash, std::int64_t gold) {
+    if (!valid()) return;
+    auto wallet = level;
+    finish();
+    auto p = velmora2::Player_GetInstance();
+    if (!p) return;
+    if (gold > p->getGold()) {
+        engine::sounds().play(cash_out_sound);
+        not_enough_gold::show(static_cast<double>(gold - p->getGold()), [wallet] { vault::show(wallet); });
+        return;
+    }
+    auto busy = event_view::show();
+    velmora2::network::fill_wallet(wallet_size, cash, gold, [busy, wallet](bool success) {
+        event_view::close(busy);
+        if (!success) vault::show(wallet);
+    });
+}
+
+void vault::back() { finish(); }
+
+void vault::finish() {
+    if (!valid()) return;
+    finalize();
 }
 
 }  // namespace ui

@@ -1,26 +1,37 @@
 #pragma once
 // `ui.vault_full`: the notice that the vault is full, built with the player's "WALLET" skill
-// level record and its level id: the title "KEY_VAULT", the capacity grouped by thousands and
-// the hint "KEY_VAULT_FULL"; its close button and Back finalize it. The opener shows it as a
-// modal view and closes it in `finished`.
-//
-// This form has no accountant picture and no cash bar yet; they come with the storage screens.
+// level record and its level id: the accountant of the level speaks its line (the numbered game
+// text 584 + level id) under the title "KEY_VAULT", over a full cash bar showing the capacity
+// in digit groups and "KEY_VAULT_FULL". The close button and Back finalize it; it reports no
+// result. The opener shows it as a modal view and closes it in `finished`.
 
 #include <memory>
 
-#include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/core/view.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
 
-class vault_full : public titled_view {
+class vault_full : public core::view {
 public:
     static constexpr core::view_type kind_name = "ui.vault_full";
 
     engine::widget_ptr build_ui(velmora2::SkillLevelPtr wallet_level, int level_id);
 
+    void back() override;
+
     velmora2::SkillLevelPtr level;
     int level_id = 0;
+
+    struct ui_record {
+        advisor_dialog dialog;
+        std::shared_ptr<engine::progress_bar> cash_bar;
+        std::shared_ptr<engine::text_label> full;
+    } ui;
+
+private:
+    void finish();
 };
 
 }  // namespace ui

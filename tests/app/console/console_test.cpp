@@ -75,6 +75,33 @@ TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
     EXPECT_EQ(count(text, "error: move needs <lat>,<lon>[,<accuracy in metres>], got '91,0'"), 1u);
 }
 
+// The simulated server raises the callbacks' conditions, so the app shows them: a failed
+// connection shows the network message, Try again sends the request again; a forced update
+// shows its notice.
+TEST_F(console_test, raised_server_conditions_show_in_the_app) {
+    std::istringstream in(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "raise connection_failure\n"
+        "background\n"
+        "wait 700\n"
+        "foreground\n"
+        "wait 1\n"
+        "screen\n"
+        "tap Try again\n"
+        "wait 1\n"
+        "screen\n"
+        "raise nonsense\n"
+        "quit\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+    const std::string text = out.str();
+    const auto shown = text.find("Try again");
+    ASSERT_NE(shown, std::string::npos) << "the renewal after a long absence failed to connect:\n" << text;
+    EXPECT_EQ(text.find("Try again", text.rfind("side_menu_window")), std::string::npos) << "closed and sent again";
+    EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
+}
+
 TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run) {
     auto blocker = dir.path() / "file";
     std::ofstream(blocker) << "x";

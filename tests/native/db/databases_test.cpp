@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/prices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,27 @@ TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 0), 4);
     EXPECT_EQ(velmora2::BalanceValuesDatabase().get("noSuchValue", 7), 7);
     EXPECT_EQ(velmora2::native::level_for_points(levels.get(3)->getRespectPoints()), 3);
+    // Cash priced in gold: nothing for nothing, the first step that reaches the amount, and the
+    // last step's rate beyond it; a rent coefficient for every WALLET level.
+    const auto& gold = velmora2::BalanceSettingsGoldDatabase();
+    EXPECT_EQ(gold.get(0), 0);
+    EXPECT_EQ(gold.get(-5), 0);
+    EXPECT_EQ(gold.get(1), 1);
+    EXPECT_EQ(gold.get(1000), 2);
+    EXPECT_EQ(gold.get(1001), 4);
+    EXPECT_EQ(gold.get(2'000'000), 1400);
+    // The eight commodities of the market, each with a name.
     const auto& commodities = velmora2::CommoditiesDatabase();
     ASSERT_EQ(commodities.size(), 8u);
-    for (int id = 1; id <= 8; ++id)
+    EXPECT_EQ(commodities.get(0).get(), nullptr);
+    EXPECT_EQ(commodities.get(9).get(), nullptr);
+    for (int id = 1; id <= 8; ++id) {
+        EXPECT_EQ(commodities.get(id)->getId(), id);
         EXPECT_FALSE(velmora2::StringsDatabase().get(commodities.get(id)->getNameKey()).empty()) << "commodity " << id;
-    EXPECT_EQ(velmora2::StringsDatabase().get(commodities.get(3)->getNameKey()), "Coke");
-    EXPECT_FALSE(commodities.get(9));
+    }
+    auto wallet = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP")->getSkill("WALLET");
+    for (int id = 1; id <= static_cast<int>(wallet->getLevelsCount()); ++id)
+        EXPECT_NE(velmora2::GoldConversionDatabase().get(id).get(), nullptr) << "WALLET level " << id;
 }
 
 struct bad_file_case {
@@ -54,7 +70,7 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "commodities.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -66,6 +82,9 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     EXPECT_EQ(log_texts(engine::log_level::error), report.errors);
     if (std::string(c.file) == "levels.json") {
         EXPECT_EQ(velmora2::LevelsDatabase().get(1).get(), nullptr);
+    }
+    if (std::string(c.file) == "commodities.json") {
+        EXPECT_EQ(velmora2::CommoditiesDatabase().size(), 0u);
     }
     if (std::string(c.file) == "strings.json") {
         EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
@@ -87,8 +106,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     "respect_points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
                                     "number"},
-                      bad_file_case{"commodity_ids_skip", "commodities.json", R"({"commodities":[{"id":2,"name_key":4002}]})",
-                                    "counting from 1"}),
+                      bad_file_case{"gold_steps_not_ascending", "gold_prices.json",
+                                    R"({"prices":[{"cash":10,"gold":1},{"cash":5,"gold":2}]})", "above the step before"},
+                      bad_file_case{"rent_level_ids_skip", "gold_conversion.json",
+                                    R"({"levels":[{"id":2,"rent_price_coeff":0.1}]})", "needs the id 1"},
+                      bad_file_case{"commodity_ids_skip", "commodities.json",
+                                    R"({"commodities":[{"id":1,"name_key":4001},{"id":3,"name_key":4003}]})",
+                                    "ids count from 1"},
+                      bad_file_case{"commodity_name_not_whole", "commodities.json",
+                                    R"({"commodities":[{"id":1,"name_key":"Weed"}]})", "name_key"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
+    velmora2::native::load_databases();
+    auto weed = velmora2::CommoditiesDatabase().get(1);
+    ASSERT_TRUE(weed.get());
+    EXPECT_EQ(velmora2::StringsDatabase().get(weed->getNameKey()), "Weed");
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(0).get());
+    EXPECT_FALSE(velmora2::CommoditiesDatabase().get(9).get());
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
+#include "native/network/account.hpp"
 #include "native/network/network.hpp"
 #include "native/network/dev_requests.hpp"
 #include "native/network/reset_heat.hpp"
@@ -142,6 +143,82 @@ TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_
 }
 
 }  // namespace
+
+// --- the player's account and the developer hook ----------------------------------------------
+
+namespace account_cases {
+
+using velmora2::native::raised_condition;
+
+class simulated_account_test : public simulated_server_test {};
+
+TEST_F(simulated_account_test, a_new_game_starts_the_progress_over_under_the_same_id) {
+    start_app();
+    login();
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    const std::string id = velmora2::Player_GetInstance()->id();
+    EXPECT_TRUE(change_name("Ghost").code == 0);
+    int done = 0;
+    velmora2::network::new_game([&] { ++done; });
+    run_network();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(velmora2::Player_GetInstance()->id(), id);
+    EXPECT_EQ(velmora2::Player_GetInstance()->getNickname(), "Ghost") << "the name stays";
+    velmora2::network::collect_passive_deals([&] { ++done; });
+    run_network();
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(simulated_account_test, each_raised_condition_reaches_its_callback) {
+    struct raise_case {
+        const char* name;
+        int status;
+        std::string call;
+    };
+    const std::vector<raise_case> cases = {
+        {"session_expired", 0, "session_expired(true)"},
+        {"connection_failure", 0, "network_state_error()"},
+        {"http_error", 504, "http_connection_error(504)"},
+        {"not_recognized", 0, "server_not_recognized()"},
+        {"update", 0, "notifications_received(1)"},
+        {"forced_update", 0, "notifications_received(1)"},
+        {"fame_drop", 0, "notifications_received(1)"},
+        {"news", 0, "show_latest_news(1)"},
+    };
+    start_app();
+    login();
+    for (const auto& c : cases) {
+        auto condition = velmora2::native::raised_condition_named(c.name);
+        ASSERT_TRUE(condition) << c.name;
+        sim->raise(*condition, c.status ? c.status : 502);
+        callbacks->calls.clear();
+        change_name("Rook");
+        ASSERT_FALSE(callbacks->calls.empty()) << c.name;
+        EXPECT_EQ(callbacks->calls.front(), c.call) << c.name;
+        EXPECT_EQ(sim->raised_count(), 0u) << c.name;
+        // Leave the queue clean for the next case: the failed request is dropped, a new login
+        // takes the place of an expired session.
+        velmora2::network::reset_queue();
+        login();
+    }
+    EXPECT_FALSE(velmora2::native::raised_condition_named("nonsense"));
+}
+
+TEST_F(simulated_account_test, raised_notifications_carry_their_types) {
+    start_app();
+    login();
+    sim->raise(raised_condition::forced_update);
+    change_name("Rook");
+    ASSERT_EQ(callbacks->last_notifications.size(), 1u);
+    EXPECT_EQ(callbacks->last_notifications[0].type, "FORCE_APP_UPDATE_AVAILABLE");
+    sim->raise(raised_condition::fame_drop);
+    change_name("Rook");
+    EXPECT_EQ(callbacks->last_notifications[0].type, "FAME_DROP");
+    EXPECT_EQ(callbacks->last_notifications[0].fame, 25);
+}
+
+}  // namespace account_cases
 
 namespace {
 

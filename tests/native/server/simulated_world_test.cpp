@@ -13,6 +13,7 @@
 #include "native/core/player.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
+#include "native/network/complete_deal.hpp"
 #include "native/network/network.hpp"
 #include "native/server/protocol.hpp"
 #include "native/server/simulated_server.hpp"
@@ -230,6 +231,31 @@ TEST_F(simulated_world_test, runners_change_in_the_app_through_the_state_poll) {
     ASSERT_TRUE(velmora2::Player_GetInstance()->getCourierAt(0)->getDealLocation());
     EXPECT_EQ(*velmora2::Player_GetInstance()->getCourierAt(0)->getDealLocation(), shop.where);
     EXPECT_TRUE(callbacks->calls.empty());
+}
+
+// A trip is the runner's deal: once it has ended, completing the deal (here ditching the load)
+// frees the runner for the next trip.
+TEST_F(simulated_world_test, completing_a_finished_trip_frees_the_runner) {
+    auto r = world_rules_file();
+    r["runs"] = util::table{{"trip_seconds", 5}, {"chase_chance", 0.0}};
+    start_app(&r);
+    login({berlin.latitude, berlin.longitude, true});
+    auto shop = velmora2::ShopsNetwork().getShops().front();
+    ASSERT_EQ(sim->send_runner(1, velmora2::CourierStateSelling, shop.id), "");
+    std::optional<bool> ditched;
+    net::complete_deal(1, net::deal_action_ditch, [&](bool ok) { ditched = ok; });
+    run_network();
+    EXPECT_EQ(ditched, std::optional<bool>(false)) << "a runner on its way has no deal to complete";
+
+    for (int i = 0; i < 60 * 6; ++i) engine::frames().tick(1.0 / 60);
+    ditched.reset();
+    net::complete_deal(1, net::deal_action_ditch, [&](bool ok) { ditched = ok; });
+    run_network();
+    EXPECT_EQ(ditched, std::optional<bool>(true));
+    auto runner = velmora2::Player_GetInstance()->getCourierAt(0);
+    EXPECT_FALSE(runner->isBusy());
+    EXPECT_FALSE(runner->getDealLocation());
+    EXPECT_EQ(sim->send_runner(1, velmora2::CourierStatePurchasing, shop.id), "");
 }
 
 TEST_F(simulated_world_test, the_poll_stays_off_by_default_and_waits_for_a_session) {

@@ -216,4 +216,40 @@ TEST_F(native_widgets_test, dropped_loot_runs_its_routine_once_and_timed_effects
     EXPECT_EQ(done, 1);
 }
 
+TEST_F(native_widgets_test, a_chase_plays_as_long_as_it_is_told_counting_what_has_played) {
+    struct play_case {
+        double set_after;  // seconds played before the new length is set
+        double length;
+        double completes_at;  // seconds from the start; 0: at once when set
+    };
+    const play_case cases[] = {{0, 6.25, 6.25}, {1.0, 6.25, 6.25}, {3.0, 2.0, 0}, {0, 1.0, 1.0}};
+    for (const auto& c : cases) {
+        native::chase_widget chase("London", 3, 2, 10, false);
+        int done = 0;
+        double at = -1, now = 0;
+        auto conn = chase.AnimationCompleted.connect_scoped([&](native::chase_widget&) {
+            ++done;
+            at = now;
+        });
+        const double dt = 1.0 / 64;
+        for (; now + dt / 2 < c.set_after; now += dt) tick(dt);
+        chase.set_play_time(c.length);
+        EXPECT_EQ(chase.length(), c.length);
+        if (c.completes_at == 0) {
+            EXPECT_EQ(done, 1);
+            EXPECT_EQ(chase.phase(), 1);
+            continue;
+        }
+        EXPECT_NEAR(chase.phase(), c.set_after / c.length, dt);
+        while (now < 8 && !done) {
+            now += dt;
+            tick(dt);
+        }
+        EXPECT_EQ(done, 1) << c.length;
+        EXPECT_NEAR(at, c.completes_at, dt) << c.length;
+        chase.set_play_time(10);
+        EXPECT_EQ(done, 1) << "a completed scene stays completed";
+    }
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ engine::widget_ptr error::build_ui() {
 void error::set_text(std::string text) { ui.label->set_text(std::move(text)); }
 
 void error::back() {
-    if (!valid()) return;
+    if (!valid() || !closable_) return;
     core::view_controller().close_modal_view(*this);
     finalize();
 }

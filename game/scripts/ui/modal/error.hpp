@@ -4,6 +4,9 @@
 // modal shown without a delegate (`show`) never stays on screen, finalized, holding back every
 // game event that waits for the modal views to clear. A delegate's `finished` handler that
 // closes the view as well does no harm (closing twice is nothing).
+//
+// A message that must not be left (the refused user: the game stays on it) is made with
+// `set_closable(false)`: Back then does nothing, and only the full reset's close takes it down.
 
 #include <memory>
 #include <optional>
@@ -31,10 +34,17 @@ public:
 
     void back() override;
 
+    // Whether Back closes the modal; true unless set otherwise.
+    void set_closable(bool closable) { closable_ = closable; }
+    bool closable() const { return closable_; }
+
     struct ui_record {
         std::shared_ptr<engine::frame> frame;
         std::shared_ptr<engine::text_label> label;
     } ui;
+
+private:
+    bool closable_ = true;
 };
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/render_test.hpp"
 #include "game/scripts/ui/sound_check_view.hpp"
+#include "native/network/account.hpp"
 #include "native/network/dev_requests.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/game/scripts/ui/side_menu_fixture.hpp"

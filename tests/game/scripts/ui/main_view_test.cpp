@@ -215,7 +215,7 @@ TEST_F(main_view_test, each_opener_reaches_its_screen) {
         if (r.kind == "ui.crew_locked") {
             ASSERT_TRUE(has_modal_views());
             EXPECT_EQ(modal_views().back()->get_type(), r.kind);
-        } else if (r.kind != ui::store_view::kind_name && r.kind != "ui.crew_view") {
+        } else if (r.kind != ui::store_view::kind_name && r.kind != "ui.crew_view" && r.kind != "ui.equipment_view") {
             EXPECT_EQ(ui::opened_screens().back(), r.kind);
         }
         if (r.pushed) {

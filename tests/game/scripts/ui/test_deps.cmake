@@ -1,1 +1,3 @@
-set(TEST_DEPS native_db native_server native_network)
+# The status panel and the storage, vault and heat screens read the native player of a
+# logged-in session.
+set(TEST_DEPS game_scripts_l10n game_bundle native_network native_server native_db)

@@ -385,6 +385,20 @@ TEST_F(dialogs_test, back_on_an_error_modal_with_a_closing_delegate) {
               1);
 }
 
+TEST_F(dialogs_test, an_error_modal_that_cannot_be_closed_ignores_back) {
+    auto e = ui::error::show("Not allowed.");
+    e->set_closable(false);
+    engine::views().back();
+    engine::views().back();
+    EXPECT_TRUE(e->valid());
+    EXPECT_FALSE(e->finalized());
+    EXPECT_TRUE(has_modal_views());
+    // Closing it from the game still works (the full reset does so).
+    ui::core::view_controller().close_modal_view(*e);
+    e->finalize();
+    EXPECT_FALSE(has_modal_views());
+}
+
 // --- advisor dialog layout -------------------------------------------------------------------
 
 TEST_F(dialogs_test, advisor_frame_column_and_text_box) {

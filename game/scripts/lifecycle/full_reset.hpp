@@ -1,0 +1,40 @@
+#pragma once
+// `velmora2.full_reset()`: ends a game start. Every caller shows the login screen first
+// (`openid_show_relogin`), so the login screen is the root view while the game is torn down.
+// The steps, in order (`full_reset_steps()` names them, for tests):
+//
+//  1. "chat":          disconnects the chat;
+//  2. "busy":          forces the busy overlay closed;
+//  3. "modals":        while the view controller records a modal view: closes one and finalizes
+//                      it (its `finished` handler runs, knowing from `full_reset_running()` that
+//                      no choice was made, so it skips what a choice would do). The list is read
+//                      again after each close, since a closing modal may open another; a view is
+//                      held while its own finalize runs. A loop that never empties stops after
+//                      `max_modal_closes` closes, logged;
+//  4. "inbox":         finalizes the inbox;
+//  5. "main_view":     destroys the main screen, when there is one;
+//  6. "queues":        resets the timed event queues, then the game event queue;
+//  7. "player":        destroys the native player object, when one exists;
+//  8. "device":        removes the device background and foreground handlers;
+//  9. "frame":         stops the ambient timer and its music handlers and drops the main window
+//                      frame (status panel, stack, side menu, main screen);
+// 10. "network":       native request state: `reset_session`, `reset_queue`, silent retry off;
+// 11. "records":       drops the game start's session records (`reset_session_records`), which
+//                      clears the set-up flag and everything else built for this game start.
+//
+// A full reset asked for while one runs (by a closing modal's handler) does nothing more.
+
+#include <string>
+#include <vector>
+
+namespace velmora2 {
+
+inline constexpr int max_modal_closes = 1000;
+
+void full_reset();
+// True while a full reset runs.
+bool full_reset_running();
+// The steps of the last full reset, in the order they ran (kept while the engine records).
+const std::vector<std::string>& full_reset_steps();
+
+}  // namespace velmora2

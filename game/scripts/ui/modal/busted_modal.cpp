@@ -1,0 +1,300 @@
+#include "game/scripts/ui/modal/busted_modal.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/l10n/messages.hpp"
+#include "game/scripts/lib/records.hpp"
+#include "game/scripts/social/facebook_sharing.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal/ditch_confirm.hpp"
+#include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/velmora2/couriers.hpp"
+#include "native/db/databases.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view detective_texture = "ui/characters/ch_cop_modal:filtered";
+constexpr std::string_view icon_texture = "ui/ico_busted:filtered";
+constexpr std::string_view backlight_texture = "ui/backlight_busted:filtered";
+constexpr std::string_view light_texture = "ui/backlight_modal_large:filtered";
+constexpr std::string_view cash_icon = "ui/ico_cash:filtered";
+constexpr std::string_view cash_small_icon = "ui/ico_cash_small:filtered";
+constexpr std::string_view ditch_cash_icon = "ui/icons/ico_cash_small:filtered";
+constexpr std::string_view ditch_texture = "ui/btn_ditch:filtered";
+constexpr std::string_view bribe_texture = "ui/btn_premium:filtered";
+constexpr std::string_view gold_icon = "ui/ico_pbtn_gold:filtered";
+
+struct busted_state {
+    busted_modal::random_source random;
+    std::optional<std::mt19937> engine;
+    busted_modal::commodity_names names;
+};
+busted_state& state() { return velmora2::process_record<busted_state>(); }
+
+int pick(int low, int high) {
+    auto& s = state();
+    if (s.random) return s.random(low, high);
+    if (!s.engine) s.engine.emplace(std::random_device{}());
+    return std::uniform_int_distribution<int>(low, high)(*s.engine);
+}
+
+std::string commodity_name(int id) {
+    const auto& names = state().names;
+    if (names) return names(id);
+    engine::logs().error("bust screen: no name source for commodity " + std::to_string(id));
+    return {};
+}
+
+std::string commodity_icon(int id) {
+    const auto& icons = config().commodity_icons;
+    if (id >= 1 && static_cast<std::size_t>(id) <= icons.size()) return icons[static_cast<std::size_t>(id - 1)];
+    engine::logs().error("bust screen: no icon for commodity " + std::to_string(id));
+    return {};
+}
+
+// A number as the player reads it: whole numbers without a fraction.
+std::string number_text(double n) {
+    if (!std::isfinite(n)) return "0";
+    if (n == std::trunc(n) && std::abs(n) < 1e15) return std::to_string(static_cast<long long>(n));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", n);
+    return buf;
+}
+
+std::shared_ptr<engine::text_label> label(std::string id, std::string_view style, std::string text) {
+    auto l = std::make_shared<engine::text_label>();
+    l->set_id(std::move(id));
+    l->set_text_style(text_styles().get(style).build());
+    l->set_text(std::move(text));
+    return l;
+}
+
+engine::widget_ptr hspacer() {
+    auto spacer = std::make_shared<engine::widget>();
+    spacer->set_hsize_policy(engine::size_policy::maximum);
+    return spacer;
+}
+
+std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std::string_view texture,
+                                                             std::string text, std::string price,
+                                                             std::string currency) {
+    auto b = std::make_shared<velmora2::native::price_button>();
+    b->set_id(std::move(id));
+    b->set_texture(std::string(texture));
+    b->set_text_style(text_styles().get("button_regular").build());
+    b->set_text(std::move(text));
+    b->set_price(std::move(price));
+    b->set_currency(std::move(currency));
+    return b;
+}
+
+std::shared_ptr<engine::picture> light(std::string id, engine::color tint) {
+    auto p = std::make_shared<engine::picture>();
+    p->set_id(std::move(id));
+    p->set_texture(std::string(light_texture));
+    p->set_color(tint);
+    return p;
+}
+
+}  // namespace
+
+void busted_modal::set_random_source(random_source source) { state().random = std::move(source); }
+void busted_modal::set_commodity_names(commodity_names source) { state().names = std::move(source); }
+
+engine::color busted_modal::left_light_color(int sweep) {
+    const int m = sweep % 4;
+    return m == 2 || m == 3 ? blue : red;
+}
+
+engine::color busted_modal::right_light_color(int sweep) {
+    const int m = (sweep + 1) % 4;
+    return m == 2 || m == 3 ? red : blue;
+}
+
+std::shared_ptr<busted_modal> busted_modal::create(velmora2::bust_details details, bool allow_fb,
+                                                   std::optional<std::string> text) {
+    auto v = core::view::builder<busted_modal>().build(std::move(details), allow_fb, std::move(text));
+    v->disable();
+    return v;
+}
+
+engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_fb, std::optional<std::string> text) {
+    details = std::move(d);
+    const auto& cfg = config();
+    const auto& messages = engine::messages();
+    std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
+
+    ui.dialog = build_character_dialog(std::string(detective_texture), std::string(icon_texture),
+                                       std::string(backlight_texture), messages.lookup("KEY_BUSTED"));
+    ui.left_light = light("light_left", red);
+    ui.right_light = light("light_right", red);
+    ui.dialog.backdrop->add_child(ui.left_light);
+    ui.dialog.backdrop->add_child(ui.right_light);
+
+    // The speech.
+    auto speech_frame = light_frame("speech_frame");
+    ui.speaker = label("speaker", "modal_character_name", messages.lookup("KEY_DETECTIVE"));
+    speech_frame->layout()->add_widget(ui.speaker);
+    ui.speech = std::make_shared<engine::rich_text_label>();
+    ui.speech->set_id("speech");
+    ui.speech->set_text_style(text_styles().get("tutorial_text").build());
+    ui.speech->set_text(text ? std::move(*text)
+                             : velmora2::StringsDatabase().get(static_cast<std::int64_t>(
+                                   pick(first_bust_line, last_bust_line))));
+    const engine::edges frame_margins = ui.dialog.frame->margins();
+    const engine::edges speech_margins = speech_frame->margins();
+    const double speech_width =
+        1 - frame_margins.left - frame_margins.right - speech_margins.left - speech_margins.right;
+    if (ui.speech->preferred_size().x > speech_width) ui.speech->set_width(speech_width);
+    speech_frame->layout()->add_widget(ui.speech);
+    ui.dialog.column->add_widget(speech_frame);
+
+    // What is to be confiscated.
+    const std::string what = details.is_purchasing ? commodity_name(details.commodity_id) : messages.lookup("KEY_CASH");
+    const std::int64_t how_much = details.is_purchasing ? details.amount : details.cash;
+    const std::string loss_icon = details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(cash_icon);
+    auto loss_frame = light_frame("loss_frame");
+    auto loss_row = std::make_shared<engine::horizontal_layout>();
+    loss_row->set_spacing(cfg.hspacing);
+    ui.loss_label = label("loss_label", "large", messages.lookup("KEY_BUSTED_TO_BE_CONFISCATED"));
+    loss_row->add_widget(ui.loss_label);
+    loss_row->add_widget(hspacer());
+    ui.loss_icon = std::make_shared<engine::picture>();
+    ui.loss_icon->set_id("loss_icon");
+    ui.loss_icon->set_texture(loss_icon);
+    ui.loss_icon->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
+    loss_row->add_widget(ui.loss_icon);
+    ui.loss_text = label("loss_text", "large", std::to_string(how_much) + " " + what);
+    loss_row->add_widget(ui.loss_text);
+    loss_frame->layout()->add_layout(loss_row);
+    ui.dialog.column->add_widget(loss_frame);
+    ui.dialog.column->add_widget(gold_separator("button_separator"));
+
+    // Ditch and Bribe.
+    auto button_row = std::make_shared<engine::horizontal_layout>();
+    button_row->set_spacing(cfg.hspacing);
+    ui.ditch_button = price_button("ditch", ditch_texture, messages.lookup("KEY_BUSTED_DITCH"), std::to_string(how_much),
+                                   details.is_purchasing ? commodity_icon(details.commodity_id)
+                                                         : std::string(cash_small_icon));
+    keep(ui.ditch_button->clicked.connect_scoped([weak](engine::button&) {
+        if (auto self = weak.lock()) self->ask_ditch();
+    }));
+    ui.bribe_button = price_button("bribe", bribe_texture, messages.lookup("KEY_BUSTED_BRIBE"),
+                                   number_text(details.payoff_price), std::string(gold_icon));
+    keep(ui.bribe_button->clicked.connect_scoped([weak](engine::button&) {
+        if (auto self = weak.lock()) self->finish(RESULT_PAYOFF);
+    }));
+    button_row->add_widget(hspacer());
+    button_row->add_widget(ui.ditch_button);
+    button_row->add_widget(ui.bribe_button);
+    button_row->add_widget(hspacer());
+    ui.dialog.column->add_layout(button_row);
+    std::vector<engine::widget_ptr> popping{ui.ditch_button, ui.bribe_button};
+
+    // The lucky escape.
+    if (allow_fb) {
+        const bool known = velmora2::couriers_record::valid_tag(details.courier_tag);
+        if (!known) engine::logs().error("bust screen: runner tag out of 1 to 8: " + std::to_string(details.courier_tag));
+        const auto& runners = velmora2::couriers();
+        const std::size_t i = known ? velmora2::couriers_record::index(details.courier_tag) : 0;
+        util::table named{{"name", known ? runners.names[i] : std::string()},
+                          {"gender", known ? runners.gender[i] : std::string()}};
+        ui.share_line = label("share_line", "small_gold", messages.lookup("KEY_FB_SHARING_BUST_DESCRIPTION", named));
+        ui.share_line->set_word_wrap(true);
+        ui.share_line->set_text_alignment(engine::align::hcenter | engine::align::vcenter);
+        ui.dialog.column->add_widget(ui.share_line);
+        auto made = velmora2::facebook_sharing::create_button(
+            messages.lookup("KEY_FB_SHARING_BUST_CAPTION"), std::nullopt, [weak](engine::button&) {
+                if (auto self = weak.lock()) self->share();
+            });
+        ui.share_button = made.button;
+        ui.share_button->set_id("share");
+        auto share_row = std::make_shared<engine::horizontal_layout>();
+        share_row->add_widget(hspacer());
+        share_row->add_widget(ui.share_button);
+        share_row->add_widget(hspacer());
+        ui.dialog.column->add_layout(share_row);
+        popping.push_back(ui.share_button);
+    }
+    ui.dialog.place();
+
+    // The lights stand left and right of the detective, centred on his picture's edges.
+    const engine::vec2 lp = ui.left_light->preferred_size();
+    const engine::rect c{ui.dialog.clip->requested_origin(),
+                         {ui.dialog.clip->requested_width().value_or(0), ui.dialog.clip->requested_height().value_or(0)}};
+    ui.left_light->set_origin(c.origin.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
+    ui.left_light->set_size(lp);
+    ui.right_light->set_origin(c.origin.x + c.size.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
+    ui.right_light->set_size(lp);
+
+    std::weak_ptr<engine::picture> weak_left = ui.left_light, weak_right = ui.right_light;
+    animations::record lights;
+    lights.duration = sweep_time;
+    lights.from = 255;
+    lights.to = 0;
+    lights.times = -1;
+    lights.oscillate = true;
+    lights.step = [weak_left, weak_right](animations::record& r, double v) {
+        auto left = weak_left.lock();
+        auto right = weak_right.lock();
+        if (!left || !right) return;
+        engine::color l = left_light_color(r.iteration), rc = right_light_color(r.iteration);
+        l.a = v / 255;
+        rc.a = (255 - v) / 255;
+        left->set_color(l);
+        right->set_color(rc);
+    };
+    lights_.bind(lights_key, animations::build(std::move(lights)));
+
+    entry_ = character_entry(weak, ui.dialog.character, std::move(popping));
+    entry_->update(0);
+    return ui.dialog.root;
+}
+
+void busted_modal::update(double dt) {
+    if (!valid() || result) return;
+    lights_.update(dt);
+    if (entry_ && valid() && !result) entry_->update(dt);
+}
+
+void busted_modal::back() { finish(RESULT_CANCEL); }
+
+void busted_modal::finish(result_code code) {
+    if (!valid() || result) return;
+    result = code;
+    finalize();
+}
+
+void busted_modal::ask_ditch() {
+    if (!valid() || result) return;
+    std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
+    const double amount = static_cast<double>(details.is_purchasing ? details.amount : details.cash);
+    std::optional<std::string> icon =
+        details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(ditch_cash_icon);
+    ditch_confirm::show(amount, std::move(icon), [weak](std::optional<bool> confirmed) {
+        auto self = weak.lock();
+        if (self && confirmed == true) self->finish(RESULT_CANCEL);
+    });
+}
+
+void busted_modal::share() {
+    if (!valid() || result || sharing_) return;
+    sharing_ = true;
+    std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
+    velmora2::facebook_sharing::bust(details.commodity_id, details.amount, details.courier_tag, details.location,
+                                     [weak](bool posted) {
+                                         auto self = weak.lock();
+                                         if (!self) return;
+                                         self->sharing_ = false;
+                                         if (posted) self->finish(RESULT_SHARE);
+                                     });
+}
+
+}  // namespace ui

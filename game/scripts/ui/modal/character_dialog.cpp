@@ -1,0 +1,162 @@
+#include "game/scripts/ui/modal/character_dialog.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/scripts/anim/lerp.hpp"
+#include "game/scripts/anim/sequence.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/ui/widgets/picture_with_backlight.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
+constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
+constexpr std::string_view light_frame_texture = "ui/frame_modal_light:filtered";
+constexpr double bottom_gap = 0.05;
+
+using weak_widgets = std::vector<std::weak_ptr<engine::widget>>;
+
+anim::tween_ptr scale_buttons(const weak_widgets& buttons, double from, double to, double time,
+                              anim::finish_routine then = nullptr) {
+    anim::lerp<double>::params p;
+    p.time = time;
+    p.from = from;
+    p.to = to;
+    p.property = [buttons](const double& s) {
+        for (const auto& weak : buttons)
+            if (auto b = weak.lock()) b->set_scale(s);
+    };
+    if (then) p.on_finished.push_back(std::move(then));
+    return anim::lerp<double>::create(std::move(p));
+}
+
+}  // namespace
+
+std::shared_ptr<engine::picture> gold_separator(std::string id) {
+    auto line = std::make_shared<engine::picture>();
+    line->set_id(std::move(id));
+    line->set_texture(std::string(separator_texture));
+    line->set_mode(engine::picture_mode::stretch);
+    line->set_height(line->preferred_size().y);
+    line->set_vsize_policy(engine::size_policy::fixed);
+    return line;
+}
+
+std::shared_ptr<engine::frame> light_frame(std::string id) {
+    auto f = std::make_shared<engine::frame>();
+    f->set_id(std::move(id));
+    f->set_texture(std::string(light_frame_texture));
+    const engine::edges borders = f->default_margins();
+    f->set_margins({borders.left / 2, borders.left / 2, borders.top, borders.top});
+    f->set_layout(std::make_shared<engine::vertical_layout>());
+    return f;
+}
+
+character_dialog build_character_dialog(std::string character, std::string icon, std::string backlight,
+                                        std::string title) {
+    const auto& cfg = config();
+    character_dialog d;
+    d.root = std::make_shared<engine::widget>();
+    d.root->set_origin(0, 0);
+    d.root->set_size(1, 1);
+
+    d.backdrop = std::make_shared<engine::widget>();
+    d.backdrop->set_origin(0, 0);
+    d.backdrop->set_size(1, 1);
+    d.root->add_child(d.backdrop);
+
+    d.clip = std::make_shared<engine::clip_area>();
+    d.clip->set_id("character_clip");
+    d.root->add_child(d.clip);
+    d.character = std::make_shared<engine::picture>();
+    d.character->set_id("character");
+    d.character->set_texture(std::move(character));
+    d.character->set_mode(engine::picture_mode::stretch);
+    d.clip->add_child(d.character);
+
+    d.frame = std::make_shared<engine::frame>();
+    d.frame->set_id("frame");
+    d.frame->set_texture(std::string(frame_texture));
+    d.frame->set_margins({2 * cfg.hspacing, 2 * cfg.hspacing, 2 * cfg.vspacing, 2 * cfg.vspacing});
+    d.frame->set_width(1);
+    d.column = std::make_shared<engine::vertical_layout>();
+    d.column->set_spacing(cfg.vspacing);
+    d.frame->set_layout(d.column);
+    d.root->add_child(d.frame);
+
+    auto title_row = std::make_shared<engine::horizontal_layout>();
+    title_row->set_spacing(cfg.hspacing);
+    d.icon = widgets::picture_with_backlight::create(std::move(icon), std::move(backlight));
+    d.icon->set_id("icon");
+    title_row->add_widget(d.icon);
+    d.title = std::make_shared<engine::text_label>();
+    d.title->set_id("title");
+    d.title->set_text_style(text_styles().get("modal_window_title").build());
+    d.title->set_text(std::move(title));
+    d.title->set_text_alignment(engine::align::left | engine::align::vcenter);
+    d.title->set_hsize_policy(engine::size_policy::maximum);
+    title_row->add_widget(d.title);
+    d.column->add_layout(title_row);
+    d.column->add_widget(gold_separator("separator"));
+    return d;
+}
+
+void character_dialog::place() {
+    frame->clear_height();
+    const double hf = frame->preferred_size().y;
+    frame->set_origin(0, 1 - hf - bottom_gap);
+    frame->set_size(1, hf);
+
+    const engine::vec2 pc = character->preferred_size();
+    // Never above the top of the screen; the aspect is kept.
+    const double h = std::max(0.0, std::min(1 - hf - bottom_gap, pc.y));
+    const double w = pc.y > 0 ? pc.x * h / pc.y : 0;
+    clip->set_origin((1 - w) / 2, 1 - h - hf - bottom_gap);
+    clip->set_size(w, h);
+    character->set_origin(0, 0);
+    character->set_size(w, h);
+}
+
+anim::tween_ptr character_entry(std::weak_ptr<core::view> owner, std::shared_ptr<engine::picture> character,
+                                std::vector<engine::widget_ptr> buttons) {
+    weak_widgets weak_buttons;
+    for (const auto& b : buttons) {
+        b->hide();
+        b->set_pivot({0.5, 0.5});
+        weak_buttons.push_back(b);
+    }
+    const double height = character->requested_height().value_or(character->preferred_size().y);
+    const double start = character_slide_offset * height;
+    character->set_offset({0, start});
+    std::weak_ptr<engine::picture> weak_character = character;
+
+    anim::lerp<double>::params slide;
+    slide.time = character_slide_time;
+    slide.from = start;
+    slide.to = 0.0;
+    slide.property = [weak_character](const double& y) {
+        if (auto c = weak_character.lock()) c->set_offset({0, y});
+    };
+    slide.on_finished.push_back([weak_buttons](anim::tween&) {
+        for (const auto& weak : weak_buttons) {
+            if (auto b = weak.lock()) {
+                b->set_scale(button_pop_small);
+                b->show();
+            }
+        }
+    });
+    return anim::sequence::create({{
+        anim::lerp<double>::create(std::move(slide)),
+        scale_buttons(weak_buttons, button_pop_small, button_pop_large, 0.1),
+        scale_buttons(weak_buttons, button_pop_large, 1.0, 0.2,
+                      [owner](anim::tween&) {
+                          if (auto v = owner.lock()) v->enable();
+                      }),
+    }});
+}
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+// `ui.chase_runaway_view` (module scripts/ui/modal/chase_runaway_view): the runaway screen after an
+// escaped chase. The runner's large picture stands on the frame; the frame holds the title
+// "KEY_CHASE_RUNAWAY_MODAL_TITLE", the speaker line ("KEY_CREW_COURIER", a comma, a blank and
+// the runner's name), one of the runner's escape lines, the reward ("KEY_CHASE_RUNAWAY_MODAL_REWARD",
+// the RP icon and the whole part of the respect points, "%d RP") and the Collect button. It
+// only shows the reward: nothing is credited.
+//
+// It enters as every character dialog does (character_dialog.hpp): no input and no Collect
+// button until the entry has played; Back works throughout. Collect and Back end it; the
+// `finished` handler of `show` closes the modal view and then calls the handler once (when one
+// was given). Finalized from outside (the full reset) it has no `result` and calls no handler.
+//
+// The escape line is drawn once, at build time, from the module's random source: a whole number
+// from 1 to the number of the runner's lines. A tag outside 1 to 8 (it comes from the native
+// core) is logged and shows no picture, no name and an empty line.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/widgets/widgets.hpp"
+#include "game/scripts/anim/tween.hpp"
+#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/modal/character_dialog.hpp"
+
+namespace ui {
+
+class chase_runaway_view : public core::view {
+public:
+    static constexpr core::view_type kind_name = "ui.chase_runaway_view";
+
+    // How the screen ended.
+    enum class ending { collected, back_key };
+    using enum ending;
+
+    // Gives a whole number from `low` to `high`, both included.
+    using random_source = std::function<int(int low, int high)>;
+    // Null restores the default, a generator seeded from the device's entropy.
+    static void set_random_source(random_source source);
+
+    // Builds the screen for runner `courier_tag` with the reward `rp`, installs its delegate and
+    // shows it as a modal view.
+    static std::shared_ptr<chase_runaway_view> show(int courier_tag, double rp, std::function<void()> handler = nullptr);
+
+    engine::widget_ptr build_ui(int courier_tag, double rp);
+    void update(double dt) override;
+    void back() override;
+
+    struct ui_record {
+        character_dialog dialog;
+        std::shared_ptr<engine::text_label> speaker;
+        std::shared_ptr<engine::text_label> text;
+        std::shared_ptr<engine::text_label> reward_label;
+        std::shared_ptr<engine::picture> reward_icon;
+        std::shared_ptr<engine::text_label> reward;
+        std::shared_ptr<engine::text_button> btn_ok;
+    } ui;
+
+    // How it ended; none until then, and none when the full reset closed it.
+    std::optional<ending> result;
+
+    // "%d RP" of the whole part of the reward.
+    static std::string reward_text(double rp);
+
+private:
+    void end(ending how);
+
+    std::function<void()> handler_;
+    anim::tween_ptr entry_;
+};
+
+}  // namespace ui

@@ -1,0 +1,112 @@
+#include "game/scripts/ui/rent_modal.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal/ditch_confirm.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
+#include "native/db/databases.hpp"
+
+namespace ui {
+
+namespace {
+constexpr std::string_view first_supplier = "ui/characters/ch_supplier_modal_1_2:filtered";
+constexpr std::string_view supplier_head = "ui/characters/ch_supplier_modal_";
+constexpr std::string_view picture_suffix = ":filtered";
+
+std::string commodity_icon(int commodity_id) {
+    const auto& icons = config().commodity_icons;
+    if (commodity_id < 1 || static_cast<std::size_t>(commodity_id) > icons.size()) return {};
+    return icons[static_cast<std::size_t>(commodity_id) - 1];
+}
+
+// The crew member who supplies a commodity: the "ITEM" level that unlocks it.
+std::string supplier_name(int commodity_id) {
+    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
+    auto skill = group ? group->getSkill("ITEM") : nullptr;
+    auto level = skill ? skill->getLevel(std::max(commodity_id - 1, 1)) : nullptr;
+    return level ? velmora2::StringsDatabase().get(level->getTitleKey()) : std::string();
+}
+}  // namespace
+
+std::string rent_modal::supplier_picture(int commodity_id) {
+    if (commodity_id <= 2) return std::string(first_supplier);
+    return std::string(supplier_head) + std::to_string(commodity_id) + std::string(picture_suffix);
+}
+
+std::shared_ptr<rent_modal> rent_modal::create(velmora2::CourierPtr runner, std::int64_t price) {
+    return core::view::builder<rent_modal>().build(std::move(runner), price);
+}
+
+engine::widget_ptr rent_modal::build_ui(velmora2::CourierPtr runner, std::int64_t price) {
+    courier = std::move(runner);
+    rent_price = price;
+    const auto& msg = engine::messages();
+    const int commodity = courier ? courier->getCommodityId() : 0;
+    const std::int64_t goods = courier ? courier->getItemsAmount() : 0;
+
+    advisor_dialog_look look;
+    look.character = supplier_picture(commodity);
+    look.icon = std::string(parts::warning_icon);
+    look.backlight = std::string(parts::warning_backlight);
+    look.title = msg.lookup("KEY_RENT_FULL");
+    look.close_button = true;
+    look.speaker = msg.lookup("KEY_CREW_SUPPLIER") + ", " + supplier_name(commodity);
+    look.text = velmora2::StringsDatabase().get(supplier_text_id(commodity));
+    look.text_rows = 3;
+    ui.dialog = build_advisor_dialog(look);
+
+    auto loss = parts::light_box("loss_box");
+    auto loss_row = std::make_shared<engine::horizontal_layout>();
+    loss_row->set_spacing(config().hspacing);
+    loss_row->set_alignment(engine::align::center);
+    loss_row->add_widget(parts::label("loss_text", "large", msg.lookup("KEY_RENT_NOT_ENOUGH_SPACE")));
+    loss_row->add_widget(parts::icon("loss_icon", commodity_icon(commodity)));
+    ui.amount = parts::label("loss_amount", "large", std::to_string(goods));
+    loss_row->add_widget(ui.amount);
+    loss->set_layout(loss_row);
+    ui.dialog.column->add_widget(loss);
+    ui.dialog.column->add_widget(parts::separator("button_separator"));
+
+    auto buttons = std::make_shared<engine::horizontal_layout>();
+    buttons->set_spacing(config().hspacing);
+    ui.ditch = parts::price_button("ditch", ditch_texture, msg.lookup("KEY_RENT_DITCH"), commodity_icon(commodity),
+                                   std::to_string(goods));
+    ui.rent = parts::price_button("rent", std::string(parts::premium_button_texture), msg.lookup("KEY_RENT_RENT"),
+                                  std::string(parts::gold_icon), std::to_string(price));
+    buttons->add_widget(ui.ditch);
+    buttons->add_widget(ui.rent);
+    ui.dialog.column->add_layout(buttons);
+    ui.dialog.place();
+
+    std::weak_ptr<rent_modal> weak = std::static_pointer_cast<rent_modal>(shared_from_this());
+    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
+        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+    }));
+    keep(ui.rent->clicked.connect_scoped([weak](engine::button&) {
+        if (auto self = weak.lock()) self->finish(RESULT_RENT);
+    }));
+    keep(ui.ditch->clicked.connect_scoped([weak, goods, commodity](engine::button&) {
+        auto self = weak.lock();
+        if (!self || !self->valid()) return;
+        ditch_confirm::show(static_cast<double>(goods), commodity_icon(commodity), [weak](std::optional<bool> confirmed) {
+            auto me = weak.lock();
+            if (me && confirmed.value_or(false)) me->finish(RESULT_DITCH);
+        });
+        engine::sounds().play(notice_sound);
+    }));
+    return ui.dialog.root;
+}
+
+void rent_modal::back() { finish(RESULT_CANCEL); }
+
+void rent_modal::finish(result_code code) {
+    if (!valid()) return;
+    result = code;
+    finalize();
+}
+
+}  // namespace ui

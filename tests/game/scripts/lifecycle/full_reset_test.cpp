@@ -1,0 +1,142 @@
+#include "game/scripts/lifecycle/full_reset.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/facebook/facebook_service.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/lifecycle/device_handlers.hpp"
+#include "game/scripts/social/jabber.hpp"
+#include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "native/core/player.hpp"
+#include "native/network/account.hpp"
+#include "native/network/network.hpp"
+#include "tests/game/scripts/shell_fixture.hpp"
+
+namespace {
+
+class full_reset_test : public velmora_test::shell_fixture {
+protected:
+    void SetUp() override {
+        shell_fixture::SetUp();
+        engine::facebook().set_available(false);
+        start_logged_in();
+        ASSERT_TRUE(velmora2::game_set_up());
+    }
+
+    // A message box shown as a modal view whose `finished` handler runs `then` after closing it.
+    static void show_box(std::string text, std::function<void()> then = {}) {
+        auto box = ui::information_view::create(std::move(text), {ui::information_view::BUTTON_OK});
+        ui::core::view_delegate d;
+        d.finished = [then = std::move(then)](ui::core::view& v) {
+            ui::core::view_controller().close_modal_view(v);
+            if (then) then();
+        };
+        ui::core::delegate_builder(std::move(d)).build(box);
+        ui::core::view_controller().show_modal_view(box);
+    }
+
+    static std::size_t ambient_heard() {
+        std::size_t n = 0;
+        for (const auto& s : engine::sounds().heard())
+            if (s.rfind("ambient/", 0) == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_while_closing) {
+    std::vector<std::string> closed;
+    // One box opens another while it closes; one sends a request while it closes; one is held
+    // by nothing but the view controller and its own handler drops the last outside reference.
+    show_box("first", [&] {
+        closed.push_back("first");
+        show_box("opened while closing", [&] { closed.push_back("opened while closing"); });
+    });
+    show_box("second", [&] {
+        closed.push_back("second");
+        velmora2::network::collect_passive_deals([] {});
+    });
+    {
+        auto holder = std::make_shared<std::shared_ptr<ui::information_view>>();
+        *holder = ui::information_view::create("self-held", {ui::information_view::BUTTON_OK});
+        ui::core::view_delegate d;
+        d.finished = [holder, &closed](ui::core::view& v) {
+            ui::core::view_controller().close_modal_view(v);
+            holder->reset();  // its creator lets go while its own finalize runs
+            closed.push_back("self-held");
+        };
+        ui::core::delegate_builder(std::move(d)).build(*holder);
+        ui::core::view_controller().show_modal_view(*holder);
+    }
+    [[maybe_unused]] auto busy = ui::event_view::show();
+
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+
+    const std::vector<std::string> steps = {"chat",   "busy",   "modals", "inbox",   "main_view", "queues",
+                                            "player", "device", "frame",  "network", "records"};
+    EXPECT_EQ(velmora2::full_reset_steps(), steps);
+    EXPECT_EQ(closed.size(), 4u);
+    EXPECT_NE(std::find(closed.begin(), closed.end(), "opened while closing"), closed.end());
+    EXPECT_FALSE(ui::core::view_controller().has_modal_views());
+    EXPECT_EQ(ui::event_view::count(), 0u);
+    EXPECT_FALSE(velmora2::Player_IsCreated());
+    EXPECT_FALSE(velmora2::device_handlers_installed());
+    EXPECT_FALSE(velmora2::game_set_up());
+    EXPECT_EQ(velmora2::main_screen(), nullptr);
+    const auto& f = velmora2::window_frame();
+    EXPECT_TRUE(!f.status_panel && !f.stack && !f.window && !f.main_view);
+    EXPECT_EQ(velmora2::network::queued_count(), 0u) << "the request sent while closing is dropped";
+    EXPECT_NE(velmora2::current_login_screen(), nullptr);
+    EXPECT_FALSE(velmora2::full_reset_running());
+}
+
+TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
+    for (int i = 0; i < 60 * 12; ++i) engine::frames().tick(1.0 / 60);
+    ASSERT_TRUE((engine::music().current_state() == engine::music_player::state::playing));
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+    EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
+    const auto before = ambient_heard();
+    for (int i = 0; i < 60 * 25; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(ambient_heard(), before) << "no ambient sound after the reset";
+    EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
+    engine::views().enter_background();
+    engine::views().enter_foreground();
+    EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing)) << "the music handlers went too";
+
+    // The next start builds a clean frame and plays its ambient sound once per period.
+    queue_login_reply();
+    velmora2::start_game();
+    run_network();
+    ASSERT_TRUE(velmora2::game_set_up());
+    ASSERT_NE(velmora2::main_screen(), nullptr);
+    const auto& f = velmora2::window_frame();
+    EXPECT_TRUE(f.status_panel && f.stack && f.window && f.main_view);
+    EXPECT_EQ(f.stack->size(), 0u) << "nothing pushed is left from the last game start";
+    const auto at_start = ambient_heard();
+    for (int i = 0; i < 60 * 21; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(ambient_heard(), at_start + 1) << "one timer: one sound per period";
+    EXPECT_TRUE(velmora2::device_handlers_installed());
+}
+
+TEST_F(full_reset_test, a_reset_asked_for_while_one_runs_does_nothing_more) {
+    int resets_inside = 0;
+    show_box("closing resets again", [&] {
+        ++resets_inside;
+        velmora2::full_reset();
+    });
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+    EXPECT_EQ(resets_inside, 1);
+    EXPECT_EQ(velmora2::full_reset_steps().back(), "records");
+    EXPECT_EQ(std::count(velmora2::full_reset_steps().begin(), velmora2::full_reset_steps().end(), "chat"), 1);
+}
+
+}  // namespace
