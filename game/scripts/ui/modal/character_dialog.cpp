@@ -1,5 +1,7 @@
 #include "game/scripts/ui/modal/character_dialog.hpp"
 
+#include "game/scripts/ui/modal_parts.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -14,7 +16,6 @@ namespace ui {
 namespace {
 
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
 constexpr std::string_view light_frame_texture = "ui/frame_modal_light:filtered";
 constexpr double bottom_gap = 0.05;
 
@@ -36,15 +37,7 @@ anim::tween_ptr scale_buttons(const weak_widgets& buttons, double from, double t
 
 }  // namespace
 
-std::shared_ptr<engine::picture> gold_separator(std::string id) {
-    auto line = std::make_shared<engine::picture>();
-    line->set_id(std::move(id));
-    line->set_texture(std::string(separator_texture));
-    line->set_mode(engine::picture_mode::stretch);
-    line->set_height(line->preferred_size().y);
-    line->set_vsize_policy(engine::size_policy::fixed);
-    return line;
-}
+std::shared_ptr<engine::picture> gold_separator(std::string id) { return parts::separator(std::move(id)); }
 
 std::shared_ptr<engine::frame> light_frame(std::string id) {
     auto f = std::make_shared<engine::frame>();

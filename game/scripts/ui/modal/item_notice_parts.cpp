@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
@@ -13,18 +14,7 @@ namespace ui {
 namespace {
 
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
-
-std::shared_ptr<engine::picture> separator(std::string id) {
-    auto line = std::make_shared<engine::picture>();
-    line->set_id(std::move(id));
-    line->set_texture(std::string(separator_texture));
-    line->set_mode(engine::picture_mode::stretch);
-    line->set_height(line->preferred_size().y);
-    line->set_vsize_policy(engine::size_policy::fixed);
-    return line;
-}
 
 std::shared_ptr<engine::horizontal_layout> centred_row() {
     auto row = std::make_shared<engine::horizontal_layout>();
@@ -83,7 +73,7 @@ item_notice_parts build_item_notice(engine::vertical_layout& column, const item_
     title_row->add_widget(p.close_button);
     column.add_layout(title_row);
 
-    column.add_widget(separator("separator"));
+    column.add_widget(parts::separator("separator"));
 
     auto name_row = centred_row();
     p.level_badge = std::make_shared<engine::count_badge>();
@@ -118,7 +108,7 @@ item_notice_parts build_item_notice(engine::vertical_layout& column, const item_
     stats_row->add_widget(p.stats_line);
     column.add_layout(stats_row);
 
-    p.button_separator = separator("button_separator");
+    p.button_separator = parts::separator("button_separator");
     column.add_widget(p.button_separator);
     return p;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
@@ -12,18 +13,7 @@ namespace ui {
 namespace {
 
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
-
-std::shared_ptr<engine::picture> separator(std::string id) {
-    auto line = std::make_shared<engine::picture>();
-    line->set_id(std::move(id));
-    line->set_texture(std::string(separator_texture));
-    line->set_mode(engine::picture_mode::stretch);
-    line->set_height(line->preferred_size().y);
-    line->set_vsize_policy(engine::size_policy::fixed);
-    return line;
-}
 
 }  // namespace
 
@@ -55,12 +45,12 @@ prompt_frame build_prompt_frame(std::string icon, std::string backlight, std::st
     title_row->add_widget(p.close_button);
     p.column->add_layout(title_row);
 
-    p.column->add_widget(separator("separator"));
+    p.column->add_widget(parts::separator("separator"));
     p.content_row = std::make_shared<engine::horizontal_layout>();
     p.content_row->set_spacing(cfg.hspacing);
     p.content_row->set_alignment(engine::align::center);
     p.column->add_layout(p.content_row);
-    p.column->add_widget(separator("button_separator"));
+    p.column->add_widget(parts::separator("button_separator"));
     return p;
 }
 
