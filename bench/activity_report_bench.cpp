@@ -31,10 +31,10 @@ std::vector<velmora2::passive_deal> set_up(int count) {
     velmora2::native::register_widget_kinds();
     ui::load_text_styles();
     velmora2::native::load_databases();
-    for (int i = 0; i < 10; ++i) velmora2::ProfileDatabase().add({100 + i, "Dealer" + std::to_string(i), 2, "", true});
+    for (int i = 0; i < 10; ++i) velmora2::ProfileDatabase().add({std::to_string(100 + i), "Dealer" + std::to_string(i), 2, "", true});
     std::vector<velmora2::passive_deal> deals;
     for (int i = 0; i < count; ++i)
-        deals.push_back({i, velmora2::ProfileDatabase().get(100 + i % 10),
+        deals.push_back({i, velmora2::ProfileDatabase().get(std::to_string(100 + i % 10)),
                          {i % 2 ? "BUYING" : "SELL", 1 + i % 8, 1 + (i * 7) % 30, 10 + (i * 13) % 50}});
     return deals;
 }

@@ -15,11 +15,13 @@
 #include "engine/views/view_controller.hpp"
 #include "engine/widgets/widgets.hpp"
 #include "game/boot/boot.hpp"
+#include "game/bundle/bundle.hpp"
 #include "game/scripts/application_settings.hpp"
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
 #include "native/server/simulated_server.hpp"
@@ -30,6 +32,10 @@ namespace {
 
 constexpr double frame_seconds = 1.0 / 60;
 constexpr double settle_seconds = 0.5;
+// How often the core asks the simulated server for the player's state.
+constexpr double state_poll_seconds = 5;
+// How far east the scripted session walks: more than one map tile at the game's zoom.
+constexpr double walk_east_degrees = 0.03;
 constexpr std::string_view location_setting = "app.location";
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
@@ -161,20 +167,28 @@ void settle_network(double limit_seconds) {
 }  // namespace
 
 std::optional<engine::location> parse_location(const std::string& text) {
-    auto comma = text.find(',');
-    if (comma == std::string::npos) return std::nullopt;
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        auto comma = text.find(',', from);
+        parts.push_back(trim(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+    std::vector<double> numbers;
     try {
-        std::size_t used = 0;
-        std::string a = trim(text.substr(0, comma)), b = trim(text.substr(comma + 1));
-        double lat = std::stod(a, &used);
-        if (used != a.size()) return std::nullopt;
-        double lon = std::stod(b, &used);
-        if (used != b.size()) return std::nullopt;
-        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) return std::nullopt;
-        return engine::location{lat, lon, true};
+        for (const auto& part : parts) {
+            std::size_t used = 0;
+            double v = std::stod(part, &used);
+            if (used != part.size() || !std::isfinite(v)) return std::nullopt;
+            numbers.push_back(v);
+        }
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    double lat = numbers[0], lon = numbers[1], accuracy = numbers.size() > 2 ? numbers[2] : 0;
+    if (std::fabs(lat) > 90 || std::fabs(lon) > 180 || accuracy < 0) return std::nullopt;
+    return engine::location{lat, lon, true, accuracy};
 }
 
 std::string screen() {
@@ -208,6 +222,14 @@ bool console::execute(const std::string& raw) {
         } else {
             advance(seconds);
         }
+    } else if (command == "move") {
+        auto where = parse_location(argument);
+        if (!where) {
+            out_ << "error: move needs <lat>,<lon>[,<accuracy in metres>], got '" << argument << "'\n";
+        } else {
+            engine::locations().report_location(*where);
+            settle_network(5);
+        }
     } else if (command == "tap") {
         auto f = find_widget(argument);
         if (!f.widget) {
@@ -234,8 +256,8 @@ bool console::execute(const std::string& raw) {
         }
     } else {
         out_ << "error: unknown command '" << command
-             << "' (tap <name or text>, back, wait <seconds>, screen, background, foreground, raise <condition>, "
-                "quit)\n";
+             << "' (tap <name or text>, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, background, foreground, "
+                "raise <condition>, quit)\n";
     }
     return !engine::frames().stop_requested();
 }
@@ -258,6 +280,13 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     velmora2::network::set_server(server);
     velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
+    // The native features service of this build takes the build record's switches, and the
+    // core asks the server now and then for what it changed on its own (runners on their way).
+    const auto& features = bundle().client_features;
+    velmora2::ClientFeatures().setState("map_scroll_lock", features.map_scroll_lock);
+    velmora2::ClientFeatures().setState("map_dealer_focus_on_deal", features.map_dealer_focus_on_deal);
+    velmora2::ClientFeatures().setState("map_disable_hd_tiles", features.map_disable_hd_tiles);
+    velmora2::network::set_state_poll_interval(state_poll_seconds);
 
     auto start = o.location ? o.location : setting_location();
     platform_simulation platform(start.value_or(default_location));
@@ -285,6 +314,14 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         step("side menu open");
         c.execute("back");
         step("side menu closed");
+        // The player walks east into the next tile of the map: the pin, the location bar and
+        // the dealers follow; the camera goes to the player when the market opens again.
+        auto here = engine::locations().current();
+        c.execute("move " + std::to_string(here.latitude) + "," + std::to_string(here.longitude + walk_east_degrees));
+        step("walked into the next tile");
+        c.execute("tap btn_show_map");
+        c.execute("tap btn_market");
+        step("market opened where the player stands");
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }

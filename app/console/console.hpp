@@ -3,7 +3,8 @@
 // folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays either
 // a short scripted session or the commands of a console.
 //
-// Platform simulation: the device reports the start location on the first frame; a Facebook
+// Platform simulation: the device reports the start location on the first frame (and others
+// when told to move); the core polls the simulated server's state every few seconds; a Facebook
 // login is answered on the next frame as logged in with a fixed simulated user, and the
 // graph's "me" request with that user's id and picture.
 //
@@ -12,6 +13,8 @@
 //                        modal view is searched first, then the root view
 //   back                 the device's Back key
 //   wait <seconds>       advances the virtual clock by that many seconds
+//   move <lat>,<lon>[,<metres>]  the device reports that location (with that horizontal
+//                        accuracy, 0 when not given), then the answers are waited for
 //   screen               prints the screen dump
 //   background           the app moves to the background (the device's home key)
 //   foreground           the app comes back to the foreground
@@ -47,7 +50,8 @@ struct options {
 // The default start location when neither the option nor the setting "app.location" gives one.
 inline constexpr engine::location default_location{52.520008, 13.404954, true};
 
-// Parses "<lat>,<lon>"; none when it is not two numbers in range.
+// Parses "<lat>,<lon>[,<accuracy in metres>]"; none when it is not two or three numbers in
+// range (the accuracy not negative).
 std::optional<engine::location> parse_location(const std::string& text);
 
 // The whole run: answers the process's exit code. Errors go to `err`.

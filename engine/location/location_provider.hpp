@@ -31,6 +31,8 @@ struct location {
     double latitude = 0;
     double longitude = 0;
     bool valid = false;
+    // The radius, in metres, within which the device is sure of the position (0: exact).
+    double horizontal_accuracy = 0;
     friend bool operator==(const location&, const location&) = default;
 };
 

@@ -368,7 +368,7 @@ widget* widget::find_at(widget& w, vec2 p) {
     for (auto it = w.children_.rbegin(); it != w.children_.rend(); ++it) {
         if (widget* found = find_at(**it, p)) return found;
     }
-    return w.screen_rect_.contains(p) ? &w : nullptr;
+    return w.screen_rect_.contains(p) && w.hit_inside(p) ? &w : nullptr;
 }
 
 widget* widget::touch_target(vec2 screen_point, vec2 origin) {

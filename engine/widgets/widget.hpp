@@ -147,6 +147,10 @@ public:
     // that takes touches; null when there is none or it (or an ancestor) is disabled.
     widget* touch_target(vec2 screen_point, vec2 origin = {});
     virtual bool accepts_touches() const { return false; }
+    // Whether a screen point inside the widget's rectangle hits the widget itself (its
+    // children are asked first either way); a kind that draws only part of its rectangle lets
+    // the rest through to what lies below.
+    virtual bool hit_inside(vec2 /*screen_point*/) const { return true; }
     virtual void touch_began(vec2 /*point*/) {}
     virtual void touch_moved(vec2 /*point*/) {}
     // `inside`: the touch ended over this widget.

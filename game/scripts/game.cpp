@@ -321,6 +321,9 @@ void show_main_screen() {
     ui::main_view_hooks().show_not_enough_gold = [](std::int64_t missing) {
         ui::not_enough_gold::show(static_cast<double>(missing));
     };
+    ui::main_view_hooks().show_message = [](std::string text, std::function<void()> handler) {
+        show_message(std::move(text), std::move(handler));
+    };
     session().main_view = main;
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();

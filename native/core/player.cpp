@@ -130,6 +130,7 @@ void player::rebuild() {
             bonuses_.push_back(std::make_shared<const ModifierBonus>(b));
     }
     exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
+    tile_ = state_.tile ? TileInfoPtr(std::make_shared<const TileInfo>(*state_.tile)) : TileInfoPtr();
     storages_.clear();
     for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
 }
@@ -155,6 +156,11 @@ void player::addRespectPoints(std::int64_t points) {
     state_.respect_points += points;
     int level = native::level_for_points(state_.respect_points);
     if (level > state_.level) state_.level = level;
+    stats_changed_.notify();
+}
+
+void player::setActiveTrigger(std::string trigger) {
+    state_.active_trigger = std::move(trigger);
     stats_changed_.notify();
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "native/core/enums.hpp"
+#include "native/core/geo.hpp"
 #include "native/core/holder.hpp"
 #include "native/core/signal.hpp"
 #include "native/core/stats.hpp"
@@ -45,6 +46,8 @@ struct courier_record {
     int commodity_id = 0;
     std::int64_t items_amount = 0;
     double money = 0;
+    // Where the runner's deal takes it (the dealer's place); none while idle.
+    std::optional<geo_point> deal_location{};
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -105,6 +108,17 @@ struct item_delivery_record {
     friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
 };
 
+// The map tile of a player: the tile grid's zoom (2^zoom tiles a side, native/core/geo.hpp), the
+// tile's whole coordinates, and the names of its country and place as the server gives them.
+struct tile_record {
+    int zoom = 0;
+    int x = 0;
+    int y = 0;
+    std::string country_name;
+    std::string location_name;
+    friend bool operator==(const tile_record&, const tile_record&) = default;
+};
+
 // The player's storage of one commodity: `usage` units stored out of room for `capacity`.
 struct storage_record {
     int commodity_id = 0;
@@ -124,8 +138,10 @@ struct player_state {
     std::int64_t max_money = 0;      // the wallet's capacity
     std::int64_t gold = 0;
     std::string active_trigger;      // a pending tutorial trigger, empty when none
-    int tile_x = 0;                  // the map tile the player stands on
-    int tile_y = 0;
+    // The map tile the server placed the player in, and the player's place as the server last
+    // took it; none before the server has placed the player.
+    std::optional<tile_record> tile{};
+    std::optional<geo_point> location{};
     std::vector<courier_record> couriers;  // the hired runners, in slot order
     std::map<int, int> skill_levels;       // skill id -> owned level id (absent: none owned)
     std::vector<pending_skill_record> pending_skills;  // hired crew levels not yet taken in
@@ -134,24 +150,31 @@ struct player_state {
     std::vector<item_delivery_record> item_deliveries;  // bought items on their way, in order
     std::vector<int> owned_items;                        // item ids the player has
     std::map<int, int> equipped_items;                   // slot id -> item id equipped there
-    int tile_index = 0;                    // the map tile the player last stood on
     std::vector<storage_record> storages;  // one per commodity the server gave figures for
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
-// The map tile a player stands on (`getTileInfo`); `getTileIndex` gives its x and y.
+// The whole coordinates of a map tile.
 struct tile_index {
     int x = 0;
     int y = 0;
+    friend bool operator==(const tile_index&, const tile_index&) = default;
 };
-class tile_info {
+
+// The player's map tile (`getTileInfo`): the one tile form of the core.
+class TileInfo {
 public:
-    explicit tile_info(tile_index index) : index_(index) {}
-    tile_index getTileIndex() const { return index_; }
+    explicit TileInfo(tile_record r) : record_(std::move(r)) {}
+    int getZoom() const { return record_.zoom; }
+    tile_index getTileIndex() const { return {record_.x, record_.y}; }
+    const std::string& getCountryName() const { return record_.country_name; }
+    const std::string& getLocationName() const { return record_.location_name; }
+    const tile_record& record() const { return record_; }
 
 private:
-    tile_index index_;
+    tile_record record_;
 };
+using TileInfoPtr = holder<const TileInfo>;
 
 // A player of the game as other screens see it (dealers, chat partners, the player itself).
 class Profile {
@@ -181,6 +204,8 @@ public:
     std::int64_t getItemsAmount() const { return record_.items_amount; }
     // The cash a selling runner carries.
     double getMoney() const { return record_.money; }
+    // Where the runner's deal takes it; none while idle (or when the server gave no place).
+    const std::optional<geo_point>& getDealLocation() const { return record_.deal_location; }
 
 private:
     courier_record record_;
@@ -296,9 +321,10 @@ public:
     std::int64_t getMaxMoney() const { return state_.max_money; }
     std::int64_t getGold() const { return state_.gold; }
     const std::string& getActiveTrigger() const { return state_.active_trigger; }
-    tile_info getTileInfo() const { return tile_info({state_.tile_x, state_.tile_y}); }
-    // The map tile the player last stood on.
-    int getTileIndex() const { return state_.tile_index; }
+    // The map tile the server placed the player in; empty before it has placed the player.
+    TileInfoPtr getTileInfo() const { return tile_; }
+    // The player's place as the server last took it; (0, 0) before it has taken one.
+    geo_point getLocation() const { return state_.location.value_or(geo_point{}); }
 
     // Hired runners and how many of them are on a deal.
     int getCouriersCount() const { return static_cast<int>(couriers_.size()); }
@@ -366,6 +392,10 @@ public:
     void resetHeat(double now);
     void restorePoliceExposure(const police_exposure_record& record);
 
+    // Clears or sets the pending tutorial trigger locally (a tutorial that has ended clears
+    // it); runs the stats-changed signal. A later server state carries the server's trigger.
+    void setActiveTrigger(std::string trigger);
+
     // Adds respect points locally (the activity report's points); the level follows the
     // levels' thresholds. Negative points are ignored.
     void addRespectPoints(std::int64_t points);
@@ -413,6 +443,7 @@ private:
     std::vector<PendingSkillPtr> pending_skills_;
     std::vector<CommodityStoragePtr> storages_;
     std::shared_ptr<const PoliceExposure> exposure_;
+    TileInfoPtr tile_;
 };
 using player_ptr = holder<player>;
 

@@ -3,22 +3,9 @@
 #include <charconv>
 #include <memory>
 
-#include "engine/core/service.hpp"
 #include "native/db/databases.hpp"
 
 namespace velmora2 {
-
-ProfilePtr ProfileDatabaseImpl::get(std::int64_t id) const {
-    auto it = profiles_.find(id);
-    return it == profiles_.end() ? ProfilePtr() : it->second;
-}
-
-void ProfileDatabaseImpl::add(profile_record record) {
-    auto id = record.id;
-    profiles_[id] = ProfilePtr(std::make_shared<known_profile>(std::move(record)));
-}
-
-ProfileDatabaseImpl& ProfileDatabase() { return engine::service<ProfileDatabaseImpl>(); }
 
 std::optional<std::int64_t> profile_number(const std::string& id) {
     std::int64_t n = 0;

@@ -9,6 +9,7 @@
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 #include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
 
@@ -31,6 +32,8 @@ struct inbox_item {
     native::wire_reply reply;
 };
 
+void poll(double dt);
+
 struct network_state {
     std::shared_ptr<native::server> server;
     std::shared_ptr<client_callbacks> callbacks;
@@ -48,8 +51,16 @@ struct network_state {
     // Answers that come after this state is gone (an engine reset) find it expired.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     engine::connection_id frame_id = 0;
+    // The state poll: its period (0: off) and the frame time the queue has been idle.
+    double poll_interval = 0;
+    double idle_time = 0;
 
-    network_state() { frame_id = engine::frames().connect([](double) { run_frame(); }); }
+    network_state() {
+        frame_id = engine::frames().connect([](double dt) {
+            poll(dt);
+            run_frame();
+        });
+    }
     ~network_state() { engine::frames().disconnect(frame_id); }
 };
 
@@ -129,6 +140,9 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
                 r.items_amount = integer(c, "couriers/courier", proto::courier_items_amount);
                 r.money = number(c, "couriers/courier", proto::money);
             }
+            if (c.child(proto::latitude) || c.child(proto::longitude))
+                r.deal_location = geo_point{number(c, "couriers/courier", proto::latitude),
+                                            number(c, "couriers/courier", proto::longitude)};
             st.couriers.push_back(r);
         }
     }
@@ -174,6 +188,20 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.pending_skills.push_back(r);
         }
     }
+    if (const xml_node* t = p.child(proto::tile)) {
+        tile_record r;
+        r.zoom = static_cast<int>(integer(*t, "tile", proto::tile_zoom));
+        r.x = static_cast<int>(integer(*t, "tile", proto::tile_x));
+        r.y = static_cast<int>(integer(*t, "tile", proto::tile_y));
+        const xml_node* country = t->child(proto::tile_country);
+        const xml_node* place = t->child(proto::tile_place);
+        if ((!country || !place) && missing.empty()) missing = std::string("tile/") + std::string(country ? proto::tile_place : proto::tile_country);
+        r.country_name = country ? country->text_form() : std::string();
+        r.location_name = place ? place->text_form() : std::string();
+        st.tile = std::move(r);
+    }
+    if (const xml_node* l = p.child(proto::location))
+        st.location = geo_point{number(*l, "location", proto::latitude), number(*l, "location", proto::longitude)};
     if (const xml_node* list = p.child(proto::item_deliveries)) {
         for (const auto& c : list->children) {
             item_delivery_record r;
@@ -239,10 +267,6 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     whole(proto::money, st.money);
     whole(proto::max_money, st.max_money);
     whole(proto::gold, st.gold);
-    if (const xml_node* t = p.child(proto::tile_index)) {
-        if (auto v = t->integer()) st.tile_index = static_cast<int>(*v);
-        else if (missing.empty()) missing = std::string(proto::tile_index);
-    }
     read_player_parts(p, st, missing);
     if (!missing.empty()) return std::nullopt;
     return st;
@@ -285,6 +309,52 @@ void handle_error(entry e, request_error err) {
     }
 }
 
+// The shops and profiles of a reply, each list complete or not taken at all; `missing` names the
+// first field that is not there.
+struct world_parts {
+    std::optional<std::vector<shop_record>> shops;
+    std::vector<profile_record> profiles;
+};
+
+world_parts read_world_parts(const xml_node& root, std::string& missing) {
+    world_parts out;
+    auto need = [&](const xml_node& n, std::string_view part, std::string_view name) -> const xml_node* {
+        const xml_node* c = n.child(name);
+        if (!c && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+        return c;
+    };
+    auto number = [&](const xml_node& n, std::string_view part, std::string_view name) {
+        const xml_node* c = need(n, part, name);
+        auto v = c ? c->number() : std::nullopt;
+        if (c && (!v || !std::isfinite(*v)) && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+        return v.value_or(0);
+    };
+    if (const xml_node* list = root.child(proto::shops)) {
+        std::vector<shop_record> shops;
+        for (const auto& c : list->children) {
+            shop_record r;
+            if (const xml_node* id = need(c, "shops/shop", proto::id)) r.id = id->text_form();
+            if (const xml_node* owner = need(c, "shops/shop", proto::shop_owner)) r.owner_id = owner->text_form();
+            if (const xml_node* kind = c.child(proto::shop_kind)) r.kind = kind->text_form();
+            r.where = {number(c, "shops/shop", proto::latitude), number(c, "shops/shop", proto::longitude)};
+            shops.push_back(std::move(r));
+        }
+        out.shops = std::move(shops);
+    }
+    if (const xml_node* list = root.child(proto::profiles)) {
+        for (const auto& c : list->children) {
+            profile_record r;
+            if (const xml_node* id = need(c, "profiles/profile", proto::id)) r.id = id->text_form();
+            if (const xml_node* nick = need(c, "profiles/profile", proto::nickname)) r.nickname = nick->text_form();
+            if (const xml_node* level = c.child(proto::profile_level)) r.level = static_cast<int>(level->integer().value_or(1));
+            if (const xml_node* avatar = c.child(proto::avatar_url)) r.avatar_url = avatar->text_form();
+            if (const xml_node* real = c.child(proto::profile_is_player)) r.is_player = real->flag();
+            out.profiles.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
 void take_news_and_notifications(const xml_node& reply) {
     if (const xml_node* n = reply.child(proto::news); n && !n->children.empty()) {
         std::vector<news_item> items;
@@ -322,13 +392,13 @@ void take_passive_deals(const xml_node& reply) {
             continue;
         }
         profile_record r;
-        r.id = *dealer_id;
+        r.id = std::to_string(*dealer_id);
         r.nickname = text_of(*who, proto::nickname);
         r.level = static_cast<int>(number(who, proto::level).value_or(1));
         r.avatar_url = text_of(*who, proto::avatar_url);
         r.is_player = number(who, proto::dealer_is_player).value_or(1) != 0;
         ProfileDatabase().add(r);
-        deals.push_back({*id, ProfileDatabase().get(*dealer_id),
+        deals.push_back({*id, ProfileDatabase().get(r.id),
                          {text_of(d, proto::deal_type), static_cast<int>(*item), *count, *price}});
     }
     if (deals.empty()) return;
@@ -387,6 +457,9 @@ void handle_reply(entry e, native::wire_reply reply) {
         player = read_player(*p, missing);
         if (!player) return incomplete("<player><" + missing + ">");
     }
+    std::string missing_world;
+    world_parts world = read_world_parts(root, missing_world);
+    if (!missing_world.empty()) return incomplete("<" + missing_world + ">");
     std::optional<double> now;
     if (const xml_node* t = root.child(proto::server_time)) {
         now = t->number();
@@ -399,7 +472,10 @@ void handle_reply(entry e, native::wire_reply reply) {
         s.session = sess->text_form();
     }
     if (now) native::clock().set(*now);
+    // The dealers' profiles first, so that the shops' and the player's signals find them.
+    for (auto& r : world.profiles) ProfileDatabase().add(std::move(r));
     if (player) native::receive_player_state(std::move(*player));
+    if (world.shops) ShopsNetwork().replace(std::move(*world.shops));
 
     if (e.is_login) {
         if (e.login_callback) e.login_callback();
@@ -418,6 +494,69 @@ void push_back(online_request request) {
     state().queue.push_back(std::move(e));
 }
 
+namespace {
+
+// The <location> element of the login and of a position update.
+xml_node location_node(const geo_location& location) {
+    std::vector<xml_node> loc{xml_node::leaf(std::string(proto::location_valid), location.valid)};
+    if (location.valid) {
+        loc.push_back(xml_node::leaf(std::string(proto::latitude), location.latitude));
+        loc.push_back(xml_node::leaf(std::string(proto::longitude), location.longitude));
+        loc.push_back(xml_node::leaf(std::string(proto::accuracy), location.horizontal_accuracy));
+    }
+    return xml_node::element(std::string(proto::location), std::move(loc));
+}
+
+// Queues the state poll when it is due: a session exists, the queue has been idle for the
+// poll's period, and no request waits or runs.
+void poll(double dt) {
+    auto& s = state();
+    bool idle = !s.session.empty() && s.queue.empty() && !s.running && !s.failed;
+    if (s.poll_interval <= 0 || !idle) {
+        s.idle_time = 0;
+        return;
+    }
+    s.idle_time += dt;
+    if (s.idle_time < s.poll_interval) return;
+    s.idle_time = 0;
+    online_request r;
+    r.url = std::string(proto::get_state_path);
+    r.body = xml_node::element(std::string(proto::request_root));
+    // The reply's player is taken in like any other; a refusal is only logged: the next poll
+    // asks again.
+    r.on_server_error = [](const request_error& e) {
+        engine::logs().error("native core: the state poll was refused: " + engine::log_safe(e.description));
+        return true;
+    };
+    push_back(std::move(r));
+}
+
+}  // namespace
+
+void update_geo_position(const geo_location& location, std::function<void()> callback) {
+    online_request r;
+    r.url = std::string(proto::update_geo_position_path);
+    r.body = xml_node::element(std::string(proto::request_root), {location_node(location)});
+    auto done = std::make_shared<std::function<void()>>(std::move(callback));
+    r.on_completed = [done](const xml_node&) {
+        if (*done) (*done)();
+    };
+    // A refused update changes nothing on the client; the next fix that changes the tile asks
+    // again. The caller's callback runs all the same, so that its busy overlay ends.
+    r.on_server_error = [done](const request_error& e) {
+        engine::logs().error("native core: the position update was refused: " + engine::log_safe(e.description));
+        if (*done) (*done)();
+        return true;
+    };
+    push_back(std::move(r));
+}
+
+void set_state_poll_interval(double seconds) {
+    auto& s = state();
+    s.poll_interval = seconds;
+    s.idle_time = 0;
+}
+
 void login(const geo_location& location, std::function<void()> callback) {
     auto& s = state();
     std::vector<xml_node> ids;
@@ -428,18 +567,13 @@ void login(const geo_location& location, std::function<void()> callback) {
                                              xml_node::leaf(std::string(proto::id), i.id),
                                              xml_node::leaf(std::string(proto::token), i.token)}));
     }
-    std::vector<xml_node> loc{xml_node::leaf(std::string(proto::location_valid), location.valid)};
-    if (location.valid) {
-        loc.push_back(xml_node::leaf(std::string(proto::latitude), location.latitude));
-        loc.push_back(xml_node::leaf(std::string(proto::longitude), location.longitude));
-    }
     entry e;
     e.is_login = true;
     e.login_callback = std::move(callback);
     e.request.url = std::string(proto::login_path);
     e.request.body = xml_node::element(std::string(proto::request_root),
                                        {xml_node::leaf(std::string(proto::device), s.device_id),
-                                        xml_node::element(std::string(proto::location), std::move(loc)),
+                                        location_node(location),
                                         xml_node::element(std::string(proto::identities), std::move(ids))});
     s.queue.push_front(std::move(e));
 }

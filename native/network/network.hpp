@@ -20,6 +20,9 @@
 //   `server_not_recognized`; the request waits until `repeat_last_request()` sends it again,
 //   and nothing behind it is sent meanwhile. With silent retry on, a failed connection is sent
 //   again on the next frame instead;
+// - the shops (<shops>) and dealers' profiles (<profiles>) a reply carries go to
+//   `ShopsNetwork()` and `ProfileDatabase()` (native/core/world.hpp): the profiles before the
+//   player's state, the shops after it;
 // - silence: the request stays running; nothing behind it is sent.
 //
 // `reset_queue()` drops every queued and running request (their callbacks never run, and an
@@ -39,8 +42,8 @@
 
 namespace velmora2 {
 
-// The device's location as the login sends it.
-// The device's location as the engine's location provider gives it.
+// The device's location as the engine's location provider gives it (the login and the position
+// update send it as received).
 using geo_location = engine::location;
 
 // One entry of the identity list the login sends (the social identities of the player).
@@ -58,6 +61,17 @@ void push_back(online_request request);
 // Logs in with the location and the identities of the identity source; `callback` runs when
 // the login has been answered (the player exists from then on unless the server refused).
 void login(const geo_location& location, std::function<void()> callback);
+// Tells the server where the player is ("/api/updateGeoPosition.do", the location as received,
+// valid or not). The reply's player (its tile and place) and the shops of its tile are taken
+// in like those of any reply; then `callback` runs, without arguments. A refusal is the core's
+// own to handle: it is logged and changes nothing, and `callback` runs all the same, so a busy
+// overlay the caller opened always ends.
+void update_geo_position(const geo_location& location, std::function<void()> callback);
+// The state poll: while a session exists and the queue has been idle for `seconds` of frame
+// time, the core asks the server for the player's state ("/api/getState.do"), so that what the
+// server changes on its own (runners on their way) reaches the player object. 0 (the default)
+// turns it off.
+void set_state_poll_interval(double seconds);
 // A request has been sent and not answered, or failed and waits to be sent again.
 bool has_running_request();
 // Sends the request that failed without an answer again; nothing when none waits.

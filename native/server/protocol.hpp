@@ -27,6 +27,8 @@ inline constexpr std::string_view share_reward_path = "/api/shareReward.do";
 inline constexpr std::string_view buy_upgrade_path = "/api/buyUpgrade.do";
 inline constexpr std::string_view equip_upgrade_path = "/api/equipUpgrade.do";
 inline constexpr std::string_view boost_path = "/api/boost.do";
+inline constexpr std::string_view update_geo_position_path = "/api/updateGeoPosition.do";
+inline constexpr std::string_view get_state_path = "/api/getState.do";
 inline constexpr std::string_view fill_wallet_path = "/api/fillWallet.do";
 inline constexpr std::string_view complete_deal_path = "/api/completedeal.do";
 inline constexpr std::string_view premium_complete_deal_path = "/api/premiumCompleteDeal.do";
@@ -38,13 +40,18 @@ inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
 
-// Login body: <request><device>id</device><location><valid/><latitude/><longitude/></location>
-//   <identities><identity><network/><id/><token/></identity>...</identities></request>
+// Login body: <request><device>id</device><location><valid/>[<latitude/><longitude/>
+//   <accuracy/>]</location><identities><identity><network/><id/><token/></identity>...
+//   </identities></request>; the location's position and accuracy only when it is valid.
+// Update geo position body: <request><location>...as the login's...</location></request>; the
+//   reply carries the player (its tile and place) and the shops of its tile (below).
+// Get state body: <request/>; the reply carries the player as the server has it now.
 inline constexpr std::string_view device = "device";
 inline constexpr std::string_view location = "location";
 inline constexpr std::string_view location_valid = "valid";
 inline constexpr std::string_view latitude = "latitude";
 inline constexpr std::string_view longitude = "longitude";
+inline constexpr std::string_view accuracy = "accuracy";  // horizontal, metres
 inline constexpr std::string_view identities = "identities";
 inline constexpr std::string_view identity = "identity";
 inline constexpr std::string_view network = "network";
@@ -112,7 +119,6 @@ inline constexpr std::string_view money = "money";
 inline constexpr std::string_view max_money = "max_money";
 inline constexpr std::string_view gold = "gold";
 inline constexpr std::string_view active_trigger = "active_trigger";
-inline constexpr std::string_view tile_index = "tile_index";  // optional; 0 when absent
 
 // Reset heat body: <request><price>gold</price></request>, the price the player agreed to.
 // The answer carries the player with the heat dropped and the gold taken.
@@ -129,6 +135,9 @@ inline constexpr std::string_view price = "price";
 //   </police_exposure>
 //   <pending_skills><pending_skill><id/><skill_id/><level/><start_time/><end_time/><price/>
 //       </pending_skill>...</pending_skills>                           crew levels in delivery
+//   <tile><zoom/><x/><y/><country/><place/></tile>                     the player's map tile
+//   <location><latitude/><longitude/></location>                       the player's place
+// A courier on a deal may also carry <latitude/><longitude/>: where the deal takes it.
 //   <storages><storage><commodity_id/><usage/><capacity/></storage>...</storages>
 //                                                    the storage of each commodity
 inline constexpr std::string_view storages = "storages";
@@ -165,6 +174,25 @@ inline constexpr std::string_view pending_skill_id = "skill_id";
 inline constexpr std::string_view pending_level = "level";
 inline constexpr std::string_view pending_price = "price";
 
+inline constexpr std::string_view tile = "tile";
+inline constexpr std::string_view tile_zoom = "zoom";
+inline constexpr std::string_view tile_x = "x";
+inline constexpr std::string_view tile_y = "y";
+inline constexpr std::string_view tile_country = "country";
+inline constexpr std::string_view tile_place = "place";
+
+// Optional parts of <response> beside <player>: the shops of the player's tile (they replace
+// the ones the core knew) and the profiles of their dealers.
+//   <shops><shop><id/><owner/><kind/><latitude/><longitude/></shop>...</shops>
+//   <profiles><profile><id/><nickname/><level/><avatar_url/><is_player/></profile>...</profiles>
+inline constexpr std::string_view shops = "shops";
+inline constexpr std::string_view shop = "shop";
+inline constexpr std::string_view shop_owner = "owner";
+inline constexpr std::string_view shop_kind = "kind";
+inline constexpr std::string_view profiles = "profiles";
+inline constexpr std::string_view profile = "profile";
+inline constexpr std::string_view profile_level = "level";
+inline constexpr std::string_view profile_is_player = "is_player";
 // Equipment parts of <player>, each optional:
 //   <item_deliveries><item_delivery><id/><delivery_time/></item_delivery>...</item_deliveries>
 //   <owned_items><owned_item><id/></owned_item>...</owned_items>

@@ -13,6 +13,7 @@
 #include "native/db/prices.hpp"
 #include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_world.hpp"
 
 namespace velmora2::native {
 
@@ -33,6 +34,35 @@ xml_node refusal(int code, std::string description) {
 std::int64_t whole(const util::value& v, std::int64_t fallback) { return v.integer_or(fallback); }
 
 std::vector<std::pair<std::int64_t, util::value*>> entries(util::value& list);
+
+// The <location> of a request: its position when it says it is valid and carries one.
+std::optional<geo_point> requested_position(const xml_node& body) {
+    const xml_node* loc = body.child(proto::location);
+    if (!loc) return std::nullopt;
+    const xml_node* valid = loc->child(proto::location_valid);
+    const xml_node* lat = loc->child(proto::latitude);
+    const xml_node* lon = loc->child(proto::longitude);
+    if (!valid || !valid->flag() || !lat || !lon) return std::nullopt;
+    auto a = lat->number(), b = lon->number();
+    if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b) || std::abs(*a) > 90 || std::abs(*b) > 180) return std::nullopt;
+    return geo_point{*a, *b};
+}
+
+xml_node profile_node(const profile_record& r) {
+    return xml_node::element(std::string(proto::profile),
+                             {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::nickname), r.nickname),
+                              xml_node::leaf(std::string(proto::profile_level), r.level),
+                              xml_node::leaf(std::string(proto::avatar_url), r.avatar_url),
+                              xml_node::leaf(std::string(proto::profile_is_player), r.is_player)});
+}
+
+xml_node shop_node(const shop_record& r) {
+    return xml_node::element(std::string(proto::shop),
+                             {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::shop_owner), r.owner_id),
+                              xml_node::leaf(std::string(proto::shop_kind), r.kind),
+                              xml_node::leaf(std::string(proto::latitude), r.where.latitude),
+                              xml_node::leaf(std::string(proto::longitude), r.where.longitude)});
+}
 
 }  // namespace
 
@@ -70,6 +100,7 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     if (!world_.get("accounts").is_table()) world_["accounts"] = util::value::make_table();
     clock_base_ = world_.get("clock").number_or(world_start_time);
     frames_base_ = engine::frames().elapsed();
+    seed_ = static_cast<std::uint64_t>(rules_.get("seed").integer_or(1));
 }
 
 double simulated_server::now() const { return clock_base_ + (engine::frames().elapsed() - frames_base_); }
@@ -170,6 +201,11 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::buy_upgrade_path) return buy_upgrade(session_account_, *parsed.node);
     if (request.path == proto::boost_path) return boost(session_account_, *parsed.node);
     if (request.path == proto::equip_upgrade_path) return equip_upgrade(session_account_, *parsed.node);
+    if (request.path == proto::update_geo_position_path) return update_geo_position(session_account_, *parsed.node);
+    if (request.path == proto::get_state_path) {
+        const auto* player = world_["accounts"].as_table().find(session_account_);
+        return player ? player_reply(*player) : refusal(proto::error_session_expired, "no such player");
+    }
     if (request.path == proto::fill_wallet_path) return fill_wallet(session_account_, *parsed.node);
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
@@ -216,6 +252,7 @@ xml_node simulated_server::login(const xml_node& body) {
     session_ = "session-" + std::to_string(sessions);
     session_account_ = account;
     auto& player = *accounts.find(account);
+    place(player, requested_position(body));
     player["last_seen"] = now();
     save();
     auto reply = xml_node::element(std::string(proto::response_root),
@@ -223,7 +260,93 @@ xml_node simulated_server::login(const xml_node& body) {
                                     xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
     if (player.get("passive_deals").is_table() && !player.get("passive_deals").as_table().empty())
         reply.children.push_back(passive_deals_node(player));
+    add_tile_world(reply, account);
     return reply;
+}
+
+void simulated_server::place(util::value& player, std::optional<geo_point> where) {
+    if (!where) {
+        // A player keeps the place it had; one that never had a place gets the world's default.
+        if (player.get("location").is_table() && player.get("tile").is_table()) return;
+        where = world_rules::default_place(rules_);
+    }
+    tile_record t = world_rules::tile_of(rules_, *where);
+    player["location"] = util::table{{"latitude", where->latitude}, {"longitude", where->longitude}};
+    player["tile"] = util::table{{"zoom", t.zoom}, {"x", t.x}, {"y", t.y}};
+}
+
+std::optional<tile_record> simulated_server::tile_of_player(const util::value& player) const {
+    const auto& t = player.get("tile");
+    if (!t.is_table()) return std::nullopt;
+    return world_rules::named_tile(rules_, static_cast<int>(t.get("zoom").integer_or(world_rules::map_zoom(rules_))),
+                                   static_cast<int>(t.get("x").integer_or(0)), static_cast<int>(t.get("y").integer_or(0)));
+}
+
+std::vector<world_rules::dealer> simulated_server::dealers_near(const std::string& account) const {
+    std::vector<world_rules::dealer> out;
+    const auto* player = world_.get("accounts").as_table().find(account);
+    auto tile = player ? tile_of_player(*player) : std::nullopt;
+    if (!tile) return out;
+    out = world_rules::tile_dealers(rules_, seed_, tile->zoom, tile->x, tile->y);
+    // The real players who stand in the same tile deal there too, at their place.
+    for (const auto& [key, other] : world_.get("accounts").as_table()) {
+        if (key.is_text() && key.text() == account) continue;
+        auto t = tile_of_player(other);
+        if (!t || t->zoom != tile->zoom || t->x != tile->x || t->y != tile->y) continue;
+        world_rules::dealer d;
+        d.profile = {other.get("id").text_or(""), other.get("nickname").text_or(""),
+                     static_cast<int>(other.get("level").integer_or(1)), other.get("avatar_url").text_or(""), true};
+        d.shop.id = "shop-" + d.profile.id;
+        d.shop.owner_id = d.profile.id;
+        d.shop.where = {other.get("location").get("latitude").number_or(0), other.get("location").get("longitude").number_or(0)};
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void simulated_server::add_tile_world(xml_node& reply, const std::string& account) const {
+    std::vector<xml_node> shops, profiles;
+    for (const auto& d : dealers_near(account)) {
+        shops.push_back(shop_node(d.shop));
+        profiles.push_back(profile_node(d.profile));
+    }
+    reply.children.push_back(xml_node::element(std::string(proto::profiles), std::move(profiles)));
+    reply.children.push_back(xml_node::element(std::string(proto::shops), std::move(shops)));
+}
+
+xml_node simulated_server::update_geo_position(const std::string& account, const xml_node& body) {
+    auto* player = world_["accounts"].as_table().find(account);
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    if (!body.child(proto::location)) return refusal(proto::error_bad_request, "updateGeoPosition without a location");
+    place(*player, requested_position(body));
+    save();
+    auto reply = player_reply(*player);
+    add_tile_world(reply, account);
+    return reply;
+}
+
+std::string simulated_server::send_runner(int slot, CourierState kind, const std::string& shop_id) {
+    auto* player = world_["accounts"].as_table().find(session_account_);
+    if (!player) return "no player is logged in";
+    if (slot < 1 || slot > runner_slots(*player)) return "no runner in slot " + std::to_string(slot);
+    auto& couriers = (*player)["couriers"];
+    if (!couriers.is_table()) couriers = util::value::make_table();
+    const std::string key = std::to_string(slot);
+    if (const util::value* deal = couriers.as_table().find(key);
+        deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied)
+        return "the runner is on a deal";
+    for (const auto& d : dealers_near(session_account_)) {
+        if (d.shop.id != shop_id) continue;
+        std::int64_t n = world_.get("runs_made").integer_or(0) + 1;
+        world_["runs_made"] = n;
+        auto r = world_rules::plan_run(rules_, seed_ ^ static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull, kind, now(), d.shop);
+        util::value entry = world_rules::stored(r);
+        entry["tag"] = static_cast<std::int64_t>((slot - 1) % 8 + 1);
+        couriers.as_table().set(key, std::move(entry));
+        save();
+        return {};
+    }
+    return "no shop " + shop_id + " in the player's tile";
 }
 
 void simulated_server::record_passive_deals(util::value& player, double away) {
@@ -321,6 +444,7 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = now();
+    player->as_table().erase("couriers");
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
@@ -560,6 +684,15 @@ xml_node simulated_server::equip_upgrade(const std::string& account, const xml_n
     return player_reply(*player);
 }
 
+// The runner slots of the owned "COURIERS" level.
+std::int64_t simulated_server::runner_slots(const util::value& p) const {
+    const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
+    auto group = SkillsDatabase().getGroup("SMUGGLERSHIP");
+    auto skill = group ? group->getSkill("COURIERS") : nullptr;
+    auto record = skill ? skill->getLevel(static_cast<int>(owned.get("COURIERS").integer_or(0))) : nullptr;
+    return record ? static_cast<std::int64_t>(record->getValue()) : 0;
+}
+
 std::int64_t simulated_server::owned_level(const util::value& p, std::string_view skill_name) const {
     const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
     return owned.get(std::string(skill_name)).integer_or(0);
@@ -694,7 +827,6 @@ xml_node simulated_server::player_node(const util::value& p) const {
     const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
     std::vector<xml_node> skills;
     std::int64_t max_money = p.get("max_money").integer_or(0);
-    std::int64_t runner_slots = 0;
     if (auto group = SkillsDatabase().getGroup("SMUGGLERSHIP")) {
         for (const auto& skill : group->getSkills()) {
             std::int64_t level = owned.get(skill->getName()).integer_or(0);
@@ -702,13 +834,13 @@ xml_node simulated_server::player_node(const util::value& p) const {
             skills.push_back(el(proto::skill, {leaf(proto::id, skill->getId()), leaf(proto::skill_level, level)}));
             auto record = skill->getLevel(static_cast<int>(level));
             if (!record) continue;
-            // The wallet's capacity and the runner slots follow from the owned crew.
+            // The wallet's capacity follows from the owned crew.
             if (skill->getName() == "WALLET") max_money = static_cast<std::int64_t>(record->getValue());
-            if (skill->getName() == "COURIERS") runner_slots = static_cast<std::int64_t>(record->getValue());
         }
     }
     std::vector<xml_node> couriers;
-    for (std::int64_t i = 1; i <= runner_slots; ++i) {
+    double t = now();
+    for (std::int64_t i = 1, slots = runner_slots(p); i <= slots; ++i) {
         const util::value& deal = p.get("couriers").get(std::to_string(i));
         const std::int64_t tag = (i - 1) % 8 + 1;
         if (!deal.is_table()) {
@@ -716,12 +848,30 @@ xml_node simulated_server::player_node(const util::value& p) const {
                                                    leaf(proto::courier_state, 0), leaf(proto::end_time, 0)}));
             continue;
         }
-        couriers.push_back(el(proto::courier, {leaf(proto::id, i), leaf(proto::courier_tag, tag),
-                                               leaf(proto::courier_state, deal.get("state").integer_or(0)),
-                                               leaf(proto::end_time, deal.get("end_time").number_or(0)),
-                                               leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
-                                               leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
-                                               leaf(proto::money, deal.get("money").number_or(0))}));
+        // A runner on a trip goes through the trip's states as the clock runs; any other deal
+        // keeps the state it was stored with.
+        auto run = world_rules::run_of(deal);
+        std::vector<xml_node> fields{
+            leaf(proto::id, i), leaf(proto::courier_tag, tag),
+            leaf(proto::courier_state, run ? static_cast<std::int64_t>(world_rules::run_state(*run, t))
+                                           : deal.get("state").integer_or(0)),
+            leaf(proto::end_time, deal.get("end_time").number_or(0)),
+            leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
+            leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
+            leaf(proto::money, deal.get("money").number_or(0))};
+        if (run) {
+            fields.push_back(leaf(proto::latitude, run->where.latitude));
+            fields.push_back(leaf(proto::longitude, run->where.longitude));
+        }
+        couriers.push_back(el(proto::courier, std::move(fields)));
+    }
+    std::vector<xml_node> place;
+    if (auto tile = tile_of_player(p)) {
+        place.push_back(el(proto::tile, {leaf(proto::tile_zoom, tile->zoom), leaf(proto::tile_x, tile->x),
+                                         leaf(proto::tile_y, tile->y), leaf(proto::tile_country, tile->country_name),
+                                         leaf(proto::tile_place, tile->location_name)}));
+        place.push_back(el(proto::location, {leaf(proto::latitude, p.get("location").get("latitude").number_or(0)),
+                                             leaf(proto::longitude, p.get("location").get("longitude").number_or(0))}));
     }
     const auto& heat = rules_.get("police");
     auto items = item_nodes(p);
@@ -730,8 +880,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                leaf(proto::avatar_url, p.get("avatar_url").text_or("")), leaf(proto::level, p.get("level").integer_or(1)),
                leaf(proto::respect_points, p.get("respect_points").integer_or(0)),
                leaf(proto::money, p.get("money").integer_or(0)), leaf(proto::max_money, max_money),
-               leaf(proto::gold, p.get("gold").integer_or(0)), leaf(proto::tile_index, p.get("tile_index").integer_or(0)),
-               el(proto::couriers, std::move(couriers)),
+               leaf(proto::gold, p.get("gold").integer_or(0)), el(proto::couriers, std::move(couriers)),
                el(proto::skills, std::move(skills)), pending_node(p),
                el(proto::police_exposure,
                   {leaf(proto::exposure_points, heat_at(p, now())),
@@ -739,6 +888,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_cooldown_rate, heat.get("cooldown_rate").number_or(0.01)),
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
+    for (auto& part : place) node.children.push_back(std::move(part));
     for (auto& n : items) node.children.push_back(std::move(n));
     return node;
 }

@@ -52,12 +52,24 @@
 //   does not keep yet.
 //
 // Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
-// commodity_id, items, money); runners without one are idle.
+// commodity_id, items, money, tag); runners without one are idle. A runner `send_runner` sent
+// on a trip has its trip's fields in the same entry, so completing the deal ends the trip.
 // - "/api/newGame.do": the player's progress starts over: level, respect, cash, gold, crew and
 //   heat as a new player's; who the player is (id, name, picture) and the shares already
 //   rewarded stay. The answer carries the fresh player. Needs the session of a login.
 // - "/api/collectPassiveDeals.do": takes the passive deals of the player's absence in; answers
 //   the server's clock. Needs the session of a login.
+// - "/api/updateGeoPosition.do": the player moves to the location sent (an invalid one keeps
+//   the place it had). The answer carries the player with its map tile (zoom, x, y, country and
+//   place) and its place, and the shops and dealers' profiles of that tile (world rules:
+//   native/server/simulated_world.hpp). The login places the player the same way, from the
+//   login's location, and answers the same shops; a player who never gave a valid location
+//   stands at the world's default place.
+// - "/api/getState.do": the player as the server has it now (the core's state poll).
+//
+// Runners: a runner sent on a deal (`send_runner`, what the deal requests do) goes through its
+// trip's states as the server's clock runs: every answer's couriers carry the state at that
+// moment and, while on a deal, the place the deal takes the runner to.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -85,6 +97,7 @@
 
 #include "engine/core/value.hpp"
 #include "native/server/server.hpp"
+#include "native/server/simulated_world.hpp"
 #include "native/server/xml.hpp"
 
 namespace velmora2::native {
@@ -115,6 +128,10 @@ public:
 
     // The server's clock in seconds.
     double now() const;
+    // Sends the logged-in player's runner of `slot` (from 1) to a shop of the player's tile on a
+    // trip (`CourierStatePurchasing` or `CourierStateSelling`) from now on; answers what stops
+    // it ("" when it went): no such runner, the runner on a deal already, no such shop there.
+    std::string send_runner(int slot, CourierState kind, const std::string& shop_id);
     // The saved world (for tests and tools).
     const util::value& world() const { return world_; }
 
@@ -151,6 +168,15 @@ private:
     xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
     std::vector<xml_node> item_nodes(const util::value& player) const;
     xml_node player_reply(const util::value& player) const;
+    xml_node update_geo_position(const std::string& account, const xml_node& body);
+    // Puts the player at `where`, or where it was (the default place for one never placed).
+    void place(util::value& player, std::optional<geo_point> where);
+    std::optional<tile_record> tile_of_player(const util::value& player) const;
+    // The dealers of the account's tile: the game's and the other players standing there.
+    std::vector<world_rules::dealer> dealers_near(const std::string& account) const;
+    // Adds the profiles and shops of the account's tile to a reply.
+    void add_tile_world(xml_node& reply, const std::string& account) const;
+    std::int64_t runner_slots(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
     // The answer of a change: the clock and the player's new state.
     // The owned level of a crew skill, a new player's when the profile has no crew.
@@ -176,6 +202,7 @@ private:
     util::value world_;  // accounts, counters, clock
     double clock_base_ = 0;
     double frames_base_ = 0;
+    std::uint64_t seed_ = 1;       // world.json's: the world's dealers and trips are drawn from it
     std::string session_;          // the current session's token
     std::string session_account_;  // whose it is
 };

@@ -309,6 +309,14 @@ void commodities_widget::touch_ended(vec2 point, bool /*inside*/) {
     selectTabAt(next);
 }
 
+bool commodities_widget::hit_inside(vec2 p) const {
+    rect r = screen_rect();
+    double scale = geometry().size.y > 0 ? r.size.y / geometry().size.y : 1;
+    double top = r.origin.y + r.size.y - strip_height * scale;  // the strip, at the bottom
+    if (current_ >= 0 && current_ < tab_count()) top = std::min(top, pages_[static_cast<std::size_t>(current_)]->screen_rect().origin.y);
+    return p.y >= top;
+}
+
 void commodities_widget::arrange_children(const rect& content) {
     double page_h = std::max(0.0, content.size.y - strip_height);
     for (std::size_t i = 0; i < pages_.size(); ++i) {

@@ -219,6 +219,9 @@ public:
     double page_height() const;
 
     bool accepts_touches() const override { return true; }
+    // Only the page on screen and the tab strip take touches: the empty room above the page
+    // lets them through to what lies below (the map, the footer).
+    bool hit_inside(engine::vec2 screen_point) const override;
     void touch_began(engine::vec2 point) override { touch_start_ = point; }
     void touch_ended(engine::vec2 point, bool inside) override;
     void describe(std::string& line) const override;

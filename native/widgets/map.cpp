@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/frame_loop.hpp"
+#include "engine/sound/sound_pool.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
@@ -28,6 +29,12 @@ constexpr vec2 marker_size{0.06, 0.04};
 
 void bind_to_location_behaviour::location_changed(map_widget& map, geo_point where) {
     if (bound_) map.moveTo(where, map.getZoom());
+}
+
+void bind_to_location_behaviour::bindTo(map_widget& map, geo_point where) {
+    bound_ = true;
+    point_ = where;
+    map.moveTo(where, map.getZoom());
 }
 
 // --- pin ---
@@ -319,14 +326,21 @@ vec2 dealers_overlay::getQuestLootEmmiterPos(const std::string& quest_id) const 
 void dealers_overlay::dropLoot(loot_item item) {
     const map_widget* m = map();
     geo_point where = m ? m->unproject(item.origin) : geo_point{};
-    auto marker = add_marker(overlay_marker::marker_kind::loot, item.id, where);
+    auto marker = add_marker(overlay_marker::marker_kind::loot, item.id.empty() ? item.text : item.id, where);
     marker->set_texture(item.texture);
+    if (!item.sound.empty()) engine::sounds().play(item.sound);
     double left = item.delay;
     loot_.push_back({std::move(item), marker, left});
     marker->on_tap = [this, raw = marker.get()] {
         for (std::size_t i = 0; i < loot_.size(); ++i)
             if (loot_[i].marker.get() == raw) return collect(i);
     };
+}
+
+std::vector<const loot_item*> dealers_overlay::dropped_loot() const {
+    std::vector<const loot_item*> out;
+    for (const auto& d : loot_) out.push_back(&d.item);
+    return out;
 }
 
 void dealers_overlay::collect(std::size_t index) {

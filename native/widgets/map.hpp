@@ -23,14 +23,11 @@
 
 #include "engine/core/connections.hpp"
 #include "engine/widgets/widget.hpp"
+#include "native/core/geo.hpp"
 
 namespace velmora2::native {
 
-struct geo_point {
-    double latitude = 0;
-    double longitude = 0;
-    friend bool operator==(const geo_point&, const geo_point&) = default;
-};
+using velmora2::geo_point;
 
 class map_widget;
 
@@ -53,9 +50,13 @@ public:
     void location_changed(map_widget& map, geo_point where) override;
     void bindToLocation(bool on) { bound_ = on; }
     bool bound() const { return bound_; }
+    // Binds the map to a point: it moves there (at its zoom) and stays until bound elsewhere.
+    void bindTo(map_widget& map, geo_point where);
+    const std::optional<geo_point>& bound_point() const { return point_; }
 
 private:
     bool bound_ = true;
+    std::optional<geo_point> point_;
 };
 
 // `ui.map.MapWidgetFreeScroll`: drags move the map; the player's moves do not.
@@ -217,13 +218,17 @@ struct dealer_entry {
 };
 
 // A reward dropped on the map: collected by a tap, by `collectLoot`, or when its delay runs
-// out; its routine runs exactly once, whichever comes first.
+// out; its routine runs exactly once, whichever comes first. Its sound plays when it drops.
 struct loot_item {
     std::string id;
     std::string texture;
     engine::vec2 origin;           // screen point it drops from
     double delay = 2.0;            // seconds until it collects itself
     std::function<void()> routine;
+    int slot = 0;                  // the lane it falls into
+    std::string text{};            // the amount shown ("+25")
+    std::string hint{};            // what it is ("Cash")
+    std::string sound{};           // played as it drops; none when empty
 };
 
 class dealers_overlay : public engine::widget {
@@ -255,6 +260,8 @@ public:
     // Collects every dropped item now.
     void collectLoot();
     std::size_t loot_count() const { return loot_.size(); }
+    // The items dropped and not collected yet, oldest first.
+    std::vector<const loot_item*> dropped_loot() const;
 
     // Tutorial hooks: the marker a tutorial points at, and whether taps reach the others.
     std::shared_ptr<overlay_marker> marker_of_courier(int courier_id) const;

@@ -209,7 +209,8 @@ engine::widget_ptr dev_view::build_ui() {
     ui.id_line = line(printed("ID: %s", player ? player->id() : std::string()));
     profile->add_widget(ui.id_line);
     {
-        auto tile = player ? player->getTileInfo().getTileIndex() : velmora2::tile_index{};
+        auto info = player ? player->getTileInfo() : velmora2::TileInfoPtr();
+        auto tile = info ? info->getTileIndex() : velmora2::tile_index{};
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "Tile: %dx%d", tile.x, tile.y);
         ui.tile_line = line(buffer);

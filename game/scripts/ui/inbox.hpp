@@ -1,11 +1,10 @@
 #pragma once
-// `ui.inbox`: the inbox modal. `show_news()` opens it on its news tab, shown as a modal view
-// and closed when it finishes. `show_chat(profile id)` opens it the same way on its messages
-// tab and, when the profile database knows the profile, with the private chat of that player
-// (`chat_partner`; 0 when none).
+// `ui.inbox`: the inbox modal. `show_news()` opens it on its news tab, `show_chat(profile id)`
+// on its messages page with the private chat of that player when the profile database knows
+// the profile; either is shown as a modal view and closed when it finishes.
 //
-// This form shows the title and the tab it was opened on; news, chat and contacts come with
-// the messaging screens.
+// This form shows the title, the tab it was opened on and, for a chat, the partner's nickname
+// as a line of its own (plain text); news, chat and contacts come with the messaging screens.
 
 #include <cstdint>
 #include <memory>
@@ -20,12 +19,12 @@ public:
     static constexpr core::view_type kind_name = "ui.inbox";
 
     static std::shared_ptr<inbox> show_news();
-    static std::shared_ptr<inbox> show_chat(std::int64_t profile_id);
+    static std::shared_ptr<inbox> show_chat(const std::string& profile_id);
 
-    engine::widget_ptr build_ui(std::string tab);
+    engine::widget_ptr build_ui(std::string tab, std::string chat_partner = {});
 
-    std::string tab;  // "news" or "messages"
-    std::int64_t chat_partner = 0;
+    std::string tab;           // "news", "messages"
+    std::string chat_partner;  // the profile id of the open private chat, or empty
 };
 
 }  // namespace ui

@@ -28,6 +28,7 @@
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/reset_heat.hpp"
 
@@ -178,9 +179,7 @@ engine::widget_ptr main_view::build_ui() {
     keep(dealers_overlay->QuestSelected.connect_scoped([](std::string id) {
         if (auto& h = main_view_hooks().quest_selected) h(id);
     }));
-    keep(dealers_overlay->ContactSelected.connect_scoped([](std::string id) {
-        if (auto& h = main_view_hooks().contact_selected) h(id);
-    }));
+    keep(dealers_overlay->ContactSelected.connect_scoped([this](std::string id) { on_contact_selected(id); }));
 
     show_map_lock.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
     footer_lock.emplace([this] { ui.footer->disable(); }, [this] { ui.footer->enable(); });
@@ -356,18 +355,29 @@ void main_view::measure_market_area() {
 
 void main_view::init(const velmora2::geo_location& location) {
     auto& h = main_view_hooks();
-    if (h.setup_map) h.setup_map(*this);
+    setup_map_events();
     cards.clear();
+    auto player = velmora2::Player_GetInstance();
+    if (player) {
+        stats_conn_ = velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), [this] { on_player_stats_changed(); });
+        couriers_conn_ = velmora2::native::connect_scoped(player->getCourierStateChangedSignalProxy(), [this] { on_couriers_changed(); });
+    }
+    shops_network_conn_ =
+        velmora2::native::connect_scoped(velmora2::ShopsNetwork().getChangedSignalProxy(), [this] { on_shops_network_changed(); });
     if (h.connect_signals) h.connect_signals(*this);
-    if (h.take_tile) h.take_tile(*this);
-    if (h.place_player) h.place_player(*this, location);
+    // The tile the login placed the player in.
+    auto tile = player ? player->getTileInfo() : velmora2::TileInfoPtr();
+    if (tile) current_tile = tile->getTileIndex();
+    update_tile_scale();
+    update_user_location(location.valid ? velmora2::geo_point{location.latitude, location.longitude}
+                                        : (player ? player->getLocation() : velmora2::geo_point{}));
     if (h.build_cards) h.build_cards(*this);
     if (h.show_quests) h.show_quests(*this);
-    if (auto p = velmora2::Player_GetInstance(); p && h.courier_state_changed)
-        for (int i = 0; i < p->getCouriersCount(); ++i) h.courier_state_changed(*this, i);
-    if (h.reload_dealers) h.reload_dealers(*this);
-    if (h.connect_location) h.connect_location(*this);
-    if (h.stats_changed) h.stats_changed(*this);
+    on_couriers_changed();
+    on_shops_network_changed();
+    location_update_conn_id = engine::locations().update_signal.connect_scoped(
+        [this](const engine::location& l) { location_updated(l, false); });
+    on_player_stats_changed();
     commodities_shown = true;
     footer_lock->lock();
     show_map(false);
@@ -396,7 +406,7 @@ void main_view::show_levelup(int level_id) {
 }
 
 void main_view::destroy() {
-    if (auto& h = main_view_hooks().destroy) h(*this);
+    location_update_conn_id.disconnect();
     core::window::destroy();
 }
 
@@ -453,7 +463,7 @@ void main_view::start_switch(bool to_map) {
         } else {
             footer_lock->lock();
             show_map_lock->release();
-            if (auto& h = main_view_hooks().market_opened) h(*this);
+            if (map_events.market_opened) map_events.market_opened(*this);
             set_map_interactive(false);
             velmora2::TileDatabase().setCurrentEvent(std::string(assets::tile_event_home));
         }

@@ -14,24 +14,45 @@
 // status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
 // `try_handle_back()` when no window is pushed; calls `destroy()` on the full reset.
 //
+// The map follows the player's location (main_view_map.cpp): the pin and the location bar move
+// with every fix, and the server hears of the move (`update_geo_position`, under the busy
+// overlay) only when a fix falls into another tile and is accurate enough to be sure of it, or
+// when a fix is forced. The client features "map_scroll_lock", "map_dealer_focus_on_deal" and
+// "map_disable_hd_tiles" choose the map's behaviour, its camera moves and its tile scale.
+//
+// The screen keeps itself in step with the player (main_view_reactions.cpp): every stats change
+// refreshes the cards, the footer and the tile scale, starts a tutorial the server has set a
+// trigger for (a TUTORIAL game event) and schedules the notices of boosts that wear off (the
+// timed queue "bonus_expired", BONUS_EXPIRED game events); every runner change adds or removes
+// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp.
+//
+// Names from outside (the tile's country and place, nicknames, trigger names) are only ever
+// arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.
+//
 // What belongs to other parts of the game goes through `main_view_hooks()` (a session record the
 // shell and later features fill): the status panel's height, the window stack, the side menu,
-// the tutorial machine, the upgrades tracker, the `init` steps of the map, cards, quests and
-// runners, and the screens the openers show. Hooks left empty do nothing; screens not yet
-// built open as placeholders (placeholder_screens.hpp). The store opens through the status
-// panel's `show_store`.
+// the tutorial machine's overlays, the upgrades tracker, the `init` steps of the cards and
+// quests, and the screens the openers show. Hooks left empty do nothing; screens not yet built
+// open as placeholders (placeholder_screens.hpp). The store opens through the status panel's
+// `show_store`.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/queue.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/recursive_lock.hpp"
+#include "game/scripts/velmora2/game_events.hpp"
+#include "game/scripts/velmora2/timed_events.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
+#include "native/core/player.hpp"
 #include "native/network/network.hpp"
 #include "native/widgets/widgets.hpp"
 
@@ -60,22 +81,16 @@ struct main_view_hooks_record {
     // --- the upgrades tracker: new items of a category ("skills", "items") for a level ---
     std::function<bool(const std::string&, int)> has_new_items;
 
-    // --- steps of `init` (and reactions) that belong to the map, cards, quests and runners ---
-    std::function<void(main_view&)> setup_map;              // step 1
-    std::function<void(main_view&)> connect_signals;        // step 3
-    std::function<void(main_view&)> take_tile;              // step 4
-    std::function<void(main_view&, const velmora2::geo_location&)> place_player;  // step 5
+    // --- steps of `init` and of the reactions that belong to the cards and the quests ---
+    // Step 3: the quest-activated and quest-added signals and the shops' updated signal (the
+    // screen connects the stats, runner and shops-network signals itself).
+    std::function<void(main_view&)> connect_signals;
     std::function<void(main_view&)> build_cards;            // step 6
     std::function<void(main_view&)> show_quests;            // step 7
-    std::function<void(main_view&, int)> courier_state_changed;  // step 8, per runner index
-    std::function<void(main_view&)> reload_dealers;         // step 9
-    std::function<void(main_view&)> connect_location;       // step 10
-    std::function<void(main_view&)> stats_changed;          // step 11
-    std::function<void(main_view&)> market_opened;          // the map event when the market opens
-    std::function<void(main_view&)> destroy;                // the location handler's disconnect
+    // The first step of every stats change: each card's own prices and storage.
+    std::function<void(main_view&)> refresh_cards;
     std::function<void(int)> deal_selected;                 // a running deal's pin
     std::function<void(const std::string&)> quest_selected;
-    std::function<void(const std::string&)> contact_selected;
 
     // --- the screens the openers show (placeholders until their features land) ---
     std::function<std::shared_ptr<core::window>()> make_crew_view;
@@ -89,6 +104,8 @@ struct main_view_hooks_record {
     std::function<void()> show_runners_list;
     // The not-enough-gold prompt (`ui.not_enough_gold`, above this library) for the missing gold.
     std::function<void(std::int64_t missing_gold)> show_not_enough_gold;
+    // The shell's message box (`show_message` of `velmora2.ui`), for `ui::show_message`.
+    std::function<void(std::string, std::function<void()>)> show_message;
 };
 
 main_view_hooks_record& main_view_hooks();
@@ -104,6 +121,16 @@ inline constexpr std::string_view sound_cash_out = "ui/SFX_Cash_Out.wav";
 inline constexpr std::string_view sound_error = "ui/UI_Error.wav";
 inline constexpr std::string_view key_sync_error = "KEY_NETWORK_STATE_ERROR_SYNC";
 inline constexpr std::string_view tile_event_home = "home";
+inline constexpr std::string_view tile_event_dealer_trade = "dealer_trade";
+inline constexpr std::string_view feature_scroll_lock = "map_scroll_lock";
+inline constexpr std::string_view feature_dealer_focus_on_deal = "map_dealer_focus_on_deal";
+inline constexpr std::string_view feature_disable_hd_tiles = "map_disable_hd_tiles";
+inline constexpr std::string_view bonus_expired_queue = "bonus_expired";
+inline constexpr std::string_view cash_boost = "CashBoostBonus";
+inline constexpr std::string_view respect_boost = "RespectBoostBonus";
+inline constexpr std::string_view police_protection = "PoliceProtectionBonus";
+// The triggers a stats change looks for.
+inline constexpr std::string_view stats_triggers[] = {"INITIAL", "PASSIVE_TRADING", "CREW", "HEAT"};
 }  // namespace main_view_assets
 
 class main_view : public core::window, public velmora2::main_view_footer {
@@ -148,6 +175,26 @@ public:
 
     void show_runners_busy();
     void update_footer();
+
+    // --- map, location and tile (main_view_map.cpp) ---
+    void location_updated(const velmora2::geo_location& location, bool force = false);
+    void update_user_location(velmora2::geo_point where);
+    void update_tile_scale();
+    void map_animate_translate(velmora2::geo_point p1, velmora2::geo_point p3);
+    void on_shops_network_changed();
+    void on_contact_selected(const std::string& profile_id);
+    void lock_map();
+    void unlock_map();
+    void lock_map_move();
+    void unlock_map_move();
+    // Whether a circle of `radius` (tile units) around `fix` meets an edge of the tile.
+    static bool accuracy_circle_meets_tile(velmora2::tile_point fix, velmora2::tile_index tile, double radius);
+
+    // --- reactions (main_view_reactions.cpp) ---
+    void on_player_stats_changed();
+    bool check_tutorial_trigger(const std::vector<std::string>& list);
+    void start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages);
+    void on_courier_state_changed(const velmora2::Courier& courier);
     // The status panel's new-item marks on the crew and equipment buttons.
     void set_crew_new_items_count(int count) override;
     void set_equipment_new_items_count(int count) override;
@@ -190,6 +237,22 @@ public:
     velmora2::native::commodities_card_mode card_mode = velmora2::native::commodities_card_mode::CommoditiesCardMode_Buying;
     double heat_drop_price = 0;  // the price shown, as of the last frame
 
+    // The map's events, set up by `init` from the client features.
+    struct map_events_record {
+        std::function<void(main_view&, velmora2::geo_point)> dealer_selected;
+        std::function<void(main_view&, velmora2::geo_point)> deal_started;
+        std::function<void(main_view&)> market_opened;
+    } map_events;
+    // Where the player's pin stands; none until the first placement.
+    std::optional<velmora2::geo_point> home_location;
+    // The tile the server last placed the player in; none without the player's tile.
+    std::optional<velmora2::tile_index> current_tile;
+    engine::scoped_connection location_update_conn_id;
+    // The map's bind-to-location behaviour while "map_scroll_lock" is on; null otherwise.
+    std::shared_ptr<velmora2::native::bind_to_location_behaviour> bind_behaviour;
+    // Boost type to the pending announcement of its end; made by the first stats change.
+    std::optional<std::map<std::string, velmora2::timed_event_ptr>> bonus_expired_events;
+
 private:
     void build_location_bar(engine::frame& frame, engine::text_label& label) const;
     void build_context_payoff();
@@ -202,6 +265,20 @@ private:
     void on_payoff_clicked();
     core::view_ptr tap_view_at(engine::vec2 point);
     double status_panel_height() const;
+    void setup_map_events();
+    void bind_map_to(velmora2::geo_point where);
+    void send_position(const velmora2::geo_location& location);
+    // The location bar: the country and place of the player's tile.
+    void show_tile_names();
+    void schedule_bonus_expiry();
+    void on_couriers_changed();
+
+    bool hd_tiles_disabled_ = true;  // "map_disable_hd_tiles", read by `init`
+    std::set<int> courier_pins_;      // the runners with a pin on the map
+    engine::scoped_connection stats_conn_;
+    engine::scoped_connection couriers_conn_;
+    engine::scoped_connection shops_network_conn_;
+    engine::scoped_connection focus_conn_;
 };
 
 // The five openers of the module.
@@ -209,5 +286,62 @@ void show_crew();
 void show_equipment();
 void show_store();
 void show_leaderboard();
+
+// --- the module's helpers for the deal, collection and quest flows (main_view_loot.cpp) ---
+
+// One entry of a reward: its amount and a routine run when its drop is collected.
+struct loot_entry {
+    double amount = 0;
+    std::function<void()> cbfn;
+};
+struct commodity_loot_entry : loot_entry {
+    int id = 0;  // the commodity id
+};
+// What one reward drops on the map from `pos`; absent entries make no drop.
+struct loot_record {
+    engine::vec2 pos;
+    std::optional<loot_entry> cash, cash_bonus;
+    std::optional<commodity_loot_entry> commodity;
+    std::optional<loot_entry> rp, rp_bonus, fame;
+};
+// One drop for the dealers overlay's `dropLoot`.
+struct drop_item {
+    engine::vec2 pos;
+    int slot = 0;
+    std::string icon;
+    std::string text;  // "+%d" of the amount
+    std::string hint;
+    std::string sound;
+    double autocollect_delay = 1.0;
+    std::function<void()> cbfn;
+
+    // The overlay's form of the drop.
+    velmora2::native::loot_item loot() const;
+};
+// The drops of a reward, in the fixed order cash, cash bonus, commodity, respect, respect
+// bonus, fame.
+std::vector<drop_item> get_map_drop_items(const loot_record& loot);
+// The whole bonus a boost of `bonus_type` ("RespectBoostBonus", "CashBoostBonus") adds to
+// `value` now: floor(value x factor), which can be 0; none without the boost or with a factor
+// of 0 or less.
+std::optional<std::int64_t> eval_bonus(const velmora2::player& player, double value, std::string_view bonus_type);
+
+// Remembers the player's level when made; `check()` shows the level-up screen through the
+// view when the level is above 2 and above the one remembered, and remembers the new one.
+class levelup_check {
+public:
+    levelup_check(std::weak_ptr<main_view> view, velmora2::player_ptr player);
+    void check();
+    int level() const { return level_; }
+
+private:
+    std::weak_ptr<main_view> view_;
+    velmora2::player_ptr player_;
+    int level_ = 0;
+};
+levelup_check check_levelup_routine(const std::shared_ptr<main_view>& view, velmora2::player_ptr player);
+
+// Passes its text on to the shell's message box (`show_message` of `velmora2.ui`).
+void show_message(std::string text, std::function<void()> handler = {});
 
 }  // namespace ui

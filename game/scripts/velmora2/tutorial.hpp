@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ public:
 
     const std::string& name() const { return name_; }
     std::optional<std::size_t> stage_index() const;
+
+    // `tutorial.list`: the stage lists by trigger name ("INITIAL", "PASSIVE_TRADING", "CREW",
+    // "HEAT", "BUSTING"), filled by the scripted tutorials; a trigger without an entry names
+    // no known tutorial.
+    std::map<std::string, std::vector<tutorial_stage>, std::less<>> list;
 
 private:
     void forget();

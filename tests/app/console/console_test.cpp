@@ -53,6 +53,28 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
     EXPECT_EQ(text.find("profile_bar", text.rfind("side_menu_window")), std::string::npos) << "and closed again";
 }
 
+TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
+    std::istringstream in(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "screen\n"
+        "move 48.8566,2.3522,15\n"
+        "tap btn_show_map\n"
+        "tap btn_market\n"
+        "screen\n"
+        "move 91,0\n"
+        "quit\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+    const std::string text = out.str();
+    auto moved = text.find("#geoname \"France/Paris\"");
+    EXPECT_NE(text.find("#geoname \"Germany/Berlin\""), std::string::npos) << text;
+    ASSERT_NE(moved, std::string::npos) << text;
+    EXPECT_NE(text.find("user_location_pin at 48.86,2.352", moved > 2000 ? moved - 2000 : 0), std::string::npos) << text;
+    EXPECT_NE(text.find("map_widget #map_widget centre 48.86,2.352"), std::string::npos) << "the market opened where the player stands";
+    EXPECT_EQ(count(text, "error: move needs <lat>,<lon>[,<accuracy in metres>], got '91,0'"), 1u);
+}
+
 // The simulated server raises the callbacks' conditions, so the app shows them: a failed
 // connection shows the network message, Try again sends the request again; a forced update
 // shows its notice.
@@ -91,10 +113,11 @@ TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run
     EXPECT_NE(err.str().find("'" + o.data_dir.string() + "'"), std::string::npos) << err.str();
 }
 
-TEST_F(console_test, locations_parse_as_two_numbers_in_range) {
+TEST_F(console_test, locations_parse_as_two_numbers_in_range_and_an_optional_accuracy) {
     EXPECT_EQ(velmora_app::parse_location("52.5,13.4"), (engine::location{52.5, 13.4, true}));
     EXPECT_EQ(velmora_app::parse_location(" -33.9 , 151.2 "), (engine::location{-33.9, 151.2, true}));
-    for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,3", "nan,0"})
+    EXPECT_EQ(velmora_app::parse_location("1,2,30"), (engine::location{1, 2, true, 30}));
+    for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,-3", "1,2,3,4", "nan,0", "1,2,inf"})
         EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
 }
 

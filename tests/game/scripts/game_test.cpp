@@ -30,13 +30,12 @@ protected:
     void SetUp() override {
         shell_fixture::SetUp();
         engine::facebook().set_available(false);  // no login screen: the entry starts the game
-        // The main screen's `init` places the player at the login location: what it was given
-        // tells that the set-up ran, how often and with which location.
-        ui::main_view_hooks().place_player = [this](ui::main_view&, const velmora2::geo_location& l) {
-            placed.push_back(l);
-        };
+        // The main screen's `init` places the player at the login location before it builds
+        // the cards: where the pin stands then tells that the set-up ran, how often and with
+        // which location.
+        ui::main_view_hooks().build_cards = [this](ui::main_view& v) { placed.push_back(v.user_location_pin->location()); };
     }
-    std::vector<velmora2::geo_location> placed;
+    std::vector<velmora2::geo_point> placed;
     static std::string text(std::string_view key) { return engine::messages().lookup(key); }
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
     static std::shared_ptr<ui::information_view> top_box() {

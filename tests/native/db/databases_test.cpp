@@ -89,6 +89,9 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     if (std::string(c.file) == "strings.json") {
         EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
     }
+    if (std::string(c.file) == "commodities.json") {
+        EXPECT_EQ(velmora2::CommoditiesDatabase().size(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

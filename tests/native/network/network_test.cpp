@@ -4,6 +4,7 @@
 
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
 
@@ -252,6 +253,86 @@ TEST_F(network_test, without_installed_callbacks_each_call_is_logged) {
     auto errs = log_texts(engine::log_level::error);
     ASSERT_FALSE(errs.empty());
     EXPECT_NE(errs.back().find("network_state_error"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+xml_node tile_part(std::vector<xml_node> fields) { return xml_node::element(std::string(proto::tile), std::move(fields)); }
+
+TEST_F(network_test, the_players_tile_place_and_the_tiles_shops_and_profiles_are_taken_in) {
+    auto reply = login_reply();
+    auto& player = reply.back();
+    player.children.push_back(tile_part({xml_node::leaf("zoom", 14), xml_node::leaf("x", 8802), xml_node::leaf("y", 5373),
+                                         xml_node::leaf("country", "Germany"), xml_node::leaf("place", "Berlin")}));
+    player.children.push_back(xml_node::element("location", {xml_node::leaf("latitude", 52.5), xml_node::leaf("longitude", 13.4)}));
+    reply.push_back(xml_node::element(
+        "profiles", {xml_node::element("profile", {xml_node::leaf("id", "npc-1"), xml_node::leaf("nickname", "Slim"),
+                                                   xml_node::leaf("level", 4), xml_node::leaf("is_player", false)})}));
+    reply.push_back(xml_node::element(
+        "shops", {xml_node::element("shop", {xml_node::leaf("id", "s1"), xml_node::leaf("owner", "npc-1"),
+                                             xml_node::leaf("kind", "lab"), xml_node::leaf("latitude", 52.51),
+                                             xml_node::leaf("longitude", 13.41)})}));
+    int shop_signals = 0;
+    auto c = velmora2::native::connect_scoped(velmora2::ShopsNetwork().getChangedSignalProxy(), [&] { ++shop_signals; });
+    log_in(reply);
+    auto tile = velmora2::Player_GetInstance()->getTileInfo();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->getZoom(), 14);
+    EXPECT_EQ(tile->getTileIndex(), (velmora2::tile_index{8802, 5373}));
+    EXPECT_EQ(tile->getCountryName(), "Germany");
+    EXPECT_EQ(tile->getLocationName(), "Berlin");
+    EXPECT_EQ(velmora2::Player_GetInstance()->getLocation(), (velmora2::geo_point{52.5, 13.4}));
+    EXPECT_EQ(shop_signals, 1);
+    ASSERT_EQ(velmora2::ShopsNetwork().size(), 1u);
+    EXPECT_EQ(velmora2::ShopsNetwork().getShops()[0], (velmora2::shop_record{"s1", "npc-1", "lab", {52.51, 13.41}}));
+    auto profile = velmora2::ProfileDatabase().get("npc-1");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->getNickname(), "Slim");
+    EXPECT_FALSE(profile->isPlayer());
+    EXPECT_FALSE(velmora2::ProfileDatabase().hasProfile("npc-2"));
+}
+
+TEST_F(network_test, a_player_without_a_tile_has_an_empty_tile_holder) {
+    log_in();
+    EXPECT_FALSE(velmora2::Player_GetInstance()->getTileInfo());
+    EXPECT_EQ(velmora2::Player_GetInstance()->getLocation(), (velmora2::geo_point{}));
+}
+
+TEST_F(network_test, an_incomplete_tile_or_shop_is_an_incomplete_reply) {
+    log_in();
+    auto update = [&](std::vector<xml_node> children) {
+        server->reply(std::string(proto::update_geo_position_path), std::move(children));
+        int done = 0;
+        net::update_geo_position({52.5, 13.4, true, 12}, [&done] { ++done; });
+        run_network();
+        return done;
+    };
+    auto player = player_node("p1", "Rook", 1, 0, 500, 10);
+    player.children.push_back(tile_part({xml_node::leaf("zoom", 14), xml_node::leaf("x", 1)}));
+    EXPECT_EQ(update({player}), 1) << "the caller's routine runs all the same";
+    EXPECT_FALSE(velmora2::Player_GetInstance()->getTileInfo()) << "nothing of that reply was taken in";
+    EXPECT_EQ(update({xml_node::element("shops", {xml_node::element("shop", {xml_node::leaf("id", "s1")})})}), 1);
+    EXPECT_EQ(velmora2::ShopsNetwork().size(), 0u);
+    EXPECT_TRUE(callbacks->calls.empty()) << "the core handles a refused position update itself";
+    const auto& body = server->requests().back().body;
+    EXPECT_EQ(body.child("location")->child("accuracy")->number(), 12);
+}
+
+TEST_F(network_test, the_state_poll_asks_after_the_queue_was_idle_for_its_period) {
+    log_in();
+    net::set_state_poll_interval(1);
+    server->reply(std::string(proto::get_state_path), {player_node("p1", "Rook", 2, 0, 500, 10)});
+    for (int i = 0; i < 59; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(server->paths().size(), 1u);
+    for (int i = 0; i < 3; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(server->paths().back(), proto::get_state_path);
+    run_network();
+    EXPECT_EQ(velmora2::Player_GetInstance()->getLevel(), 2);
+    net::set_state_poll_interval(0);
+    for (int i = 0; i < 200; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(server->paths().size(), 2u) << "off again";
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(passive_deals_test, a_login_answer_with_deals_reports_the_readable_ones) 
     ASSERT_NE(deals[0].dealer.get(), nullptr);
     EXPECT_EQ(deals[0].dealer->getNickname(), "<Vic>");
     EXPECT_EQ(deals[1].deal, (velmora2::passive_deal_terms{"BUYING", 1, 4, 20}));
-    auto lab = velmora2::ProfileDatabase().get(12);
+    auto lab = velmora2::ProfileDatabase().get("12");
     ASSERT_TRUE(lab);
     EXPECT_FALSE(lab->isPlayer());
     EXPECT_EQ(lab->getLevel(), 4);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/service.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "engine/widgets/button.hpp"
 #include "engine/widgets/properties.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/ui_loader.hpp"
@@ -165,10 +167,35 @@ TEST_F(native_widgets_test, a_card_answers_back_while_an_editor_is_open) {
     EXPECT_FALSE(card->deal_editor_shown());
 }
 
+TEST_F(native_widgets_test, the_pager_takes_touches_only_on_its_page_and_strip) {
+    auto root = std::make_shared<engine::widget>();
+    root->set_size(1, 1);
+    auto below = std::make_shared<engine::button>();
+    below->set_origin(0, 0.1);
+    below->set_size(1, 0.2);
+    root->add_child(below);
+    auto pager = std::make_shared<native::commodities_widget>();
+    pager->set_size(1, 1);
+    root->add_child(pager);
+    // Without a page only the tab strip at its bottom is the pager's.
+    EXPECT_EQ(root->touch_target({0.5, 0.2}), below.get());
+    EXPECT_EQ(root->touch_target({0.5, 0.99}), pager.get());
+    EXPECT_EQ(root->touch_target({0.5, 0.5}), nullptr);
+    // With a page the page's rectangle is too; the room above it still lets touches through.
+    auto card = std::make_shared<native::commodities_card>();
+    pager->addCommodityTab(card);
+    double page_top = card->screen_rect().origin.y;
+    ASSERT_GT(page_top, 0.3);
+    EXPECT_EQ(root->touch_target({0.5, 0.2}), below.get());
+    EXPECT_NE(root->touch_target({0.5, page_top + 0.01}), below.get());
+    EXPECT_NE(root->widget_at({0.5, page_top + 0.01}), nullptr);
+}
+
 TEST_F(native_widgets_test, dropped_loot_runs_its_routine_once_and_timed_effects_end) {
     auto overlay = std::make_shared<native::dealers_overlay>();
     int collected = 0;
-    overlay->dropLoot({"cash", "", {0.5, 0.5}, 1.0, [&] { ++collected; }});
+    overlay->dropLoot({"cash", "", {0.5, 0.5}, 1.0, [&] { ++collected; }, 1, "+5", "Cash", "ui/SFX_Get_Money.wav"});
+    EXPECT_EQ(engine::sounds().heard(), (std::vector<std::string>{"ui/SFX_Get_Money.wav"})) << "it plays as it drops";
     tick(0.5);
     overlay->collectLoot();
     tick(1.0);

@@ -1,6 +1,7 @@
 #include "game/scripts/ui/widgets/dealer.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/picture.hpp"
@@ -14,18 +15,18 @@
 namespace ui::widgets {
 
 bool can_open_chat(std::int64_t profile_id) {
-    auto profile = velmora2::ProfileDatabase().get(profile_id);
+    auto profile = velmora2::ProfileDatabase().get(std::to_string(profile_id));
     return profile.get() != nullptr && profile->isPlayer();
 }
 
 bool open_chat(std::int64_t profile_id) {
     if (!can_open_chat(profile_id)) return false;
-    inbox::show_chat(profile_id);
+    inbox::show_chat(std::to_string(profile_id));
     return true;
 }
 
 std::shared_ptr<engine::container_button> dealer::create(std::int64_t id) {
-    auto profile = velmora2::ProfileDatabase().get(id);
+    auto profile = velmora2::ProfileDatabase().get(std::to_string(id));
     if (!profile) return nullptr;
     auto b = std::make_shared<engine::container_button>();
     b->set_id("dealer");
@@ -41,7 +42,7 @@ std::shared_ptr<engine::container_button> dealer::create(std::int64_t id) {
 
 dealer_details::parts dealer_details::create(std::int64_t id) {
     parts p;
-    auto profile = velmora2::ProfileDatabase().get(id);
+    auto profile = velmora2::ProfileDatabase().get(std::to_string(id));
     p.root = std::make_shared<engine::widget>();
     p.root->set_id("dealer_details");
     auto column = std::make_shared<engine::vertical_layout>();

@@ -25,13 +25,13 @@ protected:
     void SetUp() override {
         dialog_fixture::SetUp();
         start_session();
-        velmora2::ProfileDatabase().add({7, "Vic", 3, "", true});
-        velmora2::ProfileDatabase().add({8, "<b>Lu</b>", 2, "", true});
+        velmora2::ProfileDatabase().add({"7", "Vic", 3, "", true});
+        velmora2::ProfileDatabase().add({"8", "<b>Lu</b>", 2, "", true});
     }
 
     static passive_deal entry(std::int64_t id, std::string type, int item, std::int64_t count, std::int64_t price,
                               std::int64_t dealer = 7) {
-        return {id, velmora2::ProfileDatabase().get(dealer), {std::move(type), item, count, price}};
+        return {id, velmora2::ProfileDatabase().get(std::to_string(dealer)), {std::move(type), item, count, price}};
     }
 
     static std::vector<std::int64_t> ids(const std::vector<passive_deal>& rows) {

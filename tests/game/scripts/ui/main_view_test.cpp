@@ -22,7 +22,7 @@
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
-#include "tests/game/scripts/ui/dialog_fixture.hpp"
+#include "tests/game/scripts/ui/main_view_fixture.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
@@ -30,59 +30,7 @@ namespace {
 using velmora2::xml_node;
 namespace proto = velmora2::native::protocol;
 
-class main_view_test : public velmora_test::dialog_fixture, public velmora_test::native_session {
-protected:
-    void SetUp() override {
-        dialog_fixture::SetUp();
-        util::bootstrap();
-        start_session();
-        network::online_controller().set_default(network::game_online_controller::create());
-    }
-
-    static xml_node courier(int id, int tag, int state, double end_time) {
-        return xml_node::element(std::string(proto::courier),
-                                 {xml_node::leaf(std::string(proto::id), id), xml_node::leaf(std::string(proto::courier_tag), tag),
-                                  xml_node::leaf(std::string(proto::courier_state), state),
-                                  xml_node::leaf(std::string(proto::end_time), end_time)});
-    }
-
-    // Logs in a player of that level with that gold and heat points (price 0.2 gold a point).
-    void log_in_player(int level = 1, std::int64_t gold = 10, double heat_points = 0) {
-        auto player = player_node("p1", "Rook", level, 0, 500, gold);
-        player.children.push_back(xml_node::element(
-            std::string(proto::couriers),
-            {courier(1, 4, 1, start_time + 60), courier(2, 6, 0, 0)}));
-        auto leaf = [](std::string_view name, double v) { return xml_node::leaf(std::string(name), v); };
-        player.children.push_back(xml_node::element(
-            std::string(proto::police_exposure),
-            {leaf(proto::exposure_points, heat_points), leaf(proto::exposure_max_points, 100.0),
-             leaf(proto::exposure_cooldown_rate, 0.0), leaf(proto::exposure_time, start_time),
-             leaf(proto::exposure_price_per_point, 0.2)}));
-        log_in({xml_node::leaf(std::string(proto::session), "s-1"), xml_node::leaf(std::string(proto::server_time), start_time),
-                player});
-    }
-
-    void build(bool init = true) {
-        view = ui::core::view::builder<ui::main_view>().build();
-        stack = ui::core::stacked_window::builder(view).build();
-        ui::core::view_controller().set_root_view(*stack);
-        velmora2::window_frame().stack = stack;
-        velmora2::window_frame().main_view = view;
-        if (init) {
-            view->init({});
-            view->moved_to_foreground();
-        }
-    }
-
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        for (const auto& r : engine::sounds().played()) out.push_back(r.id);
-        return out;
-    }
-
-    std::shared_ptr<ui::main_view> view;
-    std::shared_ptr<ui::core::stacked_window> stack;
-};
+class main_view_test : public velmora_test::main_view_fixture {};
 
 TEST_F(main_view_test, init_ends_in_market_mode_with_the_lock_invariant) {
     log_in_player();

@@ -20,15 +20,15 @@ protected:
         dialog_fixture::SetUp();
         start_session();
         auto& db = velmora2::ProfileDatabase();
-        db.add({11, "Vic", 3, "http://pics/vic", true});
-        db.add({12, "Lab Joe", 2, "", false});
-        for (std::int64_t id = 20; id < 26; ++id) db.add({id, "D" + std::to_string(id), 1, "", true});
+        db.add({"11", "Vic", 3, "http://pics/vic", true});
+        db.add({"12", "Lab Joe", 2, "", false});
+        for (std::int64_t id = 20; id < 26; ++id) db.add({std::to_string(id), "D" + std::to_string(id), 1, "", true});
     }
 
     static std::vector<std::string> chats_opened() {
         std::vector<std::string> out;
         for (const auto& s : ui::opened_screens())
-            if (s.rfind("ui.inbox chat", 0) == 0) out.push_back(s);
+            if (s.rfind("ui.inbox messages chat", 0) == 0) out.push_back(s);
         return out;
     }
 };
@@ -47,12 +47,12 @@ TEST_F(dealer_test, chat_opens_only_for_a_known_real_player) {
     EXPECT_FALSE(has_modal_views());
     auto real = ui::widgets::dealer_details::create(11);
     real.button->click();
-    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox chat 11"}));
+    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox messages chat 11"}));
     ASSERT_TRUE(has_modal_views());
     auto inbox = std::dynamic_pointer_cast<ui::inbox>(modal_views().back());
     ASSERT_NE(inbox, nullptr);
     EXPECT_EQ(inbox->tab, "messages");
-    EXPECT_EQ(inbox->chat_partner, 11);
+    EXPECT_EQ(inbox->chat_partner, "11");
 }
 
 TEST_F(dealer_test, dealer_button_and_details_show_the_profile) {
@@ -72,7 +72,7 @@ TEST_F(dealer_test, dealer_button_and_details_show_the_profile) {
     EXPECT_EQ(d.level_badge->count(), 3);
     EXPECT_EQ(d.level_name->text(), velmora2::StringsDatabase().get(velmora2::LevelsDatabase().get(3)->getNameKey()));
     EXPECT_GE(d.button->preferred_size().x, ui::widgets::dealer_details::min_width);
-    velmora2::ProfileDatabase().add({13, "Far", 999, "", true});
+    velmora2::ProfileDatabase().add({"13", "Far", 999, "", true});
     EXPECT_EQ(ui::widgets::dealer_details::create(13).level_name->text(), "");
 }
 
@@ -111,7 +111,7 @@ TEST_F(dealer_test, dealer_list_is_framed_at_half_the_screen_and_scrolls) {
     many->update(1.0);
 
     many->ui.dealers[2]->click();
-    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox chat 22"}));
+    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox messages chat 22"}));
     EXPECT_EQ(closed, 1);
 }
 
