@@ -22,7 +22,7 @@ public:
     const std::string& text() const { return text_; }
     void set_text_style(engine::text_style_ptr style);
     const engine::text_style_ptr& text_style() const { return style_; }
-    // The spec's names for the caption and the price; a whole-number price shows as its digits.
+    // The game's own names for the caption and the price; a whole-number price shows as its digits.
     void setText(std::string text) { set_text(std::move(text)); }
     void setPrice(std::string price) { set_price(std::move(price)); }
     void setPrice(std::int64_t price) { set_price(std::to_string(price)); }
