@@ -43,6 +43,12 @@ std::shared_ptr<engine::text_label> label(std::string id, std::string style, std
     return l;
 }
 
+engine::widget_ptr hspacer() {
+    auto spacer = std::make_shared<engine::widget>();
+    spacer->set_hsize_policy(engine::size_policy::maximum);
+    return spacer;
+}
+
 std::shared_ptr<engine::picture> icon(std::string id, std::string texture) {
     auto p = std::make_shared<engine::picture>();
     p->set_id(std::move(id));

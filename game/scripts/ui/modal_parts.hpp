@@ -29,6 +29,8 @@ std::shared_ptr<engine::picture> separator(std::string id);
 std::shared_ptr<engine::frame> light_box(std::string id);
 std::shared_ptr<engine::text_label> label(std::string id, std::string style, std::string text, bool wrap = false);
 std::shared_ptr<engine::picture> icon(std::string id, std::string texture);
+// A widget that takes the free width of a row (maximum horizontal size policy).
+engine::widget_ptr hspacer();
 // A price button with a state texture, a label (style `button_regular`), a currency icon and a
 // price text.
 std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std::string texture, std::string text,

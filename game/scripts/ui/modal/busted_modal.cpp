@@ -12,6 +12,7 @@
 #include "game/scripts/social/facebook_sharing.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
@@ -68,18 +69,10 @@ std::string number_text(double n) {
     return buf;
 }
 
+// One-line labels and flexible spacers of the shared modal parts.
+using parts::hspacer;
 std::shared_ptr<engine::text_label> label(std::string id, std::string_view style, std::string text) {
-    auto l = std::make_shared<engine::text_label>();
-    l->set_id(std::move(id));
-    l->set_text_style(text_styles().get(style).build());
-    l->set_text(std::move(text));
-    return l;
-}
-
-engine::widget_ptr hspacer() {
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    return spacer;
+    return parts::label(std::move(id), std::string(style), std::move(text));
 }
 
 std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std::string_view texture,

@@ -10,6 +10,7 @@
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 
@@ -36,18 +37,10 @@ int pick(int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(*s.engine);
 }
 
+// One-line labels and flexible spacers of the shared modal parts.
+using parts::hspacer;
 std::shared_ptr<engine::text_label> label(std::string id, std::string_view style, std::string text) {
-    auto l = std::make_shared<engine::text_label>();
-    l->set_id(std::move(id));
-    l->set_text_style(text_styles().get(style).build());
-    l->set_text(std::move(text));
-    return l;
-}
-
-engine::widget_ptr hspacer() {
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    return spacer;
+    return parts::label(std::move(id), std::string(style), std::move(text));
 }
 
 }  // namespace
