@@ -96,6 +96,8 @@ inline constexpr std::string_view deal_action_ditch = "DITCH";
 inline constexpr std::string_view completion_cost = "completionCost";
 
 inline constexpr int boost_type_item_delivery = 2;  // `id` the item's id
+// A runner's deal: <request><type>1</type><gold/><id/></request>, `id` the courier id.
+inline constexpr int boost_type_courier = 1;
 
 // Item bodies, each answered with the player: buy <item_id/><price/> (the cash price the player
 // agreed to); sell <item_id/><price/> (the sell price the player agreed to); equip
