@@ -117,7 +117,8 @@ tap_decision decide_deal_tap(double now, const velmora2::Courier& courier, const
         d.free = eval_cash_amount_to_collect(player, courier.getMoney(), false, now);
         d.collected = d.free.cash + d.free.bonus;
         d.ditch_amount = d.premium.cash + d.premium.bonus - d.collected;
-        d.action = d.collected == 0 ? tap_action::rent_vault : tap_action::collect_cash;
+        // A runner without cash has nothing to rent room for: it is collected (freed) at once.
+        d.action = d.collected == 0 && d.ditch_amount > 0 ? tap_action::rent_vault : tap_action::collect_cash;
         return d;
     }
     if (d.boost_price <= player.getGold()) {
