@@ -20,6 +20,8 @@
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
+#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
@@ -37,6 +39,8 @@ constexpr double state_poll_seconds = 5;
 // How far east the scripted session walks: more than one map tile at the game's zoom.
 constexpr double walk_east_degrees = 0.03;
 constexpr std::string_view location_setting = "app.location";
+// Long enough for a runner's trip (world.json "runs"/"trip_seconds") and the next state poll.
+constexpr double collect_after_seconds = 130;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -322,6 +326,19 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         c.execute("tap btn_show_map");
         c.execute("tap btn_market");
         step("market opened where the player stands");
+        // A runner goes to a shop of the tile and back; its pin is tapped on the map, and the
+        // deal is collected with its drops.
+        if (const auto& shops = velmora2::ShopsNetwork().getShops(); !shops.empty() &&
+            server->send_runner(1, velmora2::CourierStatePurchasing, shops.front().id).empty()) {
+            console::advance(collect_after_seconds);
+            c.execute("tap btn_show_map");
+            if (auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view))
+                view->dealers_overlay->DealSelected.notify(1);
+            console::advance(1);
+            step("a finished deal tapped on the map");
+            settle_network(5);
+            step("its drops collected");
+        }
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }

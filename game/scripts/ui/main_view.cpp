@@ -90,7 +90,10 @@ main_view_hooks_record::main_view_hooks_record()
       }),
       window_stack([] { return velmora2::window_frame().stack; }),
       build_cards(&ui::build_cards),
-      refresh_cards(&ui::refresh_cards) {}
+      refresh_cards(&ui::refresh_cards),
+      deal_selected([](int id) {
+          if (auto v = std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view)) v->on_deal_selected(id);
+      }) {}
 
 main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
 
