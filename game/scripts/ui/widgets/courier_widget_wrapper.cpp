@@ -52,7 +52,9 @@ std::string load_icon(const velmora2::Courier& c) {
     return std::string(courier_widget_wrapper::cash_icon);
 }
 
-// TEMP until the courier's progress and boost price land.
+// The native runner does not answer its progress or its boost price yet; until it does, a
+// deal reads as not started before its end time and complete from then on, and its boost is
+// offered at no price. These two are the only places that ask.
 double progress_at(const velmora2::Courier& c, double t) { return t >= c.getEndTime() ? 1.0 : 0.0; }
 std::int64_t boost_price_at(const velmora2::Courier&, double) { return 0; }
 
