@@ -20,6 +20,8 @@
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
@@ -322,6 +324,13 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         c.execute("tap btn_show_map");
         c.execute("tap btn_market");
         step("market opened where the player stands");
+        // The status panel's runners counter opens the runners list; Back closes it.
+        if (auto panel = velmora2::window_frame().status_panel; panel && panel->ui.couriers_more) {
+            engine::views().tap(panel->ui.couriers_more->screen_rect().center());
+            console::advance(settle_seconds);
+            step("runners list");
+            c.execute("back");
+        }
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }
