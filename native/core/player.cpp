@@ -76,6 +76,110 @@ int PoliceExposure::getHeatLevel(double heat_value) {
 }
 
 
+std::int64_t courier_boost_price(std::int64_t full_price, double progress) {
+    if (full_price <= 0 || !(progress < 1)) return 0;
+    double left = 1 - std::max(0.0, progress);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(static_cast<double>(full_price) * left - 1e-9)));
+}
+
+double Courier::getProgressValue(double time) const {
+    if (time >= record_.end_time) return 1;
+    double span = record_.end_time - record_.start_time;
+    if (record_.start_time <= 0 || !(span > 0)) return 0;
+    return std::clamp((time - record_.start_time) / span, 0.0, 1.0);
+}
+
+void Courier::setItemsAmount(std::int64_t amount) {
+    record_.items_amount = std::max<std::int64_t>(0, amount);
+    edited();
+}
+
+void Courier::setMoney(double cash) {
+    record_.money = cash > 0 ? cash : 0;
+    edited();
+}
+
+void Courier::setRespectPoints(std::int64_t points) {
+    record_.respect_points = std::max<std::int64_t>(0, points);
+    edited();
+}
+
+void Courier::setFamePoints(std::int64_t points) {
+    record_.fame_points = std::max<std::int64_t>(0, points);
+    edited();
+}
+
+void Courier::edited() {
+    if (owner_) owner_->courier_edited(record_);
+}
+
+player::~player() {
+    for (auto& c : couriers_) c->owner_ = nullptr;
+}
+
+void player::courier_edited(const courier_record& r) {
+    for (auto& c : state_.couriers)
+        if (c.id == r.id) c = r;
+}
+
+holder<Courier> player::getCourier(int courier_id) const {
+    for (const auto& c : couriers_)
+        if (c->getId() == courier_id) return holder<Courier>(c);
+    return nullptr;
+}
+
+void player::rebuild_couriers() {
+    for (auto& c : couriers_) c->owner_ = nullptr;
+    couriers_.clear();
+    for (const auto& c : state_.couriers) {
+        auto courier = std::make_shared<Courier>(c);
+        courier->owner_ = this;
+        couriers_.push_back(std::move(courier));
+    }
+}
+
+void player::addItemsToStorage(int commodity_id, std::int64_t amount) {
+    if (amount <= 0) return;
+    auto it = std::find_if(state_.storages.begin(), state_.storages.end(),
+                           [&](const storage_record& r) { return r.commodity_id == commodity_id; });
+    if (it == state_.storages.end()) it = state_.storages.insert(state_.storages.end(), storage_record{commodity_id, 0, 0});
+    it->usage += amount;
+    storages_.clear();
+    for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
+    stats_changed_.notify();
+}
+
+void player::addMoney(double cash) {
+    if (!(cash > 0) || !std::isfinite(cash)) return;
+    state_.money += static_cast<std::int64_t>(std::floor(cash));
+    stats_changed_.notify();
+}
+
+void player::releaseCourier(int courier_id) {
+    for (auto& c : state_.couriers) {
+        if (c.id != courier_id) continue;
+        courier_record freed;
+        freed.id = c.id;
+        freed.tag = c.tag;
+        c = freed;
+        rebuild_couriers();
+        stats_changed_.notify();
+        courier_state_changed_.notify();
+        return;
+    }
+}
+
+void player::boostCourier(int courier_id) {
+    for (auto& c : state_.couriers) {
+        if (c.id != courier_id || c.state == CourierStateNotOccupied) continue;
+        c.end_time = std::min(c.end_time, server_time());
+        for (auto& obj : couriers_)
+            if (obj->getId() == courier_id) obj->record_.end_time = c.end_time;
+        stats_changed_.notify();
+        return;
+    }
+}
+
 int player::getBusyCouriersCount() const {
     return static_cast<int>(std::count_if(couriers_.begin(), couriers_.end(), [](const auto& c) { return c->isBusy(); }));
 }
@@ -117,8 +221,7 @@ BonusPtr player::getBonus(std::string_view type) const {
 }
 
 void player::rebuild() {
-    couriers_.clear();
-    for (const auto& c : state_.couriers) couriers_.push_back(std::make_shared<const Courier>(c));
+    rebuild_couriers();
     pending_skills_.clear();
     for (const auto& p : state_.pending_skills)
         pending_skills_.push_back(PendingSkillPtr(std::make_shared<const PendingSkill>(p)));

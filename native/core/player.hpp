@@ -48,8 +48,20 @@ struct courier_record {
     double money = 0;
     // Where the runner's deal takes it (the dealer's place); none while idle.
     std::optional<geo_point> deal_location{};
+    // What the deal earns beside its load, given when it is collected.
+    std::int64_t respect_points = 0;
+    std::int64_t fame_points = 0;
+    // When the deal began (its progress runs from here to `end_time`; 0 when the server gave no
+    // start) and the gold that would finish it right at that start (`courier_boost_price`).
+    double start_time = 0;
+    std::int64_t boost_price = 0;
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
+
+// The gold that finishes a runner's deal at `progress` (0 to 1): the full price times the share
+// of the way left, rounded up, so never 0 before the end; 0 once the deal has ended (progress 1)
+// or when it has no price. The server charges the same figure.
+std::int64_t courier_boost_price(std::int64_t full_price, double progress);
 
 // One running multiplier of a boost: `value` is the factor (0.5 for a boost of half again),
 // in force from `start_time` until `end_time` (server seconds, end excluded).
@@ -189,7 +201,12 @@ public:
 };
 using ProfilePtr = holder<Profile>;
 
-// A hired runner.
+class player;
+
+// A hired runner. Readers get it as `CourierPtr`; the player's `getCourier` gives it editable
+// for the local changes a collection makes before the server confirms them (the next server
+// state replaces them). An edit reaches the player's state while the player still holds this
+// runner object; a runner object the player has replaced since only changes itself.
 class Courier {
 public:
     explicit Courier(courier_record r) : record_(std::move(r)) {}
@@ -206,9 +223,28 @@ public:
     double getMoney() const { return record_.money; }
     // Where the runner's deal takes it; none while idle (or when the server gave no place).
     const std::optional<geo_point>& getDealLocation() const { return record_.deal_location; }
+    std::int64_t getRespectPoints() const { return record_.respect_points; }
+    std::int64_t getFamePoints() const { return record_.fame_points; }
+    double getStartTime() const { return record_.start_time; }
+    // How far the deal has come at server time `time`: 0 to 1, 1 from the end time on (a deal
+    // without a start is at 0 until its end).
+    double getProgressValue(double time) const;
+    // The gold that finishes the deal now at that progress (`courier_boost_price`).
+    std::int64_t getBoostPrice(double progress) const { return courier_boost_price(record_.boost_price, progress); }
+    const courier_record& record() const { return record_; }
+
+    // Local edits (negative amounts are taken as 0).
+    void setItemsAmount(std::int64_t amount);
+    void setMoney(double cash);
+    void setRespectPoints(std::int64_t points);
+    void setFamePoints(std::int64_t points);
 
 private:
+    friend class player;
+    void edited();
+
     courier_record record_;
+    player* owner_ = nullptr;  // the player holding this object, until it replaces it
 };
 using CourierPtr = holder<const Courier>;
 
@@ -311,6 +347,9 @@ std::int64_t police_reset_price(double points, double price_per_point);
 class player final : public Profile {
 public:
     explicit player(player_state state) : state_(std::move(state)) { rebuild(); }
+    ~player() override;
+    player(const player&) = delete;
+    player& operator=(const player&) = delete;
 
     const std::string& id() const override { return state_.id; }
     const std::string& getNickname() const override { return state_.nickname; }
@@ -333,6 +372,8 @@ public:
     CourierPtr getCourierAt(int index) const;
     // The first runner not on a deal, or nothing while every one is busy (or none is hired).
     CourierPtr getFirstFreeCourier() const;
+    // The runner of an id, editable (`Courier`'s local edits), or nothing.
+    holder<Courier> getCourier(int courier_id) const;
     // The owned level id of a skill, 0 when none is owned.
     int getSkillLevel(int skill_id) const;
     // The crew levels in delivery, in the server's order (indexed from 0).
@@ -408,6 +449,18 @@ public:
     // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.
     std::int64_t getRentPrice(const Courier& courier) const;
 
+    // Local changes of a collection, shown before the server confirms them (the next server
+    // state replaces them); each runs the stats-changed signal. Goods go into a commodity's
+    // storage whatever its room (a storage the server gave no figures for starts at capacity
+    // 0); cash goes into the vault whatever its capacity, its whole part only (the server keeps
+    // whole cash); `releaseCourier` frees a runner (no load, no deal) and also runs the
+    // courier-state signal; `boostCourier` ends a runner's deal now, so its boost price is 0.
+    // Negative amounts and unknown runners are ignored.
+    void addItemsToStorage(int commodity_id, std::int64_t amount);
+    void addMoney(double cash);
+    void releaseCourier(int courier_id);
+    void boostCourier(int courier_id);
+
     void lockUpdates();
     void unlockUpdates();
     int lock_count() const { return locks_; }
@@ -430,6 +483,10 @@ private:
     void take(player_state state);
     // The objects the getters hand out, made again from the state at every change.
     void rebuild();
+    void rebuild_couriers();
+    friend class Courier;
+    // A runner's local edit, written into the state.
+    void courier_edited(const courier_record& r);
 
     player_state state_;
     std::optional<player_state> held_;
@@ -438,7 +495,7 @@ private:
     native_signal_source<> courier_state_changed_;
     native_signal_source<> equipment_changed_;
     int icon_cache_checks_ = 0;
-    std::vector<std::shared_ptr<const Courier>> couriers_;
+    std::vector<std::shared_ptr<Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;
     std::vector<PendingSkillPtr> pending_skills_;
     std::vector<CommodityStoragePtr> storages_;

@@ -34,6 +34,17 @@ online_request premium_complete_deal_request(int courier_id, std::int64_t comple
     return r;
 }
 
+online_request boost_courier_request(int courier_id, std::int64_t gold, std::function<void(const xml_node&)> on_completed) {
+    online_request r;
+    r.url = std::string(proto::boost_path);
+    r.body = xml_node::element(std::string(proto::request_root),
+                               {xml_node::leaf(std::string(proto::boost_type), proto::boost_type_courier),
+                                xml_node::leaf(std::string(proto::boost_gold), gold),
+                                xml_node::leaf(std::string(proto::boost_id), courier_id)});
+    r.on_completed = std::move(on_completed);
+    return r;
+}
+
 void complete_deal(int courier_id, std::string_view action, std::function<void(bool success)> callback) {
     auto r = complete_deal_request(courier_id, action, nullptr);
     attach_outcome(r, "complete deal", std::move(callback));

@@ -10,6 +10,11 @@
 //   "/api/premiumCompleteDeal.do": <request><courier><id>n</id><completionCost>gold
 //   </completionCost></courier></request>.
 //
+// - `boost_courier_request(courier id, gold)`: finishes a runner's deal now for the boost price
+//   the player agreed to (the server charges its own price and refuses an agreed one below
+//   it, or too little gold). Body on "/api/boost.do": <request><type>1</type><gold>g</gold>
+//   <id>n</id></request>.
+//
 // The `_request` forms give the records for a request controller (`send_async`), which carry
 // no server-error handler: a refusal goes the core's general way. The named functions queue
 // the record with the core and call back exactly once per answer: true when done, false when
@@ -33,6 +38,8 @@ inline constexpr std::string_view deal_action_ditch = native::protocol::deal_act
 online_request complete_deal_request(int courier_id, std::string_view action, std::function<void(const xml_node&)> on_completed);
 online_request premium_complete_deal_request(int courier_id, std::int64_t completion_cost,
                                              std::function<void(const xml_node&)> on_completed);
+
+online_request boost_courier_request(int courier_id, std::int64_t gold, std::function<void(const xml_node&)> on_completed);
 
 void complete_deal(int courier_id, std::string_view action, std::function<void(bool success)> callback);
 void premium_complete_deal(int courier_id, std::int64_t completion_cost, std::function<void(bool success)> callback);

@@ -1,5 +1,6 @@
 #include "native/network/network.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -140,6 +141,11 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
                 r.items_amount = integer(c, "couriers/courier", proto::courier_items_amount);
                 r.money = number(c, "couriers/courier", proto::money);
             }
+            // What a deal earns beside its load, and its boost terms; each part is optional.
+            if (c.child(proto::respect_points)) r.respect_points = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::respect_points));
+            if (c.child(proto::courier_fame)) r.fame_points = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::courier_fame));
+            if (c.child(proto::start_time)) r.start_time = number(c, "couriers/courier", proto::start_time);
+            if (c.child(proto::courier_boost_price)) r.boost_price = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::courier_boost_price));
             if (c.child(proto::latitude) || c.child(proto::longitude))
                 r.deal_location = geo_point{number(c, "couriers/courier", proto::latitude),
                                             number(c, "couriers/courier", proto::longitude)};

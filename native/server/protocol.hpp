@@ -96,6 +96,8 @@ inline constexpr std::string_view deal_action_ditch = "DITCH";
 inline constexpr std::string_view completion_cost = "completionCost";
 
 inline constexpr int boost_type_item_delivery = 2;  // `id` the item's id
+// A runner's deal: <request><type>1</type><gold/><id/></request>, `id` the courier id.
+inline constexpr int boost_type_courier = 1;
 
 // Item bodies, each answered with the player: buy <item_id/><price/> (the cash price the player
 // agreed to); sell <item_id/><price/> (the sell price the player agreed to); equip
@@ -137,7 +139,9 @@ inline constexpr std::string_view price = "price";
 //       </pending_skill>...</pending_skills>                           crew levels in delivery
 //   <tile><zoom/><x/><y/><country/><place/></tile>                     the player's map tile
 //   <location><latitude/><longitude/></location>                       the player's place
-// A courier on a deal may also carry <latitude/><longitude/>: where the deal takes it.
+// A courier on a deal may also carry <latitude/><longitude/>: where the deal takes it; and,
+// each optional, <respect_points/> and <fame/> that the deal earns, <start_time/> of the deal
+// and <boost_price/>: the gold that finishes it right at its start.
 //   <storages><storage><commodity_id/><usage/><capacity/></storage>...</storages>
 //                                                    the storage of each commodity
 inline constexpr std::string_view storages = "storages";
@@ -150,6 +154,8 @@ inline constexpr std::string_view courier_state = "state";
 inline constexpr std::string_view end_time = "end_time";
 inline constexpr std::string_view courier_commodity_id = "commodity_id";
 inline constexpr std::string_view courier_items_amount = "items_amount";
+inline constexpr std::string_view courier_fame = "fame";
+inline constexpr std::string_view courier_boost_price = "boost_price";
 inline constexpr std::string_view start_time = "start_time";
 inline constexpr std::string_view skills = "skills";
 inline constexpr std::string_view skill = "skill";

@@ -87,7 +87,10 @@ main_view_hooks_record::main_view_hooks_record()
           const auto& panel = velmora2::window_frame().status_panel;
           return panel ? panel->size.y : 0.0;
       }),
-      window_stack([] { return velmora2::window_frame().stack; }) {}
+      window_stack([] { return velmora2::window_frame().stack; }),
+      deal_selected([](int id) {
+          if (auto v = std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view)) v->on_deal_selected(id);
+      }) {}
 
 main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
 

@@ -89,7 +89,8 @@ struct main_view_hooks_record {
     std::function<void(main_view&)> show_quests;            // step 7
     // The first step of every stats change: each card's own prices and storage.
     std::function<void(main_view&)> refresh_cards;
-    std::function<void(int)> deal_selected;                 // a running deal's pin
+    // A running deal's pin; starts pointed at `on_deal_selected` of the frame's main screen.
+    std::function<void(int)> deal_selected;
     std::function<void(const std::string&)> quest_selected;
 
     // --- the screens the openers show (placeholders until their features land) ---
@@ -198,6 +199,10 @@ public:
     // The status panel's new-item marks on the crew and equipment buttons.
     void set_crew_new_items_count(int count) override;
     void set_equipment_new_items_count(int count) override;
+
+    // --- deal collection and boost on the map (main_view_collect.cpp) ---
+    // A tap on a runner's pin (the overlay's DealSelected, through the `deal_selected` hook).
+    void on_deal_selected(int id);
 
     // --- fields ---
     struct ui_record {

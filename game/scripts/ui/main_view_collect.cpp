@@ -1,0 +1,261 @@
+// The main screen's collection of a runner's deal from the map: a tap on the runner's pin
+// collects goods or cash (with loot drops), opens the rent storage or vault dialogue, boosts a
+// running deal for gold or opens the gold prompt (deal_collection.hpp decides which).
+//
+// The player is changed locally while holds on its server updates are taken: one for the pin
+// animation (released at the end of the last one), one per pending request (released when it
+// completes, and also when the server refuses it, so that the updates never stay held: the
+// refusal then goes on to the general handling), and one per loot drop (released when the drop
+// is collected). Every release runs at most once, on the player object the hold was taken on.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/ui/deal_collection.hpp"
+#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "native/core/server_time.hpp"
+#include "native/network/complete_deal.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view sound_loot = "ui/SFX_Loot.wav";
+constexpr std::string_view sound_get_money = "ui/SFX_Get_Money.wav";
+constexpr std::string_view sound_boost = "ui/SFX_Premium_Purchase.wav";
+
+void play(std::string_view sound) { engine::sounds().play(sound); }
+
+using release_fn = std::function<void()>;
+
+// Takes one hold on the player's updates; the routine answered releases it, once.
+release_fn take_hold(const velmora2::player_ptr& player) {
+    if (!player) return [] {};
+    player->lockUpdates();
+    return [player = player.shared(), done = std::make_shared<bool>(false)] {
+        if (*done) return;
+        *done = true;
+        player->unlockUpdates();
+    };
+}
+
+// Sends a collection or boost request under its own hold: completion and refusal both release
+// it; the refusal answers false, so that the request controller's general handling runs.
+void send_held(velmora2::online_request r, const velmora2::player_ptr& player) {
+    auto release = take_hold(player);
+    r.on_completed = [release](const velmora2::xml_node&) { release(); };
+    r.on_server_error = [release](const velmora2::request_error&) {
+        release();
+        return false;
+    };
+    network::online_controller().send_async(std::move(r));
+}
+
+// What one tap works on.
+struct tap_context {
+    std::weak_ptr<main_view> view;
+    velmora2::player_ptr player;
+    double now = 0;
+};
+
+// A loot entry whose collection credits, releases the drop's hold (taken when it falls) and
+// then runs `after`.
+struct held_entry {
+    std::shared_ptr<release_fn> release = std::make_shared<release_fn>();
+    loot_entry entry(double amount, std::function<void()> credit, std::function<void()> after = {}) const {
+        return {amount, [release = release, credit = std::move(credit), after = std::move(after)] {
+                    if (credit) credit();
+                    if (*release) (*release)();
+                    if (after) after();
+                }};
+    }
+};
+
+// Drops the record's items, each under a hold of its own, then plays the pin's end.
+void drop_and_finish(const std::shared_ptr<main_view>& view, const velmora2::player_ptr& player, int courier_id,
+                     std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> drops, bool freed) {
+    auto pin_release = take_hold(player);
+    std::weak_ptr<main_view> weak = view;
+    view->dealers_overlay->dealScaleAnimation(courier_id, 1.2, [weak, player, courier_id, drops = std::move(drops), freed, pin_release] {
+        auto v = weak.lock();
+        if (!v) return pin_release();
+        for (const auto& [item, slot] : drops) {
+            *slot = take_hold(player);
+            v->dealers_overlay->dropLoot(item.loot());
+        }
+        if (freed) {
+            v->dealers_overlay->dealScaleAnimation(courier_id, 0.1, [player, courier_id, pin_release] {
+                player->releaseCourier(courier_id);
+                pin_release();
+            });
+            return;
+        }
+        std::weak_ptr<main_view> weak2 = v;
+        v->dealers_overlay->dealScaleAnimation(courier_id, 0.7, [weak2, courier_id, pin_release] {
+            auto again = weak2.lock();
+            if (!again) return pin_release();
+            again->dealers_overlay->dealScaleAnimation(courier_id, 1.0, pin_release);
+        });
+    });
+}
+
+// Respect, its boost bonus and (for a freed runner) fame; the courier's points are cleared.
+void add_respect_and_fame(loot_record& loot, std::vector<std::shared_ptr<release_fn>>& slots, velmora2::Courier& courier,
+                          const velmora2::player_ptr& player, const std::shared_ptr<levelup_check>& check, bool freed) {
+    const std::int64_t rp = courier.getRespectPoints();
+    if (rp > 0) {
+        auto check_after = [check] { check->check(); };
+        held_entry e;
+        slots.push_back(e.release);
+        loot.rp = e.entry(static_cast<double>(rp), [player, rp] { player->addRespectPoints(rp); }, check_after);
+        if (auto bonus = eval_bonus(*player, static_cast<double>(rp), main_view_assets::respect_boost)) {
+            held_entry b;
+            slots.push_back(b.release);
+            loot.rp_bonus = b.entry(static_cast<double>(*bonus), [player, add = *bonus] { player->addRespectPoints(add); }, check_after);
+        }
+        courier.setRespectPoints(0);
+    }
+    if (!freed) return;
+    const std::int64_t fame = courier.getFamePoints();
+    if (fame > 0) {
+        held_entry e;
+        slots.push_back(e.release);
+        loot.fame = e.entry(static_cast<double>(fame), {});
+        courier.setFamePoints(0);
+    }
+}
+
+// The drops of a record paired with the hold slots of their entries, in the drops' order.
+std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> paired_drops(const loot_record& loot,
+                                                                           const std::shared_ptr<release_fn>& cash,
+                                                                           const std::shared_ptr<release_fn>& cash_bonus,
+                                                                           const std::shared_ptr<release_fn>& commodity,
+                                                                           const std::vector<std::shared_ptr<release_fn>>& rest) {
+    // get_map_drop_items keeps the order cash, cash bonus, commodity, respect, respect bonus, fame.
+    std::vector<std::shared_ptr<release_fn>> order;
+    if (loot.cash) order.push_back(cash);
+    if (loot.cash_bonus) order.push_back(cash_bonus);
+    if (loot.commodity) order.push_back(commodity);
+    for (const auto& r : rest) order.push_back(r);
+    auto items = get_map_drop_items(loot);
+    std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> out;
+    for (std::size_t i = 0; i < items.size() && i < order.size(); ++i) out.emplace_back(std::move(items[i]), order[i]);
+    return out;
+}
+
+void collect_items(const tap_context& ctx, velmora2::holder<velmora2::Courier> courier, std::string_view action, bool premium,
+                   std::int64_t rent_price) {
+    auto view = ctx.view.lock();
+    auto player = ctx.player;
+    if (!view || !player || !courier) return;
+    const int id = courier->getId();
+    const bool goods = courier->getState() == velmora2::CourierStatePurchasing;
+    const bool take_load = premium || action == velmora2::network::deal_action_collect;
+    play(goods ? sound_loot : sound_get_money);
+
+    loot_record loot;
+    loot.pos = view->dealers_overlay->getDealLootEmmiterPos(id);
+    bool freed = true;
+    held_entry cash_e, bonus_e, goods_e;
+    if (take_load && goods) {
+        const std::int64_t carried = courier->getItemsAmount();
+        const std::int64_t take = premium ? carried : std::min(player->getStorage(courier->getCommodityId())->getAvailable(), carried);
+        commodity_loot_entry c;
+        static_cast<loot_entry&>(c) = goods_e.entry(static_cast<double>(take), {});
+        c.id = courier->getCommodityId();
+        loot.commodity = c;
+        freed = take == carried;
+        player->addItemsToStorage(courier->getCommodityId(), take);
+        courier->setItemsAmount(carried - take);
+    } else if (take_load) {
+        const double carried = courier->getMoney();
+        auto split = eval_cash_amount_to_collect(*player, carried, premium, ctx.now);
+        loot.cash = cash_e.entry(split.cash, [player, cash = split.cash] { player->addMoney(cash); });
+        if (split.bonus > 0) loot.cash_bonus = bonus_e.entry(split.bonus, [player, bonus = split.bonus] { player->addMoney(bonus); });
+        freed = split.cash >= carried;
+        courier->setMoney(freed ? 0 : carried - split.cash);
+    }
+    auto check = std::make_shared<levelup_check>(check_levelup_routine(view, player));
+    std::vector<std::shared_ptr<release_fn>> rest;
+    add_respect_and_fame(loot, rest, *courier, player, check, freed);
+
+    drop_and_finish(view, player, id, paired_drops(loot, cash_e.release, bonus_e.release, goods_e.release, rest), freed);
+    send_held(premium ? velmora2::network::premium_complete_deal_request(id, rent_price, nullptr)
+                      : velmora2::network::complete_deal_request(id, action, nullptr),
+              player);
+}
+
+void boost_courier(const tap_context& ctx, const velmora2::holder<velmora2::Courier>& courier, std::int64_t price) {
+    auto view = ctx.view.lock();
+    if (!view || !ctx.player || !courier) return;
+    play(sound_boost);
+    const int id = courier->getId();
+    ctx.player->boostCourier(id);
+    ctx.player->removeGold(price);
+    auto release = take_hold(ctx.player);
+    view->dealers_overlay->dealBoosted(id);
+    auto r = velmora2::network::boost_courier_request(id, price, nullptr);
+    r.on_completed = [release](const velmora2::xml_node&) { release(); };
+    r.on_server_error = [release](const velmora2::request_error&) {
+        release();
+        return false;
+    };
+    network::online_controller().send_async(std::move(r));
+}
+
+// The map's side of the rent and vault dialogues.
+collection_dialogue_steps_ptr map_steps(const tap_context& ctx) {
+    auto steps = std::make_shared<collection_dialogue_steps>();
+    steps->collect = [ctx](const velmora2::CourierPtr& c, std::string_view action) {
+        if (c && ctx.player) collect_items(ctx, ctx.player->getCourier(c->getId()), action, false, 0);
+    };
+    steps->premium_collect = [ctx](const velmora2::CourierPtr& c, std::int64_t price) {
+        if (c && ctx.player) collect_items(ctx, ctx.player->getCourier(c->getId()), {}, true, price);
+    };
+    steps->notice_sound = true;
+    return steps;
+}
+
+}  // namespace
+
+void main_view::on_deal_selected(int id) {
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return;
+    tap_context ctx{std::static_pointer_cast<main_view>(shared_from_this()), player, velmora2::server_time()};
+    auto courier = player->getCourier(id);
+    if (!courier) {
+        engine::logs().error("main screen: a deal pin of an unknown runner " + std::to_string(id));
+        return;
+    }
+    // Drops still lying on the map are collected first: their credits count for this tap's room.
+    dealers_overlay->collectLoot();
+    const auto decision = decide_deal_tap(ctx.now, *courier, *player);
+    switch (decision.action) {
+        case tap_action::none:
+            return;
+        case tap_action::collect_goods:
+        case tap_action::collect_cash:
+            return collect_items(ctx, courier, velmora2::network::deal_action_collect, false, 0);
+        case tap_action::rent_storage:
+            show_rent_storage_dialogue(map_steps(ctx), player->getStorage(courier->getCommodityId()), courier);
+            return;
+        case tap_action::rent_vault:
+            show_rent_vault_dialogue(map_steps(ctx), courier, ctx.now, vault_level(*player), decision.ditch_amount, decision.collected);
+            return;
+        case tap_action::boost:
+            play(main_view_assets::sound_click);
+            return boost_courier(ctx, courier, decision.boost_price);
+        case tap_action::gold_short:
+            play(main_view_assets::sound_cash_out);
+            if (auto& h = main_view_hooks().show_not_enough_gold) h(decision.missing_gold);
+            else not_enough_gold::show(static_cast<double>(decision.missing_gold));
+            return;
+    }
+}
+
+}  // namespace ui
