@@ -176,6 +176,7 @@ void player::boostCourier(int courier_id) {
         for (auto& obj : couriers_)
             if (obj->getId() == courier_id) obj->record_.end_time = c.end_time;
         stats_changed_.notify();
+        courier_state_changed_.notify();
         return;
     }
 }

@@ -453,8 +453,8 @@ public:
     // state replaces them); each runs the stats-changed signal. Goods go into a commodity's
     // storage whatever its room (a storage the server gave no figures for starts at capacity
     // 0); cash goes into the vault whatever its capacity, its whole part only (the server keeps
-    // whole cash); `releaseCourier` frees a runner (no load, no deal) and also runs the
-    // courier-state signal; `boostCourier` ends a runner's deal now, so its boost price is 0.
+    // whole cash); `releaseCourier` frees a runner (no load, no deal) and `boostCourier` ends a
+    // runner's deal now, so its boost price is 0; both also run the courier-state signal.
     // Negative amounts and unknown runners are ignored.
     void addItemsToStorage(int commodity_id, std::int64_t amount);
     void addMoney(double cash);

@@ -230,6 +230,4 @@ couriers::levelup_check couriers::check_levelup_routine(const std::shared_ptr<co
     return levelup_check(list, player.getLevel());
 }
 
-void couriers::collect(row&) {}
-
 }  // namespace ui

@@ -75,7 +75,7 @@ public:
 
     // The row handler: Hire with `as_hire`, else the row's Boost or Collect.
     void on_row(row& r, bool as_hire);
-    // Collects, rents, ditches or boosts the row's deal by the tap's rules.
+    // Collects, rents, ditches or boosts the row's deal by the tap's rules (couriers_collect.cpp).
     void collect(row& r);
     // Closes the list and pushes the crew screen, unless it is on top of the window stack.
     void hire();
@@ -102,6 +102,8 @@ public:
         // Any rise over the remembered level closes the list and shows the level-up screen.
         void check();
         int level() const { return level_; }
+        // The list to close: a gold prompt's restore opens a new one for the same collection.
+        void set_list(std::weak_ptr<couriers> list) { list_ = std::move(list); }
 
     private:
         std::weak_ptr<couriers> list_;

@@ -52,12 +52,6 @@ std::string load_icon(const velmora2::Courier& c) {
     return std::string(courier_widget_wrapper::cash_icon);
 }
 
-// The native runner does not answer its progress or its boost price yet; until it does, a
-// deal reads as not started before its end time and complete from then on, and its boost is
-// offered at no price. These two are the only places that ask.
-double progress_at(const velmora2::Courier& c, double t) { return t >= c.getEndTime() ? 1.0 : 0.0; }
-std::int64_t boost_price_at(const velmora2::Courier&, double) { return 0; }
-
 void remove_children(engine::widget& area) {
     auto children = area.children();
     for (const auto& child : children) area.remove_child(*child);
@@ -188,7 +182,7 @@ void courier_widget_wrapper::set_state(state_code new_state) {
             b->setCurrencyIcon(std::string(gold_icon));
             b->set_text_style(text_styles().get("button_regular").build());
             b->setText(msg.lookup("KEY_COURIER_BOOST"));
-            b->setPrice(boost_price_at(*courier, progress_at(*courier, now)));
+            b->setPrice(courier->getBoostPrice(courier->getProgressValue(now)));
             now_button = b;
             add_button(b, false);
             break;
@@ -242,7 +236,7 @@ void courier_widget_wrapper::build_delivery(double time, bool full) {
         return;
     }
     const double left = std::max(0.0, courier->getEndTime() - time);
-    delivery_progress->bar->set_value(progress_at(*courier, time));
+    delivery_progress->bar->set_value(courier->getProgressValue(time));
     delivery_progress->bar->set_text(left <= 0 ? engine::messages().lookup("KEY_COURIER_DONE")
                                                : format::duration_string(left));
 }
@@ -264,11 +258,11 @@ void courier_widget_wrapper::update(double server_time) {
     if (!ribbon_placed_) place_ribbon();
     if (state != STATE_DELIVERY) return;
     if (auto now = current_courier()) courier = now;
-    const double progress = progress_at(*courier, server_time);
+    const double progress = courier->getProgressValue(server_time);
     const double left = std::max(0.0, courier->getEndTime() - server_time);
     delivery_progress->bar->set_value(progress);
     delivery_progress->bar->set_text(left <= 0 ? engine::messages().lookup("KEY_COURIER_DONE") : format::duration_string(left));
-    if (now_button) now_button->setPrice(boost_price_at(*courier, progress));
+    if (now_button) now_button->setPrice(courier->getBoostPrice(progress));
     if (progress == 1.0) set_state(STATE_COMPLETE);
 }
 
