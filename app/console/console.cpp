@@ -20,6 +20,9 @@
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/couriers.hpp"
+#include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
@@ -39,6 +42,8 @@ constexpr double state_poll_seconds = 5;
 // How far east the scripted session walks: more than one map tile at the game's zoom.
 constexpr double walk_east_degrees = 0.03;
 constexpr std::string_view location_setting = "app.location";
+// Long enough for a runner's trip (world.json "runs"/"trip_seconds") and the next state poll.
+constexpr double collect_after_seconds = 130;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -324,11 +329,36 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         c.execute("tap btn_show_map");
         c.execute("tap btn_market");
         step("market opened where the player stands");
-        // The status panel's runners counter opens the runners list; Back closes it.
+        // A runner goes to a shop of the tile and back; its pin is tapped on the map, and the
+        // deal is collected with its drops.
+        if (const auto& shops = velmora2::ShopsNetwork().getShops(); !shops.empty() &&
+            server->send_runner(1, velmora2::CourierStatePurchasing, shops.front().id).empty()) {
+            console::advance(collect_after_seconds);
+            c.execute("tap btn_show_map");
+            if (auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view))
+                view->dealers_overlay->DealSelected.notify(1);
+            console::advance(1);
+            step("a finished deal tapped on the map");
+            settle_network(5);
+            step("its drops collected");
+        }
+        // The status panel's runners counter opens the runners list; a second runner back from
+        // its trip is collected from its row there, and Back closes the list.
         if (auto panel = velmora2::window_frame().status_panel; panel && panel->ui.couriers_more) {
+            const auto& shops = velmora2::ShopsNetwork().getShops();
+            const bool sent =
+                !shops.empty() && server->send_runner(2, velmora2::CourierStateSelling, shops.front().id).empty();
+            if (sent) console::advance(collect_after_seconds);
             engine::views().tap(panel->ui.couriers_more->screen_rect().center());
             console::advance(settle_seconds);
             step("runners list");
+            auto modals = ui::core::view_controller().modal_views();
+            auto list = modals.empty() ? nullptr : std::dynamic_pointer_cast<ui::couriers>(modals.back());
+            if (sent && list && list->courier_wrappers.size() > 1 && list->courier_wrappers[1]->ui.button) {
+                engine::views().tap(list->courier_wrappers[1]->ui.button->screen_rect().center());
+                settle_network(5);
+                step("a finished deal collected from the runners list");
+            }
             c.execute("back");
         }
         out << "== log\n";

@@ -76,6 +76,19 @@ int PoliceExposure::getHeatLevel(double heat_value) {
 }
 
 
+collected_cash collectable_cash(double carried, double room, double m) {
+    constexpr double tolerance = 1e-9;  // rounding noise of real arithmetic must not cost a unit
+    auto whole = [](double v) { return std::floor(v + tolerance); };
+    if (!(carried > 0)) return {};
+    if (!(m > 0) || !std::isfinite(m)) m = 0;
+    room = std::max(0.0, room);
+    const double total = carried + carried * m;
+    if (room + tolerance >= total) return {carried, whole(carried * m)};
+    double cash = std::min(whole(room / (m + 1)), whole(carried));
+    while (cash > 0 && cash + whole(cash * m) > room + tolerance) cash -= 1;
+    return {cash, whole(cash * m)};
+}
+
 std::int64_t courier_boost_price(std::int64_t full_price, double progress) {
     if (full_price <= 0 || !(progress < 1)) return 0;
     double left = 1 - std::max(0.0, progress);
@@ -176,7 +189,6 @@ void player::boostCourier(int courier_id) {
         for (auto& obj : couriers_)
             if (obj->getId() == courier_id) obj->record_.end_time = c.end_time;
         stats_changed_.notify();
-        courier_state_changed_.notify();
         return;
     }
 }

@@ -58,6 +58,17 @@ struct courier_record {
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
+// The cash of a returning runner that a vault with `room` free units takes in under a cash boost
+// factor `m` (taken as 0 when not above 0), with the boost's bonus: everything when carried +
+// carried x m fits (bonus floor(carried x m)); otherwise cash = floor(min(room, total) / (m +
+// 1)) and bonus = floor(cash x m), never more than the room together. The client's collection
+// and the server share it.
+struct collected_cash {
+    double cash = 0;
+    double bonus = 0;
+};
+collected_cash collectable_cash(double carried, double room, double m);
+
 // The gold that finishes a runner's deal at `progress` (0 to 1): the full price times the share
 // of the way left, rounded up, so never 0 before the end; 0 once the deal has ended (progress 1)
 // or when it has no price. The server charges the same figure.
@@ -453,8 +464,8 @@ public:
     // state replaces them); each runs the stats-changed signal. Goods go into a commodity's
     // storage whatever its room (a storage the server gave no figures for starts at capacity
     // 0); cash goes into the vault whatever its capacity, its whole part only (the server keeps
-    // whole cash); `releaseCourier` frees a runner (no load, no deal) and `boostCourier` ends a
-    // runner's deal now, so its boost price is 0; both also run the courier-state signal.
+    // whole cash); `releaseCourier` frees a runner (no load, no deal) and also runs the
+    // courier-state signal; `boostCourier` ends a runner's deal now, so its boost price is 0.
     // Negative amounts and unknown runners are ignored.
     void addItemsToStorage(int commodity_id, std::int64_t amount);
     void addMoney(double cash);

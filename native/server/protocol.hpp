@@ -145,6 +145,7 @@ inline constexpr std::string_view price = "price";
 //   <storages><storage><commodity_id/><usage/><capacity/></storage>...</storages>
 //                                                    the storage of each commodity
 inline constexpr std::string_view storages = "storages";
+inline constexpr std::string_view storage = "storage";
 inline constexpr std::string_view storage_usage = "usage";
 inline constexpr std::string_view storage_capacity = "capacity";
 inline constexpr std::string_view couriers = "couriers";

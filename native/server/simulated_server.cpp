@@ -342,6 +342,11 @@ std::string simulated_server::send_runner(int slot, CourierState kind, const std
         auto r = world_rules::plan_run(rules_, seed_ ^ static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull, kind, now(), d.shop);
         util::value entry = world_rules::stored(r);
         entry["tag"] = static_cast<std::int64_t>((slot - 1) % 8 + 1);
+        const auto& runs = rules_.get("runs");
+        entry["respect"] = runs.get("respect").integer_or(0);
+        entry["fame"] = runs.get("fame").integer_or(0);
+        entry["boost_gold"] = static_cast<std::int64_t>(
+            std::ceil((r.end - r.start) / 60.0 * runs.get("boost_gold_per_minute").number_or(0) - 1e-9));
         couriers.as_table().set(key, std::move(entry));
         save();
         return {};
@@ -637,6 +642,7 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
     if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
     const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
     if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
+    if (t_v == proto::boost_type_courier) return boost_courier(*player, pid_v, agreed_v);
     if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
     for (auto& [key, e] : entries(pending_list(*player))) {
         if (e->get("id").integer_or(0) != pid_v) continue;
@@ -757,44 +763,103 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
         action = a && a->type ? *a->type : std::string();
         if (action != proto::deal_action_ditch && action != proto::deal_action_collect)
             return refusal(proto::error_bad_request, "completedeal needs the action COLLECT or DITCH");
-        if (action == proto::deal_action_collect)
-            return refusal(proto::error_bad_request, "collecting a load as far as it fits is not served");
     }
 
     auto& couriers = (*player)["couriers"];
     if (!couriers.is_table()) couriers = util::value::make_table();
     const std::string key = std::to_string(*id);
-    const util::value* deal = couriers.as_table().find(key);
-    if (!deal || deal->get("state").integer_or(0) == CourierStateNotOccupied || deal->get("end_time").number_or(0) > now())
+    util::value* deal = couriers.as_table().find(key);
+    const double t = now();
+    if (!deal || deal->get("state").integer_or(0) == CourierStateNotOccupied || deal->get("end_time").number_or(0) > t)
         return refusal(proto::error_no_deal, "runner " + key + " has no finished deal");
 
+    const bool goods = deal->get("state").integer_or(0) == CourierStatePurchasing;
+    const std::int64_t items = deal->get("items").integer_or(0);
+    const double cash = std::max(0.0, deal->get("money").number_or(0));
+    const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
+    auto& storage = (*player)["storage"];
+    if (!storage.is_table()) storage = util::value::make_table();
+    const double m = cash_boost_at(*player, t);
+    bool freed = true;
     if (premium) {
-        const bool goods = deal->get("state").integer_or(0) == CourierStatePurchasing;
-        const std::int64_t items = deal->get("items").integer_or(0);
-        const double cash = deal->get("money").number_or(0);
         std::int64_t price = 0;
         if (goods) {
             price = storage_rent_price(items);
         } else {
             auto conversion = GoldConversionDatabase().get(static_cast<int>(owned_level(*player, "WALLET")));
             double coeff = conversion ? conversion->getRentPriceCoeff() : 0;
-            price = static_cast<std::int64_t>(std::ceil(cash * coeff - 1e-9));
+            price = static_cast<std::int64_t>(std::ceil((cash + cash * m) * coeff - 1e-9));
         }
         if (price > *agreed) return refusal(proto::error_price_changed, "the rent costs " + std::to_string(price) + " gold");
         if (price > player->get("gold").integer_or(0)) return refusal(proto::error_not_enough_gold, "not enough gold");
         (*player)["gold"] = player->get("gold").integer_or(0) - price;
+        if (goods) storage.as_table().set(commodity, storage.get(commodity).integer_or(0) + items);
+        else (*player)["money"] = player->get("money").integer_or(0) + static_cast<std::int64_t>(std::floor(cash + cash * m + 1e-9));
+    } else if (action == proto::deal_action_collect) {
+        // As far as the room goes; the rest stays on the runner for a later collection.
         if (goods) {
-            auto& storage = (*player)["storage"];
-            if (!storage.is_table()) storage = util::value::make_table();
-            const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
-            storage.as_table().set(commodity, storage.get(commodity).integer_or(0) + items);
+            const std::int64_t used = storage.get(commodity).integer_or(0);
+            const std::int64_t take = std::clamp<std::int64_t>(storage_capacity() - used, 0, items);
+            storage.as_table().set(commodity, used + take);
+            (*deal)["items"] = items - take;
+            freed = take == items;
         } else {
-            (*player)["money"] = player->get("money").integer_or(0) + static_cast<std::int64_t>(std::floor(cash));
+            const std::int64_t held = player->get("money").integer_or(0);
+            auto split = collectable_cash(cash, static_cast<double>(wallet_capacity(*player) - held), m);
+            (*player)["money"] = held + static_cast<std::int64_t>(split.cash + split.bonus);
+            (*deal)["money"] = cash - split.cash;
+            freed = split.cash >= cash;
         }
     }
-    couriers.as_table().erase(key);
+    // The deal's respect comes with every collection, its fame with the one that frees the runner.
+    std::int64_t rp = player->get("respect_points").integer_or(0) + deal->get("respect").integer_or(0);
+    (*player)["respect_points"] = rp;
+    (*player)["level"] = std::max<std::int64_t>(player->get("level").integer_or(1), level_for_points(rp));
+    (*deal)["respect"] = 0;
+    if (freed) {
+        (*player)["fame"] = player->get("fame").integer_or(0) + deal->get("fame").integer_or(0);
+        couriers.as_table().erase(key);
+    }
     save();
     return player_reply(*player);
+}
+
+double simulated_server::cash_boost_at(const util::value& player, double t) const {
+    double m = 0;
+    const util::value& mods = player.get("boosts").get("CashBoostBonus");
+    if (!mods.is_table()) return 0;
+    for (const auto& [key, mod] : mods.as_table())
+        if (mod.get("start_time").number_or(0) <= t && t < mod.get("end_time").number_or(0))
+            m = std::max(m, mod.get("value").number_or(0));
+    return m;
+}
+
+std::int64_t simulated_server::storage_capacity() const { return rules_.get("storage").get("capacity").integer_or(100); }
+
+xml_node simulated_server::boost_courier(util::value& player, std::int64_t courier_id, std::int64_t agreed_gold) {
+    auto& couriers = player["couriers"];
+    util::value* deal = couriers.is_table() ? couriers.as_table().find(std::to_string(courier_id)) : nullptr;
+    const double t = now();
+    if (!deal || deal->get("state").integer_or(0) == CourierStateNotOccupied)
+        return refusal(proto::error_no_deal, "runner " + std::to_string(courier_id) + " is on no deal");
+    const double end = deal->get("end_time").number_or(0);
+    if (end <= t) return player_reply(player);  // already finished: nothing to pay
+    const double start = deal->get("start").number_or(end);
+    const double progress = end > start ? std::clamp((t - start) / (end - start), 0.0, 1.0) : 0.0;
+    const std::int64_t price = courier_boost_price(deal->get("boost_gold").integer_or(0), progress);
+    if (agreed_gold < price) return refusal(proto::error_price_changed, "the boost costs " + std::to_string(price) + " gold");
+    const std::int64_t have = player.get("gold").integer_or(0);
+    if (have < price) return refusal(proto::error_not_enough_gold, "not enough gold");
+    player["gold"] = have - price;
+    (*deal)["end_time"] = t;
+    // A chase that has not begun yet no longer happens: the runner is home.
+    if (deal->get("chase_at").number_or(t + 1) > t) {
+        deal->as_table().erase("chase_at");
+        deal->as_table().erase("chase_end");
+        deal->as_table().erase("busted");
+    }
+    save();
+    return player_reply(player);
 }
 
 util::value simulated_server::fresh_player(const std::string& id, const std::string& nickname) const {
@@ -858,7 +923,11 @@ xml_node simulated_server::player_node(const util::value& p) const {
             leaf(proto::end_time, deal.get("end_time").number_or(0)),
             leaf(proto::courier_commodity_id, deal.get("commodity_id").integer_or(0)),
             leaf(proto::courier_items_amount, deal.get("items").integer_or(0)),
-            leaf(proto::money, deal.get("money").number_or(0))};
+            leaf(proto::money, deal.get("money").number_or(0)),
+            leaf(proto::respect_points, deal.get("respect").integer_or(0)),
+            leaf(proto::courier_fame, deal.get("fame").integer_or(0)),
+            leaf(proto::start_time, deal.get("start").number_or(0)),
+            leaf(proto::courier_boost_price, deal.get("boost_gold").integer_or(0))};
         if (run) {
             fields.push_back(leaf(proto::latitude, run->where.latitude));
             fields.push_back(leaf(proto::longitude, run->where.longitude));
@@ -890,6 +959,12 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
     for (auto& part : place) node.children.push_back(std::move(part));
     for (auto& n : items) node.children.push_back(std::move(n));
+    std::vector<xml_node> storages;
+    for (int c = 1, n = static_cast<int>(CommoditiesDatabase().size()); c <= n; ++c)
+        storages.push_back(el(proto::storage, {leaf(proto::courier_commodity_id, c),
+                                               leaf(proto::storage_usage, p.get("storage").get(std::to_string(c)).integer_or(0)),
+                                               leaf(proto::storage_capacity, storage_capacity())}));
+    node.children.push_back(el(proto::storages, std::move(storages)));
     return node;
 }
 

@@ -42,14 +42,22 @@
 // - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
 //   now (heat cools at the police rules' rate); refused when that price is above the agreed
 //   one (`error_price_changed`) or above the gold (`error_not_enough_gold`).
-// - "/api/completedeal.do" with the action "DITCH": drops a finished runner's load and frees
-//   it; "/api/premiumCompleteDeal.do": takes a finished runner's whole load in (goods into
-//   storage, cash into the vault beyond its capacity) for the server's rent (goods: the storage
-//   rent of the units; cash: the cash times the WALLET level's rent coefficient, rounded up),
-//   refused like the heat reset. A runner without a finished deal is refused with
-//   `protocol::error_no_deal`. The action "COLLECT" is refused (`error_bad_request`): taking a
-//   load in as far as it fits needs the storage rules of the collection, which this server
-//   does not keep yet.
+// - "/api/completedeal.do" with the action "COLLECT": takes a finished runner's load in as far
+//   as it fits (goods up to the storage's room, world.json "storage"/"capacity" a commodity;
+//   cash by the free split of `collectable_cash` against the vault's room under the account's
+//   cash boost), the rest staying on the runner; with "DITCH": drops the load. Either way the
+//   deal's respect is credited (the rank follows it), and its fame once the runner is freed (no
+//   rest). "/api/premiumCompleteDeal.do": takes a finished runner's whole load in (goods into
+//   storage, cash and its boost bonus into the vault beyond its capacity) for the server's rent
+//   (goods: the storage rent of the units; cash: the cash with its bonus times the WALLET
+//   level's rent coefficient, rounded up), refused like the heat reset, and credits respect and
+//   fame. A runner without a finished deal is refused with `protocol::error_no_deal`.
+// - "/api/boost.do" type 1: finishes a runner's deal now for the server's boost price
+//   (`courier_boost_price` of the trip's price at its progress now; a trip's price is world.json
+//   "runs"/"boost_gold_per_minute" of its length, rounded up); an agreed gold below it is refused
+//   (`error_price_changed`), too little gold too (`error_not_enough_gold`); a chase that has not
+//   begun is called off. A trip also earns "runs"/"respect" and "runs"/"fame". Every answer's
+//   player carries the storages of all commodities.
 //
 // Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
 // commodity_id, items, money, tag); runners without one are idle. A runner `send_runner` sent
@@ -156,6 +164,12 @@ private:
     xml_node share_reward(const std::string& account, const xml_node& body);
     xml_node fill_wallet(const std::string& account, const xml_node& body);
     xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
+    // "/api/boost.do" type 1: finishes a runner's deal now.
+    xml_node boost_courier(util::value& player, std::int64_t courier_id, std::int64_t agreed_gold);
+    // The factor of the account's running cash boost at `t` (its "boosts"), 0 without one.
+    double cash_boost_at(const util::value& player, double t) const;
+    // The room of every commodity's storage (world.json "storage"/"capacity", 100 when absent).
+    std::int64_t storage_capacity() const;
     double heat_at(const util::value& player, double t) const;
     xml_node buy_upgrade(const std::string& account, const xml_node& body);
     xml_node boost(const std::string& account, const xml_node& body);

@@ -8,7 +8,8 @@
 //   nothing is left on it (otherwise only its respect is cleared; its fame waits for the
 //   collection that frees it).
 // - Premium collect: the whole load for the rent price, the cash with its whole boost bonus.
-// - Boost: the deal ends now for the gold; the row turns to Collect on the courier-state signal.
+// - Boost: the deal ends now for the gold; the row turns to Collect when its next update reads
+//   the progress as 1.0 (or sooner, when the courier-state signal reports the runner).
 //
 // Each named request takes one hold on the player's updates, released in its callback whatever
 // the answer, so the server's next state cannot overwrite the local edits before it has seen

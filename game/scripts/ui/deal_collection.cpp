@@ -25,8 +25,6 @@ constexpr std::string_view cash_out_sound = "ui/SFX_Cash_Out.wav";
 // Rounding noise of real arithmetic that must not cost a unit.
 constexpr double tolerance = 1e-9;
 
-double whole(double v) { return std::floor(v + tolerance); }
-
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
 const velmora2::ModifierBonus* cash_boost_of(const velmora2::player& player) {
@@ -54,15 +52,8 @@ void show_dialogue(const collection_dialogue_steps& steps, const core::view_ptr&
 }  // namespace
 
 cash_split free_cash_split(double carried, double room, double m) {
-    if (!(carried > 0)) return {};
-    if (!(m > 0) || !std::isfinite(m)) m = 0;
-    room = std::max(0.0, room);
-    const double total = carried + carried * m;
-    if (room + tolerance >= total) return {carried, whole(carried * m)};
-    double cash = std::min(whole(room / (m + 1)), whole(carried));
-    // Real arithmetic may round a hair up: never give more than the room.
-    while (cash > 0 && cash + whole(cash * m) > room + tolerance) cash -= 1;
-    return {cash, whole(cash * m)};
+    auto c = velmora2::collectable_cash(carried, room, m);
+    return {c.cash, c.bonus};
 }
 
 double cash_boost_modifier(const velmora2::player& player, double now) {
@@ -126,7 +117,8 @@ tap_decision decide_deal_tap(double now, const velmora2::Courier& courier, const
         d.free = eval_cash_amount_to_collect(player, courier.getMoney(), false, now);
         d.collected = d.free.cash + d.free.bonus;
         d.ditch_amount = d.premium.cash + d.premium.bonus - d.collected;
-        d.action = d.collected == 0 ? tap_action::rent_vault : tap_action::collect_cash;
+        // A runner without cash has nothing to rent room for: it is collected (freed) at once.
+        d.action = d.collected == 0 && d.ditch_amount > 0 ? tap_action::rent_vault : tap_action::collect_cash;
         return d;
     }
     if (d.boost_price <= player.getGold()) {

@@ -13,7 +13,8 @@
 // - The decision of a tap, a pure function of (now, courier, player): a deal counts as
 //   finished when its end time is reached or its boost price is 0; a finished goods deal is
 //   collected, or asks for rent when its storage has no room; a finished cash deal is
-//   collected, or opens the vault dialogue when the free split takes nothing; a running deal
+//   collected, or opens the vault dialogue when the free split takes nothing of some cash (a
+//   runner without cash is collected, so no dialogue offers room for nothing); a running deal
 //   is boosted when the player has the gold (the price equal to the gold included), and
 //   otherwise the gold prompt opens with the missing gold, which is then always above 0.
 // - The rent storage and vault dialogues, opened with the caller's differences

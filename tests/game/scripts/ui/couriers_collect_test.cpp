@@ -231,7 +231,7 @@ TEST_F(couriers_collect_test, cash_goes_into_the_vault_at_once_by_the_free_split
     }
 }
 
-TEST_F(couriers_collect_test, a_boost_takes_the_gold_and_the_row_turns_to_collect_at_once) {
+TEST_F(couriers_collect_test, a_boost_takes_the_gold_and_the_row_turns_to_collect_on_its_next_update) {
     edit([](velmora2::player_state& s) { s.gold = 5; });  // exactly the price
     runner(CourierStateSelling, start_time + 100, 50, 0);
     open();
@@ -239,8 +239,10 @@ TEST_F(couriers_collect_test, a_boost_takes_the_gold_and_the_row_turns_to_collec
     press(proto::boost_path);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Premium_Purchase.wav"})) << "no click before it";
     EXPECT_EQ(me().getGold(), 0);
-    EXPECT_EQ(first().state, row::STATE_COMPLETE);
     EXPECT_EQ(me().lock_count(), 1);
+    // The deal has ended: the row's next update reads it so.
+    frames(1);
+    EXPECT_EQ(first().state, row::STATE_COMPLETE);
     EXPECT_TRUE(list->valid());
     run_network();
     EXPECT_EQ(me().lock_count(), 0);

@@ -132,6 +132,7 @@ TEST_F(deal_collection_test, a_tap_decides_from_the_time_the_runner_and_the_play
         // A price of 0 before the end time counts as finished: never a prompt for 0 or less.
         {"running without a price", CourierStateSelling, t + 100, 0, 5, 50, 0, tap_action::collect_cash, 0},
         {"chased runner brings cash", velmora2::CourierStateChased, t - 1, 10, 0, 50, 40, tap_action::collect_cash, 0},
+        {"no cash to rent room for", CourierStateSelling, t - 1, 10, 5, 0, 40, tap_action::collect_cash, 0},
         {"idle", velmora2::CourierStateNotOccupied, 0, 0, 5, 0, 40, tap_action::none, 0},
     };
     for (const auto& r : rows) {

@@ -1,0 +1,120 @@
+// A runner's deal progress and boost price, the local edits of a collection (written into the
+// player's state while the player holds the runner, harmless on a replaced one), and the
+// runners' earnings and boost terms read from a server answer.
+
+#include <gtest/gtest.h>
+
+#include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
+#include "tests/support/signal_spy.hpp"
+#include "tests/support/session.hpp"
+
+namespace {
+
+using velmora2::xml_node;
+namespace p = velmora2::native::protocol;
+
+TEST(courier_boost_price, falls_with_the_way_left_and_is_0_at_the_end) {
+    struct row {
+        std::int64_t full;
+        double progress;
+        std::int64_t price;
+    };
+    for (auto r : {row{10, 0, 10}, row{10, 0.5, 5}, row{10, 0.51, 5}, row{10, 0.99, 1}, row{10, 1, 0}, row{10, 1.5, 0},
+                   row{0, 0.2, 0}, row{-3, 0.2, 0}, row{10, -1, 10}}) {
+        SCOPED_TRACE(r.progress);
+        EXPECT_EQ(velmora2::courier_boost_price(r.full, r.progress), r.price);
+    }
+}
+
+class courier_edits_test : public velmora_test::session {
+protected:
+    static velmora2::player_state state() {
+        velmora2::player_state s;
+        s.id = "p1";
+        velmora2::courier_record c;
+        c.id = 1;
+        c.state = velmora2::CourierStateSelling;
+        c.start_time = start_time - 50;
+        c.end_time = start_time + 50;
+        c.money = 80;
+        c.respect_points = 7;
+        c.fame_points = 2;
+        c.boost_price = 9;
+        c.tag = 3;
+        s.couriers = {c};
+        s.storages = {{2, 10, 20}};
+        return s;
+    }
+};
+
+TEST_F(courier_edits_test, progress_and_price_follow_the_clock) {
+    velmora2::native::receive_player_state(state());
+    auto c = velmora2::Player_GetInstance()->getCourier(1);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->getProgressValue(start_time), 0.5);
+    EXPECT_EQ(c->getBoostPrice(c->getProgressValue(start_time)), 5);
+    EXPECT_EQ(c->getProgressValue(start_time + 50), 1);
+    EXPECT_EQ(c->getProgressValue(start_time - 100), 0);
+    EXPECT_FALSE(velmora2::Player_GetInstance()->getCourier(2));
+}
+
+TEST_F(courier_edits_test, edits_reach_the_state_and_release_and_boost_tell_the_signals) {
+    velmora2::native::receive_player_state(state());
+    auto pl = velmora2::Player_GetInstance();
+    velmora_test::signal_spy<> stats(pl->getStatsChangedSignalProxy());
+    velmora_test::signal_spy<> runners(pl->getCourierStateChangedSignalProxy());
+    auto c = pl->getCourier(1);
+    c->setMoney(30);
+    c->setRespectPoints(0);
+    c->setFamePoints(-4);
+    EXPECT_EQ(pl->state().couriers[0].money, 30);
+    EXPECT_EQ(pl->state().couriers[0].respect_points, 0);
+    EXPECT_EQ(pl->state().couriers[0].fame_points, 0);
+    pl->addItemsToStorage(2, 15);  // beyond the room: usage above capacity, no room left
+    EXPECT_EQ(pl->getStorage(2)->getUsage(), 25);
+    EXPECT_EQ(pl->getStorage(2)->getAvailable(), 0);
+    pl->addItemsToStorage(5, 3);   // a storage without figures
+    EXPECT_EQ(pl->getStorage(5)->getUsage(), 3);
+    pl->addMoney(12.75);
+    EXPECT_EQ(pl->getMoney(), 12);
+    pl->boostCourier(1);
+    EXPECT_EQ(pl->getCourier(1)->getBoostPrice(pl->getCourier(1)->getProgressValue(velmora2::server_time())), 0);
+    EXPECT_EQ(runners.count(), 0u);
+    pl->releaseCourier(1);
+    EXPECT_EQ(runners.count(), 1u);
+    EXPECT_EQ(stats.count(), 5u);
+    EXPECT_FALSE(pl->getCourier(1)->isBusy());
+    EXPECT_EQ(pl->getCourier(1)->getTag(), 3);
+    // The object released before stays readable, and its edits no longer touch the player.
+    c->setMoney(99);
+    EXPECT_EQ(pl->state().couriers[0].money, 0);
+    pl->releaseCourier(7);  // unknown: nothing
+    EXPECT_EQ(runners.count(), 1u);
+    // A runner object outliving its player changes only itself.
+    velmora2::Player_Destroy();
+    pl = nullptr;
+    c->setMoney(5);
+    EXPECT_EQ(c->getMoney(), 5);
+}
+
+TEST_F(courier_edits_test, a_server_answer_gives_the_runners_earnings_and_boost_terms) {
+    auto reply = login_reply();
+    reply.back().children.push_back(xml_node::element(
+        std::string(p::couriers),
+        {xml_node::element(std::string(p::courier),
+                           {xml_node::leaf(std::string(p::id), 1), xml_node::leaf(std::string(p::courier_tag), 2),
+                            xml_node::leaf(std::string(p::courier_state), 1), xml_node::leaf(std::string(p::end_time), start_time + 60),
+                            xml_node::leaf(std::string(p::respect_points), 12), xml_node::leaf(std::string(p::courier_fame), 3),
+                            xml_node::leaf(std::string(p::start_time), start_time - 60),
+                            xml_node::leaf(std::string(p::courier_boost_price), 8)})}));
+    log_in(reply);
+    auto c = velmora2::Player_GetInstance()->getCourier(1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->getRespectPoints(), 12);
+    EXPECT_EQ(c->getFamePoints(), 3);
+    EXPECT_EQ(c->getStartTime(), start_time - 60);
+    EXPECT_EQ(c->getBoostPrice(c->getProgressValue(start_time)), 4);
+}
+
+}  // namespace
