@@ -469,6 +469,40 @@ TEST_F(couriers_collect_test, a_collection_that_raises_the_level_closes_the_list
     }
 }
 
+TEST_F(couriers_collect_test, a_level_up_after_a_reopened_dialogue_closes_the_new_list) {
+    edit([](velmora2::player_state& s) {
+        s.storages = {{2, 100, 100}};
+        s.gold = 0;
+        s.respect_points = 695;
+    });
+    runner(CourierStatePurchasing, start_time - 1, 0, 45);
+    auto old = open();
+    press();
+    auto m = top<ui::rent_modal>();
+    ASSERT_TRUE(m);
+    m->result = ui::rent_modal::RESULT_RENT;
+    m->finalize();
+    top<ui::not_enough_gold>()->back();
+    auto views = modal_views();
+    ASSERT_EQ(views.size(), 2u);
+    auto again = std::dynamic_pointer_cast<couriers>(views[0]);
+    m = std::dynamic_pointer_cast<ui::rent_modal>(views[1]);
+    ASSERT_TRUE(again && m);
+
+    edit([](velmora2::player_state& s) { s.gold = 5; });
+    server->reply(std::string(proto::premium_complete_deal_path));
+    engine::sounds().clear_record();
+    m->result = ui::rent_modal::RESULT_RENT;
+    m->finalize();
+    EXPECT_EQ(me().getLevel(), 4);
+    EXPECT_FALSE(again->valid());
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Loot.wav", "ui/SFX_LevelUp.wav"}));
+    views = modal_views();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::placeholder::levelup>(views[0]));
+    run_network();
+}
+
 TEST_F(couriers_collect_test, a_refused_request_still_releases_its_hold) {
     runner(CourierStateSelling, start_time - 1, 50, 0);
     server->error(std::string(proto::complete_deal_path), 17, "no deal");
