@@ -20,7 +20,10 @@
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
@@ -338,6 +341,25 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
             step("a finished deal tapped on the map");
             settle_network(5);
             step("its drops collected");
+        }
+        // The status panel's runners counter opens the runners list; a second runner back from
+        // its trip is collected from its row there, and Back closes the list.
+        if (auto panel = velmora2::window_frame().status_panel; panel && panel->ui.couriers_more) {
+            const auto& shops = velmora2::ShopsNetwork().getShops();
+            const bool sent =
+                !shops.empty() && server->send_runner(2, velmora2::CourierStateSelling, shops.front().id).empty();
+            if (sent) console::advance(collect_after_seconds);
+            engine::views().tap(panel->ui.couriers_more->screen_rect().center());
+            console::advance(settle_seconds);
+            step("runners list");
+            auto modals = ui::core::view_controller().modal_views();
+            auto list = modals.empty() ? nullptr : std::dynamic_pointer_cast<ui::couriers>(modals.back());
+            if (sent && list && list->courier_wrappers.size() > 1 && list->courier_wrappers[1]->ui.button) {
+                engine::views().tap(list->courier_wrappers[1]->ui.button->screen_rect().center());
+                settle_network(5);
+                step("a finished deal collected from the runners list");
+            }
+            c.execute("back");
         }
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";

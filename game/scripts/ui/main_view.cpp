@@ -22,6 +22,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
@@ -585,15 +586,15 @@ core::view_ptr main_view::start_switch_to_buying_tutorial() {
 
 void main_view::show_runners_busy() {
     auto& h = main_view_hooks();
-    auto prompt = h.make_runners_busy ? h.make_runners_busy() : core::view::builder<placeholder::runners_busy>().build();
+    core::view_ptr prompt = h.make_runners_busy ? h.make_runners_busy() : runners_busy::create();
     show_closing(prompt, [](core::view& v) {
         auto& hooks = main_view_hooks();
         bool manage = hooks.runners_busy_manage
                           ? hooks.runners_busy_manage(v)
-                          : (dynamic_cast<placeholder::runners_busy*>(&v) && static_cast<placeholder::runners_busy&>(v).result == 0);
+                          : core::result_of<runners_busy>(v) == runners_busy::RESULT_MANAGE;
         if (!manage) return;
         if (hooks.show_runners_list) hooks.show_runners_list();
-        else show_closing_modal(core::view::builder<couriers>().build());
+        else couriers::show();
     });
 }
 

@@ -13,6 +13,7 @@
 #include "game/scripts/network/game_online_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/runners_busy.hpp"
 
 #include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
@@ -233,13 +234,18 @@ TEST_F(main_view_test, each_opener_reaches_its_screen) {
 TEST_F(main_view_test, runners_busy_leads_to_the_runners_list_on_manage) {
     log_in_player();
     build();
-    for (int choice : {1, 0}) {
-        view->show_runners_busy();
-        auto prompt = std::dynamic_pointer_cast<ui::placeholder::runners_busy>(modal_views().back());
-        ASSERT_TRUE(prompt);
-        prompt->choose(choice);
-    }
-    EXPECT_EQ(ui::opened_screens(), (std::vector<std::string>{"ui.runners_busy", "ui.runners_busy", "ui.couriers"}));
+    // Back cancels: the prompt closes and nothing follows.
+    view->show_runners_busy();
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::runners_busy>(modal_views().back()));
+    engine::views().back();
+    EXPECT_FALSE(has_modal_views());
+    // Manage closes the prompt and opens the runners list.
+    view->show_runners_busy();
+    auto prompt = std::dynamic_pointer_cast<ui::runners_busy>(modal_views().back());
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(tap(*prompt->ui.manage));
+    ASSERT_EQ(modal_views().size(), 1u);
+    EXPECT_EQ(modal_views().back()->get_type(), "ui.couriers");
 }
 
 TEST_F(main_view_test, show_levelup_plays_and_shows_the_level) {
