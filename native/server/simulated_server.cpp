@@ -215,6 +215,9 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::sell_item_path) return sell_item(session_account_, *parsed.node);
     if (request.path == proto::equip_item_path) return equip_item(session_account_, *parsed.node);
     if (request.path == proto::unequip_item_path) return unequip_item(session_account_, *parsed.node);
+    if (request.path == proto::buy_path) return trade(session_account_, *parsed.node, true);
+    if (request.path == proto::sell_path) return trade(session_account_, *parsed.node, false);
+    if (request.path == proto::pay_off_path) return pay_off(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -889,6 +892,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
     for (auto& part : place) node.children.push_back(std::move(part));
+    node.children.push_back(storage_node(p));
     for (auto& n : items) node.children.push_back(std::move(n));
     return node;
 }
