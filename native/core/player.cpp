@@ -141,6 +141,18 @@ CommodityStoragePtr player::getStorage(int commodity_id) const {
     return CommodityStoragePtr(std::make_shared<const CommodityStorage>(storage_record{commodity_id, 0, 0}));
 }
 
+double player::getOfferPrice(int commodity_id) const {
+    for (const auto& p : state_.item_prices)
+        if (p.commodity_id == commodity_id) return p.sell_price;
+    return 0;
+}
+
+double player::getOrderPrice(int commodity_id) const {
+    for (const auto& p : state_.item_prices)
+        if (p.commodity_id == commodity_id) return p.purchase_price;
+    return 0;
+}
+
 void player::take(player_state state) {
     bool couriers_changed = state.couriers != state_.couriers;
     bool equipment_changed = state.equipped_items != state_.equipped_items;

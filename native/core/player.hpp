@@ -127,6 +127,15 @@ struct storage_record {
     friend bool operator==(const storage_record&, const storage_record&) = default;
 };
 
+// The player's own shop of one commodity: the unit price at which it sells (offer) and the
+// one at which it buys (order).
+struct item_price_record {
+    int commodity_id = 0;
+    double sell_price = 0;
+    double purchase_price = 0;
+    friend bool operator==(const item_price_record&, const item_price_record&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -151,6 +160,7 @@ struct player_state {
     std::vector<int> owned_items;                        // item ids the player has
     std::map<int, int> equipped_items;                   // slot id -> item id equipped there
     std::vector<storage_record> storages;  // one per commodity the server gave figures for
+    std::vector<item_price_record> item_prices;  // the own shop, one per commodity the server gave
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -403,6 +413,10 @@ public:
     // The storage of a commodity. A commodity the server gave no figures for has a storage
     // with no room (usage 0, capacity 0), so nothing is ever taken in on an unknown storage.
     CommodityStoragePtr getStorage(int commodity_id) const;
+    // The own shop's selling (offer) and buying (order) unit price of a commodity; 0 for a
+    // commodity the server gave no prices for.
+    double getOfferPrice(int commodity_id) const;
+    double getOrderPrice(int commodity_id) const;
 
     // The gold that brings a buying runner's whole load in although its storage is full
     // (`storage_rent_price` of the goods it carries); 0 for a runner without goods.

@@ -187,6 +187,13 @@ std::vector<Commodity> parse_commodities(const util::value& v, std::string& erro
         Commodity c;
         c.id = static_cast<int>(whole_of(e.get("id")));
         c.name_key = whole_of(e.get("name_key"));
+        // Heat points a unit traded adds; optional (0), never negative.
+        const auto& heat = e.get("heat_raise");
+        if (!heat.is_nil() && (!heat.is_number() || !(heat.as_number() >= 0) || !std::isfinite(heat.as_number()))) {
+            error = "commodity entry " + std::to_string(i) + " has a \"heat_raise\" that is no number of 0 or more";
+            return {};
+        }
+        c.heat_raise = heat.number_or(0);
         if (c.id != static_cast<int>(i)) {
             error = "commodity entry " + std::to_string(i) + " has the id " + std::to_string(c.id) + "; ids count from 1";
             return {};

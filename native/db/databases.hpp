@@ -155,9 +155,12 @@ class Commodity {
 public:
     int getId() const { return id; }
     std::int64_t getNameKey() const { return name_key; }
+    // Heat points that one unit traded adds.
+    double getHeatRaise() const { return heat_raise; }
 
     int id = 0;
     std::int64_t name_key = 0;
+    double heat_raise = 0;
 };
 using CommodityPtr = holder<const Commodity>;
 

@@ -9,6 +9,7 @@
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/shops.hpp"
 #include "native/core/world.hpp"
 #include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
@@ -230,6 +231,19 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.storages.push_back(r);
         }
     }
+    if (const xml_node* list = p.child(proto::item_prices)) {
+        for (const auto& c : list->children) {
+            item_price_record r;
+            r.commodity_id = static_cast<int>(integer(c, "item_prices/item_price", proto::shop_item_commodity_id));
+            r.sell_price = number(c, "item_prices/item_price", proto::sell_price);
+            r.purchase_price = number(c, "item_prices/item_price", proto::purchase_price);
+            if (r.sell_price < 0 || r.purchase_price < 0) {
+                if (missing.empty()) missing = r.sell_price < 0 ? "item_prices/item_price/sell_price" : "item_prices/item_price/purchase_price";
+                continue;
+            }
+            st.item_prices.push_back(r);
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);
@@ -313,6 +327,7 @@ void handle_error(entry e, request_error err) {
 // first field that is not there.
 struct world_parts {
     std::optional<std::vector<shop_record>> shops;
+    std::optional<std::vector<shop_row>> market;
     std::vector<profile_record> profiles;
 };
 
@@ -340,6 +355,32 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
             shops.push_back(std::move(r));
         }
         out.shops = std::move(shops);
+    }
+    if (const xml_node* list = root.child(proto::shop_items)) {
+        std::vector<shop_row> rows;
+        constexpr std::string_view part = "shop_items/shop_item";
+        auto whole = [&](const xml_node& n, std::string_view name) {
+            const xml_node* c = need(n, part, name);
+            auto v = c ? c->integer() : std::nullopt;
+            if (c && (!v || *v < 0) && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+            return v.value_or(0);
+        };
+        for (const auto& c : list->children) {
+            shop_row r;
+            r.commodity_id = static_cast<int>(whole(c, proto::shop_item_commodity_id));
+            if (const xml_node* owner = need(c, part, proto::shop_owner)) r.owner_id = owner->text_form();
+            if (const xml_node* real = need(c, part, proto::shop_item_is_player)) r.is_player = real->flag();
+            r.location = {number(c, part, proto::latitude), number(c, part, proto::longitude)};
+            r.duration = number(c, part, proto::shop_item_duration);
+            r.selling_amount = whole(c, proto::selling_amount);
+            r.selling_price = number(c, part, proto::selling_price);
+            r.purchase_amount = whole(c, proto::purchase_amount);
+            r.purchase_price = number(c, part, proto::purchase_price);
+            if ((r.duration < 0 || r.selling_price < 0 || r.purchase_price < 0) && missing.empty())
+                missing = std::string(part) + " with a negative figure";
+            rows.push_back(std::move(r));
+        }
+        out.market = std::move(rows);
     }
     if (const xml_node* list = root.child(proto::profiles)) {
         for (const auto& c : list->children) {
@@ -476,6 +517,7 @@ void handle_reply(entry e, native::wire_reply reply) {
     for (auto& r : world.profiles) ProfileDatabase().add(std::move(r));
     if (player) native::receive_player_state(std::move(*player));
     if (world.shops) ShopsNetwork().replace(std::move(*world.shops));
+    if (world.market) Shops().replace(*world.market);
 
     if (e.is_login) {
         if (e.login_callback) e.login_callback();

@@ -39,6 +39,7 @@ inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
 inline constexpr std::string_view buy_path = "/api/buy.do";
 inline constexpr std::string_view sell_path = "/api/sell.do";
 inline constexpr std::string_view pay_off_path = "/api/payOff.do";
+inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -254,6 +255,29 @@ inline constexpr std::string_view deal_item_id = "item_id";
 inline constexpr std::string_view deal_count = "count";
 inline constexpr std::string_view deal_price = "price";
 
+// The market: optional part of <response> beside <shops>, every dealer's row per commodity at
+// the answer's server time; it replaces the whole market the core knew.
+//   <shop_items><shop_item><commodity_id/><owner/><is_player/><latitude/><longitude/>
+//       <duration/><selling_amount/><selling_price/><purchase_amount/><purchase_price/>
+//   </shop_item>...</shop_items>
+// Own prices, an optional part of <player>: the player's own shop per commodity.
+//   <item_prices><item_price><commodity_id/><sell_price/><purchase_price/></item_price>...
+//   </item_prices>
+// Set item price body: <request><id>commodity</id><purchase_price/><sell_price/></request>;
+//   answered with the player.
+inline constexpr std::string_view shop_items = "shop_items";
+inline constexpr std::string_view shop_item = "shop_item";
+inline constexpr std::string_view shop_item_commodity_id = "commodity_id";
+inline constexpr std::string_view shop_item_is_player = "is_player";
+inline constexpr std::string_view shop_item_duration = "duration";
+inline constexpr std::string_view selling_amount = "selling_amount";
+inline constexpr std::string_view selling_price = "selling_price";
+inline constexpr std::string_view purchase_amount = "purchase_amount";
+inline constexpr std::string_view purchase_price = "purchase_price";
+inline constexpr std::string_view item_prices = "item_prices";
+inline constexpr std::string_view item_price_entry = "item_price";
+inline constexpr std::string_view sell_price = "sell_price";
+
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play
@@ -275,5 +299,7 @@ inline constexpr int error_not_enough_goods = 22;   // a sale of more goods than
 // The deal refusals the game shows to the player.
 inline constexpr int error_deal_conditions_changed = 30;  // the dealer's price or amount is not the one agreed
 inline constexpr int error_shop_not_available = 31;       // no such dealer or shop for the commodity now
+inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
+inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
 
 }  // namespace velmora2::native::protocol

@@ -101,6 +101,7 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     clock_base_ = world_.get("clock").number_or(world_start_time);
     frames_base_ = engine::frames().elapsed();
     seed_ = static_cast<std::uint64_t>(rules_.get("seed").integer_or(1));
+    market_ = market::market_rules::read(rules_.get("market"));
 }
 
 double simulated_server::now() const { return clock_base_ + (engine::frames().elapsed() - frames_base_); }
@@ -204,8 +205,12 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::update_geo_position_path) return update_geo_position(session_account_, *parsed.node);
     if (request.path == proto::get_state_path) {
         const auto* player = world_["accounts"].as_table().find(session_account_);
-        return player ? player_reply(*player) : refusal(proto::error_session_expired, "no such player");
+        if (!player) return refusal(proto::error_session_expired, "no such player");
+        auto reply = player_reply(*player);
+        reply.children.push_back(market_node(session_account_));
+        return reply;
     }
+    if (request.path == proto::set_item_price_path) return set_item_price(session_account_, *parsed.node);
     if (request.path == proto::fill_wallet_path) return fill_wallet(session_account_, *parsed.node);
     if (request.path == proto::reset_heat_path) return reset_heat(session_account_, *parsed.node);
     if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
@@ -315,6 +320,7 @@ void simulated_server::add_tile_world(xml_node& reply, const std::string& accoun
     }
     reply.children.push_back(xml_node::element(std::string(proto::profiles), std::move(profiles)));
     reply.children.push_back(xml_node::element(std::string(proto::shops), std::move(shops)));
+    reply.children.push_back(market_node(account));
 }
 
 xml_node simulated_server::update_geo_position(const std::string& account, const xml_node& body) {
@@ -894,6 +900,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
     for (auto& part : place) node.children.push_back(std::move(part));
     node.children.push_back(storage_node(p));
     for (auto& n : items) node.children.push_back(std::move(n));
+    node.children.push_back(item_prices_node(p));
     return node;
 }
 

@@ -51,6 +51,15 @@
 //   load in as far as it fits needs the storage rules of the collection, which this server
 //   does not keep yet.
 //
+// - The market (simulated_server_market.cpp, rules in native/server/market.hpp): every answer
+//   that carries the shops of the player's tile (the login, "/api/updateGeoPosition.do") and
+//   the state poll ("/api/getState.do") carry the market of that tile at the answer's time
+//   (`<shop_items>`), and every player carries its own prices (`<item_prices>`).
+// - "/api/setItemPrice.do": the player's own selling and buying price of a commodity; refused
+//   with `protocol::error_commodity_locked` for a commodity the player's "ITEM" crew has not
+//   unlocked (commodities 1 to max(2, level + 1)) or the market does not trade, and with
+//   `protocol::error_price_out_of_range` for a price outside the commodity's allowed range.
+//
 // Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
 // commodity_id, items, money, tag); runners without one are idle. A runner `send_runner` sent
 // on a trip has its trip's fields in the same entry, so completing the deal ends the trip.
@@ -116,6 +125,8 @@
 
 #include "engine/core/value.hpp"
 #include "native/db/items.hpp"
+#include "native/core/shops.hpp"
+#include "native/server/market.hpp"
 #include "native/server/server.hpp"
 #include "native/server/simulated_world.hpp"
 #include "native/server/xml.hpp"
@@ -164,6 +175,17 @@ public:
     // of the activity report calls it for the session's account.
     bool take_in_passive_deals(const std::string& account);
 
+    // The shop row of `owner_id` for a commodity as the account sees it at server time `t`:
+    // a dealer of the account's tile (the game's or a real player's); none when the owner
+    // deals in no shop of that tile or the market does not trade the commodity. The deal
+    // requests price and check a buy or sell against it.
+    std::optional<shop_row> shop_row_at(const std::string& account, const std::string& owner_id, int commodity_id,
+                                        double t) const;
+    // Every row of the account's tile at `t`: by dealer in the tile's order, then by commodity.
+    std::vector<shop_row> market_near(const std::string& account, double t) const;
+    // The account of the current session ("" before a login).
+    const std::string& session_account() const { return session_account_; }
+
 private:
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
@@ -210,6 +232,11 @@ private:
     std::shared_ptr<const PlayerStats> stats_of(const util::value& player) const;
     // The player's <storages>: every commodity's units held and capacity.
     xml_node storage_node(const util::value& player) const;
+    // The market (simulated_server_market.cpp).
+    xml_node set_item_price(const std::string& account, const xml_node& body);
+    xml_node market_node(const std::string& account) const;
+    xml_node item_prices_node(const util::value& player) const;
+    shop_row row_of(const world_rules::dealer& d, int commodity_id, double t) const;
     xml_node update_geo_position(const std::string& account, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(util::value& player, std::optional<geo_point> where);
@@ -241,6 +268,7 @@ private:
 
     util::value rules_;  // world.json
     util::value trading_;  // passive_trading.json
+    market::market_rules market_;  // world.json's "market"
     util::value world_;  // accounts, counters, clock
     double clock_base_ = 0;
     double frames_base_ = 0;

@@ -286,8 +286,19 @@ xml_node simulated_server::pay_off(const std::string& account, const xml_node& b
 
 namespace velmora2::native {
 
-std::optional<simulated_server::deal_terms_record> simulated_server::deal_terms(const std::string&, const std::string&, int) const {
-    return std::nullopt;
+std::optional<simulated_server::deal_terms_record> simulated_server::deal_terms(const std::string& account, const std::string& owner_id,
+                                                                               int commodity_id) const {
+    auto row = shop_row_at(account, owner_id, commodity_id, now());
+    if (!row) return std::nullopt;
+    deal_terms_record t;
+    for (const auto& d : dealers_near(account))
+        if (d.profile.id == owner_id) t.shop_id = d.shop.id;
+    t.is_player = row->is_player;
+    t.selling_price = row->selling_price;
+    t.selling_amount = row->selling_amount;
+    t.purchase_price = row->purchase_price;
+    t.purchase_amount = row->purchase_amount;
+    return t;
 }
 
 }  // namespace velmora2::native

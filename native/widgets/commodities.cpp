@@ -7,6 +7,7 @@
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
+#include "native/core/world.hpp"
 
 namespace velmora2::native {
 
@@ -46,19 +47,27 @@ const engine::widget_kind& card_row::registered_kind() {
 
 void deal_editor::setAmountLimit(std::int64_t limit) {
     limit_ = std::max<std::int64_t>(1, limit);
+    first_over_.reset();
     if (amount_ > limit_) set_amount(limit_);
+}
+
+void deal_editor::setAmountLimit(std::int64_t limit, std::int64_t first_over_room) {
+    setAmountLimit(limit);
+    first_over_ = first_over_room;
 }
 
 void deal_editor::set_amount(std::int64_t amount) {
     std::int64_t a = std::clamp<std::int64_t>(amount, 1, limit_);
     if (a == amount_) return;
     amount_ = a;
-    AmountChanged.notify(amount_);
+    AmountChanged.notify(*this, amount_);
 }
 
 void deal_editor::describe(std::string& line) const {
-    dump_text::add(line, "shop " + std::to_string(shop_index_) + " amount " + std::to_string(amount_) + "/" +
+    dump_text::add(line, std::string(shop_index_.side() == shop_side::offer ? "offer " : "order ") +
+                             std::to_string(shop_index_.row()) + " amount " + std::to_string(amount_) + "/" +
                              std::to_string(limit_));
+    if (over_room()) dump_text::add(line, "over room");
 }
 
 const engine::widget_kind& deal_editor::registered_kind() {
@@ -89,15 +98,25 @@ commodities_card::commodities_card() {
     buy_switch_ = std::make_shared<engine::button>();
     buy_switch_->set_id("switch_to_buying");
     buy_switch_->set_size(0.2, header_height * 0.6);
+    own_offer_ = std::make_shared<engine::button>();
+    own_offer_->set_id("own_offer");
+    own_offer_->set_size(0.2, header_height * 0.6);
+    own_order_ = std::make_shared<engine::button>();
+    own_order_->set_id("own_order");
+    own_order_->set_size(0.2, header_height * 0.6);
     auto hl = std::make_shared<engine::horizontal_layout>();
+    hl->add_widget(own_offer_);
+    hl->add_widget(own_order_);
     auto gap = std::make_shared<engine::widget>();
     gap->set_hsize_policy(engine::size_policy::maximum);
     hl->add_widget(gap);
     hl->add_widget(buy_switch_);
     hl->add_widget(sell_switch_);
     header->set_layout(hl);
-    keep(sell_switch_->clicked.connect_scoped([this](engine::button&) { setMode(commodities_card_mode::CommoditiesCardMode_Selling); }));
-    keep(buy_switch_->clicked.connect_scoped([this](engine::button&) { setMode(commodities_card_mode::CommoditiesCardMode_Buying); }));
+    keep(own_offer_->clicked.connect_scoped([this](engine::button&) { EditOffer.notify(*this); }));
+    keep(own_order_->clicked.connect_scoped([this](engine::button&) { EditOrder.notify(*this); }));
+    keep(sell_switch_->clicked.connect_scoped([this](engine::button&) { switch_mode(commodities_card_mode::CommoditiesCardMode_Selling); }));
+    keep(buy_switch_->clicked.connect_scoped([this](engine::button&) { switch_mode(commodities_card_mode::CommoditiesCardMode_Buying); }));
 
     rows_ = std::make_shared<engine::widget>();
     rows_->set_id("rows");
@@ -111,40 +130,49 @@ commodities_card::commodities_card() {
     frame_ = engine::frames().connect_scoped([this](double dt) { frame(dt); });
 }
 
-void commodities_card::setOffer(std::vector<card_row_data> rows) {
-    offers_data_ = std::move(rows);
+void commodities_card::setModel(ShopModelPtr model) {
+    model_ = std::move(model);
+    model_changed_.disconnect();
+    if (model_) model_changed_ = native::connect_scoped(model_->getChangedSignalProxy(), [this] { rebuild_rows(); });
     rebuild_rows();
 }
 
-void commodities_card::setOrder(std::vector<card_row_data> rows) {
-    orders_data_ = std::move(rows);
-    rebuild_rows();
-}
+void commodities_card::setOffer(double price) { offer_price_ = price; }
+void commodities_card::setOrder(double price) { order_price_ = price; }
 
 void commodities_card::rebuild_rows() {
     for (auto* list : {&offers_, &orders_})
         for (auto& r : *list) rows_->remove_child(*r);
     offers_.clear();
     orders_.clear();
+    if (!model_) return;
     bool buying = mode_ == commodities_card_mode::CommoditiesCardMode_Buying;
-    auto make = [this](const std::vector<card_row_data>& data, std::vector<std::shared_ptr<card_row>>& out, bool offer,
+    auto make = [this](const std::vector<shop_row>& data, std::vector<std::shared_ptr<card_row>>& out, bool offer,
                        bool shown) {
         for (std::size_t i = 0; i < data.size(); ++i) {
+            const shop_row& s = data[i];
+            auto profile = ProfileDatabase().get(s.owner_id);
+            card_row_data d;
+            d.dealer_name = profile ? profile->getNickname() : s.owner_id;
+            d.amount = offer ? s.selling_amount : s.purchase_amount;
+            d.price = static_cast<std::int64_t>(offer ? s.selling_price : s.purchase_price);
             auto r = std::make_shared<card_row>();
             r->set_id((offer ? "offer_" : "order_") + std::to_string(i));
-            r->set_data(data[i]);
+            r->set_data(std::move(d));
             r->set_hidden(!shown);
             int index = static_cast<int>(i);
             r->keep(r->clicked.connect_scoped([this, offer, index](engine::button&) {
-                if (offer) OfferSelected.notify(*this, index);
-                else OrderSelected.notify(*this, index);
+                if (!model_) return;
+                ShopIndex at = model_->index(offer ? shop_side::offer : shop_side::order, index);
+                if (offer) OfferSelected.notify(*this, at);
+                else OrderSelected.notify(*this, at);
             }));
             rows_->layout()->add_widget(r);
             out.push_back(r);
         }
     };
-    make(offers_data_, offers_, true, buying);
-    make(orders_data_, orders_, false, !buying);
+    make(model_->offers(), offers_, true, buying);
+    make(model_->orders(), orders_, false, !buying);
 }
 
 void commodities_card::setStorage(std::int64_t usage, std::int64_t capacity) {
@@ -160,6 +188,11 @@ void commodities_card::setMode(commodities_card_mode mode) {
     bool buying = mode_ == commodities_card_mode::CommoditiesCardMode_Buying;
     for (auto& r : offers_) r->set_hidden(!buying);
     for (auto& r : orders_) r->set_hidden(buying);
+}
+
+void commodities_card::switch_mode(commodities_card_mode mode) {
+    if (mode == mode_) return;
+    setMode(mode);
     ModeChanged.notify(*this, mode_);
 }
 
@@ -201,8 +234,8 @@ bool commodities_card::processBackButton() {
     return false;
 }
 
-std::shared_ptr<deal_editor> commodities_card::createDealEditor(int shop_index, commodities_card_mode mode) {
-    return std::make_shared<deal_editor>(shop_index, mode);
+std::shared_ptr<deal_editor> commodities_card::createDealEditor(ShopIndex shop_index, commodities_card_mode mode) {
+    return std::make_shared<deal_editor>(std::move(shop_index), mode);
 }
 
 void commodities_card::setDealEditor(std::shared_ptr<deal_editor> editor) {
@@ -251,7 +284,9 @@ vec2 commodities_card::selling_switch_point() const { return sell_switch_->scree
 vec2 commodities_card::buying_switch_point() const { return buy_switch_->screen_rect().center(); }
 
 void commodities_card::describe(std::string& line) const {
-    dump_text::add(line, "commodity " + std::to_string(model_));
+    dump_text::add(line, "commodity " + std::to_string(commodity_id()));
+    dump_text::add(line, "offer " + std::to_string(static_cast<std::int64_t>(offer_price_)) + " order " +
+                             std::to_string(static_cast<std::int64_t>(order_price_)));
     dump_text::add(line, mode_ == commodities_card_mode::CommoditiesCardMode_Buying ? "buying" : "selling");
     dump_text::add(line, "storage " + std::to_string(usage_) + "/" + std::to_string(capacity_));
     if (animating()) dump_text::add(line, "storage flashing");

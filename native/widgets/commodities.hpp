@@ -8,11 +8,13 @@
 // a page-move lock refuses) notifies TabChanged with the new index; selecting the page on
 // screen again notifies nothing.
 //
-// A card shows one commodity: its picture, the storage use, and in buying mode the dealers'
-// offers (rows the player buys from), in selling mode their orders. A tap on a row notifies
-// OfferSelected or OrderSelected with the card and the row's shop index. While a deal or a price
-// editor is open, Back closes it (`processBackButton` answers true); otherwise Back is not the
-// card's.
+// A card shows one commodity: its picture, the storage use, the player's own offer and order
+// prices, and in buying mode the dealers' offers (rows the player buys from), in selling mode
+// their orders. The rows are the card's shop model's (native/core/shops.hpp), rebuilt whenever
+// the model changes; the model is given once. A tap on a row notifies OfferSelected or
+// OrderSelected with the card and the row's shop index; a tap on the own offer or order price
+// notifies EditOffer or EditOrder. While a deal or a price editor is open, Back closes it
+// (`processBackButton` answers true); otherwise Back is not the card's.
 
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "engine/core/connections.hpp"
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/widget.hpp"
+#include "native/core/shops.hpp"
 
 namespace velmora2::native {
 
@@ -54,22 +57,35 @@ private:
     card_row_data data_;
 };
 
-// The amount editor of a deal: an amount from 1 to its limit.
+// The amount editor of a deal: an amount from 1 to its limit. A second limit, when given,
+// is the first amount that no longer fits the player's storage: the editor marks amounts from
+// there on (`over_room()`), but still offers them.
 class deal_editor : public engine::widget {
 public:
     enum result_code { RESULT_CANCEL = 0, RESULT_OK = 1 };
-    deal_editor(int shop_index, commodities_card_mode mode) : shop_index_(shop_index), mode_(mode) {}
+    // `ui.DealEditorWidget_ModeBuy`, `_ModeSell` and `_ResultOk`.
+    static constexpr commodities_card_mode DealEditorWidget_ModeBuy = commodities_card_mode::CommoditiesCardMode_Buying;
+    static constexpr commodities_card_mode DealEditorWidget_ModeSell = commodities_card_mode::CommoditiesCardMode_Selling;
+    static constexpr int DealEditorWidget_ResultOk = RESULT_OK;
+
+    deal_editor(ShopIndex shop_index, commodities_card_mode mode) : shop_index_(std::move(shop_index)), mode_(mode) {}
     const char* kind() const override { return "deal_editor"; }
     static const engine::widget_kind& registered_kind();
 
     engine::native_signal<deal_editor&, int, std::int64_t> Finished;  // editor, result, amount
-    engine::native_signal<std::int64_t> AmountChanged;
+    engine::native_signal<deal_editor&, std::int64_t> AmountChanged;  // editor, new amount
 
+    // The largest amount offered (at least 1); an amount above it comes down to it.
     void setAmountLimit(std::int64_t limit);
+    // The same, with the first amount beyond the free room.
+    void setAmountLimit(std::int64_t limit, std::int64_t first_over_room);
     std::int64_t amount_limit() const { return limit_; }
+    std::optional<std::int64_t> first_over_room() const { return first_over_; }
+    bool over_room() const { return first_over_ && amount_ >= *first_over_; }
+    // Notifies AmountChanged when the amount (kept within 1 .. limit) changes.
     void set_amount(std::int64_t amount);
     std::int64_t amount() const { return amount_; }
-    int shop_index() const { return shop_index_; }
+    const ShopIndex& shop_index() const { return shop_index_; }
     commodities_card_mode mode() const { return mode_; }
     void finish(int result) { Finished.notify(*this, result, amount_); }
     void describe(std::string& line) const override;
@@ -78,9 +94,10 @@ protected:
     engine::vec2 content_size() const override { return {1, 0.25}; }
 
 private:
-    int shop_index_;
+    ShopIndex shop_index_;
     commodities_card_mode mode_;
     std::int64_t limit_ = 1;
+    std::optional<std::int64_t> first_over_;
     std::int64_t amount_ = 1;
 };
 
@@ -88,6 +105,7 @@ private:
 class price_editor : public engine::widget {
 public:
     enum result_code { RESULT_CANCEL = 0, RESULT_OK = 1 };
+    static constexpr int PriceEditorWidget_ResultOk = RESULT_OK;  // `ui.PriceEditorWidget_ResultOk`
     price_editor(std::int64_t price, bool is_offer) : price_(price), is_offer_(is_offer) {}
     const char* kind() const override { return "price_editor"; }
     static const engine::widget_kind& registered_kind();
@@ -117,25 +135,36 @@ public:
     const char* kind() const override { return "commodities_card"; }
     static const engine::widget_kind& registered_kind();
 
-    engine::native_signal<commodities_card&, int> OfferSelected;  // card, shop index
-    engine::native_signal<commodities_card&, int> OrderSelected;
+    engine::native_signal<commodities_card&, ShopIndex> OfferSelected;  // card, shop index
+    engine::native_signal<commodities_card&, ShopIndex> OrderSelected;
     engine::native_signal<commodities_card&, commodities_card_mode> ModeChanged;
     engine::native_signal<commodities_card&> EditOffer;
     engine::native_signal<commodities_card&> EditOrder;
     engine::native_signal<commodities_card&> AnimationStarted;
     engine::native_signal<commodities_card&> AnimationFinished;
 
-    // The commodity shown (its id, counting from 1).
-    void set_model(int commodity_id) { model_ = commodity_id; }
-    int model() const { return model_; }
-    void setOffer(std::vector<card_row_data> rows);
-    void setOrder(std::vector<card_row_data> rows);
+    // The shop model of the commodity shown; the rows follow its changes from now on.
+    void setModel(ShopModelPtr model);
+    const ShopModelPtr& getModel() const { return model_; }
+    // The commodity of the model (its id, counting from 1); 0 without a model.
+    int commodity_id() const { return model_ ? model_->getCommodityId() : 0; }
+    // The player's own offer (selling) and order (buying) prices of the commodity.
+    void setOffer(double price);
+    void setOrder(double price);
+    double offer_price() const { return offer_price_; }
+    double order_price() const { return order_price_; }
+    // The own-price fields (taps notify EditOffer, EditOrder).
+    const std::shared_ptr<engine::button>& own_offer_field() const { return own_offer_; }
+    const std::shared_ptr<engine::button>& own_order_field() const { return own_order_; }
     void setStorage(std::int64_t usage, std::int64_t capacity);
     std::int64_t storage_usage() const { return usage_; }
     std::int64_t storage_capacity() const { return capacity_; }
     void setItemImage(std::string texture);
     const std::string& item_image() const { return image_; }
+    // Sets the display mode from code (notifies nothing); the card's own switch taps change it
+    // and notify ModeChanged (`switch_mode`).
     void setMode(commodities_card_mode mode);
+    void switch_mode(commodities_card_mode mode);
     commodities_card_mode mode() const { return mode_; }
 
     // Rows by index from 0; null past the end.
@@ -150,7 +179,7 @@ public:
     // True when Back was used: an open editor closes.
     bool processBackButton();
 
-    std::shared_ptr<deal_editor> createDealEditor(int shop_index, commodities_card_mode mode);
+    std::shared_ptr<deal_editor> createDealEditor(ShopIndex shop_index, commodities_card_mode mode);
     void setDealEditor(std::shared_ptr<deal_editor> editor);
     const std::shared_ptr<deal_editor>& deal_editor_shown() const { return deal_editor_; }
     double getEditorOffset() const { return editor_offset; }
@@ -176,8 +205,10 @@ private:
     void rebuild_rows();
     void frame(double dt);
 
-    int model_ = 0;
-    std::vector<card_row_data> offers_data_, orders_data_;
+    ShopModelPtr model_;
+    engine::scoped_connection model_changed_;
+    double offer_price_ = 0, order_price_ = 0;
+    std::shared_ptr<engine::button> own_offer_, own_order_;
     std::vector<std::shared_ptr<card_row>> offers_, orders_;
     std::int64_t usage_ = 0, capacity_ = 0;
     std::string image_;

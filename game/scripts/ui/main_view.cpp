@@ -1,5 +1,7 @@
 #include "game/scripts/ui/main_view.hpp"
 
+#include "game/scripts/ui/main_view_cards.hpp"
+
 #include "game/scripts/ui/equipment_view.hpp"
 
 #include "game/scripts/ui/crew_locked.hpp"
@@ -86,7 +88,9 @@ main_view_hooks_record::main_view_hooks_record()
           const auto& panel = velmora2::window_frame().status_panel;
           return panel ? panel->size.y : 0.0;
       }),
-      window_stack([] { return velmora2::window_frame().stack; }) {}
+      window_stack([] { return velmora2::window_frame().stack; }),
+      build_cards(&ui::build_cards),
+      refresh_cards(&ui::refresh_cards) {}
 
 main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
 

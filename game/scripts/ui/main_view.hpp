@@ -53,6 +53,7 @@
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
+#include "native/core/shops.hpp"
 #include "native/network/network.hpp"
 #include "native/widgets/widgets.hpp"
 
@@ -90,6 +91,15 @@ struct main_view_hooks_record {
     // The first step of every stats change: each card's own prices and storage.
     std::function<void(main_view&)> refresh_cards;
     std::function<void(int)> deal_selected;                 // a running deal's pin
+    // The deal flow's hand-over from a deal editor ended with OK (main_view_cards.hpp): a
+    // purchase gets the editor's end routine to run once it is confirmed. Left empty, the
+    // cards only record the call (`recorded_deal_handovers()`).
+    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
+                       std::int64_t amount, std::function<void()> handler)>
+        purchase_items;
+    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
+                       std::int64_t amount)>
+        sell_items;
     std::function<void(const std::string&)> quest_selected;
 
     // --- the screens the openers show (placeholders until their features land) ---
@@ -223,6 +233,17 @@ public:
     } ui;
 
     std::map<int, std::shared_ptr<velmora2::native::commodities_card>> cards;
+    // The seven handlers every card's signals are connected to (main_view_cards.cpp), made
+    // once by the cards' first build.
+    struct card_handlers_record {
+        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_offer_selected;
+        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_order_selected;
+        std::function<void(velmora2::native::commodities_card&, velmora2::native::commodities_card_mode)> on_mode_changed;
+        std::function<void(velmora2::native::commodities_card&)> on_edit_offer_price;
+        std::function<void(velmora2::native::commodities_card&)> on_edit_order_price;
+        std::function<void(velmora2::native::commodities_card&)> on_animation_started;
+        std::function<void(velmora2::native::commodities_card&)> on_animation_finished;
+    } card_handlers;
     std::shared_ptr<velmora2::native::dealers_overlay> dealers_overlay;
     std::shared_ptr<velmora2::native::user_location_pin> user_location_pin;
     bool commodities_shown = false;
@@ -236,6 +257,7 @@ public:
     std::optional<int> current_tab_index;
     velmora2::native::commodities_card_mode card_mode = velmora2::native::commodities_card_mode::CommoditiesCardMode_Buying;
     double heat_drop_price = 0;  // the price shown, as of the last frame
+    double heat_preview = 0;     // the heat points an open deal editor previews on the police pane
 
     // The map's events, set up by `init` from the client features.
     struct map_events_record {

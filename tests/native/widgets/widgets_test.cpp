@@ -152,13 +152,25 @@ TEST_F(native_widgets_test, the_pager_selects_pages_by_code_and_swipe) {
 
 TEST_F(native_widgets_test, a_card_answers_back_while_an_editor_is_open) {
     auto card = std::make_shared<native::commodities_card>();
-    card->setOffer({{"Vic", 5, 12, false}});
+    auto model = std::make_shared<velmora2::ShopModel>(1);
+    card->setModel(model);
+    velmora2::shop_row vic;
+    vic.commodity_id = 1;
+    vic.owner_id = "Vic";
+    vic.selling_amount = 5;
+    vic.selling_price = 12;
+    model->replace({vic});
     int selected = -1;
-    auto c = card->OfferSelected.connect_scoped([&](native::commodities_card&, int i) { selected = i; });
+    velmora2::ShopIndex index;
+    auto c = card->OfferSelected.connect_scoped([&](native::commodities_card&, velmora2::ShopIndex i) {
+        selected = i.row();
+        index = i;
+    });
     card->offer_row(0)->click();
     EXPECT_EQ(selected, 0);
+    EXPECT_EQ(index.modelData(), vic);
     EXPECT_FALSE(card->processBackButton());
-    auto editor = card->createDealEditor(0, card->mode());
+    auto editor = card->createDealEditor(index, card->mode());
     int result = -1;
     auto f = editor->Finished.connect_scoped([&](native::deal_editor&, int r, std::int64_t) { result = r; });
     card->setDealEditor(editor);

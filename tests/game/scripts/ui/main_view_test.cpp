@@ -115,7 +115,7 @@ TEST_F(main_view_test, back_follows_the_mode_and_the_animation_queue) {
     // The card on screen may use Back: an open deal editor closes.
     auto card = std::make_shared<velmora2::native::commodities_card>();
     view->cards[1] = card;
-    card->setDealEditor(card->createDealEditor(0, card->mode()));
+    card->setDealEditor(card->createDealEditor(velmora2::ShopIndex(), card->mode()));
     EXPECT_TRUE(view->try_handle_back());
     EXPECT_TRUE(view->commodities_shown);
     // Otherwise market mode switches to the map.

@@ -1,0 +1,76 @@
+#pragma once
+// `ui.deal_alert_view`: asked before a purchase larger than the free room of the commodity's
+// storage. The commodity's supplier (the crew member of the "ITEM" level max(id - 1, 1))
+// warns that the shipment will not fit, the storage line shows the fill the purchase would
+// reach ("usage + amount" in red over the capacity), and one button buys anyway.
+//
+// `show(commodity_id, amount, duration, on_finished)` builds it, shows it as a modal view and
+// installs a `finished` that closes it and then calls `on_finished(result)` when one was
+// given. `create(...)` builds it without showing it. `duration` (the dealer's delivery time as
+// text) is accepted and not shown. The storage is read once, when it is built; without a
+// player it shows an empty storage (0/0 plus the amount).
+//
+// Results: RESULT_BUY (0: the button), RESULT_CANCEL (1: the close button and Back). Finalized
+// from outside (the full reset) it has none.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/widgets/widgets.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/core/view.hpp"
+
+namespace ui {
+
+class deal_alert_view : public core::view {
+public:
+    static constexpr core::view_type kind_name = "ui.deal_alert_view";
+
+    enum class result_code { RESULT_BUY = 0, RESULT_CANCEL = 1 };
+    using enum result_code;
+
+    static constexpr std::string_view warning_icon = "ui/ico_warning_modal:filtered";
+    static constexpr std::string_view warning_backlight = "ui/backlight_busted:filtered";
+    static constexpr std::string_view buy_texture = "ui/btn_lower_normal:filtered";
+    // The fill the purchase would reach: usage plus amount in red, then the capacity.
+    static constexpr const char* fill_pattern = "[c v='#FF0000']%d[/c]/%d";
+
+    static std::shared_ptr<deal_alert_view> show(int commodity_id, std::int64_t amount, std::string duration,
+                                                 std::function<void(std::optional<result_code>)> on_finished = {});
+    static std::shared_ptr<deal_alert_view> create(int commodity_id, std::int64_t amount, std::string duration);
+
+    engine::widget_ptr build_ui(int commodity_id, std::int64_t amount, std::string duration);
+    void back() override;
+    void update(double) override {}
+
+    // "ui/characters/ch_supplier_modal_1_2:filtered" for 1 and 2, else "..._<id>:filtered".
+    static std::string supplier_picture(int commodity_id);
+    // The supplier's name: the title of the "ITEM" level max(commodity_id - 1, 1).
+    static std::string supplier_name(int commodity_id);
+    // The storage line's rich text for a fill and a capacity.
+    static std::string fill_text(std::int64_t fill, std::int64_t capacity);
+
+    int commodity_id = 0;
+    std::int64_t amount = 0;
+    std::string duration;
+
+    struct ui_record {
+        advisor_dialog dialog;
+        std::shared_ptr<engine::rich_text_label> hint;
+        std::shared_ptr<engine::frame> storage_box;
+        std::shared_ptr<engine::text_label> storage_hint;
+        std::shared_ptr<engine::picture> storage_icon;
+        std::shared_ptr<engine::rich_text_label> storage_fill;
+        std::shared_ptr<engine::text_button> buy;
+    } ui;
+
+    std::optional<result_code> result;
+
+private:
+    void finish(result_code code);
+};
+
+}  // namespace ui
