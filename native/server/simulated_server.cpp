@@ -453,7 +453,9 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = now();
+    (*player)["storage"] = fresh.get("storage").is_table() ? fresh.get("storage") : util::value::make_table();
     player->as_table().erase("couriers");
+    player->as_table().erase("pending_bust");
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
@@ -816,7 +818,9 @@ util::value simulated_server::fresh_player(const std::string& id, const std::str
                        {"money", whole(fresh.get("money"), 0)},
                        {"max_money", whole(fresh.get("max_money"), 0)},
                        {"gold", whole(fresh.get("gold"), 0)},
-                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
+                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()},
+                       // The goods a new player starts with, by commodity id.
+                       {"storage", fresh.get("storage").is_table() ? fresh.get("storage") : util::value::make_table()}};
 }
 
 xml_node simulated_server::collect_passive_deals() {

@@ -89,8 +89,8 @@ protected:
         return body;
     }
     // The first row of the tile's market that sells (or buys) commodity 1 or 2.
-    static velmora2::shop_row row(bool offer) {
-        for (int c : {1, 2}) {
+    static velmora2::shop_row row(bool offer, std::vector<int> commodities = {1, 2}) {
+        for (int c : commodities) {
             auto model = velmora2::Shops().get(c);
             const auto& list = offer ? model->offers() : model->orders();
             if (!list.empty()) return list.front();
@@ -112,7 +112,7 @@ nlohmann::json bust(double share) {
 TEST_F(simulated_deals_test, a_deal_is_refused_when_it_is_not_the_market_s_or_the_player_cannot_make_it) {
     start_app(never);
     auto offer = row(true);
-    auto order = row(false);
+    auto order = row(false, {3, 4, 5, 6, 7, 8});  // a commodity the new player holds none of
     ASSERT_GT(offer.selling_amount, 0);
     struct c {
         const char* name;
@@ -175,9 +175,10 @@ TEST_F(simulated_deals_test, a_purchase_pays_the_cash_and_sends_the_runner_with_
     engine::frames().tick(1000);
     auto rent = xml_node::element("request", {xml_node::element("courier", {xml_node::leaf("id", 1),
                                                                              xml_node::leaf("completionCost", velmora2::native::storage_rent_price(count))})});
+    const auto stock = me().getStorage(offer.commodity_id)->getUsage();
     ASSERT_TRUE(send(proto::premium_complete_deal_path, rent).reply);
     const auto held = me().getStorage(offer.commodity_id)->getUsage();
-    EXPECT_EQ(held, count);
+    EXPECT_EQ(held, stock + count);
 
     // Selling them to a dealer who buys that commodity, at the market as it stands now: the
     // prices of the login's market have drifted since, and a stale one is refused.
