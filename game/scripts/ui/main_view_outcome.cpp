@@ -9,6 +9,7 @@
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
 #include "game/scripts/ui/modal/busted_modal.hpp"
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 #include "game/scripts/ui/modal/chase_view.hpp"
@@ -33,11 +34,19 @@ std::optional<std::string> city_of(const std::string& location) {
     return location;
 }
 
+// A pay-off the server refused goes no further, but the screen gets its cards back.
+std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
+    return [weak] {
+        if (auto self = weak.lock()) self->ui.animations.push(build_show_commodities_animation(*self));
+    };
+}
+
 // One bust screen for the details; a round through the not-enough-gold prompt opens a new one.
-void open_bust_screen(const velmora2::bust_details& details, bool fb_share, const bust_handler& handler) {
+void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust_details& details, bool fb_share,
+                      const bust_handler& handler) {
     auto screen = busted_modal::create(details, fb_share);
     core::view_delegate d;
-    d.finished = [details, fb_share, handler](core::view& v) {
+    d.finished = [weak, details, fb_share, handler](core::view& v) {
         core::view_controller().close_modal_view(v);
         auto result = core::result_of<busted_modal>(v);
         // Closed by the full reset: the bust has no outcome any more.
@@ -49,16 +58,16 @@ void open_bust_screen(const velmora2::bust_details& details, bool fb_share, cons
             const double gold = player ? static_cast<double>(player->getGold()) : 0.0;
             if (p <= gold) {
                 play(assets::sound_premium_purchase);
-                do_payoff({p, std::string(proto::pay_off_type_gold), [handler] { handler(true); }});
+                do_payoff({p, std::string(proto::pay_off_type_gold), [handler] { handler(true); }, cards_back(weak)});
             } else {
                 play(assets::sound_cash_out);
-                not_enough_gold::show(p - gold, [details, fb_share, handler] { open_bust_screen(details, fb_share, handler); });
+                not_enough_gold::show(p - gold, [weak, details, fb_share, handler] { open_bust_screen(weak, details, fb_share, handler); });
             }
             return;
         }
         case busted_modal::RESULT_SHARE:
             play(assets::sound_click);
-            do_payoff({p, std::string(proto::pay_off_type_fb_share), [handler] { handler(true); }});
+            do_payoff({p, std::string(proto::pay_off_type_fb_share), [handler] { handler(true); }, cards_back(weak)});
             return;
         case busted_modal::RESULT_CANCEL:
             handler(false);
@@ -98,7 +107,7 @@ void show_busted(main_view& view, const velmora2::bust_details& details, bool fb
         velmora2::tutorial().bust_params = details;
         return;
     }
-    open_bust_screen(details, fb_share, handler);
+    open_bust_screen(weak_of(view), details, fb_share, handler);
 }
 
 void do_payoff(payoff_context context) {
@@ -113,8 +122,9 @@ void do_payoff(payoff_context context) {
         if (done) done();
     };
     // Not handled here: the general handling takes it, and the hold goes so the overlay closes.
-    request.on_server_error = [busy](const network::request_error&) {
+    request.on_server_error = [busy, failed = std::move(context.on_failed)](const network::request_error&) {
         event_view::close(busy);
+        if (failed) failed();
         return false;
     };
     network::online_controller().send(std::move(request));

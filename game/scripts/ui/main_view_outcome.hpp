@@ -27,7 +27,8 @@
 //   bust's pay-off price for both types) runs under its own hold on the busy overlay, beside
 //   the request controller's. The player's gold is not lowered here: the server's answer
 //   carries it. A server error on it is left to the general handling and releases the hold;
-//   the handler does not run then.
+//   the handler does not run then, but the card area slides back (the show-commodities
+//   animation is queued before the general handling runs), so the screen keeps its cards.
 //
 // `handler(bribed)`: true when a bribe or a share settled the bust (the runner goes), false
 // when the load is lost or the tutorial took the bust over.
@@ -59,12 +60,13 @@ void show_chase_runaway(main_view& view, const std::string& location, int courie
                         double rp_reward, std::function<void()> handler);
 void show_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler);
 
-// The pay-off context: the price in gold, the type ("gold" or "fb_share") and what runs when
-// the server has answered.
+// The pay-off context: the price in gold, the type ("gold" or "fb_share"), what runs when
+// the server has answered, and what runs when it refused (before the general handling).
 struct payoff_context {
     double price = 0;
     std::string type;
     std::function<void()> on_completed;
+    std::function<void()> on_failed;
 };
 // Sends the pay-off (see above). Module-private in spirit; open for the busting tutorial.
 void do_payoff(payoff_context context);

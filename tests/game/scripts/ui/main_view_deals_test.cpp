@@ -456,3 +456,24 @@ TEST_F(deals_test, the_card_area_slides_out_while_the_request_runs_and_back_at_t
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(deals_test, a_deal_started_at_the_fourth_stage_of_the_heat_tutorial_moves_it_on) {
+    for (std::size_t stage : {3u, 4u}) {
+        SCOPED_TRACE(stage);
+        start();
+        std::vector<velmora2::tutorial_stage> stages(6, velmora2::tutorial_stage{[] {}, {}});
+        velmora2::tutorial().start("HEAT", stages);
+        for (std::size_t i = 1; i < stage; ++i) velmora2::tutorial().next_stage();
+        answer(proto::buy_path, "SUCCESS");
+        buy(3);
+        settle();
+        run_network();
+        EXPECT_EQ(velmora2::tutorial().stage_index(), stage == 4 ? std::optional<std::size_t>(4) : std::optional<std::size_t>(stage - 1));
+        settle();
+        velmora2::tutorial().reset();
+    }
+}
+
+}  // namespace

@@ -203,14 +203,17 @@ TEST_F(outcome_test, a_share_pays_off_with_the_share_type_and_the_bust_price) {
     EXPECT_EQ(body.child("cost")->text_form(), "25");
 }
 
-TEST_F(outcome_test, a_refused_pay_off_closes_the_overlay_and_goes_no_further) {
+TEST_F(outcome_test, a_refused_pay_off_closes_the_overlay_brings_the_cards_back_and_goes_no_further) {
     start(/*gold=*/10);
     end_chase();
     server->error(std::string(proto::pay_off_path), 99, "refused");
     ASSERT_TRUE(tap(*top<busted_modal>()->ui.bribe_button));
+    EXPECT_TRUE(view->ui.animations.empty());
     run_network();
     EXPECT_EQ(ui::event_view::count(), 0u);
     EXPECT_TRUE(handled.empty());
+    EXPECT_FALSE(view->ui.animations.empty()) << "the card area comes back";
+    EXPECT_FALSE(callbacks->calls.empty()) << "the general handling took the error";
 }
 
 TEST_F(outcome_test, the_busting_trigger_hands_the_bust_to_the_tutorial) {
