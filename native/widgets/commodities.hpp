@@ -192,6 +192,9 @@ public:
     double price_editor_phase() const { return price_phase_; }
     void closePriceEditor();
 
+    // The mode switches (taps change the mode and notify ModeChanged).
+    const std::shared_ptr<engine::button>& selling_switch() const { return sell_switch_; }
+    const std::shared_ptr<engine::button>& buying_switch() const { return buy_switch_; }
     // Tutorial hooks: where a finger shows the switch to selling or to buying (screen point).
     engine::vec2 selling_switch_point() const;
     engine::vec2 buying_switch_point() const;

@@ -112,12 +112,16 @@ void open_deal_editor(main_view& v, commodities_card& w, const velmora2::ShopInd
     v.ui.commodities->lockPageMove();
 
     main_view* view = &v;
-    auto card = shared_card(w);
+    std::shared_ptr<commodities_card> card = shared_card(w);
     editor->keep(editor->AmountChanged.connect_scoped([view, h](deal_editor&, std::int64_t amount) {
         set_heat_delta(*view, h * static_cast<double>(amount));
     }));
-    editor->keep(editor->Finished.connect_scoped([view, card, commodity_id, shop, buying](deal_editor&, int result,
-                                                                                           std::int64_t amount) {
+    // The card holds its editor: the editor's handler holds the card only weakly.
+    std::weak_ptr<commodities_card> weak_card = card;
+    editor->keep(editor->Finished.connect_scoped([view, weak_card, commodity_id, shop, buying](deal_editor&, int result,
+                                                                                                std::int64_t amount) {
+        auto card = weak_card.lock();
+        if (!card) return;
         auto end = editor_end_routine(*view);
         bool ok = result == deal_editor::DealEditorWidget_ResultOk;
         if (buying) {
@@ -164,7 +168,10 @@ void open_price_editor(main_view& v, commodities_card& card, bool is_offer) {
 
     main_view* view = &v;
     auto shared = shared_card(card);
-    editor->keep(editor->Finished.connect_scoped([view, shared, id, is_offer](native::price_editor& e, int result) {
+    std::weak_ptr<commodities_card> weak_card = shared;
+    editor->keep(editor->Finished.connect_scoped([view, weak_card, id, is_offer](native::price_editor& e, int result) {
+        auto shared = weak_card.lock();
+        if (!shared) return;
         bool wanted = result == native::price_editor::PriceEditorWidget_ResultOk;
         double offer = 0, order = 0;
         if (auto player = velmora2::Player_GetInstance()) {

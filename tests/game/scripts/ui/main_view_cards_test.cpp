@@ -1,0 +1,365 @@
+// The main screen's commodity cards: which cards there are, the deal editors opened from their
+// rows frame by frame with the heat preview and the heat-drop offer, the hand-over to the deal
+// flow, the shared display mode, the own-price editors and the tutorial stages.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/scripts/anim/bezier.hpp"
+#include "game/scripts/anim/delay.hpp"
+#include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
+#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/titled_view.hpp"
+#include "native/core/shops.hpp"
+#include "native/widgets/commodities.hpp"
+#include "tests/game/scripts/ui/main_view_fixture.hpp"
+
+namespace {
+
+namespace native = velmora2::native;
+namespace proto = velmora2::native::protocol;
+using native::commodities_card_mode;
+
+constexpr int item_skill_id = 2;  // "ITEM" of "SMUGGLERSHIP" in the skills data
+
+class main_view_cards_test : public velmora_test::main_view_fixture {
+protected:
+    void SetUp() override {
+        main_view_fixture::SetUp();
+        log_in_player();
+        set_market(100, 90, 0);
+        build();
+    }
+
+    static velmora2::shop_row row(int commodity, std::string owner, std::int64_t selling, std::int64_t buying) {
+        velmora2::shop_row r;
+        r.commodity_id = commodity;
+        r.owner_id = std::move(owner);
+        r.location = {52.5, 13.4};
+        r.duration = 120;
+        r.selling_amount = selling;
+        r.selling_price = 14;
+        r.purchase_amount = buying;
+        r.purchase_price = 9;
+        return r;
+    }
+
+    // Storage of commodity 1 and the ITEM level; own prices 16 / 8 for every commodity.
+    static void set_market(std::int64_t capacity, std::int64_t usage, int item_level, double heat = 0,
+                           std::optional<double> protection_end = std::nullopt) {
+        server_state([&](velmora2::player_state& s) {
+            s.storages = {{1, usage, capacity}};
+            s.skill_levels[item_skill_id] = item_level;
+            s.item_prices.clear();
+            for (int id = 1; id <= 8; ++id) s.item_prices.push_back({id, 16.0 + id, 8.0 + id});
+            s.police_exposure.points = heat;
+            s.bonuses.clear();
+            if (protection_end) s.bonuses.push_back({"PoliceProtectionBonus", {}, start_time - 10, *protection_end});
+        });
+    }
+    std::shared_ptr<native::commodities_card> card(int id) const { return view->cards.at(id); }
+    void all_runners_busy() {
+        server_state([](velmora2::player_state& s) {
+            for (auto& c : s.couriers) c.state = velmora2::CourierStatePurchasing;
+        });
+    }
+    // Steps the screen until its animation queue is empty; answers the updates it took.
+    int settle(double dt = 0.05) {
+        int n = 0;
+        while (!view->ui.animations.empty() && n < 100) {
+            view->update(dt);
+            ++n;
+        }
+        return n;
+    }
+    double card_area_y() const { return view->ui.commodities->requested_origin().y; }
+};
+
+TEST_F(main_view_cards_test, the_unlocked_commodities_have_cards_in_page_order) {
+    struct level_case {
+        int item_level;
+        int cards;
+    };
+    for (const auto& c : {level_case{0, 2}, level_case{1, 2}, level_case{2, 3}, level_case{5, 6}}) {
+        set_market(100, 10, c.item_level);
+        velmora2::Shops().replace({row(1, "vic", 5, 0)});
+        build();
+        ASSERT_EQ(static_cast<int>(view->cards.size()), c.cards) << c.item_level;
+        ASSERT_EQ(view->ui.commodities->tab_count(), c.cards);
+        for (int i = 0; i < c.cards; ++i) {
+            EXPECT_EQ(view->ui.commodities->getTabAt(i), view->cards.at(i + 1)) << "page " << i;
+            EXPECT_EQ(card(i + 1)->commodity_id(), i + 1);
+            EXPECT_EQ(card(i + 1)->getModel(), velmora2::Shops().get(i + 1)) << "the shops' model";
+            EXPECT_EQ(card(i + 1)->offer_price(), 17 + i);
+            EXPECT_EQ(card(i + 1)->order_price(), 9 + i);
+        }
+        EXPECT_EQ(card(1)->storage_usage(), 10);
+        EXPECT_EQ(card(1)->storage_capacity(), 100);
+        EXPECT_FALSE(card(1)->item_image().empty());
+        EXPECT_EQ(card(1)->offer_count(), 1u);
+    }
+}
+
+TEST_F(main_view_cards_test, a_level_up_adds_the_new_card_at_the_next_shops_update_in_the_current_mode) {
+    ASSERT_TRUE(tap(*card(1)->selling_switch()));
+    EXPECT_EQ(view->card_mode, commodities_card_mode::CommoditiesCardMode_Selling);
+    EXPECT_EQ(card(2)->mode(), commodities_card_mode::CommoditiesCardMode_Selling) << "the others follow";
+    set_market(100, 90, 2);
+    EXPECT_EQ(view->cards.size(), 2u) << "a stats change refreshes, it adds nothing";
+    velmora2::Shops().replace({row(3, "vic", 5, 5)});
+    ASSERT_EQ(view->cards.size(), 3u);
+    EXPECT_EQ(view->ui.commodities->getTabAt(2), card(3));
+    EXPECT_EQ(card(3)->mode(), commodities_card_mode::CommoditiesCardMode_Selling);
+    EXPECT_EQ(card(3)->order_count(), 1u);
+}
+
+TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_and_cancel_runs_the_other_way) {
+    velmora2::Shops().replace({row(1, "vic", 50, 0)});
+    const anim::bezier e{0.5, -0.15, 1, -0.15};
+    const double span = 1 - view->commodities_y;
+    ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+    EXPECT_FALSE(view->ui.animations.empty());
+    EXPECT_TRUE(view->ui.commodities->page_move_locked());
+    EXPECT_FALSE(card(1)->deal_editor_shown()) << "installed while out of view";
+    // Phase 1: out, frame by frame, with the lerp's own progress.
+    double t = 0;
+    const double dt = 0.05;
+    while (true) {
+        view->update(dt);
+        t += dt / ui::card_phase_time;
+        if (!(t < 1)) break;
+        EXPECT_NEAR(card_area_y(), span * e(t, 0.3), 1e-9) << t;
+        EXPECT_FALSE(card(1)->deal_editor_shown());
+    }
+    EXPECT_NEAR(card_area_y(), span, 1e-9);
+    auto editor = card(1)->deal_editor_shown();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(view->editor_offset, card(1)->getEditorOffset());
+    EXPECT_EQ(editor->amount_limit(), 50);
+    EXPECT_EQ(editor->first_over_room(), 11);
+    // Phase 2: back in at the editor's offset.
+    t = 0;
+    while (true) {
+        view->update(dt);
+        t += dt / ui::card_phase_time;
+        if (!(t < 1)) break;
+        EXPECT_NEAR(card_area_y(), view->editor_offset + span * e(1 - t, 0.3), 1e-9) << t;
+    }
+    EXPECT_NEAR(card_area_y(), view->editor_offset, 1e-9);
+    EXPECT_FALSE(view->ui.animations.empty()) << "a sequence leaves one frame after its second phase";
+    view->update(dt);
+    EXPECT_TRUE(view->ui.animations.empty());
+
+    // The preview follows the amount: heat raise 0.05 a unit of commodity 1.
+    editor->set_amount(20);
+    EXPECT_DOUBLE_EQ(view->heat_preview, 1.0);
+    editor->set_amount(7);
+    EXPECT_DOUBLE_EQ(view->heat_preview, 0.35);
+
+    editor->finish(native::deal_editor::RESULT_CANCEL);
+    EXPECT_EQ(view->heat_preview, 0) << "cleared at once";
+    EXPECT_FALSE(view->ui.commodities->page_move_locked());
+    EXPECT_TRUE(ui::recorded_deal_handovers().empty());
+    EXPECT_TRUE(card(1)->deal_editor_shown()) << "removed while out of view";
+    EXPECT_GT(settle(0.1), 6) << "0.6 s and the frame after";
+    EXPECT_FALSE(card(1)->deal_editor_shown());
+    EXPECT_EQ(view->editor_offset, 0);
+    EXPECT_NEAR(card_area_y(), 0, 1e-9);
+}
+
+TEST_F(main_view_cards_test, buy_limits_follow_the_storage_and_the_dealer) {
+    struct limit_case {
+        std::int64_t capacity, usage, selling;
+        std::int64_t limit, first_over;
+    };
+    for (const auto& c : {limit_case{100, 90, 50, 50, 11}, limit_case{100, 90, 200, 100, 11}, limit_case{40, 0, 30, 30, 41}}) {
+        set_market(c.capacity, c.usage, 0);
+        velmora2::Shops().replace({row(1, "vic", c.selling, 0)});
+        ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+        settle();
+        auto editor = card(1)->deal_editor_shown();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->amount_limit(), c.limit) << c.selling;
+        EXPECT_EQ(editor->first_over_room(), c.first_over);
+        editor->finish(native::deal_editor::RESULT_CANCEL);
+        settle();
+    }
+}
+
+TEST_F(main_view_cards_test, the_heat_drop_offer_shows_at_the_threshold_unless_protection_runs_past_now) {
+    struct heat_case {
+        const char* name;
+        double heat_points;
+        std::optional<double> protection_end;
+        bool shown;
+    };
+    const heat_case cases[] = {{"below", 79.9, std::nullopt, false},
+                               {"at the threshold", 80, std::nullopt, true},
+                               {"protection ending now", 90, start_time, true},
+                               {"protection running on", 90, start_time + 1, false}};
+    for (const auto& c : cases) {
+        set_market(100, 0, 0, c.heat_points, c.protection_end);
+        velmora2::Shops().replace({row(1, "vic", 50, 0)});
+        ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+        for (int i = 0; i < 5; ++i) view->update(0.05);
+        EXPECT_TRUE(view->ui.context_payoff_frame->hidden()) << "not before the area is out of view";
+        settle();
+        EXPECT_EQ(!view->ui.context_payoff_frame->hidden(), c.shown) << c.name;
+        card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_CANCEL);
+        EXPECT_TRUE(view->ui.context_payoff_frame->hidden()) << "the end routine hides it: " << c.name;
+        settle();
+    }
+}
+
+TEST_F(main_view_cards_test, taps_wait_for_the_animation_queue_and_invalid_rows_do_nothing) {
+    velmora2::Shops().replace({row(1, "vic", 50, 30), row(1, "ana", 10, 0)});
+    view->ui.animations.push(anim::delay::create({.time = 1}));
+    ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+    EXPECT_FALSE(view->ui.commodities->page_move_locked());
+    ASSERT_TRUE(tap(*card(1)->own_offer_field()));
+    EXPECT_FALSE(card(1)->price_editor_shown());
+    settle();
+    ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+    view->update(0.05);
+    ASSERT_TRUE(tap(*card(1)->offer_row(1)));  // while the first editor opens
+    settle();
+    EXPECT_EQ(card(1)->deal_editor_shown()->shop_index().row(), 0);
+    EXPECT_EQ(view->ui.commodities->page_move_locked(), true);
+    // A stale index (rows replaced since) is ignored without a sound.
+    auto stale = velmora2::Shops().get(1)->index(velmora2::shop_side::offer, 0);
+    card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_CANCEL);
+    settle();
+    velmora2::Shops().replace({row(1, "vic", 50, 30)});
+    ui::on_card_offer_selected(*view, *card(1), stale);
+    EXPECT_TRUE(view->ui.animations.empty());
+}
+
+TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a_sale_after_it) {
+    velmora2::Shops().replace({row(1, "vic", 50, 30)});
+    ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+    settle();
+    auto editor = card(1)->deal_editor_shown();
+    editor->set_amount(4);
+    editor->finish(native::deal_editor::RESULT_OK);
+    auto& calls = ui::recorded_deal_handovers();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].purchase);
+    EXPECT_EQ(calls[0].commodity_id, 1);
+    EXPECT_EQ(calls[0].amount, 4);
+    EXPECT_EQ(calls[0].shop, row(1, "vic", 50, 30));
+    EXPECT_TRUE(view->ui.commodities->page_move_locked()) << "the editor stays open until the flow confirms";
+    EXPECT_DOUBLE_EQ(view->heat_preview, 0.2);
+    EXPECT_TRUE(view->ui.animations.empty());
+    // The deal flow closes the editor and brings the area back after its outcome.
+    view->ui.animations.push(ui::build_close_card_editor_animation(*view, *card(1), calls[0].handler));
+    settle();
+    EXPECT_FALSE(view->ui.commodities->page_move_locked());
+    EXPECT_EQ(view->heat_preview, 0);
+    EXPECT_FALSE(card(1)->deal_editor_shown());
+    view->ui.animations.push(ui::build_show_commodities_animation(*view));
+    settle();
+
+    // A sale: the end routine first, then the hand-over; the limit is min(usage, wanted).
+    set_market(100, 12, 0);
+    ASSERT_TRUE(tap(*card(1)->selling_switch()));
+    ASSERT_TRUE(tap(*card(1)->order_row(0)));
+    settle();
+    editor = card(1)->deal_editor_shown();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->amount_limit(), 12);
+    editor->set_amount(12);
+    editor->finish(native::deal_editor::RESULT_OK);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[1].purchase);
+    EXPECT_EQ(calls[1].amount, 12);
+    EXPECT_FALSE(calls[1].handler);
+    EXPECT_FALSE(view->ui.commodities->page_move_locked());
+    EXPECT_EQ(view->heat_preview, 0);
+}
+
+TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_runners_come_first) {
+    set_market(100, 0, 0);
+    velmora2::Shops().replace({row(1, "vic", 0, 30)});
+    ASSERT_TRUE(tap(*card(1)->selling_switch()));
+    ASSERT_TRUE(tap(*card(1)->order_row(0)));
+    EXPECT_TRUE(card(1)->animating());
+    EXPECT_TRUE(view->ui.animations.empty()) << "no editor";
+    EXPECT_TRUE(view->ui.commodities->page_move_locked()) << "the card's own flash locks the pages";
+    tick(0.6);
+    EXPECT_FALSE(view->ui.commodities->page_move_locked());
+
+    all_runners_busy();
+    ASSERT_TRUE(tap(*card(1)->order_row(0)));
+    EXPECT_FALSE(card(1)->animating());
+    ASSERT_FALSE(modal_views().empty());
+    EXPECT_EQ(modal_views().back()->get_type(), std::string_view("ui.runners_busy"));
+}
+
+TEST_F(main_view_cards_test, own_prices_are_sent_only_when_the_editor_ends_with_ok) {
+    server->reply(std::string(proto::set_item_price_path));
+    view->ui.commodities->selectTabAt(1);
+    for (bool ok : {false, true}) {
+        ASSERT_TRUE(tap(*card(2)->own_order_field()));
+        auto editor = card(2)->price_editor_shown();
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->is_offer());
+        EXPECT_EQ(editor->getPrice(), 10) << "the player's order price";
+        EXPECT_EQ(card(2)->price_editor_phase(), 0);
+        EXPECT_TRUE(view->ui.commodities->page_move_locked());
+        view->update(0.1);
+        EXPECT_NEAR(card(2)->price_editor_phase(), 0.5, 1e-9);
+        settle(0.1);
+        EXPECT_EQ(card(2)->price_editor_phase(), 1);
+        editor->set_price(25);
+        editor->finish(ok ? native::price_editor::RESULT_OK : native::price_editor::RESULT_CANCEL);
+        view->update(0.075);
+        EXPECT_NEAR(card(2)->price_editor_phase(), 0.5, 1e-9);
+        settle(0.075);
+        EXPECT_FALSE(card(2)->price_editor_shown());
+        EXPECT_FALSE(view->ui.commodities->page_move_locked());
+        EXPECT_EQ(ui::event_view::count(), ok ? 1u : 0u) << "busy until the reply";
+        run_network();
+        EXPECT_EQ(ui::event_view::count(), 0u);
+        std::size_t sent = 0;
+        for (const auto& r : server->requests()) sent += r.wire.path == proto::set_item_price_path;
+        EXPECT_EQ(sent, ok ? 1u : 0u);
+    }
+    const auto& body = server->requests().back().body;
+    EXPECT_EQ(body.child(proto::id)->integer(), 2);
+    EXPECT_EQ(body.child(proto::purchase_price)->number(), 25.0);
+    EXPECT_EQ(body.child(proto::sell_price)->number(), 18.0) << "the offer price the player has now";
+    EXPECT_EQ(card(2)->order_price(), 10) << "nothing changes locally";
+}
+
+TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
+    velmora2::Shops().replace({row(1, "vic", 50, 30)});
+    std::vector<velmora2::tutorial_stage> stages(30);
+    auto at = [&](std::size_t stage) {
+        velmora2::tutorial().start("INITIAL", stages);
+        for (std::size_t i = 1; i < stage; ++i) velmora2::tutorial().next_stage();
+    };
+    auto stage = [] { return *velmora2::tutorial().stage_index() + 1; };
+    at(7);
+    ASSERT_TRUE(tap(*card(1)->offer_row(0)));
+    settle();
+    EXPECT_EQ(stage(), 8u) << "the buy editor is open";
+    at(9);
+    card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_OK);
+    EXPECT_TRUE(ui::recorded_deal_handovers().empty()) << "the tutorial buys itself";
+    settle();
+    EXPECT_EQ(stage(), 10u);
+    EXPECT_FALSE(card(1)->deal_editor_shown());
+    EXPECT_NEAR(card_area_y(), card(1)->getEditorOffset() + 1 - view->commodities_y, 1e-9)
+        << "the close leaves the area out of view";
+    EXPECT_EQ(view->editor_offset, 0);
+    view->ui.animations.push(ui::build_show_commodities_animation(*view));
+    settle();
+    EXPECT_NEAR(card_area_y(), 0, 1e-9);
+    at(20);
+    ASSERT_TRUE(tap(*card(1)->selling_switch()));
+    EXPECT_EQ(stage(), 21u);
+}
+
+}  // namespace
