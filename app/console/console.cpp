@@ -30,6 +30,7 @@
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
 #include "native/server/simulated_server.hpp"
+#include "native/widgets/commodities.hpp"
 
 namespace velmora_app {
 
@@ -126,6 +127,15 @@ found find_widget(const std::string& wanted) {
     }
     if (modals.empty()) find_in_view(views.root_view(), wanted, {}, out);
     return out;
+}
+
+// The deal editor on screen: the stand-in card draws it without buttons of its own.
+velmora2::native::deal_editor* shown_deal_editor(engine::widget& w) {
+    if (!w.visible()) return nullptr;
+    if (auto* e = dynamic_cast<velmora2::native::deal_editor*>(&w)) return e;
+    for (const auto& c : w.children())
+        if (auto* e = shown_deal_editor(*c)) return e;
+    return nullptr;
 }
 
 std::string trim(const std::string& s) {
@@ -246,6 +256,34 @@ bool console::execute(const std::string& raw) {
         } else {
             advance(settle_seconds);
         }
+    } else if (command == "deal") {
+        // deal <amount> ends the open deal editor with OK at that amount; deal cancel ends it.
+        char* end = nullptr;
+        long long amount = std::strtoll(argument.c_str(), &end, 10);
+        auto root = engine::views().root_view();
+        velmora2::native::deal_editor* editor = nullptr;
+        std::vector<engine::native_view_ptr> todo{root};
+        while (!todo.empty() && !editor) {
+            auto v = todo.back();
+            todo.pop_back();
+            if (!v) continue;
+            for (const auto& sub : v->subviews()) todo.push_back(sub);
+            if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) todo.push_back(side->window());
+            if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) todo.push_back(stack->top());
+            if (v->root_widget()) editor = shown_deal_editor(*v->root_widget());
+        }
+        if (!editor) {
+            out_ << "error: no deal editor is open\n";
+        } else if (argument == "cancel") {
+            editor->finish(velmora2::native::deal_editor::RESULT_CANCEL);
+            advance(settle_seconds);
+        } else if (argument.empty() || *end != '\0' || amount < 1) {
+            out_ << "error: deal needs an amount from 1 or 'cancel', got '" << argument << "'\n";
+        } else {
+            editor->set_amount(amount);
+            editor->finish(velmora2::native::deal_editor::RESULT_OK);
+            settle_network(5);
+        }
     } else if (command == "background") {
         engine::views().enter_background();
         advance(settle_seconds);
@@ -263,7 +301,7 @@ bool console::execute(const std::string& raw) {
         }
     } else {
         out_ << "error: unknown command '" << command
-             << "' (tap <name or text>, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, background, foreground, "
+             << "' (tap <name or text>, deal <amount>|cancel, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, background, foreground, "
                 "raise <condition>, quit)\n";
     }
     return !engine::frames().stop_requested();
@@ -361,6 +399,20 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
             }
             c.execute("back");
         }
+        // Back to the market for a trade of its own.
+        c.execute("tap btn_market");
+        // A purchase from the first dealer's offer, then a sale of goods from the storage to the
+        // first dealer's order: each sends a runner off and changes the cash (the purchase at
+        // once, the sale when its runner is back).
+        c.execute("tap offer_0");
+        c.execute("deal 3");
+        console::advance(4);
+        step("bought from a dealer");
+        c.execute("tap switch_to_selling");
+        c.execute("tap order_0");
+        c.execute("deal 2");
+        console::advance(4);
+        step("sold to a dealer");
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }

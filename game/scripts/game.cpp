@@ -24,6 +24,7 @@
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_deals.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -324,6 +325,7 @@ void show_main_screen() {
     ui::main_view_hooks().show_message = [](std::string text, std::function<void()> handler) {
         show_message(std::move(text), std::move(handler));
     };
+    ui::install_deal_flow();
     session().main_view = main;
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();

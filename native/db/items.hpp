@@ -159,6 +159,14 @@ public:
     int getHeatScaleLevel() const { return heat_scale; }
     double getLabSales(int commodity_id) const { return value_of(lab_sales, commodity_id); }
     double getSafetyBonus(int commodity_id) const { return value_of(safety_bonus, commodity_id); }
+    // What a dealer the game runs charges the player for goods listed at `price`: the listed
+    // price less the equipment's lab discount on the commodity (a discount is taken as 0 to
+    // 100 per cent). Real players' prices are paid as listed and never come through here.
+    double labSellPrice(double price, int commodity_id) const {
+        double off = getLabSales(commodity_id);
+        off = off < 0 ? 0 : (off > 1 ? 1 : off);
+        return price * (1 - off);
+    }
 
     int delivery_time = 0, heat_drop = 0, storage = 0, heat_scale = 0;
     std::map<int, double> lab_sales, safety_bonus;  // commodity id -> fraction

@@ -36,6 +36,9 @@ inline constexpr std::string_view buy_item_path = "/api/buyItem.do";
 inline constexpr std::string_view sell_item_path = "/api/sellItem.do";
 inline constexpr std::string_view equip_item_path = "/api/equipItem.do";
 inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
+inline constexpr std::string_view buy_path = "/api/buy.do";
+inline constexpr std::string_view sell_path = "/api/sell.do";
+inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 
 inline constexpr std::string_view request_root = "request";
@@ -106,6 +109,34 @@ inline constexpr int boost_type_courier = 1;
 inline constexpr std::string_view item_id = "item_id";
 inline constexpr std::string_view item_price = "price";
 inline constexpr std::string_view slot_id = "slot_id";
+
+// Buy body: <request><owner><id/><isPlayer/></owner><item><id/><count/><price/></item>
+//   <courierId/></request>; sell body: the same with <buyer> in place of <owner>. `price` is the
+//   unit price the player agreed to, `isPlayer` "true" or "false". The reply carries the player
+//   and <dealResult/> ("SUCCESS", "POLICE_INTERCEPT", "NOT_ENOUGH_MONEY"), <courierWasChased/>
+//   ("true"/"false"), <location/> (the place of a chase or bust), <payOffPrice/> (gold),
+//   <freeEscapeAllowed/> ("true"/"false") and <chaseRpReward/>.
+// Pay-off body: <request type="gold|fb_share"><cost>gold</cost></request>; the reply carries the
+//   player.
+inline constexpr std::string_view deal_owner = "owner";
+inline constexpr std::string_view deal_buyer = "buyer";
+inline constexpr std::string_view deal_is_player = "isPlayer";
+inline constexpr std::string_view deal_item = "item";
+inline constexpr std::string_view deal_item_count = "count";
+inline constexpr std::string_view deal_item_price = "price";
+inline constexpr std::string_view deal_courier_id = "courierId";
+inline constexpr std::string_view deal_result = "dealResult";
+inline constexpr std::string_view deal_courier_was_chased = "courierWasChased";
+inline constexpr std::string_view deal_location = "location";
+inline constexpr std::string_view deal_pay_off_price = "payOffPrice";
+inline constexpr std::string_view deal_free_escape_allowed = "freeEscapeAllowed";
+inline constexpr std::string_view deal_chase_rp_reward = "chaseRpReward";
+inline constexpr std::string_view deal_result_success = "SUCCESS";
+inline constexpr std::string_view deal_result_police_intercept = "POLICE_INTERCEPT";
+inline constexpr std::string_view deal_result_not_enough_money = "NOT_ENOUGH_MONEY";
+inline constexpr std::string_view pay_off_cost = "cost";
+inline constexpr std::string_view pay_off_type_gold = "gold";
+inline constexpr std::string_view pay_off_type_fb_share = "fb_share";
 
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view error_code = "code";
@@ -269,6 +300,12 @@ inline constexpr int error_price_changed = 14;      // the agreed price is not t
 inline constexpr int error_not_available = 15;      // not for sale now (owned, in delivery, locked, unknown)
 inline constexpr int error_not_delivered = 16;      // a crew member taken in before arrival, or not hired
 inline constexpr int error_no_deal = 17;            // no finished deal of that runner to complete
+inline constexpr int error_no_bust = 20;            // a pay-off for no bust the server offered it for
+inline constexpr int error_runner_busy = 21;        // the runner of a deal is not the player's or not free
+inline constexpr int error_not_enough_goods = 22;   // a sale of more goods than the storage holds
+// The deal refusals the game shows to the player.
+inline constexpr int error_deal_conditions_changed = 30;  // the dealer's price or amount is not the one agreed
+inline constexpr int error_shop_not_available = 31;       // no such dealer or shop for the commodity now
 inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
 inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
 

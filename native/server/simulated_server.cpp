@@ -13,6 +13,7 @@
 #include "native/db/prices.hpp"
 #include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_deals.hpp"
 #include "native/server/simulated_world.hpp"
 
 namespace velmora2::native {
@@ -220,6 +221,9 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::sell_item_path) return sell_item(session_account_, *parsed.node);
     if (request.path == proto::equip_item_path) return equip_item(session_account_, *parsed.node);
     if (request.path == proto::unequip_item_path) return unequip_item(session_account_, *parsed.node);
+    if (request.path == proto::buy_path) return trade(session_account_, *parsed.node, true);
+    if (request.path == proto::sell_path) return trade(session_account_, *parsed.node, false);
+    if (request.path == proto::pay_off_path) return pay_off(session_account_, *parsed.node);
     return refusal(proto::error_bad_request, "unknown request " + request.path);
 }
 
@@ -455,7 +459,9 @@ xml_node simulated_server::new_game(const std::string& account) {
     (*player)["skills"] = fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table();
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = now();
+    (*player)["storage"] = fresh.get("storage").is_table() ? fresh.get("storage") : util::value::make_table();
     player->as_table().erase("couriers");
+    player->as_table().erase("pending_bust");
     save();
     return xml_node::element(std::string(proto::response_root),
                              {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
@@ -805,7 +811,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
         // As far as the room goes; the rest stays on the runner for a later collection.
         if (goods) {
             const std::int64_t used = storage.get(commodity).integer_or(0);
-            const std::int64_t take = std::clamp<std::int64_t>(storage_capacity() - used, 0, items);
+            const std::int64_t take = std::clamp<std::int64_t>(storage_capacity(*player) - used, 0, items);
             storage.as_table().set(commodity, used + take);
             (*deal)["items"] = items - take;
             freed = take == items;
@@ -840,7 +846,9 @@ double simulated_server::cash_boost_at(const util::value& player, double t) cons
     return m;
 }
 
-std::int64_t simulated_server::storage_capacity() const { return rules_.get("storage").get("capacity").integer_or(100); }
+std::int64_t simulated_server::storage_capacity(const util::value& player) const {
+    return deal_rules::storage_capacity(rules_, stats_of(player)->getStorageLevel());
+}
 
 xml_node simulated_server::boost_courier(util::value& player, std::int64_t courier_id, std::int64_t agreed_gold) {
     auto& couriers = player["couriers"];
@@ -878,7 +886,9 @@ util::value simulated_server::fresh_player(const std::string& id, const std::str
                        {"money", whole(fresh.get("money"), 0)},
                        {"max_money", whole(fresh.get("max_money"), 0)},
                        {"gold", whole(fresh.get("gold"), 0)},
-                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()}};
+                       {"skills", fresh.get("skills").is_table() ? fresh.get("skills") : util::value::make_table()},
+                       // The goods a new player starts with, by commodity id.
+                       {"storage", fresh.get("storage").is_table() ? fresh.get("storage") : util::value::make_table()}};
 }
 
 xml_node simulated_server::collect_passive_deals() {
@@ -964,14 +974,9 @@ xml_node simulated_server::player_node(const util::value& p) const {
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
     for (auto& part : place) node.children.push_back(std::move(part));
+    node.children.push_back(storage_node(p));
     for (auto& n : items) node.children.push_back(std::move(n));
     node.children.push_back(item_prices_node(p));
-    std::vector<xml_node> storages;
-    for (int c = 1, n = static_cast<int>(CommoditiesDatabase().size()); c <= n; ++c)
-        storages.push_back(el(proto::storage, {leaf(proto::courier_commodity_id, c),
-                                               leaf(proto::storage_usage, p.get("storage").get(std::to_string(c)).integer_or(0)),
-                                               leaf(proto::storage_capacity, storage_capacity())}));
-    node.children.push_back(el(proto::storages, std::move(storages)));
     return node;
 }
 

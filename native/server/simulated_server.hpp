@@ -88,6 +88,25 @@
 // trip's states as the server's clock runs: every answer's couriers carry the state at that
 // moment and, while on a deal, the place the deal takes the runner to.
 //
+// - "/api/buy.do" and "/api/sell.do": a deal with a dealer of the player's tile for one of the
+//   player's free runners (`error_runner_busy` otherwise). The deal is checked against the
+//   dealer's shop now: no shop of that dealer for the commodity, or none on that side, is
+//   `error_shop_not_available` (31); a count above what the dealer lists, a real-player flag
+//   that is not the dealer's, or a unit price that is not the server's own (a real player's
+//   listed price; the game's dealers' listed price less the player's lab discount; a sale the
+//   dealer's buying price) is `error_deal_conditions_changed` (30). A sale needs the goods in
+//   storage (`error_not_enough_goods`); a purchase beyond the cash is answered with the deal
+//   result "NOT_ENOUGH_MONEY" and changes nothing. Otherwise the cash is paid (a purchase) or
+//   the goods leave the storage (a sale), the heat rises, and the police are drawn against the
+//   heat before the deal (native/server/simulated_deals.hpp): no chase or an escape sends the
+//   runner with its load ("SUCCESS", an escape with its respect), a bust sends none
+//   ("POLICE_INTERCEPT" with the place, the bribe and whether sharing may settle it) and keeps
+//   the bust until the next deal. The player's storage rides on every answer's player.
+// - "/api/payOff.do": settles the kept bust once: type "gold" for the bribe's gold (the cost
+//   must be the server's, `error_price_changed`, and covered, `error_not_enough_gold`), type
+//   "fb_share" only for a bust offered it; then the runner goes with the load. No bust kept (or
+//   settled already), or a share the bust was not offered, is `error_no_bust`.
+//
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
 // always the server's own: a client figure is never taken as the amount to charge.
@@ -113,6 +132,7 @@
 #include <vector>
 
 #include "engine/core/value.hpp"
+#include "native/db/items.hpp"
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
 #include "native/server/server.hpp"
@@ -190,8 +210,9 @@ private:
     xml_node boost_courier(util::value& player, std::int64_t courier_id, std::int64_t agreed_gold);
     // The factor of the account's running cash boost at `t` (its "boosts"), 0 without one.
     double cash_boost_at(const util::value& player, double t) const;
-    // The room of every commodity's storage (world.json "storage"/"capacity", 100 when absent).
-    std::int64_t storage_capacity() const;
+    // The room of each commodity's storage of a player (the trades' storage rule, by the
+    // player's storage level).
+    std::int64_t storage_capacity(const util::value& player) const;
     double heat_at(const util::value& player, double t) const;
     xml_node buy_upgrade(const std::string& account, const xml_node& body);
     xml_node boost(const std::string& account, const xml_node& body);
@@ -204,6 +225,28 @@ private:
     xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
     std::vector<xml_node> item_nodes(const util::value& player) const;
     xml_node player_reply(const util::value& player) const;
+    // Trading (simulated_server_deals.cpp): "/api/buy.do" and "/api/sell.do" (`purchase`
+    // false), "/api/payOff.do".
+    xml_node trade(const std::string& account, const xml_node& body, bool purchase);
+    xml_node pay_off(const std::string& account, const xml_node& body);
+    // One dealer's terms for one commodity now, which a deal is checked and priced against.
+    struct deal_terms_record {
+        std::string shop_id;
+        bool is_player = false;
+        double selling_price = 0;
+        std::int64_t selling_amount = 0;
+        double purchase_price = 0;
+        std::int64_t purchase_amount = 0;
+    };
+    std::optional<deal_terms_record> deal_terms(const std::string& account, const std::string& owner_id, int commodity_id) const;
+    // Sends the session's runner of `slot` on a deal's trip with its load (the trip goes without
+    // a chase: the deal's reply told of the police); answers what stops it, "" when it went.
+    std::string start_deal(int slot, CourierState kind, const std::string& shop_id, int commodity_id, std::int64_t items,
+                           double cash);
+    // The equipment stats of a stored player, as the client's player object works them out.
+    std::shared_ptr<const PlayerStats> stats_of(const util::value& player) const;
+    // The player's <storages>: every commodity's units held and capacity.
+    xml_node storage_node(const util::value& player) const;
     // The market (simulated_server_market.cpp).
     xml_node set_item_price(const std::string& account, const xml_node& body);
     xml_node market_node(const std::string& account) const;

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scripts/velmora2/bust_details.hpp"
+
 namespace velmora2 {
 
 struct tutorial_stage {
@@ -51,6 +53,10 @@ public:
     // "HEAT", "BUSTING"), filled by the scripted tutorials; a trigger without an entry names
     // no known tutorial.
     std::map<std::string, std::vector<tutorial_stage>, std::less<>> list;
+
+    // `tutorial.bust_params`: the bust the main screen handed to the BUSTING tutorial instead of
+    // showing its own bust screen; none until one was handed over. `reset` keeps it.
+    std::optional<bust_details> bust_params;
 
 private:
     void forget();

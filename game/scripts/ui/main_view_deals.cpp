@@ -1,0 +1,303 @@
+#include "game/scripts/ui/main_view_deals.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/ui/deal_alert_view.hpp"
+#include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
+#include "game/scripts/ui/main_view_outcome.hpp"
+#include "game/scripts/ui/modal/not_enough_cash.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
+#include "native/core/player.hpp"
+#include "native/db/items.hpp"
+#include "native/server/protocol.hpp"
+#include "native/widgets/commodities.hpp"
+
+namespace ui {
+
+namespace assets = deal_assets;
+namespace proto = velmora2::native::protocol;
+using velmora2::xml_node;
+
+namespace {
+
+void play(std::string_view sound) { engine::sounds().play(sound); }
+
+std::weak_ptr<main_view> weak_of(main_view& view) { return std::static_pointer_cast<main_view>(view.shared_from_this()); }
+
+// The text of a reply element; a missing element counts as one without text.
+std::string text_of(const xml_node& reply, std::string_view name) {
+    const xml_node* n = network::child_for_name(reply, name);
+    return n ? n->text_form() : std::string();
+}
+
+// A number of the reply; an element that is missing, empty or no number gives 0 (logged when it
+// held something else).
+double number_of(const xml_node& reply, std::string_view name) {
+    const xml_node* n = network::child_for_name(reply, name);
+    if (!n || n->text_form().empty()) return 0;
+    if (auto v = n->number(); v && std::isfinite(*v)) return *v;
+    engine::logs().error("deal reply: " + std::string(name) + " is no number: " + engine::log_safe(n->text_form()));
+    return 0;
+}
+
+// The cash a deal lacks, whole and at least 1 (the prompts only open when some is missing).
+double missing_cash(double total, std::int64_t cash) {
+    return std::max(1.0, std::ceil(total - static_cast<double>(cash) - 1e-9));
+}
+
+// Pushes the card area's way back; `routine` runs when it is back.
+void bring_cards_back(main_view& view, std::function<void()> routine) {
+    view.ui.animations.push(build_show_commodities_animation(view, std::move(routine)));
+}
+
+void finalize_with_error(const std::weak_ptr<main_view>& weak, std::string text) {
+    auto self = weak.lock();
+    if (!self) return;
+    bring_cards_back(*self, [text = std::move(text)] {
+        play(assets::sound_error);
+        show_message(text);
+    });
+}
+
+// The runner of the deal sets off.
+void deal_started(const std::weak_ptr<main_view>& weak, const velmora2::shop_row& shop) {
+    auto self = weak.lock();
+    if (!self) return;
+    // The dealer's place as the shop row carries it (the profiles keep no place).
+    if (self->map_events.deal_started) self->map_events.deal_started(*self, shop.location);
+    play(assets::sound_runner_start);
+    auto& tutorial = velmora2::tutorial();
+    if (tutorial.current_stage() && tutorial.name() == assets::heat_tutorial &&
+        tutorial.stage_index() == assets::heat_tutorial_deal_stage - 1)
+        tutorial.next_stage();
+}
+
+void check_levelup(const std::shared_ptr<levelup_check>& levelup) {
+    if (levelup) levelup->check();
+}
+
+xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
+
+xml_node deal_body(bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount, double price,
+                   int courier_id) {
+    return xml_node::element(
+        std::string(proto::request_root),
+        {xml_node::element(std::string(purchase ? proto::deal_owner : proto::deal_buyer),
+                           {leaf(proto::id, shop.owner_id), leaf(proto::deal_is_player, shop.is_player ? "true" : "false")}),
+         xml_node::element(std::string(proto::deal_item),
+                           {leaf(proto::id, commodity_id), leaf(proto::deal_item_count, amount), leaf(proto::deal_item_price, price)}),
+         leaf(proto::deal_courier_id, courier_id)});
+}
+
+velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int64_t amount, double unit_price, int courier_tag,
+                               bool purchase) {
+    velmora2::bust_details d;
+    d.commodity_id = commodity_id;
+    d.amount = amount;
+    d.cash = static_cast<std::int64_t>(std::floor(static_cast<double>(amount) * unit_price + 1e-9));
+    d.location = text_of(reply, proto::deal_location);
+    d.courier_tag = courier_tag;
+    d.is_purchasing = purchase;
+    d.payoff_price = number_of(reply, proto::deal_pay_off_price);
+    return d;
+}
+
+// Sends one deal (shared by the purchase and the sale).
+void send_deal(main_view& view, bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
+    auto weak = weak_of(view);
+    auto player = velmora2::Player_GetInstance();
+    auto courier = player ? player->getFirstFreeCourier() : velmora2::CourierPtr();
+    if (!courier) {
+        // A sale is not checked before it is sent; without a runner nothing can go.
+        finalize_with_error(weak, engine::messages().lookup(assets::key_no_couriers));
+        return;
+    }
+    const int courier_id = courier->getId();
+    const int courier_tag = courier->getTag();
+    const double price = purchase ? purchase_unit_price(shop, commodity_id) : shop.purchase_price;
+    auto levelup = std::make_shared<levelup_check>(check_levelup_routine(std::static_pointer_cast<main_view>(view.shared_from_this()), player));
+
+    network::online_request request;
+    request.url = std::string(purchase ? proto::buy_path : proto::sell_path);
+    request.body = deal_body(purchase, shop, commodity_id, amount, price, courier_id);
+    request.on_completed = [weak, purchase, shop, commodity_id, amount, price, courier_tag, levelup](const xml_node& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        std::vector<std::string_view> acceptable{proto::deal_result_success, proto::deal_result_police_intercept};
+        if (purchase) acceptable.push_back(proto::deal_result_not_enough_money);
+        auto checked = validate_deal_response(reply, acceptable);
+        if (!checked.valid) return finalize_with_error(weak, checked.message);
+        if (purchase) process_buy_response(*self, reply, shop, commodity_id, price, amount, courier_tag, levelup);
+        else process_sell_response(*self, reply, shop, commodity_id, amount, courier_tag, levelup);
+    };
+    request.on_server_error = [weak](const network::request_error& e) {
+        if (e.code == proto::error_deal_conditions_changed || e.code == proto::error_shop_not_available) {
+            finalize_with_error(weak, engine::messages().lookup(e.code == proto::error_deal_conditions_changed
+                                                                    ? assets::key_conditions_changed
+                                                                    : assets::key_shop_not_available));
+            return true;
+        }
+        // Left to the general handling; the cards come back all the same.
+        if (auto self = weak.lock()) bring_cards_back(*self, {});
+        return false;
+    };
+    network::online_controller().send(std::move(request));
+}
+
+// The close movement (the editor goes with the card area's way out), then `then`.
+void close_editor_then(main_view& view, velmora2::native::commodities_card& card, std::function<void()> then) {
+    view.ui.animations.push(build_close_card_editor_animation(view, card, std::move(then)));
+}
+
+}  // namespace
+
+deal_validation validate_deal_response(const xml_node& response, const std::vector<std::string_view>& acceptable_results) {
+    const xml_node* n = network::child_for_name(response, proto::deal_result);
+    const std::string result = n ? n->text_form() : std::string();
+    if (n && std::find(acceptable_results.begin(), acceptable_results.end(), result) != acceptable_results.end()) return {true, {}};
+    return {false, std::string(assets::unexpected_response) + (n ? result : std::string("nil"))};
+}
+
+double purchase_unit_price(const velmora2::shop_row& shop, int commodity_id) {
+    if (shop.is_player) return shop.selling_price;
+    auto player = velmora2::Player_GetInstance();
+    auto stats = player ? player->getStats() : velmora2::PlayerStatsPtr();
+    return stats ? stats->labSellPrice(shop.selling_price, commodity_id) : shop.selling_price;
+}
+
+void purchase_items(main_view& view, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
+                    std::int64_t amount, std::function<void()> handler) {
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return;
+    if (!player->getFirstFreeCourier()) {
+        show_message(engine::messages().lookup(assets::key_no_couriers));
+        return;
+    }
+    const double total = static_cast<double>(amount) * purchase_unit_price(shop, commodity_id);
+    if (static_cast<double>(player->getMoney()) < total) {
+        play(assets::sound_cash_out);
+        not_enough_cash::show(missing_cash(total, player->getMoney()));
+        return;
+    }
+    auto weak = weak_of(view);
+    std::weak_ptr<velmora2::native::commodities_card> weak_card =
+        std::static_pointer_cast<velmora2::native::commodities_card>(card.shared_from_this());
+    auto confirmed = [weak, weak_card, commodity_id, shop, amount, handler = std::move(handler)] {
+        auto self = weak.lock();
+        auto c = weak_card.lock();
+        if (!self || !c) return;
+        if (handler) handler();
+        std::weak_ptr<main_view> w = self;
+        close_editor_then(*self, *c, [w, shop, commodity_id, amount] {
+            if (auto v = w.lock()) process_buy_items(*v, shop, commodity_id, amount);
+        });
+    };
+    auto storage = player->getStorage(commodity_id);
+    const std::int64_t room = storage ? storage->getAvailable() : 0;
+    if (room >= amount) return confirmed();
+    deal_alert_view::show(commodity_id, amount, format::duration_string(shop.duration), [confirmed](std::optional<deal_alert_view::result_code> r) {
+        if (r == deal_alert_view::RESULT_BUY) confirmed();
+    });
+}
+
+void sell_items(main_view& view, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
+                std::int64_t amount) {
+    auto weak = weak_of(view);
+    close_editor_then(view, card, [weak, shop, commodity_id, amount] {
+        if (auto v = weak.lock()) process_sell_items(*v, shop, commodity_id, amount);
+    });
+}
+
+void process_buy_items(main_view& view, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
+    send_deal(view, true, shop, commodity_id, amount);
+}
+
+void process_sell_items(main_view& view, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
+    send_deal(view, false, shop, commodity_id, amount);
+}
+
+void process_buy_response(main_view& view, const xml_node& response, const velmora2::shop_row& shop, int commodity_id, double price,
+                          std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
+    auto weak = weak_of(view);
+    const std::string r = text_of(response, proto::deal_result);
+    const std::string chased = text_of(response, proto::deal_courier_was_chased);
+    if (r == proto::deal_result_police_intercept) {
+        const bool share = text_of(response, proto::deal_free_escape_allowed) == "true";
+        show_chase_busted(view, bust_of(response, commodity_id, amount, price, courier_tag, true), share,
+                          [weak, shop, levelup](bool bribed) {
+                              if (bribed) deal_started(weak, shop);
+                              if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
+                          });
+        return;
+    }
+    if (r == proto::deal_result_not_enough_money) {
+        // The missing cash of the price that was sent, as the check before sending works it out.
+        const double total = static_cast<double>(amount) * price;
+        bring_cards_back(view, [total] {
+            play(assets::sound_cash_out);
+            auto player = velmora2::Player_GetInstance();
+            not_enough_cash::show(missing_cash(total, player ? player->getMoney() : 0));
+        });
+        return;
+    }
+    auto started_then_back = [weak, shop, levelup] {
+        deal_started(weak, shop);
+        if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
+    };
+    if (chased == "true") {
+        show_chase_runaway(view, text_of(response, proto::deal_location), courier_tag, commodity_id, amount,
+                           number_of(response, proto::deal_chase_rp_reward), started_then_back);
+        return;
+    }
+    started_then_back();
+}
+
+void process_sell_response(main_view& view, const xml_node& response, const velmora2::shop_row& shop, int commodity_id,
+                           std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
+    auto weak = weak_of(view);
+    const std::string r = text_of(response, proto::deal_result);
+    if (r == proto::deal_result_police_intercept) {
+        const bool share = text_of(response, proto::deal_free_escape_allowed) == "true";
+        show_chase_busted(view, bust_of(response, commodity_id, amount, shop.purchase_price, courier_tag, false), share,
+                          [weak, shop, levelup](bool bribed) {
+                              if (bribed) deal_started(weak, shop);
+                              if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
+                          });
+        return;
+    }
+    // After a sale the runner sets off once the cards are back.
+    auto back_then_started = [weak, shop, levelup] {
+        if (auto self = weak.lock())
+            bring_cards_back(*self, [weak, shop, levelup] {
+                deal_started(weak, shop);
+                check_levelup(levelup);
+            });
+    };
+    if (text_of(response, proto::deal_courier_was_chased) == "true") {
+        show_chase_runaway(view, text_of(response, proto::deal_location), courier_tag, commodity_id, amount,
+                           number_of(response, proto::deal_chase_rp_reward), back_then_started);
+        return;
+    }
+    back_then_started();
+}
+
+void install_deal_flow() {
+    auto& h = main_view_hooks();
+    h.purchase_items = [](main_view& v, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
+                          std::int64_t amount, std::function<void()> handler) {
+        purchase_items(v, card, commodity_id, shop, amount, std::move(handler));
+    };
+    h.sell_items = [](main_view& v, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
+                      std::int64_t amount) { sell_items(v, card, commodity_id, shop, amount); };
+}
+
+}  // namespace ui

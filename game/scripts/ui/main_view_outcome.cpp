@@ -1,0 +1,133 @@
+#include "game/scripts/ui/main_view_outcome.hpp"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "engine/sound/sound_pool.hpp"
+#include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
+#include "game/scripts/ui/modal/busted_modal.hpp"
+#include "game/scripts/ui/modal/chase_runaway_view.hpp"
+#include "game/scripts/ui/modal/chase_view.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
+#include "native/core/player.hpp"
+#include "native/server/protocol.hpp"
+
+namespace ui {
+
+namespace assets = deal_outcome_assets;
+namespace proto = velmora2::native::protocol;
+
+namespace {
+
+void play(std::string_view sound) { engine::sounds().play(sound); }
+
+std::weak_ptr<main_view> weak_of(main_view& view) { return std::static_pointer_cast<main_view>(view.shared_from_this()); }
+
+std::optional<std::string> city_of(const std::string& location) {
+    if (location.empty()) return std::nullopt;
+    return location;
+}
+
+// A pay-off the server refused goes no further, but the screen gets its cards back.
+std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
+    return [weak] {
+        if (auto self = weak.lock()) self->ui.animations.push(build_show_commodities_animation(*self));
+    };
+}
+
+// One bust screen for the details; a round through the not-enough-gold prompt opens a new one.
+void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust_details& details, bool fb_share,
+                      const bust_handler& handler) {
+    auto screen = busted_modal::create(details, fb_share);
+    core::view_delegate d;
+    d.finished = [weak, details, fb_share, handler](core::view& v) {
+        core::view_controller().close_modal_view(v);
+        auto result = core::result_of<busted_modal>(v);
+        // Closed by the full reset: the bust has no outcome any more.
+        if (!result) return;
+        const double p = details.payoff_price;
+        switch (*result) {
+        case busted_modal::RESULT_PAYOFF: {
+            auto player = velmora2::Player_GetInstance();
+            const double gold = player ? static_cast<double>(player->getGold()) : 0.0;
+            if (p <= gold) {
+                play(assets::sound_premium_purchase);
+                do_payoff({p, std::string(proto::pay_off_type_gold), [handler] { handler(true); }, cards_back(weak)});
+            } else {
+                play(assets::sound_cash_out);
+                not_enough_gold::show(p - gold, [weak, details, fb_share, handler] { open_bust_screen(weak, details, fb_share, handler); });
+            }
+            return;
+        }
+        case busted_modal::RESULT_SHARE:
+            play(assets::sound_click);
+            do_payoff({p, std::string(proto::pay_off_type_fb_share), [handler] { handler(true); }, cards_back(weak)});
+            return;
+        case busted_modal::RESULT_CANCEL:
+            handler(false);
+            return;
+        }
+    };
+    core::delegate_builder(std::move(d)).build(screen);
+    core::view_controller().show_modal_view(screen);
+}
+
+}  // namespace
+
+void show_chase_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
+    auto weak = weak_of(view);
+    chase_view::show(city_of(details.location), details.courier_tag, details.commodity_id, details.amount, true,
+                     [weak, details, fb_share, handler = std::move(handler)] {
+                         if (auto self = weak.lock()) show_busted(*self, details, fb_share, handler);
+                     });
+}
+
+void show_chase_runaway(main_view& view, const std::string& location, int courier_tag, int commodity_id, std::int64_t amount,
+                        double rp_reward, std::function<void()> handler) {
+    auto weak = weak_of(view);
+    chase_view::show(city_of(location), courier_tag, commodity_id, amount, false,
+                     [weak, courier_tag, rp_reward, handler = std::move(handler)] {
+                         if (!weak.lock()) return;
+                         chase_runaway_view::show(courier_tag, rp_reward, handler);
+                     });
+}
+
+void show_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
+    play(assets::sound_heat_drop);
+    play(assets::sound_busted);
+    if (view.check_tutorial_trigger({std::string(assets::busting_trigger)})) {
+        handler(false);
+        // The tutorial starts from a later frame's event queue and finds the details here.
+        velmora2::tutorial().bust_params = details;
+        return;
+    }
+    open_bust_screen(weak_of(view), details, fb_share, handler);
+}
+
+void do_payoff(payoff_context context) {
+    auto busy = event_view::show();
+    network::online_request request;
+    request.url = std::string(proto::pay_off_path);
+    request.body = network::xml_node::element(std::string(proto::request_root),
+                                              {network::xml_node::leaf(std::string(proto::pay_off_cost), context.price)});
+    request.body.type = context.type;
+    request.on_completed = [busy, done = std::move(context.on_completed)](const network::xml_node&) {
+        event_view::close(busy);
+        if (done) done();
+    };
+    // Not handled here: the general handling takes it, and the hold goes so the overlay closes.
+    request.on_server_error = [busy, failed = std::move(context.on_failed)](const network::request_error&) {
+        event_view::close(busy);
+        if (failed) failed();
+        return false;
+    };
+    network::online_controller().send(std::move(request));
+}
+
+}  // namespace ui
