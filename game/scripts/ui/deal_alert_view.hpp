@@ -46,10 +46,6 @@ public:
     void back() override;
     void update(double) override {}
 
-    // "ui/characters/ch_supplier_modal_1_2:filtered" for 1 and 2, else "..._<id>:filtered".
-    static std::string supplier_picture(int commodity_id);
-    // The supplier's name: the title of the "ITEM" level max(commodity_id - 1, 1).
-    static std::string supplier_name(int commodity_id);
     // The storage line's rich text for a fill and a capacity.
     static std::string fill_text(std::int64_t fill, std::int64_t capacity);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "native/core/server_time.hpp"
@@ -24,17 +25,6 @@ constexpr std::string_view loot_sound = "ui/SFX_Loot.wav";
 // "+%d" of an amount: its whole part.
 std::string amount_text(double amount) {
     return "+" + std::to_string(static_cast<long long>(std::trunc(amount)));
-}
-
-// The name of a commodity as the game's strings give it; empty for an unknown id.
-std::string commodity_name(int id) {
-    auto c = velmora2::CommoditiesDatabase().get(id);
-    return c ? velmora2::StringsDatabase().get(c->getNameKey()) : std::string();
-}
-
-std::string commodity_icon(int id) {
-    const auto& icons = config().commodity_icons;
-    return id >= 1 && static_cast<std::size_t>(id) <= icons.size() ? icons[static_cast<std::size_t>(id) - 1] : std::string();
 }
 
 }  // namespace

@@ -5,37 +5,13 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
-
-namespace {
-constexpr std::string_view first_supplier = "ui/characters/ch_supplier_modal_1_2:filtered";
-constexpr std::string_view supplier_head = "ui/characters/ch_supplier_modal_";
-constexpr std::string_view picture_suffix = ":filtered";
-
-std::string commodity_icon(int commodity_id) {
-    const auto& icons = config().commodity_icons;
-    if (commodity_id < 1 || static_cast<std::size_t>(commodity_id) > icons.size()) return {};
-    return icons[static_cast<std::size_t>(commodity_id) - 1];
-}
-
-// The crew member who supplies a commodity: the "ITEM" level that unlocks it.
-std::string supplier_name(int commodity_id) {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    auto skill = group ? group->getSkill("ITEM") : nullptr;
-    auto level = skill ? skill->getLevel(std::max(commodity_id - 1, 1)) : nullptr;
-    return level ? velmora2::StringsDatabase().get(level->getTitleKey()) : std::string();
-}
-}  // namespace
-
-std::string rent_modal::supplier_picture(int commodity_id) {
-    if (commodity_id <= 2) return std::string(first_supplier);
-    return std::string(supplier_head) + std::to_string(commodity_id) + std::string(picture_suffix);
-}
 
 std::shared_ptr<rent_modal> rent_modal::create(velmora2::CourierPtr runner, std::int64_t price) {
     return core::view::builder<rent_modal>().build(std::move(runner), price);

@@ -40,8 +40,7 @@ public:
 
     void back() override;
 
-    // The supplier's picture and line of a commodity id 1..8.
-    static std::string supplier_picture(int commodity_id);
+    // The supplier's line of a commodity id 1..8.
     static int supplier_text_id(int commodity_id) { return 576 + commodity_id; }
 
     velmora2::CourierPtr courier;

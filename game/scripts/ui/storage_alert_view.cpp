@@ -6,6 +6,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/button_colors.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
@@ -17,17 +18,6 @@ namespace {
 
 // Where the frame stands on the screen: 0.7 by 0.6, centred.
 constexpr double frame_x = 0.15, frame_y = 0.2, frame_w = 0.7, frame_h = 0.6;
-
-std::string commodity_icon(int commodity_id) {
-    const auto& icons = config().commodity_icons;
-    if (commodity_id < 1 || static_cast<std::size_t>(commodity_id) > icons.size()) return {};
-    return icons[static_cast<std::size_t>(commodity_id) - 1];
-}
-
-std::string commodity_name(int commodity_id) {
-    auto commodity = velmora2::CommoditiesDatabase().get(commodity_id);
-    return commodity ? velmora2::StringsDatabase().get(commodity->getNameKey()) : std::string();
-}
 
 std::string storage_text(std::int64_t filled, std::int64_t capacity) {
     char text[48];
