@@ -29,6 +29,20 @@
 
 namespace velmora_test {
 
+// A request or reply body in one line, for comparing whole bodies in a test:
+// name[type]=text(children...).
+inline std::string body_line(const velmora2::xml_node& n) {
+    std::string s = n.name;
+    if (n.type) s += "[" + *n.type + "]";
+    if (!n.text.is_nil()) s += "=" + n.text_form();
+    if (!n.children.empty()) {
+        s += "(";
+        for (std::size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + body_line(n.children[i]);
+        s += ")";
+    }
+    return s;
+}
+
 // Records the ten callbacks as "name(arguments)" texts, in order.
 class callback_recorder : public velmora2::client_callbacks {
 public:

@@ -32,18 +32,7 @@ using row = ui::widgets::courier_widget_wrapper;
 using velmora2::CourierStatePurchasing;
 using velmora2::CourierStateSelling;
 
-// A request body in one line: name[type]=text(children...).
-std::string body_line(const velmora2::xml_node& n) {
-    std::string s = n.name;
-    if (n.type) s += "[" + *n.type + "]";
-    if (!n.text.is_nil()) s += "=" + n.text_form();
-    if (!n.children.empty()) {
-        s += "(";
-        for (std::size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + body_line(n.children[i]);
-        s += ")";
-    }
-    return s;
-}
+using velmora_test::body_line;
 
 class couriers_collect_test : public velmora_test::status_panel_fixture {
 protected:

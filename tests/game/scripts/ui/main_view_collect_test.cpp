@@ -18,18 +18,7 @@ namespace {
 
 namespace proto = velmora2::native::protocol;
 
-// A body in one line: name[type]=text(children...).
-std::string shape(const velmora2::xml_node& n) {
-    std::string s = n.name;
-    if (n.type) s += "[" + *n.type + "]";
-    if (!n.text.is_nil()) s += "=" + n.text_form();
-    if (!n.children.empty()) {
-        s += "(";
-        for (std::size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + shape(n.children[i]);
-        s += ")";
-    }
-    return s;
-}
+using velmora_test::body_line;
 
 class main_view_collect_test : public velmora_test::main_view_fixture {
 protected:
@@ -80,7 +69,7 @@ protected:
         std::vector<std::string> out;
         const auto& all = server->requests();
         for (std::size_t i = seen; i < all.size(); ++i)
-            if (all[i].wire.path != "/api/login.do") out.push_back(all[i].wire.path + " " + shape(all[i].body));
+            if (all[i].wire.path != "/api/login.do") out.push_back(all[i].wire.path + " " + body_line(all[i].body));
         return out;
     }
     // Later `bodies()` start after the requests made so far.
