@@ -1,6 +1,8 @@
 #include "app/console/console.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -22,7 +24,12 @@
 #include "game/scripts/login.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/couriers.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/modal/busted_modal.hpp"
+#include "game/scripts/ui/modal/chase_runaway_view.hpp"
+#include "game/scripts/ui/modal/chase_view.hpp"
+#include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
@@ -43,8 +50,15 @@ constexpr double state_poll_seconds = 5;
 // How far east the scripted session walks: more than one map tile at the game's zoom.
 constexpr double walk_east_degrees = 0.03;
 constexpr std::string_view location_setting = "app.location";
-// Long enough for a runner's trip (world.json "runs"/"trip_seconds") and the next state poll.
-constexpr double collect_after_seconds = 130;
+// The longest the session waits for runners still on their way (a trip is world.json
+// "runs"/"trip_seconds"; a chase on the way lengthens it).
+constexpr double runner_wait_limit_seconds = 600;
+// The longest an outcome screen of a deal (chase, runaway, bust) is waited for to take input.
+constexpr double outcome_screen_limit_seconds = 30;
+// The goods bought and sold in the session: a little more is bought than sold, so the storage
+// neither runs dry nor fills up over many runs on the same data folder.
+constexpr std::int64_t bought_amount = 3;
+constexpr std::int64_t sold_amount = 2;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -181,6 +195,187 @@ void settle_network(double limit_seconds) {
              (velmora2::network::has_running_request() || velmora2::network::queued_count() > 0));
 }
 
+using step_fn = std::function<void(const std::string&)>;
+
+std::shared_ptr<ui::core::view> top_modal() {
+    auto modals = ui::core::view_controller().modal_views();
+    return modals.empty() ? nullptr : modals.back();
+}
+
+// Whether a modal view of that kind is on top.
+template <class View>
+std::shared_ptr<View> top_modal_of() {
+    auto top = top_modal();
+    if (!top || top->get_type() != ui::core::type_of<View>()) return nullptr;
+    return std::dynamic_pointer_cast<View>(top);
+}
+
+// Advances the clock in small steps until `done` holds or `limit` seconds have passed.
+template <class Pred>
+bool advance_until(Pred done, double limit) {
+    for (double waited = 0; !done(); waited += settle_seconds) {
+        if (waited >= limit || engine::frames().stop_requested()) return false;
+        console::advance(settle_seconds);
+    }
+    return true;
+}
+
+// Whether a button of a modal view takes a tap now: a character dialog takes none while its
+// entry plays.
+bool takes_taps(const ui::core::view& v, const std::shared_ptr<engine::widget>& w) {
+    return v.pdata() && v.pdata()->enabled() && w && w->visible() && w->enabled();
+}
+
+// The runners that are on a deal whose end the server clock has not reached yet.
+std::vector<int> runners_on_their_way() {
+    std::vector<int> ids;
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return ids;
+    const double now = velmora2::server_time();
+    for (int i = 0; i < player->getCouriersCount(); ++i)
+        if (auto r = player->getCourierAt(i); r && r->isBusy() && r->getProgressValue(now) < 1) ids.push_back(r->getId());
+    return ids;
+}
+
+bool runner_busy(int id) {
+    auto player = velmora2::Player_GetInstance();
+    auto r = player ? player->getCourier(id) : nullptr;
+    return r && r->isBusy();
+}
+
+int finished_runner_count() {
+    auto player = velmora2::Player_GetInstance();
+    int n = 0;
+    for (int i = 0; player && i < player->getCouriersCount(); ++i)
+        if (auto r = player->getCourierAt(i); r && r->isBusy()) ++n;
+    return n - static_cast<int>(runners_on_their_way().size());
+}
+
+// Waits until every runner's trip has ended, then for the next state poll, so the player holds
+// what the server has.
+void wait_for_runners() {
+    advance_until([] { return runners_on_their_way().empty(); }, runner_wait_limit_seconds);
+    console::advance(state_poll_seconds + settle_seconds);
+}
+
+// Plays the screens a deal's reply may bring up until the market is back: a chase ends by
+// itself or with Skip, the runaway screen with its Collect button, a bust screen with Back
+// (the load is given up, so the session goes on without a bribe). A level-up screen is closed
+// with Back. Any other screen is named and left open.
+void answer_deal_outcome(console& c, const step_fn& step) {
+    for (int shown = 0; shown < 8; ++shown) {
+        auto top = top_modal();
+        if (!top) return;
+        if (auto chase = top_modal_of<ui::chase_view>()) {
+            step("a chase");
+            advance_until([&] { return chase->skip_offered() || top_modal() != chase; }, outcome_screen_limit_seconds);
+            if (top_modal() == chase && chase->skip_offered()) c.execute("tap skip");
+            advance_until([&] { return top_modal() != chase; }, outcome_screen_limit_seconds);
+        } else if (auto runaway = top_modal_of<ui::chase_runaway_view>()) {
+            advance_until([&] { return takes_taps(*runaway, runaway->ui.btn_ok); }, outcome_screen_limit_seconds);
+            step("the runner got away");
+            c.execute("tap btn_ok");
+        } else if (auto bust = top_modal_of<ui::busted_modal>()) {
+            advance_until([&] { return takes_taps(*bust, bust->ui.bribe_button); }, outcome_screen_limit_seconds);
+            step("busted");
+            c.execute("back");
+        } else if (top->get_type() == ui::core::type_of<ui::placeholder::levelup>()) {
+            step("level up");
+            c.execute("back");
+        } else {
+            return;
+        }
+        if (top_modal() == top) return;  // it did not close: leave it to be seen in the next dump
+    }
+}
+
+// Opens the runners list from the status panel's runners counter.
+std::shared_ptr<ui::couriers> open_runners_list() {
+    auto panel = velmora2::window_frame().status_panel;
+    if (!panel || !panel->ui.couriers_more) return nullptr;
+    engine::views().tap(panel->ui.couriers_more->screen_rect().center());
+    console::advance(settle_seconds);
+    return top_modal_of<ui::couriers>();
+}
+
+// Collects every finished runner from its row of the open list; answers how many.
+int collect_from_list(std::shared_ptr<ui::couriers> list) {
+    int collected = 0;
+    for (std::size_t i = 0; list && i < list->courier_wrappers.size(); ++i) {
+        auto row = list->courier_wrappers[i];
+        if (row->state != ui::widgets::courier_widget_wrapper::STATE_COMPLETE || !row->ui.button) continue;
+        engine::views().tap(row->ui.button->screen_rect().center());
+        settle_network(5);
+        ++collected;
+        list = top_modal_of<ui::couriers>();  // a level-up closes the list
+    }
+    return collected;
+}
+
+// One deal from the open market: taps the card's row, ends the deal editor at `amount`, plays
+// its outcome; answers the runner that took it, or 0 when none went. A deal the server refuses
+// (the dealer's prices moved on since the card showed them) is confirmed with OK and tried once
+// more after the next state poll has brought the market as it is now.
+int trade(console& c, const step_fn& step, const std::string& row, std::int64_t amount, const std::string& name) {
+    for (int attempt = 0;; ++attempt) {
+        auto player = velmora2::Player_GetInstance();
+        auto free = player ? player->getFirstFreeCourier() : nullptr;
+        const int runner = free ? free->getId() : 0;
+        c.execute("tap " + row);
+        c.execute("deal " + std::to_string(amount));
+        console::advance(4);
+        if (attempt == 0 && top_modal_of<ui::information_view>()) {
+            step("the dealer refused the deal");
+            c.execute("tap OK");
+            console::advance(state_poll_seconds + settle_seconds);
+            continue;
+        }
+        step(name);
+        answer_deal_outcome(c, step);
+        return runner && runner_busy(runner) ? runner : 0;
+    }
+}
+
+// The trade part of the scripted session: runners still out from an earlier run are waited for
+// and collected from the runners list, so that the trades find free runners; then a sale and a
+// purchase; once their trips are over, the bought runner's pin is tapped on the map and its
+// drops collected, and the other runner is collected from the runners list.
+void play_trades(console& c, const step_fn& step) {
+    if (finished_runner_count() > 0 || !runners_on_their_way().empty()) {
+        wait_for_runners();
+        auto list = open_runners_list();
+        if (collect_from_list(list) > 0) step("runners back from an earlier run collected from the runners list");
+        answer_deal_outcome(c, step);
+        if (top_modal_of<ui::couriers>()) c.execute("back");
+    }
+    // The sale goes first: pins of runners at the same dealer lie one over the other, the
+    // latest on top, so the bought runner's pin is the one a tap on the map reaches.
+    c.execute("tap switch_to_selling");
+    const int sold = trade(c, step, "order_0", sold_amount, "sold to a dealer");
+    c.execute("tap switch_to_buying");
+    const int bought = trade(c, step, "offer_0", bought_amount, "bought from a dealer");
+
+    wait_for_runners();
+    c.execute("tap btn_show_map");
+    step("runners back, their pins on the map");
+    // The bought runner (else the sold one) is collected from its pin, the other from the
+    // runners list.
+    const int on_map = bought ? bought : sold;
+    auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+    if (auto pin = on_map && view ? view->dealers_overlay->marker_of_courier(on_map) : nullptr) {
+        engine::views().tap(pin->screen_rect().center());
+        console::advance(1);
+        step("a finished deal tapped on the map");
+        answer_deal_outcome(c, step);
+        settle_network(5);
+        step("its drops collected");
+    }
+    auto list = open_runners_list();
+    step("runners list");
+    if (collect_from_list(list) > 0) step("a finished deal collected from the runners list");
+    answer_deal_outcome(c, step);
+    if (top_modal_of<ui::couriers>()) c.execute("back");
+}
 }  // namespace
 
 std::optional<engine::location> parse_location(const std::string& text) {
@@ -345,7 +540,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         while (std::getline(in, line) && c.execute(line)) {
         }
     } else {
-        auto step = [&out](const std::string& name) { out << "== " << name << "\n" << screen(); };
+        step_fn step = [&out](const std::string& name) { out << "== " << name << "\n" << screen(); };
         console::advance(frame_seconds);
         step("entry");
         if (velmora2::current_login_screen()) {
@@ -367,52 +562,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         c.execute("tap btn_show_map");
         c.execute("tap btn_market");
         step("market opened where the player stands");
-        // A runner goes to a shop of the tile and back; its pin is tapped on the map, and the
-        // deal is collected with its drops.
-        if (const auto& shops = velmora2::ShopsNetwork().getShops(); !shops.empty() &&
-            server->send_runner(1, velmora2::CourierStatePurchasing, shops.front().id).empty()) {
-            console::advance(collect_after_seconds);
-            c.execute("tap btn_show_map");
-            if (auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view))
-                view->dealers_overlay->DealSelected.notify(1);
-            console::advance(1);
-            step("a finished deal tapped on the map");
-            settle_network(5);
-            step("its drops collected");
-        }
-        // The status panel's runners counter opens the runners list; a second runner back from
-        // its trip is collected from its row there, and Back closes the list.
-        if (auto panel = velmora2::window_frame().status_panel; panel && panel->ui.couriers_more) {
-            const auto& shops = velmora2::ShopsNetwork().getShops();
-            const bool sent =
-                !shops.empty() && server->send_runner(2, velmora2::CourierStateSelling, shops.front().id).empty();
-            if (sent) console::advance(collect_after_seconds);
-            engine::views().tap(panel->ui.couriers_more->screen_rect().center());
-            console::advance(settle_seconds);
-            step("runners list");
-            auto modals = ui::core::view_controller().modal_views();
-            auto list = modals.empty() ? nullptr : std::dynamic_pointer_cast<ui::couriers>(modals.back());
-            if (sent && list && list->courier_wrappers.size() > 1 && list->courier_wrappers[1]->ui.button) {
-                engine::views().tap(list->courier_wrappers[1]->ui.button->screen_rect().center());
-                settle_network(5);
-                step("a finished deal collected from the runners list");
-            }
-            c.execute("back");
-        }
-        // Back to the market for a trade of its own.
-        c.execute("tap btn_market");
-        // A purchase from the first dealer's offer, then a sale of goods from the storage to the
-        // first dealer's order: each sends a runner off and changes the cash (the purchase at
-        // once, the sale when its runner is back).
-        c.execute("tap offer_0");
-        c.execute("deal 3");
-        console::advance(4);
-        step("bought from a dealer");
-        c.execute("tap switch_to_selling");
-        c.execute("tap order_0");
-        c.execute("deal 2");
-        console::advance(4);
-        step("sold to a dealer");
+        play_trades(c, step);
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }

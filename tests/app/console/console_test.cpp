@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/service.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -100,6 +102,43 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
     ASSERT_NE(shown, std::string::npos) << "the renewal after a long absence failed to connect:\n" << text;
     EXPECT_EQ(text.find("Try again", text.rfind("side_menu_window")), std::string::npos) << "closed and sent again";
     EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
+}
+
+// The scripted session keeps its world in the data folder: every run on the same folder walks
+// the same trade part through the game's own screens, because each run brings its runners home
+// and collects them, and a run collects what an earlier one left out before trading.
+TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_one_data_folder) {
+    auto o = opts();
+    o.interactive = false;
+    const char* steps[] = {"== sold to a dealer\n",
+                           "== bought from a dealer\n",
+                           "== runners back, their pins on the map\n",
+                           "== a finished deal tapped on the map\n",
+                           "== its drops collected\n",
+                           "== runners list\n",
+                           "== a finished deal collected from the runners list\n"};
+    for (int run = 1; run <= 3; ++run) {
+        if (run > 1) {
+            // A new start of the app: a new process, with only the data folder kept.
+            velmora2::reset_process_records();
+            engine::reset_services();
+        }
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(velmora_app::run(o, in, out, err), 0) << "run " << run << ": " << err.str();
+        const std::string all = out.str();
+        const std::string text = all.substr(0, all.find("== log\n"));  // the steps, without the log
+        EXPECT_EQ(count(text, "\nerror:"), 0u) << "run " << run << ":\n" << text;
+        EXPECT_EQ(count(text, "== login\n"), run == 1 ? 1u : 0u) << "run " << run;
+        EXPECT_EQ(count(text, "ui.runners_busy"), 0u) << "run " << run;
+        std::size_t at = 0;
+        for (const char* step : steps) {
+            auto found = text.find(step, at);
+            ASSERT_NE(found, std::string::npos) << "run " << run << " lacks " << step << text;
+            at = found;
+        }
+        EXPECT_NE(text.find("overlay_marker deal"), std::string::npos) << "the runners' pins show";
+    }
 }
 
 TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run) {
