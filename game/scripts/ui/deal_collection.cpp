@@ -109,8 +109,10 @@ tap_decision decide_deal_tap(double now, const velmora2::Courier& courier, const
     d.boost_price = courier.getBoostPrice(d.progress);
     if (deal_finished(now, courier, d.boost_price)) {
         if (courier.getState() == velmora2::CourierStatePurchasing) {
+            // A runner without goods has nothing to rent room for either: it is collected at once.
             auto storage = player.getStorage(courier.getCommodityId());
-            d.action = storage->getAvailable() == 0 ? tap_action::rent_storage : tap_action::collect_goods;
+            const bool no_room = storage->getAvailable() == 0 && courier.getItemsAmount() > 0;
+            d.action = no_room ? tap_action::rent_storage : tap_action::collect_goods;
             return d;
         }
         d.premium = eval_cash_amount_to_collect(player, courier.getMoney(), true, now);

@@ -120,6 +120,7 @@ TEST_F(deal_collection_test, a_tap_decides_from_the_time_the_runner_and_the_play
         std::int64_t gold;
         tap_action action;
         std::int64_t missing;
+        std::int64_t items = 7;
     };
     const row rows[] = {
         {"goods at the end", CourierStatePurchasing, t, 10, 5, 0, 40, tap_action::collect_goods, 0},
@@ -133,6 +134,7 @@ TEST_F(deal_collection_test, a_tap_decides_from_the_time_the_runner_and_the_play
         {"running without a price", CourierStateSelling, t + 100, 0, 5, 50, 0, tap_action::collect_cash, 0},
         {"chased runner brings cash", velmora2::CourierStateChased, t - 1, 10, 0, 50, 40, tap_action::collect_cash, 0},
         {"no cash to rent room for", CourierStateSelling, t - 1, 10, 5, 0, 40, tap_action::collect_cash, 0},
+        {"no goods to rent room for", CourierStatePurchasing, t - 1, 10, 0, 0, 40, tap_action::collect_goods, 0, 0},
         {"idle", velmora2::CourierStateNotOccupied, 0, 0, 5, 0, 40, tap_action::none, 0},
     };
     for (const auto& r : rows) {
@@ -142,7 +144,7 @@ TEST_F(deal_collection_test, a_tap_decides_from_the_time_the_runner_and_the_play
             s.money = r.action == tap_action::rent_vault ? 2000 : 1910;
             s.storages = {{2, 100 - r.storage_room, 100}};
         });
-        auto c = runner(r.state, r.end, r.money, 7, r.full_price);
+        auto c = runner(r.state, r.end, r.money, r.items, r.full_price);
         auto d = ui::decide_deal_tap(t, c, velmora2::Player_GetInstance());
         EXPECT_EQ(d.action, r.action);
         EXPECT_EQ(d.missing_gold, r.missing);
