@@ -20,7 +20,9 @@
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/quests_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
@@ -41,6 +43,8 @@ constexpr double walk_east_degrees = 0.03;
 constexpr std::string_view location_setting = "app.location";
 // Long enough for a runner's trip (world.json "runs"/"trip_seconds") and the next state poll.
 constexpr double collect_after_seconds = 130;
+// Long enough for the first quest the server offers to show (world.json "quests").
+constexpr double quest_shows_after_seconds = 35;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -338,6 +342,21 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
             step("a finished deal tapped on the map");
             settle_network(5);
             step("its drops collected");
+        }
+        // A quest the server offered at the login stands on the map once it is on show; its pin
+        // is tapped and its reward collected.
+        if (ui::quests_on_show(velmora2::server_time()).empty()) console::advance(quest_shows_after_seconds);
+        auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+        if (auto on_show = ui::quests_on_show(velmora2::server_time()); view && !on_show.empty()) {
+            c.execute("tap btn_show_map");
+            view->dealers_overlay->QuestSelected.notify(on_show.front()->getId());
+            console::advance(settle_seconds);
+            step("a quest tapped on the map");
+            for (const auto& modal : ui::core::view_controller().modal_views())
+                if (auto carousel = std::dynamic_pointer_cast<ui::quests_view>(modal)) carousel->collect_reward();
+            settle_network(5);
+            console::advance(settle_seconds);
+            step("its reward dropped");
         }
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";

@@ -36,6 +36,7 @@ inline constexpr std::string_view buy_item_path = "/api/buyItem.do";
 inline constexpr std::string_view sell_item_path = "/api/sellItem.do";
 inline constexpr std::string_view equip_item_path = "/api/equipItem.do";
 inline constexpr std::string_view unequip_item_path = "/api/unequipItem.do";
+inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -212,6 +213,24 @@ inline constexpr std::string_view owned_item = "owned_item";
 inline constexpr std::string_view equipped_items = "equipped_items";
 inline constexpr std::string_view equipped_item = "equipped_item";
 
+// Quests part of <player>, optional: the quests offered and not yet completed.
+//   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
+//       <character/><latitude/><longitude/>
+//       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
+//   </quest>...</quests>                          flags as "true" or "false"
+// Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
+// the player with the reward credited (none for an expired quest) and the quest gone.
+inline constexpr std::string_view quests = "quests";
+inline constexpr std::string_view quest = "quest";
+inline constexpr std::string_view quest_class = "class";
+inline constexpr std::string_view quest_available_from = "available_from";
+inline constexpr std::string_view quest_expires_at = "expires_at";
+inline constexpr std::string_view quest_activated = "activated";
+inline constexpr std::string_view quest_progress_started = "progress_started";
+inline constexpr std::string_view quest_character = "character";
+inline constexpr std::string_view quest_reward = "reward";
+inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
 
@@ -245,5 +264,6 @@ inline constexpr int error_price_changed = 14;      // the agreed price is not t
 inline constexpr int error_not_available = 15;      // not for sale now (owned, in delivery, locked, unknown)
 inline constexpr int error_not_delivered = 16;      // a crew member taken in before arrival, or not hired
 inline constexpr int error_no_deal = 17;            // no finished deal of that runner to complete
+inline constexpr int error_no_quest = 25;           // no quest of that id to complete (unknown, done or not yet shown)
 
 }  // namespace velmora2::native::protocol
