@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,39 @@ TEST_F(main_view_quests_test, a_collected_reward_is_completed_on_the_server_and_
         EXPECT_EQ(me().lock_count(), 0);
     }
     EXPECT_EQ(completed().size(), rows.size());
+}
+
+TEST_F(main_view_quests_test, the_respect_drops_show_one_level_up_for_the_rise_the_server_credited) {
+    build();
+    server_state([](velmora2::player_state& s) {
+        s.bonuses = {{"RespectBoostBonus", {{"x", 1.5, start_time - 10, start_time + 600}}, start_time - 10, start_time + 600}};
+        s.quests = {quest("a", start_time, start_time + 900, true, false, {0, 0, 40, 0, 0})};
+    });
+    view->dealers_overlay->QuestSelected.notify("a");
+    // The server credits the respect: the player rises from level 3 to 4 with the answer.
+    auto credited = player_node("p1", "Rook", 4, 40, 500, 40);
+    credited.children.push_back(xml_node::element(
+        std::string(proto::bonuses),
+        {xml_node::element(std::string(proto::bonus),
+                           {leaf(proto::bonus_type, "RespectBoostBonus"), leaf(proto::start_time, start_time - 10),
+                            leaf(proto::end_time, start_time + 600),
+                            xml_node::element(std::string(proto::modifiers),
+                                              {xml_node::element(std::string(proto::modifier),
+                                                                 {leaf(proto::modifier_name, "x"), leaf(proto::modifier_value, 1.5),
+                                                                  leaf(proto::start_time, start_time - 10),
+                                                                  leaf(proto::end_time, start_time + 600)})})})}));
+    server->reply(std::string(proto::complete_quest_path), {credited});
+    modal<ui::quests_view>()->collect_reward();
+    run_network();
+    EXPECT_EQ(drops(), (std::vector<std::string>{"Respect +40", "Bonus +60"}));
+    EXPECT_EQ(count_opened("ui.levelup"), 0u);  // shown as the drops are collected
+    engine::sounds().clear_record();
+    frames(90);
+    EXPECT_TRUE(drops().empty());
+    EXPECT_EQ(count_opened("ui.levelup"), 1u);
+    const auto played = sounds();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "ui/SFX_LevelUp.wav"), 1);
+    EXPECT_EQ(me().lock_count(), 0);
 }
 
 TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_where_it_was) {
