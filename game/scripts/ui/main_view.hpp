@@ -24,7 +24,9 @@
 // refreshes the cards, the footer and the tile scale, starts a tutorial the server has set a
 // trigger for (a TUTORIAL game event) and schedules the notices of boosts that wear off (the
 // timed queue "bonus_expired", BONUS_EXPIRED game events); every runner change adds or removes
-// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp.
+// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp. Quests
+// stand on the map from their availability time, open the quests carousel, drop their reward
+// and expire once (main_view_quests.cpp).
 //
 // Names from outside (the tile's country and place, nicknames, trigger names) are only ever
 // arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.

@@ -288,6 +288,23 @@ TEST_F(main_view_quests_test, an_activated_quest_present_at_login_expires_once) 
     EXPECT_EQ(count_opened("ui.quest_failed_view"), 0u);
 }
 
+TEST_F(main_view_quests_test, a_quest_that_expired_while_the_player_was_away_shows_one_notice_at_login) {
+    offer({quest("a", start_time - 900, start_time - 60, true, true)});
+    build();
+    frames(3);
+    EXPECT_FALSE(on_map("a"));
+    EXPECT_FALSE(me().getQuest("a"));
+    auto notice = modal<ui::quest_failed_view>();
+    ASSERT_TRUE(notice);
+    answer_completions(1);
+    notice->back();
+    run_network();
+    frames(5);
+    EXPECT_EQ(completed(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(count_opened("ui.quest_failed_view"), 1u);
+    EXPECT_FALSE(has_modal_views());
+}
+
 TEST_F(main_view_quests_test, a_failed_notice_replaced_while_waiting_still_completes_its_quest) {
     build();
     // A notice of higher priority holds the game event queue.
