@@ -30,6 +30,7 @@
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 #include "game/scripts/ui/modal/chase_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/quests_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
@@ -59,6 +60,8 @@ constexpr double outcome_screen_limit_seconds = 30;
 // neither runs dry nor fills up over many runs on the same data folder.
 constexpr std::int64_t bought_amount = 3;
 constexpr std::int64_t sold_amount = 2;
+// Long enough for the first quest the server offers to show (world.json "quests").
+constexpr double quest_shows_after_seconds = 35;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -563,6 +566,21 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         c.execute("tap btn_market");
         step("market opened where the player stands");
         play_trades(c, step);
+        // A quest the server offered at the login stands on the map once it is on show; its pin
+        // is tapped and its reward collected.
+        if (ui::quests_on_show(velmora2::server_time()).empty()) console::advance(quest_shows_after_seconds);
+        auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+        if (auto on_show = ui::quests_on_show(velmora2::server_time()); view && !on_show.empty()) {
+            c.execute("tap btn_show_map");
+            view->dealers_overlay->QuestSelected.notify(on_show.front()->getId());
+            console::advance(settle_seconds);
+            step("a quest tapped on the map");
+            for (const auto& modal : ui::core::view_controller().modal_views())
+                if (auto carousel = std::dynamic_pointer_cast<ui::quests_view>(modal)) carousel->collect_reward();
+            settle_network(5);
+            console::advance(settle_seconds);
+            step("its reward dropped");
+        }
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }

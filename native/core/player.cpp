@@ -274,9 +274,12 @@ void player::take(player_state state) {
     bool equipment_changed = state.equipped_items != state_.equipped_items;
     state_ = std::move(state);
     rebuild();
+    auto quests = sync_quests();
     stats_changed_.notify();
     if (couriers_changed) courier_state_changed_.notify();
     if (equipment_changed) equipment_changed_.notify();
+    for (const auto& q : quests.added) quest_added_.notify(q);
+    for (const auto& q : quests.activated) quest_activated_.notify(q);
 }
 
 void player::addRespectPoints(std::int64_t points) {

@@ -25,6 +25,7 @@
 #include "native/core/enums.hpp"
 #include "native/core/geo.hpp"
 #include "native/core/holder.hpp"
+#include "native/core/quests.hpp"
 #include "native/core/signal.hpp"
 #include "native/core/stats.hpp"
 
@@ -184,6 +185,7 @@ struct player_state {
     std::map<int, int> equipped_items;                   // slot id -> item id equipped there
     std::vector<storage_record> storages;  // one per commodity the server gave figures for
     std::vector<item_price_record> item_prices;  // the own shop, one per commodity the server gave
+    std::vector<quest_record> quests;      // the quests offered, not yet completed
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -367,7 +369,10 @@ std::int64_t police_reset_price(double points, double price_per_point);
 
 class player final : public Profile {
 public:
-    explicit player(player_state state) : state_(std::move(state)) { rebuild(); }
+    explicit player(player_state state) : state_(std::move(state)) {
+        rebuild();
+        sync_quests();
+    }
     ~player() override;
     player(const player&) = delete;
     player& operator=(const player&) = delete;
@@ -486,6 +491,19 @@ public:
     void releaseCourier(int courier_id);
     void boostCourier(int courier_id);
 
+    // Quests (native/core/quests.hpp), in the server's order. `removeQuest` takes one off the
+    // list locally (an expired quest, a collected reward): it stays off even if a later server
+    // state still lists it, until the server's list no longer has it (it was completed there).
+    // The quest-added signal runs with each quest that a server state brings that the list did
+    // not have, and the quest-activated signal with each listed quest that a server state turns
+    // activated; both after the stats-changed signal of that state. A quest added activated gets
+    // only the added signal. The quests of the state the player is created with get none.
+    native_list<quests::QuestPtr> getQuests() const;
+    quests::QuestPtr getQuest(const std::string& quest_id) const;
+    void removeQuest(const std::string& quest_id);
+    signal_proxy<quests::QuestPtr> getQuestAddedSignalProxy() const { return quest_added_.proxy(); }
+    signal_proxy<quests::QuestPtr> getQuestActivatedSignalProxy() const { return quest_activated_.proxy(); }
+
     void lockUpdates();
     void unlockUpdates();
     int lock_count() const { return locks_; }
@@ -509,6 +527,12 @@ private:
     // The objects the getters hand out, made again from the state at every change.
     void rebuild();
     void rebuild_couriers();
+    // Brings the quest objects in step with the state; answers the quests new to the list and
+    // those newly activated.
+    struct quest_changes {
+        std::vector<quests::QuestPtr> added, activated;
+    };
+    quest_changes sync_quests();
     friend class Courier;
     // A runner's local edit, written into the state.
     void courier_edited(const courier_record& r);
@@ -519,6 +543,12 @@ private:
     native_signal_source<> stats_changed_;
     native_signal_source<> courier_state_changed_;
     native_signal_source<> equipment_changed_;
+    native_signal_source<quests::QuestPtr> quest_added_;
+    native_signal_source<quests::QuestPtr> quest_activated_;
+    // Every quest object the player has handed out, by id (listed or not), and the ids taken off
+    // the list locally.
+    std::map<std::string, std::shared_ptr<quests::Quest>> quest_objects_;
+    std::vector<std::string> removed_quests_;
     int icon_cache_checks_ = 0;
     std::vector<std::shared_ptr<Courier>> couriers_;
     std::vector<std::shared_ptr<const Bonus>> bonuses_;

@@ -250,6 +250,46 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.item_prices.push_back(r);
         }
     }
+    if (const xml_node* list = p.child(proto::quests)) {
+        constexpr std::string_view part = "quests/quest";
+        auto flag = [&](const xml_node& n, std::string_view name) {
+            const xml_node* c = n.child(name);
+            if (!c || (c->text_form() != "true" && c->text_form() != "false")) {
+                if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
+                return false;
+            }
+            return c->flag();
+        };
+        auto text = [&](const xml_node& n, std::string_view name) {
+            const xml_node* c = n.child(name);
+            if (!c && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+            return c ? c->text_form() : std::string();
+        };
+        for (const auto& c : list->children) {
+            quest_record r;
+            r.id = text(c, proto::id);
+            r.class_name = text(c, proto::quest_class);
+            r.available_from = number(c, part, proto::quest_available_from);
+            r.expires_at = number(c, part, proto::quest_expires_at);
+            r.activated = flag(c, proto::quest_activated);
+            r.progress_started = flag(c, proto::quest_progress_started);
+            r.character = text(c, proto::quest_character);
+            r.location = geo_point{number(c, part, proto::latitude), number(c, part, proto::longitude)};
+            const xml_node* reward = c.child(proto::quest_reward);
+            if (!reward) {
+                if (missing.empty()) missing = "quests/quest/reward";
+                continue;
+            }
+            constexpr std::string_view reward_part = "quests/quest/reward";
+            r.reward.commodity_id = static_cast<int>(integer(*reward, reward_part, proto::courier_commodity_id));
+            r.reward.commodities_amount = integer(*reward, reward_part, proto::reward_commodities_amount);
+            r.reward.respect_points = integer(*reward, reward_part, proto::respect_points);
+            r.reward.gold = integer(*reward, reward_part, proto::gold);
+            r.reward.cash = integer(*reward, reward_part, proto::money);
+            if (r.id.empty() && missing.empty()) missing = "quests/quest/id";
+            st.quests.push_back(std::move(r));
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);

@@ -40,6 +40,7 @@ inline constexpr std::string_view buy_path = "/api/buy.do";
 inline constexpr std::string_view sell_path = "/api/sell.do";
 inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
+inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -244,6 +245,24 @@ inline constexpr std::string_view owned_item = "owned_item";
 inline constexpr std::string_view equipped_items = "equipped_items";
 inline constexpr std::string_view equipped_item = "equipped_item";
 
+// Quests part of <player>, optional: the quests offered and not yet completed.
+//   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
+//       <character/><latitude/><longitude/>
+//       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
+//   </quest>...</quests>                          flags as "true" or "false"
+// Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
+// the player with the reward credited (none for an expired quest) and the quest gone.
+inline constexpr std::string_view quests = "quests";
+inline constexpr std::string_view quest = "quest";
+inline constexpr std::string_view quest_class = "class";
+inline constexpr std::string_view quest_available_from = "available_from";
+inline constexpr std::string_view quest_expires_at = "expires_at";
+inline constexpr std::string_view quest_activated = "activated";
+inline constexpr std::string_view quest_progress_started = "progress_started";
+inline constexpr std::string_view quest_character = "character";
+inline constexpr std::string_view quest_reward = "reward";
+inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
 
@@ -308,5 +327,6 @@ inline constexpr int error_deal_conditions_changed = 30;  // the dealer's price 
 inline constexpr int error_shop_not_available = 31;       // no such dealer or shop for the commodity now
 inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
 inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
+inline constexpr int error_no_quest = 25;           // no quest of that id to complete (unknown, done or not yet shown)
 
 }  // namespace velmora2::native::protocol

@@ -217,6 +217,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (request.path == proto::complete_deal_path) return complete_deal(session_account_, *parsed.node, false);
     if (request.path == proto::premium_complete_deal_path) return complete_deal(session_account_, *parsed.node, true);
     if (request.path == proto::collect_passive_deals_path) return collect_passive_deals();
+    if (request.path == proto::complete_quest_path) return complete_quest(session_account_, *parsed.node);
     if (request.path == proto::buy_item_path) return buy_item(session_account_, *parsed.node);
     if (request.path == proto::sell_item_path) return sell_item(session_account_, *parsed.node);
     if (request.path == proto::equip_item_path) return equip_item(session_account_, *parsed.node);
@@ -262,6 +263,7 @@ xml_node simulated_server::login(const xml_node& body) {
     session_account_ = account;
     auto& player = *accounts.find(account);
     place(player, requested_position(body));
+    offer_quests(player);
     player["last_seen"] = now();
     save();
     auto reply = xml_node::element(std::string(proto::response_root),
@@ -977,6 +979,7 @@ xml_node simulated_server::player_node(const util::value& p) const {
     node.children.push_back(storage_node(p));
     for (auto& n : items) node.children.push_back(std::move(n));
     node.children.push_back(item_prices_node(p));
+    node.children.push_back(quests_node(p));
     return node;
 }
 

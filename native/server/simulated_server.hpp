@@ -83,6 +83,14 @@
 //   login's location, and answers the same shops; a player who never gave a valid location
 //   stands at the world's default place.
 // - "/api/getState.do": the player as the server has it now (the core's state poll).
+// - Quests: at every login the account is offered each of world.json's "quests"/"offers" it
+//   has none of open: a timed quest, activated, on show `shows_after` seconds from then,
+//   expiring `duration` seconds after it shows, pinned `north`/`east` degrees off the player's
+//   place. "/api/quests/complete.do" completes one: on show and not expired, it pays the
+//   offer's reward as the server stored it (goods up to the storage's room, cash up to the
+//   vault's capacity, respect with the rank following it, gold); expired, it pays nothing. An
+//   unknown quest, or one not yet on show, is refused with `protocol::error_no_quest`. A
+//   completed quest leaves the player's <quests>; its offer comes again at a later login.
 //
 // Runners: a runner sent on a deal (`send_runner`, what the deal requests do) goes through its
 // trip's states as the server's clock runs: every answer's couriers carry the state at that
@@ -252,6 +260,11 @@ private:
     xml_node market_node(const std::string& account) const;
     xml_node item_prices_node(const util::value& player) const;
     shop_row row_of(const world_rules::dealer& d, int commodity_id, double t) const;
+    // Quests (simulated_server_quests.cpp): the world.json "quests" offers the account has none
+    // of open are given to it from now on; "/api/quests/complete.do"; the player's <quests>.
+    void offer_quests(util::value& player);
+    xml_node complete_quest(const std::string& account, const xml_node& body);
+    xml_node quests_node(const util::value& player) const;
     xml_node update_geo_position(const std::string& account, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(util::value& player, std::optional<geo_point> where);

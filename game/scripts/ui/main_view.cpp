@@ -94,7 +94,9 @@ main_view_hooks_record::main_view_hooks_record()
       refresh_cards(&ui::refresh_cards),
       deal_selected([](int id) {
           if (auto v = std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view)) v->on_deal_selected(id);
-      }) {}
+      }) {
+    install_quest_hooks(*this);
+}
 
 main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
 

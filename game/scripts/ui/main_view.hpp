@@ -24,7 +24,9 @@
 // refreshes the cards, the footer and the tile scale, starts a tutorial the server has set a
 // trigger for (a TUTORIAL game event) and schedules the notices of boosts that wear off (the
 // timed queue "bonus_expired", BONUS_EXPIRED game events); every runner change adds or removes
-// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp.
+// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp. Quests
+// stand on the map from their availability time, open the quests carousel, drop their reward
+// and expire once (main_view_quests.cpp).
 //
 // Names from outside (the tile's country and place, nicknames, trigger names) are only ever
 // arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.
@@ -120,6 +122,9 @@ struct main_view_hooks_record {
 };
 
 main_view_hooks_record& main_view_hooks();
+// Points the quests' hooks (`connect_signals`, `show_quests`, `quest_selected`) at the quests on
+// the map of the frame's main screen (main_view_quests.cpp); the hooks record starts with them.
+void install_quest_hooks(main_view_hooks_record& hooks);
 
 // The sounds and texts of the screen, written once.
 namespace main_view_assets {
@@ -213,6 +218,16 @@ public:
     // --- deal collection and boost on the map (main_view_collect.cpp) ---
     // A tap on a runner's pin (the overlay's DealSelected, through the `deal_selected` hook).
     void on_deal_selected(int id);
+
+    // --- quests on the map (main_view_quests.cpp) ---
+    // The player's quest-added and quest-activated signals (connected by the `connect_signals`
+    // hook), `init`'s pass over the player's quests (`show_quests`) and the overlay's
+    // QuestSelected (`quest_selected`).
+    void on_quest_added(const velmora2::quests::QuestPtr& quest);
+    void on_quest_activated(const velmora2::quests::QuestPtr& quest);
+    void on_quest_selected(const std::string& id);
+    struct quests_record;  // which quests are on the map and armed, the waiting failed notice
+    std::shared_ptr<quests_record> quests_state;
 
     // --- fields ---
     struct ui_record {

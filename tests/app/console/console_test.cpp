@@ -77,6 +77,25 @@ TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
     EXPECT_EQ(count(text, "error: move needs <lat>,<lon>[,<accuracy in metres>], got '91,0'"), 1u);
 }
 
+// The server offers a timed quest at the login: its pin stands on the map once it is on show.
+TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
+    std::istringstream in(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "screen\n"
+        "wait 35\n"
+        "screen\n"
+        "quit\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+    const std::string text = out.str();
+    auto pin = text.find("overlay_marker quest \"street_run-1\"");
+    ASSERT_NE(pin, std::string::npos) << text;
+    EXPECT_EQ(text.find("overlay_marker quest"), pin) << "not before it is on show";
+    EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
+}
+
 // The simulated server raises the callbacks' conditions, so the app shows them: a failed
 // connection shows the network message, Try again sends the request again; a forced update
 // shows its notice.
