@@ -13,50 +13,14 @@
 #include "native/network/complete_deal.hpp"
 #include "native/network/network.hpp"
 #include "native/server/simulated_server.hpp"
+#include "tests/native/server/simulated_app_fixture.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
 
 namespace net = velmora2::network;
 
-class simulated_collect_test : public velmora_test::session {
-protected:
-    void start_app() {
-        engine::reset_services();
-        engine::files().set_root(data_dir());
-        engine::logs().install([](engine::log_level, std::string_view) {});
-        velmora2::native::load_databases();
-        callbacks = std::make_shared<velmora_test::callback_recorder>();
-        net::install_callbacks(callbacks);
-        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-        net::set_server(sim);
-        net::login({}, [] {});
-        run_network();
-    }
-    template <class F>
-    void edit_account(F&& edit) {
-        auto loaded = engine::load_table_dump_file(velmora2::native::world_state_path);
-        ASSERT_TRUE(loaded.ok());
-        for (auto& [k, v] : loaded.value["accounts"].as_table()) edit(v);
-        ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, loaded.value));
-        start_app();
-    }
-    // Sends a request record and answers whether the server took it (its refusal code else).
-    std::int64_t send(velmora2::online_request r) {
-        std::optional<std::int64_t> seen;
-        r.on_completed = [&](const velmora2::xml_node&) { seen = 0; };
-        r.on_server_error = [&](const velmora2::request_error& e) {
-            seen = e.code;
-            return true;
-        };
-        net::push_back(std::move(r));
-        run_network();
-        EXPECT_TRUE(seen.has_value());
-        return seen.value_or(-99);
-    }
-    static const velmora2::player& player() { return *velmora2::Player_GetInstance().get(); }
-    std::shared_ptr<velmora2::native::simulated_server> sim;
-};
+class simulated_collect_test : public velmora_test::simulated_app {};
 
 TEST_F(simulated_collect_test, a_collection_takes_what_fits_and_leaves_the_rest_on_the_runner) {
     start_app();  // 500 of 2000 cash; storages of 100

@@ -14,6 +14,7 @@
 #include "native/network/complete_deal.hpp"
 #include "native/network/fill_wallet.hpp"
 #include "native/server/simulated_server.hpp"
+#include "tests/native/server/simulated_app_fixture.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
@@ -21,31 +22,8 @@ namespace {
 namespace net = velmora2::network;
 namespace proto = velmora2::native::protocol;
 
-class simulated_prices_test : public velmora_test::session {
+class simulated_prices_test : public velmora_test::simulated_app {
 protected:
-    void start_app() {
-        engine::reset_services();
-        engine::files().set_root(data_dir());
-        engine::logs().install([](engine::log_level, std::string_view) {});
-        velmora2::native::load_databases();
-        callbacks = std::make_shared<velmora_test::callback_recorder>();
-        net::install_callbacks(callbacks);
-        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-        net::set_server(sim);
-        net::login({}, [] {});
-        run_network();
-    }
-    // Changes the saved account of the one player and starts the app again over it.
-    template <class F>
-    void edit_account(F&& edit) {
-        auto loaded = engine::load_table_dump_file(velmora2::native::world_state_path);
-        ASSERT_TRUE(loaded.ok());
-        auto& accounts = loaded.value["accounts"].as_table();
-        ASSERT_EQ(accounts.size(), 1u);
-        for (auto& [k, v] : accounts) edit(v);
-        ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, loaded.value));
-        start_app();
-    }
     template <class Send>
     bool outcome(Send&& send) {
         std::optional<bool> seen;
@@ -54,9 +32,6 @@ protected:
         EXPECT_TRUE(seen.has_value());
         return seen.value_or(false);
     }
-    static const velmora2::player& player() { return *velmora2::Player_GetInstance().get(); }
-
-    std::shared_ptr<velmora2::native::simulated_server> sim;
 };
 
 TEST_F(simulated_prices_test, a_refill_is_bought_only_as_one_of_the_servers_own_offers) {

@@ -15,6 +15,7 @@
 #include "native/network/complete_quest.hpp"
 #include "native/network/network.hpp"
 #include "native/server/simulated_server.hpp"
+#include "tests/native/server/simulated_app_fixture.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
@@ -22,20 +23,8 @@ namespace {
 namespace net = velmora2::network;
 namespace proto = velmora2::native::protocol;
 
-class simulated_quests_test : public velmora_test::session {
+class simulated_quests_test : public velmora_test::simulated_app {
 protected:
-    void start_app() {
-        engine::reset_services();
-        engine::files().set_root(data_dir());
-        engine::logs().install([](engine::log_level, std::string_view) {});
-        velmora2::native::load_databases();
-        callbacks = std::make_shared<velmora_test::callback_recorder>();
-        net::install_callbacks(callbacks);
-        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-        net::set_server(sim);
-        net::login({}, [] {});
-        run_network();
-    }
     // The server's clock moves on by `seconds` (one frame).
     void wait(double seconds) { engine::frames().tick(seconds); }
     std::int64_t complete(const std::string& id) {
@@ -50,14 +39,12 @@ protected:
         EXPECT_TRUE(seen.has_value());
         return seen.value_or(-99);
     }
-    static const velmora2::player& player() { return *velmora2::Player_GetInstance().get(); }
     static velmora2::quests::QuestPtr quest_of(const std::string& offer) {
         auto list = player().getQuests();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list.at(i)->getId().rfind(offer + "-", 0) == 0) return list.at(i);
         return {};
     }
-    std::shared_ptr<velmora2::native::simulated_server> sim;
 };
 
 TEST_F(simulated_quests_test, a_login_offers_the_table_s_timed_quests_activated_from_their_availability_time) {

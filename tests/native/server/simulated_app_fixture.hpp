@@ -1,0 +1,66 @@
+#pragma once
+// The app over the simulated game server: a fresh engine and native core on the test's data
+// folder, logged in to a simulated server that reads the saved world. Tests of the server's
+// rules change the saved account, start the app again and send requests through the core.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/file_store.hpp"
+#include "engine/core/service.hpp"
+#include "engine/core/table_dump.hpp"
+#include "native/core/player.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/network.hpp"
+#include "native/server/simulated_server.hpp"
+#include "tests/support/session.hpp"
+
+namespace velmora_test {
+
+class simulated_app : public session {
+protected:
+    void start_app() {
+        engine::reset_services();
+        engine::files().set_root(data_dir());
+        engine::logs().install([](engine::log_level, std::string_view) {});
+        velmora2::native::load_databases();
+        callbacks = std::make_shared<callback_recorder>();
+        velmora2::network::install_callbacks(callbacks);
+        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+        velmora2::network::set_server(sim);
+        velmora2::network::login({}, [] {});
+        run_network();
+    }
+    // Changes the saved account of the one player and starts the app again over it.
+    template <class F>
+    void edit_account(F&& edit) {
+        auto loaded = engine::load_table_dump_file(velmora2::native::world_state_path);
+        ASSERT_TRUE(loaded.ok());
+        auto& accounts = loaded.value["accounts"].as_table();
+        ASSERT_EQ(accounts.size(), 1u);
+        for (auto& [k, v] : accounts) edit(v);
+        ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, loaded.value));
+        start_app();
+    }
+    // Sends a request record and answers 0 when the server took it, its refusal code else.
+    std::int64_t send(velmora2::online_request r) {
+        std::optional<std::int64_t> seen;
+        r.on_completed = [&](const velmora2::xml_node&) { seen = 0; };
+        r.on_server_error = [&](const velmora2::request_error& e) {
+            seen = e.code;
+            return true;
+        };
+        velmora2::network::push_back(std::move(r));
+        run_network();
+        EXPECT_TRUE(seen.has_value());
+        return seen.value_or(-99);
+    }
+    static const velmora2::player& player() { return *velmora2::Player_GetInstance().get(); }
+
+    std::shared_ptr<velmora2::native::simulated_server> sim;
+};
+
+}  // namespace velmora_test
