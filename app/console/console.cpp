@@ -114,6 +114,17 @@ std::string shown_text(const engine::widget& w) {
 
 void find_in_tree(engine::widget& w, const std::string& wanted, engine::vec2 shift, found& out) {
     if (out.widget || !w.visible()) return;
+    // "parent/child": the child of that name (or text) below the widget named parent, for names
+    // that stand in several places (the status panel's "more" buttons).
+    if (auto slash = wanted.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < wanted.size()) {
+        if (w.id() == wanted.substr(0, slash)) {
+            const std::string rest = wanted.substr(slash + 1);
+            for (const auto& c : w.children()) find_in_tree(*c, rest, shift, out);
+        } else {
+            for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
+        }
+        return;
+    }
     if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) {
         out = {&w, shift};
         return;

@@ -55,6 +55,22 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
     EXPECT_EQ(text.find("profile_bar", text.rfind("side_menu_window")), std::string::npos) << "and closed again";
 }
 
+TEST_F(console_test, a_widget_is_named_below_its_parent_where_its_name_stands_in_several_places) {
+    std::istringstream in(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap couriers_bar/more\n"
+        "screen\n"
+        "back\n"
+        "tap no_such_bar/more\n"
+        "quit\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(count(text, "widget_view \"ui.couriers\""), 1u) << text;  // the runners list
+    EXPECT_EQ(count(text, "error: no widget named or showing 'no_such_bar/more'"), 1u);
+}
+
 TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
     std::istringstream in(
         "tap Skip and Play as Guest\n"
