@@ -134,21 +134,8 @@ engine::widget_ptr crew_view::build_ui() {
     if (timed.queue_exists(delivery_queue)) timed.clear_queue(delivery_queue);
 
     const double hs = config().hspacing, vs = config().vspacing;
-    auto root = std::make_shared<engine::picture>();
-    root->set_id("crew_view");
-    root->set_texture(std::string(background_texture));
-    root->set_size(1, 1);
-    auto& frame = velmora2::window_frame();
-    double top = frame.status_panel ? frame.status_panel->get_size().y : 0;
-    auto content = std::make_shared<engine::widget>();
-    content->set_id("content");
-    content->set_origin(0, top);
-    content->set_size(1, 1 - top);
+    auto [root, content, cl] = velmora2::build_window_body("crew_view", std::string(background_texture), vs);
     content->set_margins({0, 0, vs, 0});
-    auto cl = std::make_shared<engine::vertical_layout>();
-    cl->set_spacing(vs);
-    content->set_layout(cl);
-    root->add_child(content);
 
     skills_tab = std::make_shared<engine::widget>();
     skills_tab->set_id("skills_tab");

@@ -208,20 +208,7 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
     if (queues.queue_exists(delivery_queue)) queues.clear_queue(delivery_queue);
 
     const auto& cfg = config();
-    auto root = std::make_shared<engine::picture>();
-    root->set_id("equipment_shop_view");
-    root->set_texture(background_texture);
-    root->set_size(1, 1);
-    auto& frame = velmora2::window_frame();
-    const double top = frame.status_panel ? frame.status_panel->get_size().y : 0;
-    auto content = std::make_shared<engine::widget>();
-    content->set_id("content");
-    content->set_origin(0, top);
-    content->set_size(1, 1 - top);
-    auto column = std::make_shared<engine::vertical_layout>();
-    column->set_spacing(cfg.vspacing);
-    content->set_layout(column);
-    root->add_child(content);
+    auto [root, content, column] = velmora2::build_window_body("equipment_shop_view", std::string(background_texture), cfg.vspacing);
 
     std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
     slots_tab = std::make_shared<velmora2::native::item_slots_tab>();

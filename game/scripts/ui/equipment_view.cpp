@@ -145,20 +145,7 @@ engine::widget_ptr equipment_view::build_ui() {
 
     const auto& cfg = config();
     const auto& msg = engine::messages();
-    auto root = std::make_shared<engine::picture>();
-    root->set_id("equipment_view");
-    root->set_texture(background_texture);
-    root->set_size(1, 1);
-    auto& frame = velmora2::window_frame();
-    const double top = frame.status_panel ? frame.status_panel->get_size().y : 0;
-    auto content = std::make_shared<engine::widget>();
-    content->set_id("content");
-    content->set_origin(0, top);
-    content->set_size(1, 1 - top);
-    auto column = std::make_shared<engine::vertical_layout>();
-    column->set_spacing(cfg.vspacing);
-    content->set_layout(column);
-    root->add_child(content);
+    auto [root, content, column] = velmora2::build_window_body("equipment_view", std::string(background_texture), cfg.vspacing);
 
     const int level = player ? player->getLevel() : 1;
     const int skill_level = player ? item_skill_level(*player) : 0;

@@ -10,7 +10,9 @@
 // main screen implements.
 
 #include <memory>
+#include <string>
 
+#include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/core/view.hpp"
 
 namespace ui {
@@ -36,5 +38,14 @@ struct window_frame_record {
 };
 
 window_frame_record& window_frame();
+
+// The body of a full-screen window that the status panel stays over: a background picture of
+// the whole screen with a content widget below the panel, laid out as a column with `spacing`.
+struct window_body {
+    std::shared_ptr<engine::picture> root;
+    std::shared_ptr<engine::widget> content;
+    std::shared_ptr<engine::vertical_layout> column;
+};
+window_body build_window_body(std::string id, std::string background, double spacing);
 
 }  // namespace velmora2

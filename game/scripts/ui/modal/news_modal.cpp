@@ -10,6 +10,7 @@
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 #include "game/scripts/velmora2/shared.hpp"
@@ -17,6 +18,8 @@
 namespace ui {
 
 namespace {
+
+using parts::hspacer;
 
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
 constexpr std::string_view icon_texture = "ui/ico_news:filtered";
@@ -37,12 +40,6 @@ std::shared_ptr<engine::picture> separator(std::string id) {
     line->set_height(line->preferred_size().y);
     line->set_vsize_policy(engine::size_policy::fixed);
     return line;
-}
-
-engine::widget_ptr hspacer() {
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    return spacer;
 }
 
 std::shared_ptr<engine::picture> strip(std::string id, std::string_view effect) {

@@ -7,6 +7,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/social/facebook_sharing.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 
@@ -14,18 +15,14 @@ namespace ui {
 
 namespace {
 
+using parts::hspacer;
+
 constexpr std::string_view icon_texture = "ui/ico_warning_modal:filtered";
 constexpr std::string_view backlight_texture = "ui/backlight_busted:filtered";
 constexpr std::string_view action_texture = "ui/btn_lower_normal:filtered";
 constexpr double action_width = 0.5;
 constexpr double action_height = 0.1;
 constexpr double row_padding = 0.002;
-
-engine::widget_ptr hspacer() {
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    return spacer;
-}
 
 std::shared_ptr<engine::text_button> action_button(std::string id, std::string_view key) {
     auto b = std::make_shared<engine::text_button>();
