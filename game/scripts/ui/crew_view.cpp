@@ -35,7 +35,13 @@ constexpr std::string_view sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
 velmora2::SkillGroupPtr crew_group() { return velmora2::SkillsDatabase().getGroup(crew_view::group_name); }
 
-void show_message(std::string text) {
+bool hook(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace
+
+crew_services& crew_hooks() { return velmora2::process_record<crew_services>(); }
+
+void show_crew_message(std::string text) {
     if (auto& f = crew_hooks().show_message) {
         f(std::move(text));
         return;
@@ -47,12 +53,6 @@ void show_message(std::string text) {
     core::delegate_builder(std::move(d)).build(box);
     core::view_controller().show_modal_view(box, true);
 }
-
-bool hook(const std::function<bool()>& f) { return f && f(); }
-
-}  // namespace
-
-crew_services& crew_hooks() { return velmora2::process_record<crew_services>(); }
 
 // --- the type's routines ---------------------------------------------------------------------
 
@@ -99,7 +99,7 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
             event_view::close(busy);
             if (err != 0 || !success) {
                 engine::sounds().play(error_sound);
-                show_message(engine::messages().lookup(sync_error_key));
+                show_crew_message(engine::messages().lookup(sync_error_key));
                 return;
             }
             engine::sounds().play(cash_full_sound);
@@ -274,7 +274,7 @@ void crew_view::buy(engine::button& b) {
     velmora2::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
-            show_message(engine::messages().lookup(sync_error_key));
+            show_crew_message(engine::messages().lookup(sync_error_key));
             engine::sounds().play(error_sound);
             return;
         }
@@ -310,7 +310,7 @@ void crew_view::boost(engine::button& b) {
                              [busy, weak_row, pending](bool success) {
                                  event_view::close(busy);
                                  if (!success) {
-                                     show_message(engine::messages().lookup(sync_error_key));
+                                     show_crew_message(engine::messages().lookup(sync_error_key));
                                      engine::sounds().play(error_sound);
                                      return;
                                  }

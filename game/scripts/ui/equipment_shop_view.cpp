@@ -12,7 +12,6 @@
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/equipment_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
-#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/item_delivery_confirmation.hpp"
 #include "game/scripts/ui/modal/item_sell_confirmation.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
@@ -43,21 +42,10 @@ constexpr const char* cash_full_sound = "ui/SFX_Cash_Full.wav";
 constexpr const char* tab_sound = "ui/UI_Click_05_Light.wav";
 constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
-// The shell's message box (through the crew screen's hook, which the shell sets), else the
-// plain message box after the notice sound.
+// The error sound, then the crew screen's message box (the shell's when it set one).
 void show_sync_error() {
     engine::sounds().play(error_sound);
-    std::string text = engine::messages().lookup(sync_error_key);
-    if (auto& f = crew_hooks().show_message) {
-        f(std::move(text));
-        return;
-    }
-    engine::sounds().play(notice_sound);
-    auto box = information_view::create(std::move(text));
-    core::view_delegate d;
-    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
-    core::delegate_builder(std::move(d)).build(box);
-    core::view_controller().show_modal_view(box, true);
+    show_crew_message(engine::messages().lookup(sync_error_key));
 }
 
 void close_menu_at_once() {
