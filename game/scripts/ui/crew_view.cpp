@@ -13,6 +13,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
@@ -25,7 +26,6 @@ namespace ui {
 namespace {
 
 constexpr std::string_view background_texture = "ui/bg_dark";
-constexpr std::string_view scroll_texture = "ui/scroll:filtered";
 constexpr std::string_view error_sound = "ui/UI_Error.wav";
 constexpr std::string_view cash_out_sound = "ui/SFX_Cash_Out.wav";
 constexpr std::string_view purchase_sound = "ui/SFX_Premium_Purchase.wav";
@@ -174,17 +174,9 @@ engine::widget_ptr crew_view::build_ui() {
     }
     for (std::size_t i = 0; i < skills.size(); ++i) skills[i]->overlay->set_hidden(i == 0);
 
-    upgrades_scroll = std::make_shared<engine::scroll_area>();
-    upgrades_scroll->set_id("upgrades_scroll");
-    upgrades_scroll->set_scroll_type(engine::scroll_type::vertical);
-    upgrades_scroll->set_scroll_bar_texture(std::string(scroll_texture));
-    upgrades_scroll->set_size_policy(engine::size_policy::expanding, engine::size_policy::expanding);
-    auto list = std::make_shared<engine::widget>();
-    list->set_id("rows");
-    scroll_layout = std::make_shared<engine::vertical_layout>();
-    scroll_layout->set_spacing(vs);
-    list->set_layout(scroll_layout);
-    upgrades_scroll->add_child(list);
+    auto list = screen_parts::make_scroll_list("upgrades_scroll", vs);
+    upgrades_scroll = list.scroll;
+    scroll_layout = list.column;
     cl->add_widget(upgrades_scroll);
 
     handlers.buy = [weak](engine::button& b) {

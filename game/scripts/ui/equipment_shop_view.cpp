@@ -16,6 +16,7 @@
 #include "game/scripts/ui/modal/item_sell_confirmation.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
@@ -250,17 +251,9 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
         slot_index_map.push_back(slot_id);
     }
 
-    items_scroll = std::make_shared<engine::scroll_area>();
-    items_scroll->set_id("items_scroll");
-    items_scroll->set_scroll_type(engine::scroll_type::vertical);
-    items_scroll->set_scroll_bar_texture(scroll_texture);
-    items_scroll->set_size_policy(engine::size_policy::expanding, engine::size_policy::expanding);
-    rows_widget_ = std::make_shared<engine::widget>();
-    rows_widget_->set_id("rows");
-    items_layout = std::make_shared<engine::vertical_layout>();
-    items_layout->set_spacing(cfg.vspacing);
-    rows_widget_->set_layout(items_layout);
-    items_scroll->add_child(rows_widget_);
+    auto list = screen_parts::make_scroll_list("items_scroll", cfg.vspacing);
+    items_scroll = list.scroll;
+    items_layout = list.column;
     column->add_widget(items_scroll);
     rows.clear();
 
