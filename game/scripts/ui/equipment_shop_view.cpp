@@ -227,14 +227,7 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
         tab->setLocked(false);
         tab->setNeedsDisplayTypeName(true);
         tab->setSound(tab_sound);
-        auto spinner = std::make_shared<engine::busy_spinner>();
-        tab->set_layout(std::make_shared<engine::vertical_layout>());
-        tab->set_layout_alignment(engine::align::center);
-        tab->layout()->add_widget(spinner);
-        std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
-        tab->keep(tab->downloaded.connect_scoped([weak_spinner] {
-            if (auto sp = weak_spinner.lock()) sp->hide();
-        }));
+        add_download_spinner(*tab);
         auto equipped = player ? player->getEquipedItem(slot_id) : velmora2::ItemPtr();
         tab->setItem(equipped ? equipped->getId() : 0);
         keep(tab->clicked.connect_scoped([weak](engine::button& b) {
