@@ -237,15 +237,14 @@ engine::widget_ptr activity_log_view::build_ui(std::vector<velmora2::passive_dea
     auto titles = line(std::make_shared<engine::vertical_layout>());
     ui.title = parts::label("title", text("KEY_ACTIVITY_REPORT_TITLE"), "large_hl");
     ui.title->set_text_alignment(engine::align::left);
-    ui.subtitle = parts::label(
+    subtitle = parts::label(
         "subtitle",
         away > 0 ? engine::messages().lookup("KEY_ACTIVITY_REPORT_SUBTITLE", format::duration_string(away, true))
                  : std::string(),
         "small_hl");
-    ui.subtitle->set_text_alignment(engine::align::left);
-    subtitle = ui.subtitle;
+    subtitle->set_text_alignment(engine::align::left);
     titles->layout()->add_widget(ui.title);
-    titles->layout()->add_widget(ui.subtitle);
+    titles->layout()->add_widget(subtitle);
     title_block->layout()->add_widget(titles);
     column->add_widget(title_block);
 
@@ -262,7 +261,6 @@ engine::widget_ptr activity_log_view::build_ui(std::vector<velmora2::passive_dea
     auto list = std::make_shared<engine::vertical_layout>();
     list->set_spacing(cfg.vspacing);
     ui.scroll->set_layout(list);
-    scroll_layout = ui.scroll;
     column->add_widget(ui.scroll);
 
     ui.collect_button = std::make_shared<engine::text_button>();
@@ -270,7 +268,6 @@ engine::widget_ptr activity_log_view::build_ui(std::vector<velmora2::passive_dea
     ui.collect_button->set_texture("ui/btn_lower_normal:filtered");
     ui.collect_button->set_text_style(text_styles().get("button_regular").build());
     ui.collect_button->set_text(text("KEY_ACTIVITY_REPORT_COLLECT"));
-    ui.collect = ui.collect_button;
     column->add_widget(ui.collect_button);
     std::weak_ptr<activity_log_view> weak = std::static_pointer_cast<activity_log_view>(shared_from_this());
     keep(ui.collect_button->clicked.connect_scoped([weak](engine::button&) {
@@ -294,7 +291,7 @@ engine::widget_ptr activity_log_view::build_ui(std::vector<velmora2::passive_dea
 
 void activity_log_view::fill(const std::vector<velmora2::passive_deal>& entries) {
     const auto& cfg = config();
-    sorted = sort_deals(entries);
+    const auto sorted = sort_deals(entries);
     auto add_group = [this](std::shared_ptr<group_widget> g, std::shared_ptr<engine::widget> body,
                             std::string bottom) {
         g->set_body(std::move(body));
@@ -302,7 +299,7 @@ void activity_log_view::fill(const std::vector<velmora2::passive_deal>& entries)
         strip->set_mode(engine::picture_mode::stretch);
         strip->set_hsize_policy(engine::size_policy::expanding);
         g->root->layout()->add_widget(strip);
-        scroll_layout->layout()->add_widget(g->root);
+        ui.scroll->layout()->add_widget(g->root);
         groups.push_back(std::move(g));
     };
 

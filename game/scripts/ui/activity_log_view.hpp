@@ -111,21 +111,17 @@ public:
     double seconds_away = 0;
 
     std::shared_ptr<engine::text_label> subtitle;
-    std::shared_ptr<engine::widget> scroll_layout;  // the list's content
     std::vector<std::shared_ptr<group_widget>> groups;
-    sorted_deals sorted;
 
     struct ui_record {
         std::shared_ptr<engine::frame> frame;
         std::shared_ptr<engine::text_label> title;
-        std::shared_ptr<engine::text_label> subtitle;
-        std::shared_ptr<engine::scroll_area> scroll;
+        std::shared_ptr<engine::scroll_area> scroll;  // the list
         std::shared_ptr<engine::widget> respect_line;
         std::shared_ptr<engine::text_label> respect;
         std::shared_ptr<engine::widget> fame_line;  // null without fame
         std::shared_ptr<engine::text_label> fame;
         std::shared_ptr<engine::text_button> collect_button;
-        std::shared_ptr<engine::text_button> collect;  // the same button
     } ui;
 };
 

@@ -13,6 +13,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
@@ -25,7 +26,6 @@ namespace ui {
 namespace {
 
 constexpr std::string_view background_texture = "ui/bg_dark";
-constexpr std::string_view scroll_texture = "ui/scroll:filtered";
 constexpr std::string_view error_sound = "ui/UI_Error.wav";
 constexpr std::string_view cash_out_sound = "ui/SFX_Cash_Out.wav";
 constexpr std::string_view purchase_sound = "ui/SFX_Premium_Purchase.wav";
@@ -35,7 +35,13 @@ constexpr std::string_view sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
 velmora2::SkillGroupPtr crew_group() { return velmora2::SkillsDatabase().getGroup(crew_view::group_name); }
 
-void show_message(std::string text) {
+bool hook(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace
+
+crew_services& crew_hooks() { return velmora2::process_record<crew_services>(); }
+
+void show_crew_message(std::string text) {
     if (auto& f = crew_hooks().show_message) {
         f(std::move(text));
         return;
@@ -47,12 +53,6 @@ void show_message(std::string text) {
     core::delegate_builder(std::move(d)).build(box);
     core::view_controller().show_modal_view(box, true);
 }
-
-bool hook(const std::function<bool()>& f) { return f && f(); }
-
-}  // namespace
-
-crew_services& crew_hooks() { return velmora2::process_record<crew_services>(); }
 
 // --- the type's routines ---------------------------------------------------------------------
 
@@ -99,7 +99,7 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
             event_view::close(busy);
             if (err != 0 || !success) {
                 engine::sounds().play(error_sound);
-                show_message(engine::messages().lookup(sync_error_key));
+                show_crew_message(engine::messages().lookup(sync_error_key));
                 return;
             }
             engine::sounds().play(cash_full_sound);
@@ -174,17 +174,9 @@ engine::widget_ptr crew_view::build_ui() {
     }
     for (std::size_t i = 0; i < skills.size(); ++i) skills[i]->overlay->set_hidden(i == 0);
 
-    upgrades_scroll = std::make_shared<engine::scroll_area>();
-    upgrades_scroll->set_id("upgrades_scroll");
-    upgrades_scroll->set_scroll_type(engine::scroll_type::vertical);
-    upgrades_scroll->set_scroll_bar_texture(std::string(scroll_texture));
-    upgrades_scroll->set_size_policy(engine::size_policy::expanding, engine::size_policy::expanding);
-    auto list = std::make_shared<engine::widget>();
-    list->set_id("rows");
-    scroll_layout = std::make_shared<engine::vertical_layout>();
-    scroll_layout->set_spacing(vs);
-    list->set_layout(scroll_layout);
-    upgrades_scroll->add_child(list);
+    auto list = screen_parts::make_scroll_list("upgrades_scroll", vs);
+    upgrades_scroll = list.scroll;
+    scroll_layout = list.column;
     cl->add_widget(upgrades_scroll);
 
     handlers.buy = [weak](engine::button& b) {
@@ -274,7 +266,7 @@ void crew_view::buy(engine::button& b) {
     velmora2::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
-            show_message(engine::messages().lookup(sync_error_key));
+            show_crew_message(engine::messages().lookup(sync_error_key));
             engine::sounds().play(error_sound);
             return;
         }
@@ -310,7 +302,7 @@ void crew_view::boost(engine::button& b) {
                              [busy, weak_row, pending](bool success) {
                                  event_view::close(busy);
                                  if (!success) {
-                                     show_message(engine::messages().lookup(sync_error_key));
+                                     show_crew_message(engine::messages().lookup(sync_error_key));
                                      engine::sounds().play(error_sound);
                                      return;
                                  }

@@ -52,6 +52,9 @@ struct crew_services {
     std::function<void()> next_stage;
 };
 crew_services& crew_hooks();
+// The message box as the crew and equipment screens show it: `crew_hooks().show_message` when
+// set, else the default above.
+void show_crew_message(std::string text);
 
 class crew_view : public core::window {
 public:

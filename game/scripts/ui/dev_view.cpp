@@ -42,10 +42,6 @@ std::shared_ptr<engine::text_label> line(std::string text, std::string_view text
     return l;
 }
 
-std::string printed(const char* pattern, const std::string& value) {
-    return std::string(pattern).replace(std::string(pattern).find("%s"), 2, value);
-}
-
 std::string scale_text(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", v);
@@ -67,14 +63,11 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 }
 
 // Shows a message box with OK and closes it when it finishes.
-void show_notice(std::string text, std::function<void(core::view&)> then = {}) {
+void show_notice(std::string text) {
     auto box = information_view::create(std::move(text), {message_box_button::BUTTON_OK});
     core::view_controller().show_modal_view(box);
     core::view_delegate d;
-    d.finished = [then = std::move(then)](core::view& v) {
-        core::view_controller().close_modal_view(v);
-        if (then) then(v);
-    };
+    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
     core::delegate_builder(std::move(d)).build(box);
 }
 
@@ -206,7 +199,7 @@ engine::widget_ptr dev_view::build_ui() {
 
     auto player = velmora2::Player_GetInstance();
     auto profile = group("Profile data");
-    ui.id_line = line(printed("ID: %s", player ? player->id() : std::string()));
+    ui.id_line = line("ID: " + (player ? player->id() : std::string()));
     profile->add_widget(ui.id_line);
     {
         auto info = player ? player->getTileInfo() : velmora2::TileInfoPtr();
@@ -272,7 +265,7 @@ void dev_view::destroy() {
 }
 
 void dev_view::show_url(const std::string& url) {
-    if (ui.url_line) ui.url_line->set_text(printed("URL: %s", url));
+    if (ui.url_line) ui.url_line->set_text("URL: " + url);
 }
 
 void dev_view::reset_progress() {

@@ -12,11 +12,11 @@
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/equipment_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
-#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/item_delivery_confirmation.hpp"
 #include "game/scripts/ui/modal/item_sell_confirmation.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
@@ -43,21 +43,10 @@ constexpr const char* cash_full_sound = "ui/SFX_Cash_Full.wav";
 constexpr const char* tab_sound = "ui/UI_Click_05_Light.wav";
 constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
-// The shell's message box (through the crew screen's hook, which the shell sets), else the
-// plain message box after the notice sound.
+// The error sound, then the crew screen's message box (the shell's when it set one).
 void show_sync_error() {
     engine::sounds().play(error_sound);
-    std::string text = engine::messages().lookup(sync_error_key);
-    if (auto& f = crew_hooks().show_message) {
-        f(std::move(text));
-        return;
-    }
-    engine::sounds().play(notice_sound);
-    auto box = information_view::create(std::move(text));
-    core::view_delegate d;
-    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
-    core::delegate_builder(std::move(d)).build(box);
-    core::view_controller().show_modal_view(box, true);
+    show_crew_message(engine::messages().lookup(sync_error_key));
 }
 
 void close_menu_at_once() {
@@ -238,14 +227,7 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
         tab->setLocked(false);
         tab->setNeedsDisplayTypeName(true);
         tab->setSound(tab_sound);
-        auto spinner = std::make_shared<engine::busy_spinner>();
-        tab->set_layout(std::make_shared<engine::vertical_layout>());
-        tab->set_layout_alignment(engine::align::center);
-        tab->layout()->add_widget(spinner);
-        std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
-        tab->keep(tab->downloaded.connect_scoped([weak_spinner] {
-            if (auto sp = weak_spinner.lock()) sp->hide();
-        }));
+        add_download_spinner(*tab);
         auto equipped = player ? player->getEquipedItem(slot_id) : velmora2::ItemPtr();
         tab->setItem(equipped ? equipped->getId() : 0);
         keep(tab->clicked.connect_scoped([weak](engine::button& b) {
@@ -262,17 +244,9 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
         slot_index_map.push_back(slot_id);
     }
 
-    items_scroll = std::make_shared<engine::scroll_area>();
-    items_scroll->set_id("items_scroll");
-    items_scroll->set_scroll_type(engine::scroll_type::vertical);
-    items_scroll->set_scroll_bar_texture(scroll_texture);
-    items_scroll->set_size_policy(engine::size_policy::expanding, engine::size_policy::expanding);
-    rows_widget_ = std::make_shared<engine::widget>();
-    rows_widget_->set_id("rows");
-    items_layout = std::make_shared<engine::vertical_layout>();
-    items_layout->set_spacing(cfg.vspacing);
-    rows_widget_->set_layout(items_layout);
-    items_scroll->add_child(rows_widget_);
+    auto list = screen_parts::make_scroll_list("items_scroll", cfg.vspacing);
+    items_scroll = list.scroll;
+    items_layout = list.column;
     column->add_widget(items_scroll);
     rows.clear();
 

@@ -60,7 +60,6 @@ public:
     static constexpr std::string_view delivery_queue = "item_delivery";
     static constexpr const char* button_group = "slots_btn_group";
     static constexpr const char* background_texture = "ui/bg_dark";
-    static constexpr const char* scroll_texture = "ui/scroll:filtered";
     static constexpr std::array<int, 8> slot_order_map = {7, 8, 4, 5, 6, 2, 1, 3};
 
     using row_ptr = std::shared_ptr<widgets::item_widget_row>;
@@ -109,7 +108,6 @@ private:
     void equip(engine::button& b);
     void unequip(engine::button& b);
     void equip_now(engine::button& b);
-    std::shared_ptr<engine::widget> rows_widget_;
 };
 
 }  // namespace ui

@@ -111,6 +111,18 @@ std::string commodity_stat_text(double percent) {
     return engine::messages().lookup("KEY_EQUIPEMENT_PERCENT", {engine::message_arg(percent)});
 }
 
+std::shared_ptr<engine::busy_spinner> add_download_spinner(item_slot_widget& slot) {
+    auto spinner = std::make_shared<engine::busy_spinner>();
+    slot.set_layout(std::make_shared<engine::vertical_layout>());
+    slot.set_layout_alignment(engine::align::center);
+    slot.layout()->add_widget(spinner);
+    std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
+    slot.keep(slot.downloaded.connect_scoped([weak_spinner] {
+        if (auto s = weak_spinner.lock()) s->hide();
+    }));
+    return spinner;
+}
+
 int equipment_view::delivering_adapter::getDeliveringItemID() const {
     auto w = widget.lock();
     return w ? w->getDeliveringItemID() : view_state::no_item;
@@ -184,16 +196,9 @@ engine::widget_ptr equipment_view::build_ui() {
             w->setNeedsShowDeliveryBar(true);
             w->setDeliveringItem(player ? view_state::get_item_id(*player, slot_id) : view_state::no_item);
         }
-        auto spinner = std::make_shared<engine::busy_spinner>();
+        auto spinner = add_download_spinner(*w);
         spinner->set_id("spinner");
-        w->set_layout(std::make_shared<engine::vertical_layout>());
-        w->set_layout_alignment(engine::align::center);
-        w->layout()->add_widget(spinner);
         if (locked) spinner->hide();
-        std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
-        w->keep(w->downloaded.connect_scoped([weak_spinner] {
-            if (auto s = weak_spinner.lock()) s->hide();
-        }));
         w->setItem(equipped ? equipped->getId() : 0);
         if (position > 0)
             w->startUnlockAnimation(delay);

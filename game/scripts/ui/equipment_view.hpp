@@ -105,5 +105,8 @@ private:
 bool commodity_unlocked(int commodity_id, int item_skill_level);
 // A commodity stat's text: "-" for exactly 0, else "KEY_EQUIPEMENT_PERCENT" of the value.
 std::string commodity_stat_text(double percent);
+// Puts a busy spinner in the middle of a slot widget (the equipment screen's slots and the
+// shop's tabs); it hides once the slot's item picture is in.
+std::shared_ptr<engine::busy_spinner> add_download_spinner(velmora2::native::item_slot_widget& slot);
 
 }  // namespace ui

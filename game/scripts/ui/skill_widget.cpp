@@ -1,9 +1,8 @@
 #include "game/scripts/ui/skill_widget.hpp"
 
-#include <cstdio>
-
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 
@@ -18,18 +17,8 @@ constexpr std::string_view badge_texture = "ui/equipment/ico_item_notification:f
 constexpr std::string_view courier_icon = "ui/ico_courier:filtered";
 constexpr std::string_view cash_icon = "ui/ico_cash_small:filtered";
 
-std::string numbered(const char* pattern, int n) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-std::shared_ptr<engine::picture> picture(std::string texture) {
-    auto p = std::make_shared<engine::picture>();
-    p->set_texture(std::move(texture));
-    p->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
-    return p;
-}
+using screen_parts::fixed_picture;
+using screen_parts::numbered;
 
 }  // namespace
 
@@ -109,20 +98,20 @@ std::shared_ptr<skill_widget> skill_widget::create(const velmora2::player& p, ve
         return l;
     };
     if (body.kind == "COURIERS") {
-        fl->add_widget(picture(std::string(courier_icon)));
+        fl->add_widget(fixed_picture(std::string(courier_icon)));
         body.amount_label = small_label();
         body.amount_label->set_id("amount");
         fl->add_widget(body.amount_label);
     } else if (body.kind == "ITEM") {
         const auto& icons = config().commodity_small_icons;
         for (std::size_t i = 0; i < 8; ++i) {
-            auto c = picture(i < icons.size() ? icons[i] : std::string());
+            auto c = fixed_picture(i < icons.size() ? icons[i] : std::string());
             c->set_id("commodity_" + std::to_string(i + 1));
             body.levels.push_back(c);
             fl->add_widget(c);
         }
     } else {
-        fl->add_widget(picture(std::string(cash_icon)));
+        fl->add_widget(fixed_picture(std::string(cash_icon)));
         body.value_label = small_label();
         body.value_label->set_id("value");
         fl->add_widget(body.value_label);

@@ -1,9 +1,8 @@
 #include "game/scripts/ui/sound_check_view.hpp"
 
-#include <cstdio>
-
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
@@ -14,11 +13,7 @@ namespace {
 constexpr std::string_view button_texture = "ui/btn_lower_normal:filtered";
 constexpr std::string_view reel_texture = "ui/reel:filtered";
 
-std::string numbered(const char* pattern, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, n);
-    return buffer;
-}
+using screen_parts::numbered;
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "game/scripts/ui/upgrade_widget.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "native/core/server_time.hpp"
@@ -15,6 +15,9 @@
 namespace ui {
 
 namespace {
+
+using screen_parts::fixed_picture;
+using screen_parts::numbered;
 
 constexpr std::string_view row_texture = "ui/equipment/frame_28dark:filtered";
 constexpr std::string_view cash_icon = "ui/ico_cash_small:filtered";
@@ -24,20 +27,7 @@ constexpr std::string_view delivery_bar_texture = "ui/bar_delivery_side:filtered
 constexpr std::string_view tick_texture = "ui/crew/ico_tick_large:filtered";
 constexpr std::string_view boost_texture = "ui/btn_premium:filtered";
 
-std::string numbered(const char* pattern, int n) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 engine::text_style_ptr style(std::string_view name) { return text_styles().get(name).build(); }
-
-std::shared_ptr<engine::picture> icon(std::string texture) {
-    auto p = std::make_shared<engine::picture>();
-    p->set_texture(std::move(texture));
-    p->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
-    return p;
-}
 
 std::shared_ptr<engine::text_label> label(std::string text, std::string_view style_name, bool wrap = false) {
     auto l = std::make_shared<engine::text_label>();
@@ -79,7 +69,7 @@ void load_upgrade_widget() {
 
     auto couriers = shared;
     couriers.get_image_id = [](int level_id) { return numbered("ui/crew/icons/ch_runner_%d:filtered", level_id); };
-    couriers.add_effect_icons = [](engine::layout& l, int) { l.add_widget(icon(std::string(courier_icon))); };
+    couriers.add_effect_icons = [](engine::layout& l, int) { l.add_widget(fixed_picture(std::string(courier_icon))); };
     couriers.display_value = [](double value, bool owned) {
         auto whole = static_cast<long long>(value);
         return owned ? std::to_string(whole) : "+" + std::to_string(whole);
@@ -89,16 +79,16 @@ void load_upgrade_widget() {
     item.add_effect_icons = [](engine::layout& l, int level_id) {
         // Level 1 brings the first two commodities; level n the commodity n + 1.
         if (level_id == 1) {
-            l.add_widget(icon(small_commodity_icon(1)));
-            l.add_widget(icon(small_commodity_icon(2)));
+            l.add_widget(fixed_picture(small_commodity_icon(1)));
+            l.add_widget(fixed_picture(small_commodity_icon(2)));
         } else {
-            l.add_widget(icon(small_commodity_icon(level_id + 1)));
+            l.add_widget(fixed_picture(small_commodity_icon(level_id + 1)));
         }
     };
     item.display_value = [](double, bool) { return std::string(); };
     auto wallet = shared;
     wallet.get_image_id = [](int level_id) { return numbered("ui/crew/icons/ch_accountant_%d:filtered", level_id); };
-    wallet.add_effect_icons = [](engine::layout& l, int) { l.add_widget(icon(std::string(cash_icon))); };
+    wallet.add_effect_icons = [](engine::layout& l, int) { l.add_widget(fixed_picture(std::string(cash_icon))); };
     wallet.display_value = [](double value, bool owned) { return owned ? format::digit(value) : "+" + format::digit(value); };
 
     d.by_kind.emplace("COURIERS", std::move(couriers));
@@ -189,7 +179,7 @@ std::shared_ptr<upgrade_widget> upgrade_widget::create(velmora2::SkillPtr skill,
     owned->set_id("owned");
     auto ol = std::make_shared<engine::horizontal_layout>();
     owned->set_layout(ol);
-    ol->add_widget(icon(std::string(tick_texture)));
+    ol->add_widget(fixed_picture(std::string(tick_texture)));
     ol->add_widget(label(desc.owned_text, "normal_hl"));
     row->owned_frame = owned;
     al->add_widget(owned);

@@ -60,6 +60,7 @@ std::shared_ptr<upgrade_description> upgrade_description::create(int skill_id, i
     panel->skill_id = skill_id;
     panel->level = level;
     bool known = false;
+    double previous = 0;  // the value of the level below, 0 for none
     if (auto skill = velmora2::find_skill_description(skill_id)) {
         panel->type = skill->type;
         panel->max_level = skill->levels.max_level;
@@ -67,11 +68,12 @@ std::shared_ptr<upgrade_description> upgrade_description::create(int skill_id, i
             panel->description = *l;
             known = true;
         }
+        if (const auto* below = skill->levels.find(level - 1)) previous = below->value;
     }
     if (!known)
         engine::logs().error("upgrade description: no level " + std::to_string(level) + " of skill " +
                              std::to_string(skill_id));
-    panel->build(known);
+    panel->build(known, previous);
 
     // The registration is a member: the delegate leaves the profile when the panel goes.
     panel->delegate_.profile_updated = [p = panel.get()](velmora2::profile_state& profile) { p->profile_updated(profile); };
@@ -83,7 +85,7 @@ std::shared_ptr<upgrade_description> upgrade_description::create(int skill_id, i
     return panel;
 }
 
-void upgrade_description::build(bool known) {
+void upgrade_description::build(bool known, double previous) {
     widget = std::make_shared<engine::frame>();
     widget->set_id("upgrade_description");
     widget->set_texture(std::string(panel_texture));
@@ -101,9 +103,6 @@ void upgrade_description::build(bool known) {
         marks->layout()->add_widget(mark);
     }
     if (auto icon = effect_icon(type); !icon.empty()) {
-        double previous = 0;
-        if (auto skill = velmora2::find_skill_description(skill_id))
-            if (const auto* below = skill->levels.find(level - 1)) previous = below->value;
         effect_row = row("effect");
         auto* l = effect_row->layout().get();
         l->add_widget(picture("icon", icon));

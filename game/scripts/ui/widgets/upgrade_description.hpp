@@ -62,7 +62,7 @@ public:
 
 private:
     upgrade_description() = default;
-    void build(bool known);
+    void build(bool known, double previous_value);
     void apply_pulse();
 
     velmora2::profile_delegate delegate_;

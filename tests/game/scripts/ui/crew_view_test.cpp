@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/core/file_store.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_locked.hpp"
@@ -26,7 +24,7 @@
 #include "native/core/server_time.hpp"
 #include "native/network/crew_upgrades.hpp"
 #include "native/server/simulated_server.hpp"
-#include "tests/game/scripts/ui/status_panel_fixture.hpp"
+#include "tests/game/scripts/ui/simulated_world_fixture.hpp"
 
 namespace velmora_test {
 namespace {
@@ -42,68 +40,15 @@ struct kind_case {
 };
 const kind_case kinds[] = {{1, 1, 2, 800}, {2, 2, 2, 1500}, {3, 3, 2, 1000}};
 
-class crew_view_test : public status_panel_fixture {
+class crew_view_test : public simulated_world_fixture {
 protected:
-    void SetUp() override {
-        status_panel_fixture::SetUp();
-        velmora2::upgrades_tracker::init();
-        driver = std::make_unique<velmora2::native::clock_driver>();  // on this test's frame loop
-    }
-    void TearDown() override {
-        driver.reset();
-        status_panel_fixture::TearDown();
-    }
-
-    // Logs a new player in on the simulated server with these figures (level 5 by default).
-    void start_world(std::int64_t money, std::int64_t gold, int level = 5) {
-        {
-            std::ofstream f(world_dir.path() / "world.json");
-            f << R"({"new_player": {"level": )" << level << R"(, "money": )" << money << R"(, "gold": )" << gold
-              << R"(, "max_money": 2000, "skills": {"COURIERS": 1, "ITEM": 1, "WALLET": 1}}})";
-        }
-        // A fresh world each time: the saved one would keep the last player.
-        engine::files().remove(velmora2::native::world_state_path);
-        simulated = std::make_shared<velmora2::native::simulated_server>(world_dir.path());
-        velmora2::network::set_server(simulated);
-        velmora2::network::login({}, [] {});
-        run_network();
-        ASSERT_TRUE(velmora2::Player_IsCreated());
-    }
-
     std::shared_ptr<ui::crew_view> open_crew() {
         ui::crew_view::open();
         auto top = std::dynamic_pointer_cast<ui::crew_view>(velmora2::window_frame().stack->top());
         EXPECT_TRUE(top);
         return top;
     }
-
-    // The sounds played since the last `mark_sounds()`.
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        const auto& all = engine::sounds().played();
-        for (std::size_t i = sound_mark; i < all.size(); ++i) out.push_back(all[i].id);
-        return out;
-    }
-    void mark_sounds() { sound_mark = engine::sounds().played().size(); }
-    // Later requests go to the scripted server (the session's token stays).
-    void network_swap() { velmora2::network::set_server(server); }
-    bool played(std::string_view id) const {
-        for (const auto& s : sounds())
-            if (s == id) return true;
-        return false;
-    }
-    template <class T>
-    std::shared_ptr<T> modal() const {
-        for (const auto& v : modal_views())
-            if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
-        return nullptr;
-    }
     int owned(int skill_id) const { return velmora2::Player_GetInstance()->getSkillLevel(skill_id); }
-
-    temp_dir world_dir;
-    std::unique_ptr<velmora2::native::clock_driver> driver;
-    std::shared_ptr<velmora2::native::simulated_server> simulated;
-    std::size_t sound_mark = 0;
 };
 
 TEST_F(crew_view_test, each_skill_lists_owned_available_and_ends_with_the_first_locked_level) {

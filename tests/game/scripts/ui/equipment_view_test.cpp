@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "engine/textures/texture_service.hpp"
@@ -30,7 +28,7 @@
 #include "native/core/server_time.hpp"
 #include "native/network/item_requests.hpp"
 #include "native/server/simulated_server.hpp"
-#include "tests/game/scripts/ui/status_panel_fixture.hpp"
+#include "tests/game/scripts/ui/simulated_world_fixture.hpp"
 
 namespace velmora_test {
 namespace {
@@ -38,38 +36,15 @@ namespace {
 namespace proto = velmora2::native::protocol;
 using row = ui::widgets::item_widget_row;
 
-class equipment_view_test : public status_panel_fixture {
+class equipment_view_test : public simulated_world_fixture {
 protected:
-    void SetUp() override {
-        status_panel_fixture::SetUp();
-        velmora2::upgrades_tracker::init();
-        driver = std::make_unique<velmora2::native::clock_driver>();
-    }
-    void TearDown() override {
-        driver.reset();
-        status_panel_fixture::TearDown();
-    }
+    equipment_view_test() { world_max_money = 200000; }
 
     // A player of `level` with ITEM crew level `item_level`, owning and wearing what is given.
     static velmora2::player_state equipped_player(int level, int item_level = 1) {
         auto s = player(level, 0, 100000, 50);
         s.skill_levels[2] = item_level;
         return s;
-    }
-
-    // Logs a new player in on the simulated server.
-    void start_world(std::int64_t money, std::int64_t gold, int level) {
-        {
-            std::ofstream f(world_dir.path() / "world.json");
-            f << R"({"new_player": {"level": )" << level << R"(, "money": )" << money << R"(, "gold": )" << gold
-              << R"(, "max_money": 200000, "skills": {"COURIERS": 1, "ITEM": 1, "WALLET": 1}}})";
-        }
-        engine::files().remove(velmora2::native::world_state_path);
-        simulated = std::make_shared<velmora2::native::simulated_server>(world_dir.path());
-        velmora2::network::set_server(simulated);
-        velmora2::network::login({}, [] {});
-        run_network();
-        ASSERT_TRUE(velmora2::Player_IsCreated());
     }
 
     std::shared_ptr<ui::equipment_view> open_screen() {
@@ -97,25 +72,6 @@ protected:
         shop->reload_page(*velmora2::Player_GetInstance(), shop->current_slot);
     }
 
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        const auto& all = engine::sounds().played();
-        for (std::size_t i = sound_mark; i < all.size(); ++i) out.push_back(all[i].id);
-        return out;
-    }
-    void mark_sounds() { sound_mark = engine::sounds().played().size(); }
-    bool played(std::string_view id) const {
-        for (const auto& s : sounds())
-            if (s == id) return true;
-        return false;
-    }
-    void network_swap() { velmora2::network::set_server(server); }
-    template <class T>
-    std::shared_ptr<T> modal() const {
-        for (const auto& v : modal_views())
-            if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
-        return nullptr;
-    }
     void expect_sync_error() {
         EXPECT_TRUE(played("ui/UI_Error.wav"));
         auto box = modal<ui::information_view>();
@@ -124,11 +80,6 @@ protected:
         EXPECT_EQ(ui::event_view::count(), 0u);
         box->finalize();
     }
-
-    temp_dir world_dir;
-    std::unique_ptr<velmora2::native::clock_driver> driver;
-    std::shared_ptr<velmora2::native::simulated_server> simulated;
-    std::size_t sound_mark = 0;
 };
 
 TEST_F(equipment_view_test, slots_follow_the_level_with_locks_sounds_spinners_and_marks) {
