@@ -30,6 +30,32 @@ enum class advisor_placement {
     bottom,   // frame just above the bottom; the character above it, shrunk to fit if need be
 };
 
+// The wide frame "ui/modal_wide_window:filtered" of the dialogs, with its margins; the caller
+// gives it its column and its width.
+std::shared_ptr<engine::frame> build_wide_frame();
+// A column for the wide frame: rows spaced by one `vspacing`.
+std::shared_ptr<engine::vertical_layout> build_dialog_column();
+
+// The title row of the dialogs on the wide frame: backlit icon, title (left and vertically
+// centred, taking the free width), and a close button when asked for.
+struct dialog_title_look {
+    std::string icon;
+    std::string backlight;
+    std::string title;  // a finished text
+    std::string style = "modal_window_title";
+    bool close_button = false;
+    bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
+};
+
+struct dialog_title_row {
+    std::shared_ptr<engine::horizontal_layout> row;
+    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child
+    std::shared_ptr<engine::text_label> title;
+    std::shared_ptr<engine::image_button> close_button;  // null without one
+};
+
+dialog_title_row build_dialog_title_row(const dialog_title_look& look);
+
 struct advisor_dialog_look {
     std::string character = std::string(advisor_character);
     std::string icon;
@@ -45,7 +71,9 @@ struct advisor_dialog_look {
     // Variations of the title row and the button row.
     bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
     std::optional<int> title_rows;      // a fixed number of rows for the title
-    bool title_default_alignment = false;  // the label's own text alignment instead of left, vcenter
+    // The label's own text alignment instead of left, vcenter. The label's own is left, vcenter
+    // too, so this changes nothing.
+    bool title_default_alignment = false;
     double button_row_padding = 0;  // fixed-height spacers above and below the button row
 };
 
@@ -72,5 +100,9 @@ struct advisor_dialog {
 };
 
 advisor_dialog build_advisor_dialog(const advisor_dialog_look& look);
+
+// The centred placement: character and frame at their preferred heights, touching, the pair
+// centred on the screen; the character at its preferred width, the frame across the screen.
+void place_centred(engine::picture& character, engine::frame& frame);
 
 }  // namespace ui

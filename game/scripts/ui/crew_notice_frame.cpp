@@ -1,18 +1,17 @@
 #include "game/scripts/ui/crew_notice_frame.hpp"
 
-#include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 
 namespace ui {
 
 namespace {
-constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
 constexpr std::string_view crew_icon = "ui/ico_crew_modal:filtered";
 constexpr std::string_view backlight = "ui/vault/backlight_vault:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
 constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
-constexpr std::string_view light_texture = "ui/frame_modal_light:filtered";
 
 std::shared_ptr<engine::picture> separator() {
     auto p = std::make_shared<engine::picture>();
@@ -34,7 +33,6 @@ std::shared_ptr<engine::text_label> crew_notice_label(std::string id, std::strin
 
 crew_notice_frame build_crew_notice_frame(std::string character_texture, std::string title, std::string close_sound) {
     crew_notice_frame n;
-    const double hs = config().hspacing, vs = config().vspacing;
     n.root = std::make_shared<engine::widget>();
     n.root->set_size(1, 1);
     auto root_layout = std::make_shared<engine::vertical_layout>();
@@ -45,10 +43,7 @@ crew_notice_frame build_crew_notice_frame(std::string character_texture, std::st
     n.character->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
     root_layout->add_widget(n.character);
 
-    n.frame = std::make_shared<engine::frame>();
-    n.frame->set_id("frame");
-    n.frame->set_texture(std::string(frame_texture));
-    n.frame->set_margins({2 * hs, 2 * hs, 2 * vs, 2 * vs});
+    n.frame = build_wide_frame();
     auto fl = std::make_shared<engine::vertical_layout>();
     n.frame->set_layout(fl);
     root_layout->add_widget(n.frame);
@@ -71,13 +66,8 @@ crew_notice_frame build_crew_notice_frame(std::string character_texture, std::st
     fl->add_widget(header);
     fl->add_widget(separator());
 
-    n.light_frame = std::make_shared<engine::frame>();
-    n.light_frame->set_id("light_frame");
-    n.light_frame->set_texture(std::string(light_texture));
-    auto m = n.light_frame->default_margins();
-    n.light_frame->set_margins({m.left / 2, m.left / 2, m.top, m.top});
     n.light_layout = std::make_shared<engine::vertical_layout>();
-    n.light_frame->set_layout(n.light_layout);
+    n.light_frame = parts::text_box("light_frame", n.light_layout);
     fl->add_widget(n.light_frame);
     fl->add_widget(separator());
 

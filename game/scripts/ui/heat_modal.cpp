@@ -242,8 +242,7 @@ void heat_modal::refresh(double dt) {
     } else {
         set_heat_hint(level);
     }
-    if (protection_view_set_ != protection) {
-        protection_view_set_ = protection;
+    if (protection_view_ != protection) {
         protection_view_ = protection;
         ui.bottom_panel->set_hidden(protection);
         ui.container->set_hidden(!protection);
@@ -253,7 +252,7 @@ void heat_modal::refresh(double dt) {
 
 void heat_modal::place() {
     ui.dialog.place();
-    if (!protection_view_) return;
+    if (!protection_shown()) return;
     const auto& cfg = config();
     const double h = ui.container->preferred_size().y;
     const double top = ui.frame->geometry().origin.y;

@@ -106,7 +106,7 @@ public:
 
     std::optional<result_code> result;
     // Whether the protection view shows (as against the heat view).
-    bool protection_shown() const { return protection_view_; }
+    bool protection_shown() const { return protection_view_.value_or(false); }
 
 private:
     void refresh(double dt);
@@ -116,8 +116,7 @@ private:
 
     animations::factory lights_;
     int sweep_ = 1;
-    std::optional<bool> protection_view_set_;
-    bool protection_view_ = false;
+    std::optional<bool> protection_view_;  // none until the first frame chose a view
 };
 
 }  // namespace ui

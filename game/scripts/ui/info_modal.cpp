@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -86,13 +87,7 @@ engine::widget_ptr info_modal::build_ui(std::string text, std::optional<std::str
         if (auto self = weak.lock()) self->back();
     }));
 
-    const engine::vec2 pc = ui.character->preferred_size();
-    const double hf = ui.frame->preferred_size().y;
-    const double top = (1 - pc.y - hf) / 2;
-    ui.character->set_origin((1 - pc.x) / 2, top);
-    ui.character->set_size(pc.x, pc.y);
-    ui.frame->set_origin(0, top + pc.y);
-    ui.frame->set_size(1, hf);
+    place_centred(*ui.character, *ui.frame);
     return root;
 }
 

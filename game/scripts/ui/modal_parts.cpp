@@ -33,6 +33,16 @@ std::shared_ptr<engine::frame> light_box(std::string id) {
     return box;
 }
 
+std::shared_ptr<engine::frame> text_box(std::string id, engine::layout_ptr layout) {
+    auto box = std::make_shared<engine::frame>();
+    box->set_id(std::move(id));
+    box->set_texture(std::string(light_box_texture));
+    const engine::edges borders = box->default_margins();
+    box->set_margins({borders.left / 2, borders.left / 2, borders.top, borders.top});
+    box->set_layout(layout ? std::move(layout) : std::make_shared<engine::vertical_layout>());
+    return box;
+}
+
 std::shared_ptr<engine::text_label> label(std::string id, std::string style, std::string text, bool wrap) {
     auto l = std::make_shared<engine::text_label>();
     l->set_id(std::move(id));
@@ -46,6 +56,17 @@ std::shared_ptr<engine::text_label> label(std::string id, std::string style, std
 engine::widget_ptr hspacer() {
     auto spacer = std::make_shared<engine::widget>();
     spacer->set_hsize_policy(engine::size_policy::maximum);
+    return spacer;
+}
+
+engine::widget_ptr vspacer(std::optional<double> fixed_height) {
+    auto spacer = std::make_shared<engine::widget>();
+    if (fixed_height) {
+        spacer->set_height(*fixed_height);
+        spacer->set_vsize_policy(engine::size_policy::fixed);
+    } else {
+        spacer->set_vsize_policy(engine::size_policy::maximum);
+    }
     return spacer;
 }
 

@@ -4,6 +4,7 @@
 // picture and text. Building blocks only: they connect nothing.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/widgets/widgets.hpp"
@@ -27,10 +28,17 @@ inline constexpr std::string_view timer_icon = "ui/ico_timer:filtered";
 
 std::shared_ptr<engine::picture> separator(std::string id);
 std::shared_ptr<engine::frame> light_box(std::string id);
+// The light box of a dialog's speech ("ui/frame_modal_light:filtered", half its side borders
+// and its whole top and bottom ones as margins) laid out by `layout`, a new vertical layout
+// when none is given.
+std::shared_ptr<engine::frame> text_box(std::string id, engine::layout_ptr layout = nullptr);
 std::shared_ptr<engine::text_label> label(std::string id, std::string style, std::string text, bool wrap = false);
 std::shared_ptr<engine::picture> icon(std::string id, std::string texture);
 // A widget that takes the free width of a row (maximum horizontal size policy).
 engine::widget_ptr hspacer();
+// A widget that takes the free height of a column (maximum vertical size policy), or one of a
+// fixed height (fraction of the screen height).
+engine::widget_ptr vspacer(std::optional<double> fixed_height = std::nullopt);
 // A price button with a state texture, a label (style `button_regular`), a currency icon and a
 // price text.
 std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std::string texture, std::string text,

@@ -132,7 +132,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.dialog.backdrop->add_child(ui.right_light);
 
     // The speech.
-    auto speech_frame = light_frame("speech_frame");
+    auto speech_frame = parts::text_box("speech_frame");
     ui.speaker = label("speaker", "modal_character_name", messages.lookup("KEY_DETECTIVE"));
     speech_frame->layout()->add_widget(ui.speaker);
     ui.speech = std::make_shared<engine::rich_text_label>();
@@ -153,7 +153,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     const std::string what = details.is_purchasing ? commodity_name(details.commodity_id) : messages.lookup("KEY_CASH");
     const std::int64_t how_much = details.is_purchasing ? details.amount : details.cash;
     const std::string loss_icon = details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(cash_icon);
-    auto loss_frame = light_frame("loss_frame");
+    auto loss_frame = parts::text_box("loss_frame");
     auto loss_row = std::make_shared<engine::horizontal_layout>();
     loss_row->set_spacing(cfg.hspacing);
     ui.loss_label = label("loss_label", "large", messages.lookup("KEY_BUSTED_TO_BE_CONFISCATED"));
@@ -168,7 +168,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     loss_row->add_widget(ui.loss_text);
     loss_frame->layout()->add_layout(loss_row);
     ui.dialog.column->add_widget(loss_frame);
-    ui.dialog.column->add_widget(gold_separator("button_separator"));
+    ui.dialog.column->add_widget(parts::separator("button_separator"));
 
     // Ditch and Bribe.
     auto button_row = std::make_shared<engine::horizontal_layout>();

@@ -1,22 +1,17 @@
 #include "game/scripts/ui/modal/character_dialog.hpp"
 
-#include "game/scripts/ui/modal_parts.hpp"
-
 #include <algorithm>
 #include <utility>
 
 #include "game/scripts/anim/lerp.hpp"
 #include "game/scripts/anim/sequence.hpp"
-#include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/text_styles.hpp"
-#include "game/scripts/ui/widgets/picture_with_backlight.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 
 namespace ui {
 
 namespace {
 
-constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-constexpr std::string_view light_frame_texture = "ui/frame_modal_light:filtered";
 constexpr double bottom_gap = 0.05;
 
 using weak_widgets = std::vector<std::weak_ptr<engine::widget>>;
@@ -37,21 +32,8 @@ anim::tween_ptr scale_buttons(const weak_widgets& buttons, double from, double t
 
 }  // namespace
 
-std::shared_ptr<engine::picture> gold_separator(std::string id) { return parts::separator(std::move(id)); }
-
-std::shared_ptr<engine::frame> light_frame(std::string id) {
-    auto f = std::make_shared<engine::frame>();
-    f->set_id(std::move(id));
-    f->set_texture(std::string(light_frame_texture));
-    const engine::edges borders = f->default_margins();
-    f->set_margins({borders.left / 2, borders.left / 2, borders.top, borders.top});
-    f->set_layout(std::make_shared<engine::vertical_layout>());
-    return f;
-}
-
 character_dialog build_character_dialog(std::string character, std::string icon, std::string backlight,
                                         std::string title) {
-    const auto& cfg = config();
     character_dialog d;
     d.root = std::make_shared<engine::widget>();
     d.root->set_origin(0, 0);
@@ -71,30 +53,21 @@ character_dialog build_character_dialog(std::string character, std::string icon,
     d.character->set_mode(engine::picture_mode::stretch);
     d.clip->add_child(d.character);
 
-    d.frame = std::make_shared<engine::frame>();
-    d.frame->set_id("frame");
-    d.frame->set_texture(std::string(frame_texture));
-    d.frame->set_margins({2 * cfg.hspacing, 2 * cfg.hspacing, 2 * cfg.vspacing, 2 * cfg.vspacing});
+    d.frame = build_wide_frame();
     d.frame->set_width(1);
-    d.column = std::make_shared<engine::vertical_layout>();
-    d.column->set_spacing(cfg.vspacing);
+    d.column = build_dialog_column();
     d.frame->set_layout(d.column);
     d.root->add_child(d.frame);
 
-    auto title_row = std::make_shared<engine::horizontal_layout>();
-    title_row->set_spacing(cfg.hspacing);
-    d.icon = widgets::picture_with_backlight::create(std::move(icon), std::move(backlight));
-    d.icon->set_id("icon");
-    title_row->add_widget(d.icon);
-    d.title = std::make_shared<engine::text_label>();
-    d.title->set_id("title");
-    d.title->set_text_style(text_styles().get("modal_window_title").build());
-    d.title->set_text(std::move(title));
-    d.title->set_text_alignment(engine::align::left | engine::align::vcenter);
-    d.title->set_hsize_policy(engine::size_policy::maximum);
-    title_row->add_widget(d.title);
-    d.column->add_layout(title_row);
-    d.column->add_widget(gold_separator("separator"));
+    dialog_title_look look;
+    look.icon = std::move(icon);
+    look.backlight = std::move(backlight);
+    look.title = std::move(title);
+    auto title_row = build_dialog_title_row(look);
+    d.icon = title_row.icon;
+    d.title = title_row.title;
+    d.column->add_layout(title_row.row);
+    d.column->add_widget(parts::separator("separator"));
     return d;
 }
 

@@ -53,10 +53,6 @@ struct character_dialog {
 character_dialog build_character_dialog(std::string character, std::string icon, std::string backlight,
                                         std::string title);
 
-// A gold separator line across the column.
-std::shared_ptr<engine::picture> gold_separator(std::string id);
-// A light frame ("ui/frame_modal_light:filtered") with a vertical layout of its own.
-std::shared_ptr<engine::frame> light_frame(std::string id);
 
 // The entry tween of a placed dialog: hides the buttons now and answers the sequence that the
 // dialog updates. `owner` is disabled by its caller before the first update and enabled by the

@@ -83,7 +83,7 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
                                        messages.lookup("KEY_CHASE_RUNAWAY_MODAL_TITLE"));
 
     // The speech: who speaks, and one of the runner's escape lines.
-    auto speech = light_frame("speech");
+    auto speech = parts::text_box("speech");
     ui.speaker = label("speaker", "modal_character_name",
                        messages.lookup("KEY_CREW_COURIER") + ", " + (known ? runners.names[i] : std::string()));
     speech->layout()->add_widget(ui.speaker);
@@ -100,7 +100,7 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
     ui.dialog.column->add_widget(speech);
 
     // The reward.
-    auto reward_frame = light_frame("reward_frame");
+    auto reward_frame = parts::text_box("reward_frame");
     auto reward_row = std::make_shared<engine::horizontal_layout>();
     reward_row->set_spacing(cfg.hspacing);
     ui.reward_label = label("reward_label", "large_hl", messages.lookup("KEY_CHASE_RUNAWAY_MODAL_REWARD"));
@@ -117,7 +117,7 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
     reward_row->add_widget(ui.reward);
     reward_frame->layout()->add_layout(reward_row);
     ui.dialog.column->add_widget(reward_frame);
-    ui.dialog.column->add_widget(gold_separator("button_separator"));
+    ui.dialog.column->add_widget(parts::separator("button_separator"));
 
     // Collect.
     auto button_row = std::make_shared<engine::horizontal_layout>();

@@ -5,6 +5,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
@@ -22,9 +23,9 @@ engine::widget_ptr item_delivery_confirmation::build_ui(velmora2::ItemPtr delive
     ui.character->set_id("character");
     ui.character->set_texture(std::string(advisor_character));
     ui.root->add_child(ui.character);
-    ui.frame = make_item_notice_frame();
+    ui.frame = build_wide_frame();
     ui.frame->set_width(1);
-    auto column = make_item_notice_column();
+    auto column = build_dialog_column();
     ui.frame->set_layout(column);
     ui.root->add_child(ui.frame);
 
@@ -40,12 +41,12 @@ engine::widget_ptr item_delivery_confirmation::build_ui(velmora2::ItemPtr delive
     ui.goto_shop->set_text(msg.lookup("KEY_ITEM_DELIVERED_BUTTON"));
     ui.goto_shop->set_tag(static_cast<int>(RESULT_GOTO_SHOP));
     ui.goto_shop->set_hsize_policy(engine::size_policy::minimum);
-    column->add_widget(item_notice_spacer(cfg.vspacing / 2));
+    column->add_widget(parts::vspacer(cfg.vspacing / 2));
     auto button_row = std::make_shared<engine::horizontal_layout>();
     button_row->set_alignment(engine::align::center);
     button_row->add_widget(ui.goto_shop);
     column->add_layout(button_row);
-    column->add_widget(item_notice_spacer(cfg.vspacing / 2));
+    column->add_widget(parts::vspacer(cfg.vspacing / 2));
 
     std::weak_ptr<item_delivery_confirmation> weak =
         std::static_pointer_cast<item_delivery_confirmation>(shared_from_this());
@@ -56,14 +57,7 @@ engine::widget_ptr item_delivery_confirmation::build_ui(velmora2::ItemPtr delive
         if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
     }));
 
-    // Character and frame touch, the pair centred on the screen.
-    const engine::vec2 pc = ui.character->preferred_size();
-    const double hf = ui.frame->preferred_size().y;
-    const double top = (1 - pc.y - hf) / 2;
-    ui.character->set_origin((1 - pc.x) / 2, top);
-    ui.character->set_size(pc.x, pc.y);
-    ui.frame->set_origin(0, top + pc.y);
-    ui.frame->set_size(1, hf);
+    place_centred(*ui.character, *ui.frame);
     return ui.root;
 }
 

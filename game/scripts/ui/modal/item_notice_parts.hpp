@@ -3,8 +3,10 @@
 // wide dialog frame "ui/modal_wide_window:filtered" whose column holds, top to bottom,
 //   title row (backlit icon, title in `modal_window_title`, close button) | gold separator |
 //   level badge and name | the item picture, unlocked | the stats line | gold separator
-// and then whatever the notice adds (its button). The stats line is made by the item row
-// module's `add_item_stats` on a row object of its own, so the stats stand in stat-id order.
+// and then whatever the notice adds (its button). The frame and its column are the dialog
+// kit's (`build_wide_frame`, `build_dialog_column` in ui/advisor_dialog.hpp). The stats line is
+// made by the item row module's `add_item_stats` on a row object of its own, so the stats stand
+// in stat-id order.
 //
 // Every part lives in the column handed in; building the same look into a new column shows
 // another item with nothing of the first left over.
@@ -17,11 +19,6 @@
 #include "native/db/items.hpp"
 
 namespace ui {
-
-// The frame of both notices, with its margins; the notice gives it its column.
-std::shared_ptr<engine::frame> make_item_notice_frame();
-// A new column for the frame: rows spaced by one `vspacing`.
-std::shared_ptr<engine::vertical_layout> make_item_notice_column();
 
 struct item_notice_look {
     std::string icon;
@@ -48,8 +45,5 @@ struct item_notice_parts {
 // stats line).
 item_notice_parts build_item_notice(engine::vertical_layout& column, const item_notice_look& look,
                                     const velmora2::ItemPtr& item);
-
-// A fixed-height spacer of the given height (fraction of the screen height).
-engine::widget_ptr item_notice_spacer(double height);
 
 }  // namespace ui

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/core/player.hpp"
@@ -35,7 +37,7 @@ engine::widget_ptr item_sell_confirmation::build_ui() {
     ui.root = std::make_shared<engine::widget>();
     ui.root->set_origin(0, 0);
     ui.root->set_size(1, 1);
-    frame = make_item_notice_frame();
+    frame = build_wide_frame();
     ui.root->add_child(frame);
     return ui.root;
 }
@@ -49,7 +51,7 @@ void item_sell_confirmation::set_item(velmora2::ItemPtr new_item) {
     // The old content goes with every widget of it, then a new column takes its place.
     frame->set_layout(nullptr);
     while (!frame->children().empty()) frame->remove_child(*frame->children().back());
-    auto column = make_item_notice_column();
+    auto column = build_dialog_column();
     frame->set_layout(column);
     ui = ui_record{ui.root, {}, {}, nullptr};
     ui.parts = build_item_notice(*column,
@@ -70,7 +72,7 @@ void item_sell_confirmation::set_item(velmora2::ItemPtr new_item) {
     column->add_layout(button_row);
 
     if (const double boost = cash_boost_now(); boost > 0) {
-        column->add_widget(item_notice_spacer(cfg.vspacing));
+        column->add_widget(parts::vspacer(cfg.vspacing));
         ui.boost_hint = std::make_shared<engine::rich_text_label>();
         ui.boost_hint->set_id("boost_hint");
         ui.boost_hint->set_text_style(text_styles().get("small_hl").build());

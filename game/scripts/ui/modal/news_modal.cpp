@@ -20,27 +20,17 @@ namespace ui {
 namespace {
 
 using parts::hspacer;
+using parts::separator;
 
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
 constexpr std::string_view icon_texture = "ui/ico_news:filtered";
 constexpr std::string_view backlight_texture = "ui/backlight_storagefull:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
-constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
 constexpr std::string_view placeholder_texture = "ui/messaging/modal_news_empty:filtered";
 constexpr std::string_view scroll_bar_texture = "ui/scroll:filtered";
 constexpr std::string_view text_frame_texture = "ui/frame_modal_light:filtered";
 constexpr double text_height = 0.25;
 constexpr double comment_width = 0.4;
-
-std::shared_ptr<engine::picture> separator(std::string id) {
-    auto line = std::make_shared<engine::picture>();
-    line->set_id(std::move(id));
-    line->set_texture(std::string(separator_texture));
-    line->set_mode(engine::picture_mode::stretch);
-    line->set_height(line->preferred_size().y);
-    line->set_vsize_policy(engine::size_policy::fixed);
-    return line;
-}
 
 std::shared_ptr<engine::picture> strip(std::string id, std::string_view effect) {
     auto s = std::make_shared<engine::picture>();

@@ -3,47 +3,30 @@
 #include <utility>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
-#include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 
 namespace ui {
-
-namespace {
-
-constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-constexpr std::string_view close_texture = "ui/btn_close:filtered";
-
-}  // namespace
 
 prompt_frame build_prompt_frame(std::string icon, std::string backlight, std::string title) {
     const auto& cfg = config();
     prompt_frame p;
-    p.frame = std::make_shared<engine::frame>();
-    p.frame->set_id("frame");
-    p.frame->set_texture(std::string(frame_texture));
-    p.frame->set_margins({2 * cfg.hspacing, 2 * cfg.hspacing, 2 * cfg.vspacing, 2 * cfg.vspacing});
-    p.column = std::make_shared<engine::vertical_layout>();
-    p.column->set_spacing(cfg.vspacing);
+    p.frame = build_wide_frame();
+    p.column = build_dialog_column();
     p.frame->set_layout(p.column);
 
-    auto title_row = std::make_shared<engine::horizontal_layout>();
-    title_row->set_spacing(cfg.hspacing);
-    p.icon = widgets::picture_with_backlight::create(std::move(icon), std::move(backlight));
-    p.icon->set_id("icon");
-    title_row->add_widget(p.icon);
-    p.title = prompt_label("title", "large_hl", std::move(title));
-    p.title->set_text_alignment(engine::align::left | engine::align::vcenter);
-    p.title->set_hsize_policy(engine::size_policy::maximum);
-    title_row->add_widget(p.title);
-    p.close_button = std::make_shared<engine::image_button>();
-    p.close_button->set_id("close");
-    p.close_button->set_texture(std::string(close_texture));
-    p.close_button->set_click_sound(std::string(dialog_close_sound));
-    p.close_button->set_hsize_policy(engine::size_policy::minimum);
-    title_row->add_widget(p.close_button);
-    p.column->add_layout(title_row);
+    dialog_title_look look;
+    look.icon = std::move(icon);
+    look.backlight = std::move(backlight);
+    look.title = std::move(title);
+    look.style = "large_hl";
+    look.close_button = true;
+    auto title_row = build_dialog_title_row(look);
+    p.icon = title_row.icon;
+    p.title = title_row.title;
+    p.close_button = title_row.close_button;
+    p.column->add_layout(title_row.row);
 
     p.column->add_widget(parts::separator("separator"));
     p.content_row = std::make_shared<engine::horizontal_layout>();
