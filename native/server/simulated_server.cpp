@@ -13,24 +13,18 @@
 #include "native/db/prices.hpp"
 #include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_deals.hpp"
 #include "native/server/simulated_world.hpp"
 
 namespace velmora2::native {
 
 namespace proto = protocol;
+using namespace simulated_replies;
 
 namespace {
 
 constexpr double world_start_time = 1'700'000'000;
-
-xml_node refusal(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description),
-                                                                std::move(description))})});
-}
 
 std::int64_t whole(const util::value& v, std::int64_t fallback) { return v.integer_or(fallback); }
 
@@ -384,7 +378,6 @@ void simulated_server::record_passive_deals(util::value& player, double away) {
 }
 
 xml_node simulated_server::passive_deals_node(const util::value& player) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     std::int64_t rp = 0, fame = 0;
     std::vector<xml_node> list;
     const auto& pending = player.get("passive_deals");
@@ -480,8 +473,7 @@ double simulated_server::heat_at(const util::value& player, double t) const {
 }
 
 xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
-    const xml_node* price = body.child(proto::price);
-    auto agreed = price ? price->integer() : std::nullopt;
+    auto agreed = integer_field(body, proto::price);
     if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
@@ -516,8 +508,7 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
         if (auto record = LevelsDatabase().get(level).get()) gold = record->getSharingReward();
     } else if (type->text_form() == proto::share_type_crew) {
         const xml_node* upgrade = body.child(proto::share_upgrade_id);
-        const xml_node* level = body.child(proto::share_level);
-        auto crew_level = level ? level->integer() : std::nullopt;
+        auto crew_level = integer_field(body, proto::share_level);
         if (!upgrade || upgrade->text_form().empty() || !crew_level)
             return refusal(proto::error_bad_request, "crew shareReward without its crew level");
         claim = "crew:" + upgrade->text_form() + ":" + std::to_string(*crew_level);
@@ -607,12 +598,9 @@ xml_node simulated_server::player_reply(const util::value& player) const {
 xml_node simulated_server::buy_upgrade(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
-    const xml_node* level = body.child(proto::upgrade_level);
-    const xml_node* cost = body.child(proto::upgrade_cost);
-    auto sid = skill_id ? skill_id->integer() : std::nullopt;
-    auto lid = level ? level->integer() : std::nullopt;
-    auto agreed = cost ? cost->integer() : std::nullopt;
+    auto sid = integer_field(body, proto::upgrade_skill_id);
+    auto lid = integer_field(body, proto::upgrade_level);
+    auto agreed = integer_field(body, proto::upgrade_cost);
     if (!sid || !lid || !agreed) return refusal(proto::error_bad_request, "buyUpgrade needs skill_id, level and cost");
     const std::int64_t sid_v = *sid, lid_v = *lid, agreed_v = *agreed;
     auto skill = crew_skill(sid_v);
@@ -647,12 +635,9 @@ xml_node simulated_server::buy_upgrade(const std::string& account, const xml_nod
 xml_node simulated_server::boost(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* type = body.child(proto::boost_type);
-    const xml_node* id = body.child(proto::boost_id);
-    const xml_node* gold = body.child(proto::boost_gold);
-    auto t = type ? type->integer() : std::nullopt;
-    auto pid = id ? id->integer() : std::nullopt;
-    auto agreed = gold ? gold->integer() : std::nullopt;
+    auto t = integer_field(body, proto::boost_type);
+    auto pid = integer_field(body, proto::boost_id);
+    auto agreed = integer_field(body, proto::boost_gold);
     if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
     const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
     if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
@@ -676,10 +661,8 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
 xml_node simulated_server::equip_upgrade(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
-    const xml_node* level = body.child(proto::upgrade_level);
-    auto sid = skill_id ? skill_id->integer() : std::nullopt;
-    auto lid = level ? level->integer() : std::nullopt;
+    auto sid = integer_field(body, proto::upgrade_skill_id);
+    auto lid = integer_field(body, proto::upgrade_level);
     if (!sid || !lid) return refusal(proto::error_bad_request, "equipUpgrade needs skill_id and level");
     const std::int64_t sid_v = *sid, lid_v = *lid;
     auto skill = crew_skill(sid_v);
@@ -729,12 +712,9 @@ std::int64_t simulated_server::wallet_capacity(const util::value& p) const {
 xml_node simulated_server::fill_wallet(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* size_node = body.child(proto::fill_wallet_size);
-    const xml_node* cash_node = body.child(proto::fill_cash);
-    const xml_node* gold_node = body.child(proto::fill_gold);
-    const auto size_sent = size_node ? size_node->number() : std::nullopt;
-    const auto cash_sent = cash_node ? cash_node->number() : std::nullopt;
-    const auto gold_sent = gold_node ? gold_node->integer() : std::nullopt;
+    const auto size_sent = number_field(body, proto::fill_wallet_size);
+    const auto cash_sent = number_field(body, proto::fill_cash);
+    const auto gold_sent = integer_field(body, proto::fill_gold);
     if (!size_sent || !cash_sent || !gold_sent)
         return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
     const double size = *size_sent, cash = *cash_sent;
@@ -763,14 +743,12 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
     const xml_node* courier = body.child(proto::courier);
-    const xml_node* id_node = courier ? courier->child(proto::id) : nullptr;
-    auto id = id_node ? id_node->integer() : std::nullopt;
+    auto id = integer_field(courier, proto::id);
     if (!id) return refusal(proto::error_bad_request, "the deal's courier id is missing");
     std::string action;
     std::optional<std::int64_t> agreed;
     if (premium) {
-        const xml_node* cost = courier->child(proto::completion_cost);
-        agreed = cost ? cost->integer() : std::nullopt;
+        agreed = integer_field(courier, proto::completion_cost);
         if (!agreed) return refusal(proto::error_bad_request, "premiumCompleteDeal needs the completion cost");
     } else {
         const xml_node* a = body.child(proto::deal_action);
@@ -901,10 +879,6 @@ xml_node simulated_server::collect_passive_deals() {
 }
 
 xml_node simulated_server::player_node(const util::value& p) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    auto el = [](std::string_view name, std::vector<xml_node> children) {
-        return xml_node::element(std::string(name), std::move(children));
-    };
 
     // Owned crew levels by skill name; a profile saved before it had any takes a new player's.
     const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");
