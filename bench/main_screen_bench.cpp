@@ -56,8 +56,8 @@ struct running_game {
         s.id = "p1";
         s.level = 5;
         s.gold = 100;
-        s.couriers = {{1, 0}, {4, 1}};
-        s.police = {40, 100, now, 0.01, 0.2};
+        s.couriers = {{1, velmora2::CourierStateNotOccupied}, {4, velmora2::CourierStatePurchasing}};
+        s.police_exposure = {40, 100, 0.01, now, 0.2};
         velmora2::native::receive_player_state(s);
 
         main = ui::core::view::builder<ui::main_view>().build();
