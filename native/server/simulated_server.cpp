@@ -437,8 +437,7 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
     if (!player) return refusal(proto::error_session_expired, "no such player");
     (*player)["nickname"] = name;
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 xml_node simulated_server::new_game(const std::string& account) {
@@ -458,8 +457,7 @@ xml_node simulated_server::new_game(const std::string& account) {
     player->as_table().erase("couriers");
     player->as_table().erase("pending_bust");
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 // The heat of a profile at `t`: the points stored at "heat_time", cooled down since. A profile
@@ -487,8 +485,7 @@ xml_node simulated_server::reset_heat(const std::string& account, const xml_node
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = t;
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
+    return player_reply(*player);
 }
 
 xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
@@ -522,8 +519,7 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
     claims.as_table().set(claim, true);
     (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 namespace {

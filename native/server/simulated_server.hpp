@@ -232,6 +232,7 @@ private:
     xml_node unequip_item(const std::string& account, const xml_node& body);
     xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
     std::vector<xml_node> item_nodes(const util::value& player) const;
+    // The answer of a change: the clock and the player's new state.
     xml_node player_reply(const util::value& player) const;
     // Trading (simulated_server_deals.cpp): "/api/buy.do" and "/api/sell.do" (`purchase`
     // false), "/api/payOff.do".
@@ -275,7 +276,6 @@ private:
     void add_tile_world(xml_node& reply, const std::string& account) const;
     std::int64_t runner_slots(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
-    // The answer of a change: the clock and the player's new state.
     // The owned level of a crew skill, a new player's when the profile has no crew.
     std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
     // The vault's capacity of the owned "WALLET" level (the stored figure without one).
