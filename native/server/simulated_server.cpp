@@ -335,8 +335,7 @@ std::string simulated_server::send_runner(int slot, CourierState kind, const std
     auto* player = world_["accounts"].as_table().find(session_account_);
     if (!player) return "no player is logged in";
     if (slot < 1 || slot > runner_slots(*player)) return "no runner in slot " + std::to_string(slot);
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     const std::string key = std::to_string(slot);
     if (const util::value* deal = couriers.as_table().find(key);
         deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied)
@@ -408,7 +407,7 @@ bool simulated_server::take_in_passive_deals(const std::string& account) {
         return false;
     auto& p = *player;
     std::int64_t money = whole(p.get("money"), 0), cap = whole(p.get("max_money"), 0);
-    std::int64_t rp = whole(p.get("respect_points"), 0), fame = whole(p.get("fame"), 0);
+    std::int64_t rp = 0, fame = whole(p.get("fame"), 0);
     for (const auto& [key, d] : entries(p["passive_deals"])) {
         std::int64_t total = whole(d->get("price"), 0) * whole(d->get("count"), 0);
         if (d->get("deal_type").text_or("") == "SELL") money = std::min(money + total, std::max(cap, money));
@@ -417,9 +416,7 @@ bool simulated_server::take_in_passive_deals(const std::string& account) {
         fame += whole(d->get("fame"), 0);
     }
     p["money"] = money;
-    p["respect_points"] = rp;
-    // The rank follows the respect, as the client's own crediting raises it.
-    p["level"] = std::max<std::int64_t>(whole(p.get("level"), 1), level_for_points(rp));
+    credit_respect(p, rp);
     p["fame"] = fame;
     p["passive_deals"] = util::value::make_table();
     save();
@@ -513,8 +510,7 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
     } else {
         return refusal(proto::error_bad_request, "unknown share type");
     }
-    auto& claims = (*player)["share_claims"];
-    if (!claims.is_table()) claims = util::value::make_table();
+    auto& claims = table_of(*player, "share_claims");
     if (claims.as_table().contains(claim)) gold = 0;
     claims.as_table().set(claim, true);
     (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
@@ -540,12 +536,6 @@ pending_skill_record pending_of(const util::value& v) {
     r.end_time = v.get("end_time").number_or(0);
     r.price = v.get("price").integer_or(0);
     return r;
-}
-
-util::value& pending_list(util::value& player) {
-    auto& list = player["pending_skills"];
-    if (!list.is_table()) list = util::value::make_table();
-    return list;
 }
 
 // The owned crew levels by skill name (a profile saved before it had any takes a new player's).
@@ -604,7 +594,7 @@ xml_node simulated_server::buy_upgrade(const std::string& account, const xml_nod
     if (!record) return refusal(proto::error_not_available, "no such crew level");
     auto& owned = owned_skills(*player, rules_);
     if (owned.get(skill->getName()).integer_or(0) >= lid_v) return refusal(proto::error_not_available, "already hired");
-    auto& pending = pending_list(*player);
+    auto& pending = table_of(*player, "pending_skills");
     for (auto& [key, e] : entries(pending))
         if (e->get("skill_id").integer_or(0) == sid_v && e->get("level").integer_or(0) == lid_v)
             return refusal(proto::error_not_available, "already in delivery");
@@ -639,7 +629,7 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
     if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
     if (t_v == proto::boost_type_courier) return boost_courier(*player, pid_v, agreed_v);
     if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
-    for (auto& [key, e] : entries(pending_list(*player))) {
+    for (auto& [key, e] : entries(table_of(*player, "pending_skills"))) {
         if (e->get("id").integer_or(0) != pid_v) continue;
         double at = now();
         auto price = pending_skill_price(pending_of(*e), at);
@@ -662,7 +652,7 @@ xml_node simulated_server::equip_upgrade(const std::string& account, const xml_n
     if (!sid || !lid) return refusal(proto::error_bad_request, "equipUpgrade needs skill_id and level");
     const std::int64_t sid_v = *sid, lid_v = *lid;
     auto skill = crew_skill(sid_v);
-    auto& pending = pending_list(*player);
+    auto& pending = table_of(*player, "pending_skills");
     util::table kept;
     bool taken = false;
     for (auto& [key, e] : entries(pending)) {
@@ -753,8 +743,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
             return refusal(proto::error_bad_request, "completedeal needs the action COLLECT or DITCH");
     }
 
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     const std::string key = std::to_string(*id);
     util::value* deal = couriers.as_table().find(key);
     const double t = now();
@@ -765,8 +754,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
     const std::int64_t items = deal->get("items").integer_or(0);
     const double cash = std::max(0.0, deal->get("money").number_or(0));
     const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
-    auto& storage = (*player)["storage"];
-    if (!storage.is_table()) storage = util::value::make_table();
+    auto& storage = table_of(*player, "storage");
     const double m = cash_boost_at(*player, t);
     bool freed = true;
     if (premium) {
@@ -800,9 +788,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
         }
     }
     // The deal's respect comes with every collection, its fame with the one that frees the runner.
-    std::int64_t rp = player->get("respect_points").integer_or(0) + deal->get("respect").integer_or(0);
-    (*player)["respect_points"] = rp;
-    (*player)["level"] = std::max<std::int64_t>(player->get("level").integer_or(1), level_for_points(rp));
+    credit_respect(*player, deal->get("respect").integer_or(0));
     (*deal)["respect"] = 0;
     if (freed) {
         (*player)["fame"] = player->get("fame").integer_or(0) + deal->get("fame").integer_or(0);

@@ -140,8 +140,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
         return refusal(proto::error_deal_conditions_changed, "the price is not the dealer's");
 
     const std::string runner_key = std::to_string(runner);
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     if (const util::value* deal = couriers.as_table().find(runner_key);
         runner < 1 || runner > runner_slots(*player) ||
         (deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied))
@@ -149,8 +148,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
 
     const double value = static_cast<double>(units) * own;
     const std::int64_t money = player->get("money").integer_or(0);
-    auto& storage = (*player)["storage"];
-    if (!storage.is_table()) storage = util::value::make_table();
+    auto& storage = table_of(*player, "storage");
     const std::string commodity_key = std::to_string(commodity_id);
     const std::int64_t held = storage.get(commodity_key).integer_or(0);
     if (!purchase && held < units) return refusal(proto::error_not_enough_goods, "the storage holds " + std::to_string(held));
@@ -206,11 +204,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
                                   commodity_id, items, cash);
         !problem.empty())
         return refusal(proto::error_shop_not_available, problem);
-    if (out.chased) {
-        auto rp = player->get("respect_points").integer_or(0) + out.rp_reward;
-        (*player)["respect_points"] = rp;
-        (*player)["level"] = std::max<std::int64_t>(player->get("level").integer_or(1), level_for_points(rp));
-    }
+    if (out.chased) credit_respect(*player, out.rp_reward);
     save();
     return reply_with(proto::deal_result_success, out.chased, out.chased ? place : std::string(), std::nullopt, std::nullopt,
                       out.chased ? std::optional<std::int64_t>(out.rp_reward) : std::nullopt);
@@ -258,8 +252,7 @@ xml_node simulated_server::pay_off(const std::string& account, const xml_node& b
     if (!problem.empty()) {
         // The runner cannot go any more (the dealer left the tile): the load comes back at once.
         if (kind == CourierStatePurchasing) {
-            auto& storage = (*player)["storage"];
-            if (!storage.is_table()) storage = util::value::make_table();
+            auto& storage = table_of(*player, "storage");
             const std::string key = std::to_string(bust.get("commodity_id").integer_or(0));
             storage.as_table().set(key, storage.get(key).integer_or(0) + bust.get("items").integer_or(0));
         } else {

@@ -22,12 +22,6 @@ namespace {
 namespace proto = protocol;
 using namespace simulated_replies;
 
-util::value& list_of(util::value& player, std::string_view key) {
-    auto& list = player[std::string(key)];
-    if (!list.is_table()) list = util::value::make_table();
-    return list;
-}
-
 std::vector<util::value> values(const util::value& list) {
     std::vector<util::value> out;
     if (!list.is_table()) return out;
@@ -62,7 +56,7 @@ void deliver(util::value& player, std::int64_t id) {
         if (v.get("id").integer_or(0) != id) kept.push_back(v);
     player["item_deliveries"] = list_from(kept);
     if (!owns(player, id)) {
-        auto& owned = list_of(player, "owned_items");
+        auto& owned = table_of(player, "owned_items");
         owned.as_table().set(static_cast<std::int64_t>(owned.as_table().size()) + 1, id);
     }
 }
@@ -84,7 +78,7 @@ xml_node simulated_server::buy_item(const std::string& account, const xml_node& 
     std::int64_t money = player->get("money").integer_or(0);
     if (money < item->getPrice()) return refusal(proto::error_not_enough_cash, "not enough cash");
     (*player)["money"] = money - item->getPrice();
-    auto& list = list_of(*player, "item_deliveries");
+    auto& list = table_of(*player, "item_deliveries");
     list.as_table().set(static_cast<std::int64_t>(list.as_table().size()) + 1,
                         util::table{{"id", *id}, {"time", now() + ItemsDeliveryTimeDatabase().get(item->getLevelRequired())}});
     save();
@@ -107,7 +101,7 @@ xml_node simulated_server::sell_item(const std::string& account, const xml_node&
     for (auto& v : values(player->get("owned_items")))
         if (v.integer_or(0) != *id) kept.push_back(v);
     (*player)["owned_items"] = list_from(kept);
-    auto& eq = list_of(*player, "equipped_items");
+    auto& eq = table_of(*player, "equipped_items");
     util::table left;
     for (const auto& [k, v] : eq.as_table())
         if (v.integer_or(0) != *id) left.set(k, v);
@@ -133,7 +127,7 @@ xml_node simulated_server::equip_item(const std::string& account, const xml_node
     if (due && *due > now()) return refusal(proto::error_not_delivered, "the item is still on the way");
     if (!owns(*player, *id) && !due) return refusal(proto::error_not_available, "the player has no such item");
     deliver(*player, *id);
-    auto& eq = list_of(*player, "equipped_items");
+    auto& eq = table_of(*player, "equipped_items");
     util::table left;
     for (const auto& [k, v] : eq.as_table())
         if (v.integer_or(0) != *id) left.set(k, v);
@@ -148,7 +142,7 @@ xml_node simulated_server::unequip_item(const std::string& account, const xml_no
     if (!player) return refusal(proto::error_session_expired, "no such player");
     auto slot_id = integer_field(body, proto::slot_id);
     if (!slot_id) return refusal(proto::error_bad_request, "unequipItem needs slot_id");
-    auto& eq = list_of(*player, "equipped_items");
+    auto& eq = table_of(*player, "equipped_items");
     if (!eq.as_table().find(*slot_id)) return refusal(proto::error_not_available, "nothing is equipped there");
     util::table left;
     for (const auto& [k, v] : eq.as_table())

@@ -97,8 +97,7 @@ xml_node simulated_server::set_item_price(const std::string& account, const xml_
                                                             std::to_string(static_cast<std::int64_t>(b->own_min)) + " and " +
                                                             std::to_string(static_cast<std::int64_t>(b->own_max)));
     }
-    auto& prices = (*player)["item_prices"];
-    if (!prices.is_table()) prices = util::value::make_table();
+    auto& prices = table_of(*player, "item_prices");
     prices.as_table().set(std::to_string(c), util::table{{"sell_price", selling}, {"purchase_price", purchase}});
     save();
     return player_reply(*player);

@@ -24,8 +24,7 @@ std::int64_t non_negative(const util::value& v) { return std::max<std::int64_t>(
 void simulated_server::offer_quests(util::value& player) {
     const auto& offers = rules_.get("quests").get("offers");
     if (!offers.is_table()) return;
-    auto& quests = player["quests"];
-    if (!quests.is_table()) quests = util::value::make_table();
+    auto& quests = table_of(player, "quests");
     const double t = now();
     const geo_point here{player.get("location").get("latitude").number_or(0), player.get("location").get("longitude").number_or(0)};
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(offers.as_table().size()); ++i) {
@@ -74,8 +73,7 @@ xml_node simulated_server::complete_quest(const std::string& account, const xml_
         const std::int64_t amount = q->get("commodities_amount").integer_or(0);
         const std::int64_t commodity = q->get("commodity_id").integer_or(0);
         if (amount > 0 && commodity > 0) {
-            auto& storage = p["storage"];
-            if (!storage.is_table()) storage = util::value::make_table();
+            auto& storage = table_of(p, "storage");
             const std::string key = std::to_string(commodity);
             const std::int64_t used = storage.get(key).integer_or(0);
             storage.as_table().set(key, used + std::clamp<std::int64_t>(storage_capacity(p) - used, 0, amount));
@@ -84,9 +82,7 @@ xml_node simulated_server::complete_quest(const std::string& account, const xml_
         const std::int64_t room = std::max<std::int64_t>(0, wallet_capacity(p) - held);
         p["money"] = held + std::min(room, q->get("cash").integer_or(0));
         p["gold"] = p.get("gold").integer_or(0) + q->get("gold").integer_or(0);
-        const std::int64_t rp = p.get("respect_points").integer_or(0) + q->get("respect_points").integer_or(0);
-        p["respect_points"] = rp;
-        p["level"] = std::max<std::int64_t>(p.get("level").integer_or(1), level_for_points(rp));
+        credit_respect(p, q->get("respect_points").integer_or(0));
     }
     quests.as_table().erase(id);
     save();
