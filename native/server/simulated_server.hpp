@@ -39,9 +39,6 @@
 //   refused with `protocol::error_price_changed` unless the held cash, the cash and the gold
 //   are the server's own offer (an offer of no cash included), with
 //   `protocol::error_not_enough_gold` when the gold does not cover it.
-// - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
-//   now (heat cools at the police rules' rate); refused when that price is above the agreed
-//   one (`error_price_changed`) or above the gold (`error_not_enough_gold`).
 // - "/api/completedeal.do" with the action "COLLECT": takes a finished runner's load in as far
 //   as it fits (goods up to the storage's room, world.json "storage"/"capacity" a commodity;
 //   cash by the free split of `collectable_cash` against the vault's room under the account's
@@ -135,7 +132,6 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 #include <string>
 #include <vector>
 
