@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/bench_setup.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
@@ -22,15 +23,7 @@
 namespace {
 
 std::vector<velmora2::passive_deal> set_up(int count) {
-    engine::reset_services();
-    velmora2::reset_process_records();
-    engine::logs().install([](engine::log_level, std::string_view) {});
-    const auto game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
-    if (!load_bundle(game_dir / bundle_file)) std::abort();
-    l10n::register_catalogues(game_dir, bundle().theme);
-    velmora2::native::register_widget_kinds();
-    ui::load_text_styles();
-    velmora2::native::load_databases();
+    bench_setup::load_game_catalogues();
     for (int i = 0; i < 10; ++i) velmora2::ProfileDatabase().add({std::to_string(100 + i), "Dealer" + std::to_string(i), 2, "", true});
     std::vector<velmora2::passive_deal> deals;
     for (int i = 0; i < count; ++i)

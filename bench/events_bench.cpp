@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_setup.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
@@ -25,15 +26,7 @@ namespace {
 constexpr double frame_dt = 1.0 / 60;
 constexpr double now = 100000;
 
-class blocker : public ui::core::view {
-public:
-    static constexpr ui::core::view_type kind_name = "bench.blocker";
-    engine::widget_ptr build_ui() {
-        auto root = std::make_shared<engine::widget>();
-        root->set_size(1, 1);
-        return root;
-    }
-};
+using bench_setup::blocker;
 
 struct busy_game {
     ui::core::view_ptr modal;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
@@ -31,15 +32,7 @@ namespace {
 constexpr double frame_dt = 1.0 / 60;
 constexpr double now = 1'700'000'000;
 
-class blocker : public ui::core::view {
-public:
-    static constexpr ui::core::view_type kind_name = "bench.blocker";
-    engine::widget_ptr build_ui() {
-        auto root = std::make_shared<engine::widget>();
-        root->set_size(1, 1);
-        return root;
-    }
-};
+using bench_setup::blocker;
 
 struct running_game {
     std::shared_ptr<ui::main_view> main;
@@ -63,8 +56,8 @@ struct running_game {
         s.id = "p1";
         s.level = 5;
         s.gold = 100;
-        s.couriers = {{1, 0}, {4, 1}};
-        s.police = {40, 100, now, 0.01, 0.2};
+        s.couriers = {{1, velmora2::CourierStateNotOccupied}, {4, velmora2::CourierStatePurchasing}};
+        s.police_exposure = {40, 100, 0.01, now, 0.2};
         velmora2::native::receive_player_state(s);
 
         main = ui::core::view::builder<ui::main_view>().build();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/bench_setup.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
@@ -33,15 +34,7 @@ public:
 };
 
 void status_panel_frame_with_all_bars_running(benchmark::State& state) {
-    engine::reset_services();
-    velmora2::reset_process_records();
-    engine::logs().install([](engine::log_level, std::string_view) {});
-    const auto game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
-    if (!load_bundle(game_dir / bundle_file)) std::abort();
-    l10n::register_catalogues(game_dir, bundle().theme);
-    velmora2::native::register_widget_kinds();
-    ui::load_text_styles();
-    velmora2::native::load_databases();
+    bench_setup::load_game_catalogues();
     constexpr double now = 1'700'000'000;
     velmora2::native::clock().set(now);
 

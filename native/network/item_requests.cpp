@@ -1,12 +1,11 @@
 #include "native/network/item_requests.hpp"
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "native/network/network.hpp"
+#include "native/network/outcome.hpp"
 
 namespace velmora2::network {
 
@@ -18,15 +17,7 @@ online_request make(std::string_view path, std::vector<xml_node> fields, item_ca
     online_request r;
     r.url = std::string(path);
     r.body = xml_node::element(std::string(proto::request_root), std::move(fields));
-    auto shared = std::make_shared<item_callback>(std::move(callback));
-    r.on_completed = [shared](const xml_node&) {
-        if (*shared) (*shared)(true);
-    };
-    r.on_server_error = [shared, what = std::string(path)](const request_error& e) {
-        engine::logs().error(what + " refused by the server (code " + std::to_string(e.code) + "): " + e.description);
-        if (*shared) (*shared)(false);
-        return true;
-    };
+    attach_outcome(r, std::string(path), std::move(callback));
     return r;
 }
 

@@ -1,10 +1,9 @@
 #include "native/network/reset_heat.hpp"
 
-#include <memory>
 #include <string>
 
-#include "engine/core/log.hpp"
 #include "native/network/network.hpp"
+#include "native/network/outcome.hpp"
 
 namespace velmora2::network {
 
@@ -13,15 +12,7 @@ online_request reset_heat_request(std::int64_t price, std::function<void(bool dr
     online_request r;
     r.url = std::string(reset_heat_path);
     r.body = xml_node::element(std::string(proto::request_root), {xml_node::leaf(std::string(proto::price), price)});
-    auto shared = std::make_shared<std::function<void(bool)>>(std::move(callback));
-    r.on_completed = [shared](const xml_node&) {
-        if (*shared) (*shared)(true);
-    };
-    r.on_server_error = [shared](const request_error& e) {
-        engine::logs().error("heat drop refused by the server (code " + std::to_string(e.code) + "): " + e.description);
-        if (*shared) (*shared)(false);
-        return true;
-    };
+    attach_outcome(r, "heat drop", std::move(callback));
     return r;
 }
 

@@ -13,24 +13,18 @@
 #include "native/db/prices.hpp"
 #include "native/server/passive_trading.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_deals.hpp"
 #include "native/server/simulated_world.hpp"
 
 namespace velmora2::native {
 
 namespace proto = protocol;
+using namespace simulated_replies;
 
 namespace {
 
 constexpr double world_start_time = 1'700'000'000;
-
-xml_node refusal(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description),
-                                                                std::move(description))})});
-}
 
 std::int64_t whole(const util::value& v, std::int64_t fallback) { return v.integer_or(fallback); }
 
@@ -341,8 +335,7 @@ std::string simulated_server::send_runner(int slot, CourierState kind, const std
     auto* player = world_["accounts"].as_table().find(session_account_);
     if (!player) return "no player is logged in";
     if (slot < 1 || slot > runner_slots(*player)) return "no runner in slot " + std::to_string(slot);
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     const std::string key = std::to_string(slot);
     if (const util::value* deal = couriers.as_table().find(key);
         deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied)
@@ -384,7 +377,6 @@ void simulated_server::record_passive_deals(util::value& player, double away) {
 }
 
 xml_node simulated_server::passive_deals_node(const util::value& player) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     std::int64_t rp = 0, fame = 0;
     std::vector<xml_node> list;
     const auto& pending = player.get("passive_deals");
@@ -415,7 +407,7 @@ bool simulated_server::take_in_passive_deals(const std::string& account) {
         return false;
     auto& p = *player;
     std::int64_t money = whole(p.get("money"), 0), cap = whole(p.get("max_money"), 0);
-    std::int64_t rp = whole(p.get("respect_points"), 0), fame = whole(p.get("fame"), 0);
+    std::int64_t rp = 0, fame = whole(p.get("fame"), 0);
     for (const auto& [key, d] : entries(p["passive_deals"])) {
         std::int64_t total = whole(d->get("price"), 0) * whole(d->get("count"), 0);
         if (d->get("deal_type").text_or("") == "SELL") money = std::min(money + total, std::max(cap, money));
@@ -424,9 +416,7 @@ bool simulated_server::take_in_passive_deals(const std::string& account) {
         fame += whole(d->get("fame"), 0);
     }
     p["money"] = money;
-    p["respect_points"] = rp;
-    // The rank follows the respect, as the client's own crediting raises it.
-    p["level"] = std::max<std::int64_t>(whole(p.get("level"), 1), level_for_points(rp));
+    credit_respect(p, rp);
     p["fame"] = fame;
     p["passive_deals"] = util::value::make_table();
     save();
@@ -444,8 +434,7 @@ xml_node simulated_server::change_profile(const std::string& account, const xml_
     if (!player) return refusal(proto::error_session_expired, "no such player");
     (*player)["nickname"] = name;
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 xml_node simulated_server::new_game(const std::string& account) {
@@ -465,8 +454,7 @@ xml_node simulated_server::new_game(const std::string& account) {
     player->as_table().erase("couriers");
     player->as_table().erase("pending_bust");
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 // The heat of a profile at `t`: the points stored at "heat_time", cooled down since. A profile
@@ -480,8 +468,7 @@ double simulated_server::heat_at(const util::value& player, double t) const {
 }
 
 xml_node simulated_server::reset_heat(const std::string& account, const xml_node& body) {
-    const xml_node* price = body.child(proto::price);
-    auto agreed = price ? price->integer() : std::nullopt;
+    auto agreed = integer_field(body, proto::price);
     if (!agreed) return refusal(proto::error_bad_request, "resetHeat without a price");
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
@@ -495,8 +482,7 @@ xml_node simulated_server::reset_heat(const std::string& account, const xml_node
     (*player)["heat"] = 0.0;
     (*player)["heat_time"] = t;
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), t), player_node(*player)});
+    return player_reply(*player);
 }
 
 xml_node simulated_server::share_reward(const std::string& account, const xml_node& body) {
@@ -516,8 +502,7 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
         if (auto record = LevelsDatabase().get(level).get()) gold = record->getSharingReward();
     } else if (type->text_form() == proto::share_type_crew) {
         const xml_node* upgrade = body.child(proto::share_upgrade_id);
-        const xml_node* level = body.child(proto::share_level);
-        auto crew_level = level ? level->integer() : std::nullopt;
+        auto crew_level = integer_field(body, proto::share_level);
         if (!upgrade || upgrade->text_form().empty() || !crew_level)
             return refusal(proto::error_bad_request, "crew shareReward without its crew level");
         claim = "crew:" + upgrade->text_form() + ":" + std::to_string(*crew_level);
@@ -525,14 +510,12 @@ xml_node simulated_server::share_reward(const std::string& account, const xml_no
     } else {
         return refusal(proto::error_bad_request, "unknown share type");
     }
-    auto& claims = (*player)["share_claims"];
-    if (!claims.is_table()) claims = util::value::make_table();
+    auto& claims = table_of(*player, "share_claims");
     if (claims.as_table().contains(claim)) gold = 0;
     claims.as_table().set(claim, true);
     (*player)["gold"] = player->get("gold").integer_or(0) + std::max<std::int64_t>(gold, 0);
     save();
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::leaf(std::string(proto::server_time), now()), player_node(*player)});
+    return player_reply(*player);
 }
 
 namespace {
@@ -553,12 +536,6 @@ pending_skill_record pending_of(const util::value& v) {
     r.end_time = v.get("end_time").number_or(0);
     r.price = v.get("price").integer_or(0);
     return r;
-}
-
-util::value& pending_list(util::value& player) {
-    auto& list = player["pending_skills"];
-    if (!list.is_table()) list = util::value::make_table();
-    return list;
 }
 
 // The owned crew levels by skill name (a profile saved before it had any takes a new player's).
@@ -607,12 +584,9 @@ xml_node simulated_server::player_reply(const util::value& player) const {
 xml_node simulated_server::buy_upgrade(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
-    const xml_node* level = body.child(proto::upgrade_level);
-    const xml_node* cost = body.child(proto::upgrade_cost);
-    auto sid = skill_id ? skill_id->integer() : std::nullopt;
-    auto lid = level ? level->integer() : std::nullopt;
-    auto agreed = cost ? cost->integer() : std::nullopt;
+    auto sid = integer_field(body, proto::upgrade_skill_id);
+    auto lid = integer_field(body, proto::upgrade_level);
+    auto agreed = integer_field(body, proto::upgrade_cost);
     if (!sid || !lid || !agreed) return refusal(proto::error_bad_request, "buyUpgrade needs skill_id, level and cost");
     const std::int64_t sid_v = *sid, lid_v = *lid, agreed_v = *agreed;
     auto skill = crew_skill(sid_v);
@@ -620,7 +594,7 @@ xml_node simulated_server::buy_upgrade(const std::string& account, const xml_nod
     if (!record) return refusal(proto::error_not_available, "no such crew level");
     auto& owned = owned_skills(*player, rules_);
     if (owned.get(skill->getName()).integer_or(0) >= lid_v) return refusal(proto::error_not_available, "already hired");
-    auto& pending = pending_list(*player);
+    auto& pending = table_of(*player, "pending_skills");
     for (auto& [key, e] : entries(pending))
         if (e->get("skill_id").integer_or(0) == sid_v && e->get("level").integer_or(0) == lid_v)
             return refusal(proto::error_not_available, "already in delivery");
@@ -647,18 +621,15 @@ xml_node simulated_server::buy_upgrade(const std::string& account, const xml_nod
 xml_node simulated_server::boost(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* type = body.child(proto::boost_type);
-    const xml_node* id = body.child(proto::boost_id);
-    const xml_node* gold = body.child(proto::boost_gold);
-    auto t = type ? type->integer() : std::nullopt;
-    auto pid = id ? id->integer() : std::nullopt;
-    auto agreed = gold ? gold->integer() : std::nullopt;
+    auto t = integer_field(body, proto::boost_type);
+    auto pid = integer_field(body, proto::boost_id);
+    auto agreed = integer_field(body, proto::boost_gold);
     if (!t || !pid || !agreed) return refusal(proto::error_bad_request, "boost needs type, id and gold");
     const std::int64_t t_v = *t, pid_v = *pid, agreed_v = *agreed;
     if (t_v == proto::boost_type_item_delivery) return boost_item(*player, pid_v, agreed_v);
     if (t_v == proto::boost_type_courier) return boost_courier(*player, pid_v, agreed_v);
     if (t_v != proto::boost_type_crew_delivery) return refusal(proto::error_bad_request, "unknown boost type");
-    for (auto& [key, e] : entries(pending_list(*player))) {
+    for (auto& [key, e] : entries(table_of(*player, "pending_skills"))) {
         if (e->get("id").integer_or(0) != pid_v) continue;
         double at = now();
         auto price = pending_skill_price(pending_of(*e), at);
@@ -676,14 +647,12 @@ xml_node simulated_server::boost(const std::string& account, const xml_node& bod
 xml_node simulated_server::equip_upgrade(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* skill_id = body.child(proto::upgrade_skill_id);
-    const xml_node* level = body.child(proto::upgrade_level);
-    auto sid = skill_id ? skill_id->integer() : std::nullopt;
-    auto lid = level ? level->integer() : std::nullopt;
+    auto sid = integer_field(body, proto::upgrade_skill_id);
+    auto lid = integer_field(body, proto::upgrade_level);
     if (!sid || !lid) return refusal(proto::error_bad_request, "equipUpgrade needs skill_id and level");
     const std::int64_t sid_v = *sid, lid_v = *lid;
     auto skill = crew_skill(sid_v);
-    auto& pending = pending_list(*player);
+    auto& pending = table_of(*player, "pending_skills");
     util::table kept;
     bool taken = false;
     for (auto& [key, e] : entries(pending)) {
@@ -729,12 +698,9 @@ std::int64_t simulated_server::wallet_capacity(const util::value& p) const {
 xml_node simulated_server::fill_wallet(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* size_node = body.child(proto::fill_wallet_size);
-    const xml_node* cash_node = body.child(proto::fill_cash);
-    const xml_node* gold_node = body.child(proto::fill_gold);
-    const auto size_sent = size_node ? size_node->number() : std::nullopt;
-    const auto cash_sent = cash_node ? cash_node->number() : std::nullopt;
-    const auto gold_sent = gold_node ? gold_node->integer() : std::nullopt;
+    const auto size_sent = number_field(body, proto::fill_wallet_size);
+    const auto cash_sent = number_field(body, proto::fill_cash);
+    const auto gold_sent = integer_field(body, proto::fill_gold);
     if (!size_sent || !cash_sent || !gold_sent)
         return refusal(proto::error_bad_request, "fillWallet needs wallet_size, cash and gold");
     const double size = *size_sent, cash = *cash_sent;
@@ -763,14 +729,12 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
     const xml_node* courier = body.child(proto::courier);
-    const xml_node* id_node = courier ? courier->child(proto::id) : nullptr;
-    auto id = id_node ? id_node->integer() : std::nullopt;
+    auto id = integer_field(courier, proto::id);
     if (!id) return refusal(proto::error_bad_request, "the deal's courier id is missing");
     std::string action;
     std::optional<std::int64_t> agreed;
     if (premium) {
-        const xml_node* cost = courier->child(proto::completion_cost);
-        agreed = cost ? cost->integer() : std::nullopt;
+        agreed = integer_field(courier, proto::completion_cost);
         if (!agreed) return refusal(proto::error_bad_request, "premiumCompleteDeal needs the completion cost");
     } else {
         const xml_node* a = body.child(proto::deal_action);
@@ -779,8 +743,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
             return refusal(proto::error_bad_request, "completedeal needs the action COLLECT or DITCH");
     }
 
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     const std::string key = std::to_string(*id);
     util::value* deal = couriers.as_table().find(key);
     const double t = now();
@@ -791,8 +754,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
     const std::int64_t items = deal->get("items").integer_or(0);
     const double cash = std::max(0.0, deal->get("money").number_or(0));
     const std::string commodity = std::to_string(deal->get("commodity_id").integer_or(0));
-    auto& storage = (*player)["storage"];
-    if (!storage.is_table()) storage = util::value::make_table();
+    auto& storage = table_of(*player, "storage");
     const double m = cash_boost_at(*player, t);
     bool freed = true;
     if (premium) {
@@ -826,9 +788,7 @@ xml_node simulated_server::complete_deal(const std::string& account, const xml_n
         }
     }
     // The deal's respect comes with every collection, its fame with the one that frees the runner.
-    std::int64_t rp = player->get("respect_points").integer_or(0) + deal->get("respect").integer_or(0);
-    (*player)["respect_points"] = rp;
-    (*player)["level"] = std::max<std::int64_t>(player->get("level").integer_or(1), level_for_points(rp));
+    credit_respect(*player, deal->get("respect").integer_or(0));
     (*deal)["respect"] = 0;
     if (freed) {
         (*player)["fame"] = player->get("fame").integer_or(0) + deal->get("fame").integer_or(0);
@@ -901,10 +861,6 @@ xml_node simulated_server::collect_passive_deals() {
 }
 
 xml_node simulated_server::player_node(const util::value& p) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    auto el = [](std::string_view name, std::vector<xml_node> children) {
-        return xml_node::element(std::string(name), std::move(children));
-    };
 
     // Owned crew levels by skill name; a profile saved before it had any takes a new player's.
     const util::value& owned = p.get("skills").is_table() ? p.get("skills") : rules_.get("new_player").get("skills");

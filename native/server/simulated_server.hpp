@@ -39,9 +39,6 @@
 //   refused with `protocol::error_price_changed` unless the held cash, the cash and the gold
 //   are the server's own offer (an offer of no cash included), with
 //   `protocol::error_not_enough_gold` when the gold does not cover it.
-// - "/api/resetHeat.do": drops the heat to 0 for the reset price of the heat the server holds
-//   now (heat cools at the police rules' rate); refused when that price is above the agreed
-//   one (`error_price_changed`) or above the gold (`error_not_enough_gold`).
 // - "/api/completedeal.do" with the action "COLLECT": takes a finished runner's load in as far
 //   as it fits (goods up to the storage's room, world.json "storage"/"capacity" a commodity;
 //   cash by the free split of `collectable_cash` against the vault's room under the account's
@@ -135,7 +132,6 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 #include <string>
 #include <vector>
 
@@ -232,6 +228,7 @@ private:
     xml_node unequip_item(const std::string& account, const xml_node& body);
     xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
     std::vector<xml_node> item_nodes(const util::value& player) const;
+    // The answer of a change: the clock and the player's new state.
     xml_node player_reply(const util::value& player) const;
     // Trading (simulated_server_deals.cpp): "/api/buy.do" and "/api/sell.do" (`purchase`
     // false), "/api/payOff.do".
@@ -275,7 +272,6 @@ private:
     void add_tile_world(xml_node& reply, const std::string& account) const;
     std::int64_t runner_slots(const util::value& player) const;
     xml_node player_node(const util::value& player) const;
-    // The answer of a change: the clock and the player's new state.
     // The owned level of a crew skill, a new player's when the profile has no crew.
     std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
     // The vault's capacity of the owned "WALLET" level (the stored figure without one).

@@ -12,6 +12,7 @@
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_deals.hpp"
 #include "native/server/simulated_server.hpp"
 #include "native/server/simulated_world.hpp"
@@ -19,6 +20,7 @@
 namespace velmora2::native {
 
 namespace proto = protocol;
+using namespace simulated_replies;
 
 namespace deal_rules {
 
@@ -73,15 +75,6 @@ bool same_price(double agreed, double own) {
 
 namespace {
 
-xml_node refusal(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description), std::move(description))})});
-}
-
-xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
-
 const char* flag_text(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
@@ -117,14 +110,10 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
     const xml_node* dealer_id = dealer ? dealer->child(proto::id) : nullptr;
     const xml_node* is_player = dealer ? dealer->child(proto::deal_is_player) : nullptr;
     const xml_node* item = body.child(proto::deal_item);
-    const xml_node* item_id = item ? item->child(proto::id) : nullptr;
-    const xml_node* count = item ? item->child(proto::deal_item_count) : nullptr;
-    const xml_node* price = item ? item->child(proto::deal_item_price) : nullptr;
-    const xml_node* courier = body.child(proto::deal_courier_id);
-    auto commodity = item_id ? item_id->integer() : std::nullopt;
-    auto amount = count ? count->integer() : std::nullopt;
-    auto agreed = price ? price->number() : std::nullopt;
-    auto slot = courier ? courier->integer() : std::nullopt;
+    auto commodity = integer_field(item, proto::id);
+    auto amount = integer_field(item, proto::deal_item_count);
+    auto agreed = number_field(item, proto::deal_item_price);
+    auto slot = integer_field(body, proto::deal_courier_id);
     const std::string what = purchase ? "buy" : "sell";
     if (!dealer_id || dealer_id->text_form().empty() || !is_player || !commodity || !amount || !agreed || !slot)
         return refusal(proto::error_bad_request, what + " needs the dealer, the commodity, a count, a price and a runner");
@@ -151,8 +140,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
         return refusal(proto::error_deal_conditions_changed, "the price is not the dealer's");
 
     const std::string runner_key = std::to_string(runner);
-    auto& couriers = (*player)["couriers"];
-    if (!couriers.is_table()) couriers = util::value::make_table();
+    auto& couriers = table_of(*player, "couriers");
     if (const util::value* deal = couriers.as_table().find(runner_key);
         runner < 1 || runner > runner_slots(*player) ||
         (deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied))
@@ -160,8 +148,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
 
     const double value = static_cast<double>(units) * own;
     const std::int64_t money = player->get("money").integer_or(0);
-    auto& storage = (*player)["storage"];
-    if (!storage.is_table()) storage = util::value::make_table();
+    auto& storage = table_of(*player, "storage");
     const std::string commodity_key = std::to_string(commodity_id);
     const std::int64_t held = storage.get(commodity_key).integer_or(0);
     if (!purchase && held < units) return refusal(proto::error_not_enough_goods, "the storage holds " + std::to_string(held));
@@ -217,11 +204,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
                                   commodity_id, items, cash);
         !problem.empty())
         return refusal(proto::error_shop_not_available, problem);
-    if (out.chased) {
-        auto rp = player->get("respect_points").integer_or(0) + out.rp_reward;
-        (*player)["respect_points"] = rp;
-        (*player)["level"] = std::max<std::int64_t>(player->get("level").integer_or(1), level_for_points(rp));
-    }
+    if (out.chased) credit_respect(*player, out.rp_reward);
     save();
     return reply_with(proto::deal_result_success, out.chased, out.chased ? place : std::string(), std::nullopt, std::nullopt,
                       out.chased ? std::optional<std::int64_t>(out.rp_reward) : std::nullopt);
@@ -246,8 +229,7 @@ std::string simulated_server::start_deal(int slot, CourierState kind, const std:
 xml_node simulated_server::pay_off(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
     if (!player) return refusal(proto::error_session_expired, "no such player");
-    const xml_node* cost = body.child(proto::pay_off_cost);
-    auto agreed = cost ? cost->number() : std::nullopt;
+    auto agreed = number_field(body, proto::pay_off_cost);
     const std::string type = body.type.value_or("");
     if (!agreed || (type != proto::pay_off_type_gold && type != proto::pay_off_type_fb_share))
         return refusal(proto::error_bad_request, "payOff needs the type gold or fb_share and the cost");
@@ -270,8 +252,7 @@ xml_node simulated_server::pay_off(const std::string& account, const xml_node& b
     if (!problem.empty()) {
         // The runner cannot go any more (the dealer left the tile): the load comes back at once.
         if (kind == CourierStatePurchasing) {
-            auto& storage = (*player)["storage"];
-            if (!storage.is_table()) storage = util::value::make_table();
+            auto& storage = table_of(*player, "storage");
             const std::string key = std::to_string(bust.get("commodity_id").integer_or(0));
             storage.as_table().set(key, storage.get(key).integer_or(0) + bust.get("items").integer_or(0));
         } else {

@@ -12,6 +12,7 @@
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_server.hpp"
 
 namespace velmora2::native {
@@ -19,19 +20,7 @@ namespace velmora2::native {
 namespace {
 
 namespace proto = protocol;
-
-xml_node refused(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description), std::move(description))})});
-}
-
-util::value& list_of(util::value& player, std::string_view key) {
-    auto& list = player[std::string(key)];
-    if (!list.is_table()) list = util::value::make_table();
-    return list;
-}
+using namespace simulated_replies;
 
 std::vector<util::value> values(const util::value& list) {
     std::vector<util::value> out;
@@ -67,34 +56,29 @@ void deliver(util::value& player, std::int64_t id) {
         if (v.get("id").integer_or(0) != id) kept.push_back(v);
     player["item_deliveries"] = list_from(kept);
     if (!owns(player, id)) {
-        auto& owned = list_of(player, "owned_items");
+        auto& owned = table_of(player, "owned_items");
         owned.as_table().set(static_cast<std::int64_t>(owned.as_table().size()) + 1, id);
     }
-}
-
-std::optional<std::int64_t> field(const xml_node& body, std::string_view name) {
-    const xml_node* c = body.child(name);
-    return c ? c->integer() : std::nullopt;
 }
 
 }  // namespace
 
 xml_node simulated_server::buy_item(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refused(proto::error_session_expired, "no such player");
-    auto id = field(body, proto::item_id);
-    auto price = field(body, proto::item_price);
-    if (!id || !price) return refused(proto::error_bad_request, "buyItem needs item_id and price");
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    auto id = integer_field(body, proto::item_id);
+    auto price = integer_field(body, proto::item_price);
+    if (!id || !price) return refusal(proto::error_bad_request, "buyItem needs item_id and price");
     auto item = ItemsDatabase().getItem(static_cast<int>(*id));
-    if (!item || !item->isAvailable()) return refused(proto::error_not_available, "no such item on sale");
-    if (owns(*player, *id) || delivery_of(*player, *id)) return refused(proto::error_not_available, "already bought");
+    if (!item || !item->isAvailable()) return refusal(proto::error_not_available, "no such item on sale");
+    if (owns(*player, *id) || delivery_of(*player, *id)) return refusal(proto::error_not_available, "already bought");
     if (player->get("level").integer_or(1) < item->getLevelRequired())
-        return refused(proto::error_not_available, "the player's level is too low");
-    if (*price != item->getPrice()) return refused(proto::error_price_changed, "the price is not the server's");
+        return refusal(proto::error_not_available, "the player's level is too low");
+    if (*price != item->getPrice()) return refusal(proto::error_price_changed, "the price is not the server's");
     std::int64_t money = player->get("money").integer_or(0);
-    if (money < item->getPrice()) return refused(proto::error_not_enough_cash, "not enough cash");
+    if (money < item->getPrice()) return refusal(proto::error_not_enough_cash, "not enough cash");
     (*player)["money"] = money - item->getPrice();
-    auto& list = list_of(*player, "item_deliveries");
+    auto& list = table_of(*player, "item_deliveries");
     list.as_table().set(static_cast<std::int64_t>(list.as_table().size()) + 1,
                         util::table{{"id", *id}, {"time", now() + ItemsDeliveryTimeDatabase().get(item->getLevelRequired())}});
     save();
@@ -103,21 +87,21 @@ xml_node simulated_server::buy_item(const std::string& account, const xml_node& 
 
 xml_node simulated_server::sell_item(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refused(proto::error_session_expired, "no such player");
-    auto id = field(body, proto::item_id);
-    auto price = field(body, proto::item_price);
-    if (!id || !price) return refused(proto::error_bad_request, "sellItem needs item_id and price");
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    auto id = integer_field(body, proto::item_id);
+    auto price = integer_field(body, proto::item_price);
+    if (!id || !price) return refusal(proto::error_bad_request, "sellItem needs item_id and price");
     auto item = ItemsDatabase().getItem(static_cast<int>(*id));
     auto due = delivery_of(*player, *id);
     bool arrived = owns(*player, *id) || (due && *due <= now());
-    if (!item || !arrived) return refused(proto::error_not_available, "the player has no such item");
-    if (*price != item->getSellPrice()) return refused(proto::error_price_changed, "the sell price is not the server's");
+    if (!item || !arrived) return refusal(proto::error_not_available, "the player has no such item");
+    if (*price != item->getSellPrice()) return refusal(proto::error_price_changed, "the sell price is not the server's");
     deliver(*player, *id);
     std::vector<util::value> kept;
     for (auto& v : values(player->get("owned_items")))
         if (v.integer_or(0) != *id) kept.push_back(v);
     (*player)["owned_items"] = list_from(kept);
-    auto& eq = list_of(*player, "equipped_items");
+    auto& eq = table_of(*player, "equipped_items");
     util::table left;
     for (const auto& [k, v] : eq.as_table())
         if (v.integer_or(0) != *id) left.set(k, v);
@@ -129,21 +113,21 @@ xml_node simulated_server::sell_item(const std::string& account, const xml_node&
 
 xml_node simulated_server::equip_item(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refused(proto::error_session_expired, "no such player");
-    auto id = field(body, proto::item_id);
-    auto slot_id = field(body, proto::slot_id);
-    if (!id || !slot_id) return refused(proto::error_bad_request, "equipItem needs item_id and slot_id");
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    auto id = integer_field(body, proto::item_id);
+    auto slot_id = integer_field(body, proto::slot_id);
+    if (!id || !slot_id) return refusal(proto::error_bad_request, "equipItem needs item_id and slot_id");
     auto item = ItemsDatabase().getItem(static_cast<int>(*id));
     auto slot = SlotsDatabase().get(static_cast<int>(*slot_id));
     if (!item || !slot || item->getSlotType() != slot->getType())
-        return refused(proto::error_not_available, "the item does not go into that slot");
+        return refusal(proto::error_not_available, "the item does not go into that slot");
     if (player->get("level").integer_or(1) < slot->getUnlockLevel())
-        return refused(proto::error_not_available, "the slot is locked");
+        return refusal(proto::error_not_available, "the slot is locked");
     auto due = delivery_of(*player, *id);
-    if (due && *due > now()) return refused(proto::error_not_delivered, "the item is still on the way");
-    if (!owns(*player, *id) && !due) return refused(proto::error_not_available, "the player has no such item");
+    if (due && *due > now()) return refusal(proto::error_not_delivered, "the item is still on the way");
+    if (!owns(*player, *id) && !due) return refusal(proto::error_not_available, "the player has no such item");
     deliver(*player, *id);
-    auto& eq = list_of(*player, "equipped_items");
+    auto& eq = table_of(*player, "equipped_items");
     util::table left;
     for (const auto& [k, v] : eq.as_table())
         if (v.integer_or(0) != *id) left.set(k, v);
@@ -155,11 +139,11 @@ xml_node simulated_server::equip_item(const std::string& account, const xml_node
 
 xml_node simulated_server::unequip_item(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refused(proto::error_session_expired, "no such player");
-    auto slot_id = field(body, proto::slot_id);
-    if (!slot_id) return refused(proto::error_bad_request, "unequipItem needs slot_id");
-    auto& eq = list_of(*player, "equipped_items");
-    if (!eq.as_table().find(*slot_id)) return refused(proto::error_not_available, "nothing is equipped there");
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    auto slot_id = integer_field(body, proto::slot_id);
+    if (!slot_id) return refusal(proto::error_bad_request, "unequipItem needs slot_id");
+    auto& eq = table_of(*player, "equipped_items");
+    if (!eq.as_table().find(*slot_id)) return refusal(proto::error_not_available, "nothing is equipped there");
     util::table left;
     for (const auto& [k, v] : eq.as_table())
         if (!(k == util::key(*slot_id))) left.set(k, v);
@@ -170,14 +154,14 @@ xml_node simulated_server::unequip_item(const std::string& account, const xml_no
 
 xml_node simulated_server::boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold) {
     auto due = delivery_of(player, item_id);
-    if (!due) return refused(proto::error_not_available, "no such delivery");
+    if (!due) return refusal(proto::error_not_available, "no such delivery");
     // The player's own rule, so that the client shows the figure the server charges.
     player_state st;
     st.item_deliveries.push_back({static_cast<int>(item_id), *due});
     auto price = velmora2::player(st).getItemDeliveryPrice(static_cast<int>(item_id), now());
-    if (agreed_gold < price) return refused(proto::error_price_changed, "the gold is below the server's price");
+    if (agreed_gold < price) return refusal(proto::error_price_changed, "the gold is below the server's price");
     std::int64_t have = player.get("gold").integer_or(0);
-    if (have < price) return refused(proto::error_not_enough_gold, "not enough gold");
+    if (have < price) return refusal(proto::error_not_enough_gold, "not enough gold");
     player["gold"] = have - price;
     deliver(player, item_id);
     save();
@@ -185,10 +169,6 @@ xml_node simulated_server::boost_item(util::value& player, std::int64_t item_id,
 }
 
 std::vector<xml_node> simulated_server::item_nodes(const util::value& p) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    auto el = [](std::string_view name, std::vector<xml_node> children) {
-        return xml_node::element(std::string(name), std::move(children));
-    };
     std::vector<xml_node> deliveries, owned, equipped;
     for (const auto& v : values(p.get("item_deliveries")))
         deliveries.push_back(el(proto::item_delivery, {leaf(proto::id, v.get("id").integer_or(0)),

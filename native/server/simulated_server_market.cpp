@@ -5,21 +5,15 @@
 #include <string>
 
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_server.hpp"
 
 namespace velmora2::native {
 
 namespace proto = protocol;
+using namespace simulated_replies;
 
 namespace {
-
-xml_node refused(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description),
-                                                                std::move(description))})});
-}
 
 std::optional<item_price_record> stored_prices(const util::value& player, int commodity_id) {
     const util::value& p = player.get("item_prices").get(std::to_string(commodity_id));
@@ -28,7 +22,6 @@ std::optional<item_price_record> stored_prices(const util::value& player, int co
 }
 
 xml_node row_node(const shop_row& r) {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
     return xml_node::element(std::string(proto::shop_item),
                              {leaf(proto::shop_item_commodity_id, r.commodity_id), leaf(proto::shop_owner, r.owner_id),
                               leaf(proto::shop_item_is_player, r.is_player), leaf(proto::latitude, r.location.latitude),
@@ -86,29 +79,25 @@ xml_node simulated_server::item_prices_node(const util::value& player) const {
 
 xml_node simulated_server::set_item_price(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refused(proto::error_session_expired, "no such player");
-    const xml_node* id = body.child(proto::id);
-    const xml_node* buy = body.child(proto::purchase_price);
-    const xml_node* sell = body.child(proto::sell_price);
-    auto commodity_field = id ? id->integer() : std::nullopt;
-    auto purchase_field = buy ? buy->number() : std::nullopt;
-    auto selling_field = sell ? sell->number() : std::nullopt;
+    if (!player) return refusal(proto::error_session_expired, "no such player");
+    auto commodity_field = integer_field(body, proto::id);
+    auto purchase_field = number_field(body, proto::purchase_price);
+    auto selling_field = number_field(body, proto::sell_price);
     if (!commodity_field || !purchase_field || !selling_field)
-        return refused(proto::error_bad_request, "setItemPrice needs id, purchase_price and sell_price");
+        return refusal(proto::error_bad_request, "setItemPrice needs id, purchase_price and sell_price");
     const std::int64_t commodity = *commodity_field;
     const double purchase = *purchase_field, selling = *selling_field;
     std::int64_t unlocked = std::max<std::int64_t>(2, owned_level(*player, "ITEM") + 1);
     int c = static_cast<int>(commodity);
     if (commodity < 1 || commodity > unlocked || !market_.band_of(c))
-        return refused(proto::error_commodity_locked, "commodity " + std::to_string(commodity) + " is not unlocked");
+        return refusal(proto::error_commodity_locked, "commodity " + std::to_string(commodity) + " is not unlocked");
     if (!market::own_price_allowed(market_, c, purchase) || !market::own_price_allowed(market_, c, selling)) {
         const market::band* b = market_.band_of(c);
-        return refused(proto::error_price_out_of_range, "own prices of commodity " + std::to_string(c) + " lie within " +
+        return refusal(proto::error_price_out_of_range, "own prices of commodity " + std::to_string(c) + " lie within " +
                                                             std::to_string(static_cast<std::int64_t>(b->own_min)) + " and " +
                                                             std::to_string(static_cast<std::int64_t>(b->own_max)));
     }
-    auto& prices = (*player)["item_prices"];
-    if (!prices.is_table()) prices = util::value::make_table();
+    auto& prices = table_of(*player, "item_prices");
     prices.as_table().set(std::to_string(c), util::table{{"sell_price", selling}, {"purchase_price", purchase}});
     save();
     return player_reply(*player);

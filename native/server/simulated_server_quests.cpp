@@ -7,20 +7,15 @@
 
 #include "native/core/player.hpp"
 #include "native/server/protocol.hpp"
+#include "native/server/simulated_replies.hpp"
 #include "native/server/simulated_server.hpp"
 
 namespace velmora2::native {
 
 namespace proto = protocol;
+using namespace simulated_replies;
 
 namespace {
-
-xml_node quest_refusal(int code, std::string description) {
-    return xml_node::element(std::string(proto::response_root),
-                             {xml_node::element(std::string(proto::error),
-                                                {xml_node::leaf(std::string(proto::error_code), code),
-                                                 xml_node::leaf(std::string(proto::error_description), std::move(description))})});
-}
 
 std::int64_t non_negative(const util::value& v) { return std::max<std::int64_t>(0, v.integer_or(0)); }
 
@@ -29,8 +24,7 @@ std::int64_t non_negative(const util::value& v) { return std::max<std::int64_t>(
 void simulated_server::offer_quests(util::value& player) {
     const auto& offers = rules_.get("quests").get("offers");
     if (!offers.is_table()) return;
-    auto& quests = player["quests"];
-    if (!quests.is_table()) quests = util::value::make_table();
+    auto& quests = table_of(player, "quests");
     const double t = now();
     const geo_point here{player.get("location").get("latitude").number_or(0), player.get("location").get("longitude").number_or(0)};
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(offers.as_table().size()); ++i) {
@@ -63,24 +57,23 @@ void simulated_server::offer_quests(util::value& player) {
 
 xml_node simulated_server::complete_quest(const std::string& account, const xml_node& body) {
     auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return quest_refusal(proto::error_session_expired, "no such player");
+    if (!player) return refusal(proto::error_session_expired, "no such player");
     const xml_node* quest = body.child(proto::quest);
     const xml_node* id_node = quest ? quest->child(proto::id) : nullptr;
     const std::string id = id_node ? id_node->text_form() : std::string();
-    if (id.empty()) return quest_refusal(proto::error_bad_request, "the quest's id is missing");
+    if (id.empty()) return refusal(proto::error_bad_request, "the quest's id is missing");
     auto& quests = (*player)["quests"];
     util::value* q = quests.is_table() ? quests.as_table().find(id) : nullptr;
     const double t = now();
-    if (!q) return quest_refusal(proto::error_no_quest, "no open quest " + id);
-    if (t < q->get("available_from").number_or(0)) return quest_refusal(proto::error_no_quest, "quest " + id + " is not on show yet");
+    if (!q) return refusal(proto::error_no_quest, "no open quest " + id);
+    if (t < q->get("available_from").number_or(0)) return refusal(proto::error_no_quest, "quest " + id + " is not on show yet");
     if (t < q->get("expires_at").number_or(0)) {
         // The reward as the server stored it with the offer.
         auto& p = *player;
         const std::int64_t amount = q->get("commodities_amount").integer_or(0);
         const std::int64_t commodity = q->get("commodity_id").integer_or(0);
         if (amount > 0 && commodity > 0) {
-            auto& storage = p["storage"];
-            if (!storage.is_table()) storage = util::value::make_table();
+            auto& storage = table_of(p, "storage");
             const std::string key = std::to_string(commodity);
             const std::int64_t used = storage.get(key).integer_or(0);
             storage.as_table().set(key, used + std::clamp<std::int64_t>(storage_capacity(p) - used, 0, amount));
@@ -89,9 +82,7 @@ xml_node simulated_server::complete_quest(const std::string& account, const xml_
         const std::int64_t room = std::max<std::int64_t>(0, wallet_capacity(p) - held);
         p["money"] = held + std::min(room, q->get("cash").integer_or(0));
         p["gold"] = p.get("gold").integer_or(0) + q->get("gold").integer_or(0);
-        const std::int64_t rp = p.get("respect_points").integer_or(0) + q->get("respect_points").integer_or(0);
-        p["respect_points"] = rp;
-        p["level"] = std::max<std::int64_t>(p.get("level").integer_or(1), level_for_points(rp));
+        credit_respect(p, q->get("respect_points").integer_or(0));
     }
     quests.as_table().erase(id);
     save();
@@ -99,10 +90,6 @@ xml_node simulated_server::complete_quest(const std::string& account, const xml_
 }
 
 xml_node simulated_server::quests_node(const util::value& player) const {
-    auto leaf = [](std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); };
-    auto el = [](std::string_view name, std::vector<xml_node> children) {
-        return xml_node::element(std::string(name), std::move(children));
-    };
     std::vector<xml_node> out;
     const auto& quests = player.get("quests");
     if (quests.is_table()) {

@@ -1,0 +1,65 @@
+#pragma once
+// The small pieces every request handler of the simulated server builds its answer from and
+// reads its body with (simulated_server*.cpp): the refusal, the element helpers, the checked
+// fields of a body, and the parts of a stored player that several handlers change alike.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/value.hpp"
+#include "native/core/player.hpp"
+#include "native/server/protocol.hpp"
+#include "native/server/xml.hpp"
+
+namespace velmora2::native::simulated_replies {
+
+// The answer <response><error><code/><description/></error></response>.
+inline xml_node refusal(int code, std::string description) {
+    return xml_node::element(std::string(protocol::response_root),
+                             {xml_node::element(std::string(protocol::error),
+                                                {xml_node::leaf(std::string(protocol::error_code), code),
+                                                 xml_node::leaf(std::string(protocol::error_description),
+                                                                std::move(description))})});
+}
+
+inline xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
+inline xml_node el(std::string_view name, std::vector<xml_node> children) {
+    return xml_node::element(std::string(name), std::move(children));
+}
+
+// A child's checked whole number or number; nothing when the child is missing or not one.
+inline std::optional<std::int64_t> integer_field(const xml_node* parent, std::string_view name) {
+    const xml_node* c = parent ? parent->child(name) : nullptr;
+    return c ? c->integer() : std::nullopt;
+}
+inline std::optional<double> number_field(const xml_node* parent, std::string_view name) {
+    const xml_node* c = parent ? parent->child(name) : nullptr;
+    return c ? c->number() : std::nullopt;
+}
+inline std::optional<std::int64_t> integer_field(const xml_node& parent, std::string_view name) {
+    return integer_field(&parent, name);
+}
+inline std::optional<double> number_field(const xml_node& parent, std::string_view name) {
+    return number_field(&parent, name);
+}
+
+// The table a stored player keeps under `key`, made empty when it has none (or holds no table).
+inline util::value& table_of(util::value& player, std::string_view key) {
+    auto& t = player[std::string(key)];
+    if (!t.is_table()) t = util::value::make_table();
+    return t;
+}
+
+// Credits respect to a stored player; the rank follows it, as the client's own crediting
+// raises it (never lowers it).
+inline void credit_respect(util::value& player, std::int64_t respect) {
+    const std::int64_t rp = player.get("respect_points").integer_or(0) + respect;
+    player["respect_points"] = rp;
+    player["level"] = std::max<std::int64_t>(player.get("level").integer_or(1), level_for_points(rp));
+}
+
+}  // namespace velmora2::native::simulated_replies
