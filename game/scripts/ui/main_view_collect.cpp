@@ -197,15 +197,8 @@ void boost_courier(const tap_context& ctx, const velmora2::holder<velmora2::Cour
     const int id = courier->getId();
     ctx.player->boostCourier(id);
     ctx.player->removeGold(price);
-    auto release = take_hold(ctx.player);
     view->dealers_overlay->dealBoosted(id);
-    auto r = velmora2::network::boost_courier_request(id, price, nullptr);
-    r.on_completed = [release](const velmora2::xml_node&) { release(); };
-    r.on_server_error = [release](const velmora2::request_error&) {
-        release();
-        return false;
-    };
-    network::online_controller().send_async(std::move(r));
+    send_held(velmora2::network::boost_courier_request(id, price, nullptr), ctx.player);
 }
 
 // The map's side of the rent and vault dialogues.
