@@ -24,6 +24,7 @@
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -85,10 +86,7 @@ double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
 }  // namespace
 
 main_view_hooks_record::main_view_hooks_record()
-    : status_panel_height([] {
-          const auto& panel = velmora2::window_frame().status_panel;
-          return panel ? panel->size.y : 0.0;
-      }),
+    : status_panel_height(&ui::status_panel_height),
       window_stack([] { return velmora2::window_frame().stack; }),
       build_cards(&ui::build_cards),
       refresh_cards(&ui::refresh_cards),
