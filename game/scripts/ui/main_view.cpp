@@ -20,6 +20,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
@@ -246,9 +247,7 @@ void main_view::build_context_payoff() {
     auto lower = std::make_shared<engine::horizontal_layout>();
     lower->set_alignment(engine::align::left);
     lower->add_widget(payoff);
-    auto gap = std::make_shared<engine::widget>();
-    gap->set_hsize_policy(engine::size_policy::maximum);
-    lower->add_widget(gap);
+    lower->add_widget(parts::hspacer());
 
     auto all = std::make_shared<engine::vertical_layout>();
     all->add_layout(upper);
@@ -316,15 +315,10 @@ void main_view::build_footer() {
     right->add_widget(bank);
     right->add_widget(crew);
     auto row = std::make_shared<engine::horizontal_layout>();
-    auto gap = [] {
-        auto g = std::make_shared<engine::widget>();
-        g->set_hsize_policy(engine::size_policy::maximum);
-        return g;
-    };
     row->add_layout(left);
-    row->add_widget(gap());
+    row->add_widget(parts::hspacer());
     row->add_widget(market);
-    row->add_widget(gap());
+    row->add_widget(parts::hspacer());
     row->add_layout(right);
     footer->set_layout(row);
 
