@@ -5,13 +5,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
-#include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
@@ -22,8 +20,6 @@
 namespace ui {
 
 namespace {
-
-void play(std::string_view sound) { engine::sounds().play(sound); }
 
 velmora2::SkillPtr couriers_skill() {
     auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
@@ -210,10 +206,7 @@ void couriers::levelup_check::check() {
     if (level <= level_) return;
     level_ = level;
     if (auto list = list_.lock(); list && list->valid()) list->finalize();
-    play(sound_level_up);
-    auto& h = main_view_hooks();
-    show_closing(h.make_levelup ? h.make_levelup(level)
-                                : core::view::builder<placeholder::levelup>().build("ui.levelup", level));
+    show_levelup_screen(level);
 }
 
 couriers::levelup_check couriers::check_levelup_routine(const std::shared_ptr<couriers>& list,

@@ -57,7 +57,6 @@ public:
     static constexpr std::string_view sound_premium_purchase = "ui/SFX_Premium_Purchase.wav";
     static constexpr std::string_view sound_loot = "ui/SFX_Loot.wav";
     static constexpr std::string_view sound_get_money = "ui/SFX_Get_Money.wav";
-    static constexpr std::string_view sound_level_up = "ui/SFX_LevelUp.wav";
     static constexpr std::string_view crew_view_tag = "ui.crew_view";
     // The frame's cap, in screen heights.
     static constexpr double max_frame_height = 0.5;

@@ -401,6 +401,10 @@ void main_view::moved_to_foreground(bool /*from_background*/) { update_footer();
 
 void main_view::show_levelup(int level_id) {
     update_footer();
+    show_levelup_screen(level_id);
+}
+
+void show_levelup_screen(int level_id) {
     play(assets::sound_level_up);
     auto& h = main_view_hooks();
     show_closing(h.make_levelup ? h.make_levelup(level_id)
