@@ -10,6 +10,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -101,9 +102,7 @@ void courier_widget_wrapper::build() {
     info->add_widget(ui.state_area);
     row->add_layout(info);
 
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    row->add_widget(spacer);
+    row->add_widget(parts::hspacer());
 
     ui.button_area = std::make_shared<engine::widget>();
     ui.button_area->set_id("buttons");
