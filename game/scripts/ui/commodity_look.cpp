@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "game/scripts/ui/config.hpp"
 #include "native/db/databases.hpp"
@@ -12,13 +13,16 @@ namespace {
 constexpr std::string_view first_supplier = "ui/characters/ch_supplier_modal_1_2:filtered";
 constexpr std::string_view supplier_head = "ui/characters/ch_supplier_modal_";
 constexpr std::string_view picture_suffix = ":filtered";
-}  // namespace
 
-std::string commodity_icon(int commodity_id) {
-    const auto& icons = config().commodity_icons;
+std::string icon_of(const std::vector<std::string>& icons, int commodity_id) {
     if (commodity_id < 1 || static_cast<std::size_t>(commodity_id) > icons.size()) return {};
     return icons[static_cast<std::size_t>(commodity_id) - 1];
 }
+}  // namespace
+
+std::string commodity_icon(int commodity_id) { return icon_of(config().commodity_icons, commodity_id); }
+
+std::string commodity_small_icon(int commodity_id) { return icon_of(config().commodity_small_icons, commodity_id); }
 
 std::string commodity_name(int commodity_id) {
     auto commodity = velmora2::CommoditiesDatabase().get(commodity_id);

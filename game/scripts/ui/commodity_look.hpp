@@ -1,7 +1,7 @@
 #pragma once
-// How a commodity looks on the screens that talk about it: its large icon, its name, and the
-// crew member who supplies it (picture and title). Unknown ids answer empty texts, so a screen
-// opened for bad data shows blanks instead of failing.
+// How a commodity looks on the screens that talk about it: its large and small icons, its name,
+// and the crew member who supplies it (picture and title). Unknown ids answer empty texts, so a
+// screen opened for bad data shows blanks instead of failing.
 
 #include <string>
 
@@ -9,6 +9,8 @@ namespace ui {
 
 // The commodity's icon of the game's configuration (`commodity_icons`), by id from 1.
 std::string commodity_icon(int commodity_id);
+// Its small icon (`commodity_small_icons`), the same way.
+std::string commodity_small_icon(int commodity_id);
 // The commodity's name in the game's strings.
 std::string commodity_name(int commodity_id);
 // The supplier's modal picture: the first two commodities share one supplier.

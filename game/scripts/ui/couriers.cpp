@@ -5,12 +5,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
-#include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
@@ -22,21 +21,9 @@ namespace ui {
 
 namespace {
 
-void play(std::string_view sound) { engine::sounds().play(sound); }
-
 velmora2::SkillPtr couriers_skill() {
     auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
     return group ? group->getSkill("COURIERS") : velmora2::SkillPtr();
-}
-
-std::shared_ptr<engine::picture> separator(std::string id) {
-    auto line = std::make_shared<engine::picture>();
-    line->set_id(std::move(id));
-    line->set_texture(std::string(couriers::separator_texture));
-    line->set_mode(engine::picture_mode::stretch);
-    line->set_height(line->preferred_size().y);
-    line->set_vsize_policy(engine::size_policy::fixed);
-    return line;
 }
 
 // Shows a modal view and closes it when it finishes.
@@ -104,7 +91,7 @@ engine::widget_ptr couriers::build_ui() {
     ui.close->set_hsize_policy(engine::size_policy::minimum);
     title_row->add_widget(ui.close);
     column->add_layout(title_row);
-    column->add_widget(separator("separator"));
+    column->add_widget(parts::separator("separator"));
 
     ui.scroll = std::make_shared<engine::scroll_area>();
     ui.scroll->set_id("rows");
@@ -114,7 +101,7 @@ engine::widget_ptr couriers::build_ui() {
     rows->set_spacing(cfg.vspacing);
     ui.scroll->set_layout(rows);
     column->add_widget(ui.scroll);
-    column->add_widget(separator("bottom_separator"));
+    column->add_widget(parts::separator("bottom_separator"));
 
     std::weak_ptr<couriers> weak = std::static_pointer_cast<couriers>(shared_from_this());
     auto handler = [weak](row& r, bool as_hire) {
@@ -219,10 +206,7 @@ void couriers::levelup_check::check() {
     if (level <= level_) return;
     level_ = level;
     if (auto list = list_.lock(); list && list->valid()) list->finalize();
-    play(sound_level_up);
-    auto& h = main_view_hooks();
-    show_closing(h.make_levelup ? h.make_levelup(level)
-                                : core::view::builder<placeholder::levelup>().build("ui.levelup", level));
+    show_levelup_screen(level);
 }
 
 couriers::levelup_check couriers::check_levelup_routine(const std::shared_ptr<couriers>& list,

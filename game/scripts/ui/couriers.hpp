@@ -50,7 +50,6 @@ public:
     static constexpr std::string_view title_icon = "ui/ico_runner_modal:filtered";
     static constexpr std::string_view title_backlight = "ui/vault/backlight_vault:filtered";
     static constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
-    static constexpr std::string_view separator_texture = "ui/gold_line_large:filtered";
     static constexpr std::string_view close_texture = "ui/btn_close:filtered";
     static constexpr std::string_view close_sound = "ui/UI_Back.wav";
     static constexpr std::string_view scroll_bar_texture = "ui/scroll:filtered";
@@ -58,7 +57,6 @@ public:
     static constexpr std::string_view sound_premium_purchase = "ui/SFX_Premium_Purchase.wav";
     static constexpr std::string_view sound_loot = "ui/SFX_Loot.wav";
     static constexpr std::string_view sound_get_money = "ui/SFX_Get_Money.wav";
-    static constexpr std::string_view sound_level_up = "ui/SFX_LevelUp.wav";
     static constexpr std::string_view crew_view_tag = "ui.crew_view";
     // The frame's cap, in screen heights.
     static constexpr double max_frame_height = 0.5;

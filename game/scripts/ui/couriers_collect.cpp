@@ -42,14 +42,9 @@ constexpr std::string_view cash_boost = "CashBoostBonus";
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
-// Takes one hold on the player's updates; the callback answered releases it, once.
+// Takes one hold on the player's updates; the request's callback answered releases it, once.
 std::function<void(bool)> hold_for_request(const velmora2::player_ptr& player) {
-    player->lockUpdates();
-    return [player = player.shared(), done = std::make_shared<bool>(false)](bool) {
-        if (*done) return;
-        *done = true;
-        player->unlockUpdates();
-    };
+    return [release = hold_updates(player)](bool) { release(); };
 }
 
 // One Boost or Collect from a row, and whatever follows it through a dialogue or a gold

@@ -98,6 +98,16 @@ std::optional<std::int64_t> vault_rent_price(const velmora2::SkillLevelPtr& leve
     return static_cast<std::int64_t>(std::ceil(price - tolerance));
 }
 
+std::function<void()> hold_updates(const velmora2::player_ptr& player) {
+    if (!player) return [] {};
+    player->lockUpdates();
+    return [player = player.shared(), done = std::make_shared<bool>(false)] {
+        if (*done) return;
+        *done = true;
+        player->unlockUpdates();
+    };
+}
+
 bool deal_finished(double now, const velmora2::Courier& courier, std::int64_t boost_price) {
     return now >= courier.getEndTime() || boost_price <= 0;
 }

@@ -23,7 +23,8 @@
 //   itself) and how the not-enough-gold prompt's restore callback opens the dialogue again
 //   (the list reopens itself first).
 //
-// Nothing here changes the player: the callers make the local edits and send the requests.
+// Nothing here changes the player: the callers make the local edits and send the requests,
+// each under a hold on the player's updates (`hold_updates`).
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,10 @@ bool deal_finished(double now, const velmora2::Courier& courier, std::int64_t bo
 // and the server-time-free state of the player).
 tap_decision decide_deal_tap(double now, const velmora2::Courier& courier, const velmora2::player& player);
 tap_decision decide_deal_tap(double now, const velmora2::CourierPtr& courier, const velmora2::player_ptr& player);
+
+// Takes one hold on the player's updates (`lockUpdates`); the routine answered releases it, at
+// most once, on the player object it was taken on. A null player takes nothing.
+std::function<void()> hold_updates(const velmora2::player_ptr& player);
 
 // The caller's parts of the rent storage and vault dialogues.
 struct collection_dialogue_steps {

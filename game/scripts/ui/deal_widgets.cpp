@@ -4,6 +4,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/widgets/layout.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -17,11 +18,6 @@ namespace {
 namespace parts = widgets::deal_parts;
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
-
-std::string icon_of(const std::vector<std::string>& icons, int id) {
-    if (id < 1 || static_cast<std::size_t>(id) > icons.size()) return {};
-    return icons[static_cast<std::size_t>(id) - 1];
-}
 
 std::string item_name(int id) {
     auto all = velmora2::items();
@@ -57,7 +53,7 @@ std::shared_ptr<completed_deal_widget> completed_deal_widget::create(deal_record
     icon_box->layout()->add_widget(parts::picture("item_background", "ui/item_background:filtered"));
     w->ui.item_icon = std::make_shared<velmora2::native::item_icon>();
     w->ui.item_icon->set_id("item_icon");
-    w->ui.item_icon->set_item(item.id, icon_of(cfg.commodity_icons, item.id));
+    w->ui.item_icon->set_item(item.id, commodity_icon(item.id));
     icon_box->layout()->add_widget(w->ui.item_icon);
     row->add_widget(icon_box);
 
@@ -167,7 +163,7 @@ void deal_card_view::set_params(deal_record p) {
     else ui.name->set_text(text(buy ? "KEY_LAB" : "KEY_JUNKIE"));
     ui.place->set_text(text("KEY_DEAL_CARD_GEONAME_UNKNOWN"));
     ui.action->set_text(text(buy ? "KEY_SOLD" : "KEY_BOUGHT"));
-    ui.item_icon->set_texture(icon_of(config().commodity_small_icons, params.item->id));
+    ui.item_icon->set_texture(commodity_small_icon(params.item->id));
     ui.price->set_text("x" + std::to_string(params.item->count) + " = $" +
                        format::currency_string(static_cast<double>(params.item->count) * params.item->unit_price));
 }

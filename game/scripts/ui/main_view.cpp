@@ -20,10 +20,12 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -85,10 +87,7 @@ double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
 }  // namespace
 
 main_view_hooks_record::main_view_hooks_record()
-    : status_panel_height([] {
-          const auto& panel = velmora2::window_frame().status_panel;
-          return panel ? panel->size.y : 0.0;
-      }),
+    : status_panel_height(&ui::status_panel_height),
       window_stack([] { return velmora2::window_frame().stack; }),
       build_cards(&ui::build_cards),
       refresh_cards(&ui::refresh_cards),
@@ -248,9 +247,7 @@ void main_view::build_context_payoff() {
     auto lower = std::make_shared<engine::horizontal_layout>();
     lower->set_alignment(engine::align::left);
     lower->add_widget(payoff);
-    auto gap = std::make_shared<engine::widget>();
-    gap->set_hsize_policy(engine::size_policy::maximum);
-    lower->add_widget(gap);
+    lower->add_widget(parts::hspacer());
 
     auto all = std::make_shared<engine::vertical_layout>();
     all->add_layout(upper);
@@ -318,15 +315,10 @@ void main_view::build_footer() {
     right->add_widget(bank);
     right->add_widget(crew);
     auto row = std::make_shared<engine::horizontal_layout>();
-    auto gap = [] {
-        auto g = std::make_shared<engine::widget>();
-        g->set_hsize_policy(engine::size_policy::maximum);
-        return g;
-    };
     row->add_layout(left);
-    row->add_widget(gap());
+    row->add_widget(parts::hspacer());
     row->add_widget(market);
-    row->add_widget(gap());
+    row->add_widget(parts::hspacer());
     row->add_layout(right);
     footer->set_layout(row);
 
@@ -409,6 +401,10 @@ void main_view::moved_to_foreground(bool /*from_background*/) { update_footer();
 
 void main_view::show_levelup(int level_id) {
     update_footer();
+    show_levelup_screen(level_id);
+}
+
+void show_levelup_screen(int level_id) {
     play(assets::sound_level_up);
     auto& h = main_view_hooks();
     show_closing(h.make_levelup ? h.make_levelup(level_id)

@@ -323,6 +323,10 @@ private:
     engine::scoped_connection focus_conn_;
 };
 
+// The level-up screen for `level_id` ("ui/SFX_LevelUp.wav", the hook `make_levelup` or the
+// placeholder), closed when it finishes; the main screen's and the runners list's level-up.
+void show_levelup_screen(int level_id);
+
 // The five openers of the module.
 void show_crew();
 void show_equipment();

@@ -33,21 +33,10 @@ void play(std::string_view sound) { engine::sounds().play(sound); }
 
 using release_fn = std::function<void()>;
 
-// Takes one hold on the player's updates; the routine answered releases it, once.
-release_fn take_hold(const velmora2::player_ptr& player) {
-    if (!player) return [] {};
-    player->lockUpdates();
-    return [player = player.shared(), done = std::make_shared<bool>(false)] {
-        if (*done) return;
-        *done = true;
-        player->unlockUpdates();
-    };
-}
-
 // Sends a collection or boost request under its own hold: completion and refusal both release
 // it; the refusal answers false, so that the request controller's general handling runs.
 void send_held(velmora2::online_request r, const velmora2::player_ptr& player) {
-    auto release = take_hold(player);
+    auto release = hold_updates(player);
     r.on_completed = [release](const velmora2::xml_node&) { release(); };
     r.on_server_error = [release](const velmora2::request_error&) {
         release();
@@ -79,13 +68,13 @@ struct held_entry {
 // Drops the record's items, each under a hold of its own, then plays the pin's end.
 void drop_and_finish(const std::shared_ptr<main_view>& view, const velmora2::player_ptr& player, int courier_id,
                      std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> drops, bool freed) {
-    auto pin_release = take_hold(player);
+    auto pin_release = hold_updates(player);
     std::weak_ptr<main_view> weak = view;
     view->dealers_overlay->dealScaleAnimation(courier_id, 1.2, [weak, player, courier_id, drops = std::move(drops), freed, pin_release] {
         auto v = weak.lock();
         if (!v) return pin_release();
         for (const auto& [item, slot] : drops) {
-            *slot = take_hold(player);
+            *slot = hold_updates(player);
             v->dealers_overlay->dropLoot(item.loot());
         }
         if (freed) {
@@ -197,15 +186,8 @@ void boost_courier(const tap_context& ctx, const velmora2::holder<velmora2::Cour
     const int id = courier->getId();
     ctx.player->boostCourier(id);
     ctx.player->removeGold(price);
-    auto release = take_hold(ctx.player);
     view->dealers_overlay->dealBoosted(id);
-    auto r = velmora2::network::boost_courier_request(id, price, nullptr);
-    r.on_completed = [release](const velmora2::xml_node&) { release(); };
-    r.on_server_error = [release](const velmora2::request_error&) {
-        release();
-        return false;
-    };
-    network::online_controller().send_async(std::move(r));
+    send_held(velmora2::network::boost_courier_request(id, price, nullptr), ctx.player);
 }
 
 // The map's side of the rent and vault dialogues.

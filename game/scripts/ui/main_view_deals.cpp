@@ -85,6 +85,11 @@ void check_levelup(const std::shared_ptr<levelup_check>& levelup) {
     if (levelup) levelup->check();
 }
 
+// The cards come back, then the level-up check runs.
+void back_then_check(const std::weak_ptr<main_view>& weak, std::shared_ptr<levelup_check> levelup) {
+    if (auto self = weak.lock()) bring_cards_back(*self, [levelup = std::move(levelup)] { check_levelup(levelup); });
+}
+
 xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
 
 xml_node deal_body(bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount, double price,
@@ -111,6 +116,28 @@ velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int
     return d;
 }
 
+// The police caught the runner: the chase and the bust; a bribe sets the runner off, and in
+// every case the cards come back and the level-up check runs.
+void chase_and_bust(main_view& view, const xml_node& reply, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount,
+                    double unit_price, int courier_tag, bool purchase, std::shared_ptr<levelup_check> levelup) {
+    auto weak = weak_of(view);
+    const bool share = text_of(reply, proto::deal_free_escape_allowed) == "true";
+    show_chase_busted(view, bust_of(reply, commodity_id, amount, unit_price, courier_tag, purchase), share,
+                      [weak, shop, levelup = std::move(levelup)](bool bribed) {
+                          if (bribed) deal_started(weak, shop);
+                          back_then_check(weak, levelup);
+                      });
+}
+
+// A runner that got away plays the chase and the runaway screen before `then`; otherwise
+// `then` runs now.
+void after_any_escape(main_view& view, const xml_node& reply, int commodity_id, std::int64_t amount, int courier_tag,
+                      std::function<void()> then) {
+    if (text_of(reply, proto::deal_courier_was_chased) != "true") return then();
+    show_chase_runaway(view, text_of(reply, proto::deal_location), courier_tag, commodity_id, amount,
+                       number_of(reply, proto::deal_chase_rp_reward), std::move(then));
+}
+
 // Sends one deal (shared by the purchase and the sale).
 void send_deal(main_view& view, bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
     auto weak = weak_of(view);
@@ -124,7 +151,7 @@ void send_deal(main_view& view, bool purchase, const velmora2::shop_row& shop, i
     const int courier_id = courier->getId();
     const int courier_tag = courier->getTag();
     const double price = purchase ? purchase_unit_price(shop, commodity_id) : shop.purchase_price;
-    auto levelup = std::make_shared<levelup_check>(check_levelup_routine(std::static_pointer_cast<main_view>(view.shared_from_this()), player));
+    auto levelup = std::make_shared<levelup_check>(check_levelup_routine(weak.lock(), player));
 
     network::online_request request;
     request.url = std::string(purchase ? proto::buy_path : proto::sell_path);
@@ -196,9 +223,8 @@ void purchase_items(main_view& view, velmora2::native::commodities_card& card, i
         auto c = weak_card.lock();
         if (!self || !c) return;
         if (handler) handler();
-        std::weak_ptr<main_view> w = self;
-        close_editor_then(*self, *c, [w, shop, commodity_id, amount] {
-            if (auto v = w.lock()) process_buy_items(*v, shop, commodity_id, amount);
+        close_editor_then(*self, *c, [weak, shop, commodity_id, amount] {
+            if (auto v = weak.lock()) process_buy_items(*v, shop, commodity_id, amount);
         });
     };
     auto storage = player->getStorage(commodity_id);
@@ -229,16 +255,8 @@ void process_buy_response(main_view& view, const xml_node& response, const velmo
                           std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
     auto weak = weak_of(view);
     const std::string r = text_of(response, proto::deal_result);
-    const std::string chased = text_of(response, proto::deal_courier_was_chased);
-    if (r == proto::deal_result_police_intercept) {
-        const bool share = text_of(response, proto::deal_free_escape_allowed) == "true";
-        show_chase_busted(view, bust_of(response, commodity_id, amount, price, courier_tag, true), share,
-                          [weak, shop, levelup](bool bribed) {
-                              if (bribed) deal_started(weak, shop);
-                              if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
-                          });
-        return;
-    }
+    if (r == proto::deal_result_police_intercept)
+        return chase_and_bust(view, response, shop, commodity_id, amount, price, courier_tag, true, std::move(levelup));
     if (r == proto::deal_result_not_enough_money) {
         // The missing cash of the price that was sent, as the check before sending works it out.
         const double total = static_cast<double>(amount) * price;
@@ -249,45 +267,27 @@ void process_buy_response(main_view& view, const xml_node& response, const velmo
         });
         return;
     }
-    auto started_then_back = [weak, shop, levelup] {
+    after_any_escape(view, response, commodity_id, amount, courier_tag, [weak, shop, levelup] {
         deal_started(weak, shop);
-        if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
-    };
-    if (chased == "true") {
-        show_chase_runaway(view, text_of(response, proto::deal_location), courier_tag, commodity_id, amount,
-                           number_of(response, proto::deal_chase_rp_reward), started_then_back);
-        return;
-    }
-    started_then_back();
+        back_then_check(weak, levelup);
+    });
 }
 
 void process_sell_response(main_view& view, const xml_node& response, const velmora2::shop_row& shop, int commodity_id,
                            std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
     auto weak = weak_of(view);
     const std::string r = text_of(response, proto::deal_result);
-    if (r == proto::deal_result_police_intercept) {
-        const bool share = text_of(response, proto::deal_free_escape_allowed) == "true";
-        show_chase_busted(view, bust_of(response, commodity_id, amount, shop.purchase_price, courier_tag, false), share,
-                          [weak, shop, levelup](bool bribed) {
-                              if (bribed) deal_started(weak, shop);
-                              if (auto self = weak.lock()) bring_cards_back(*self, [levelup] { check_levelup(levelup); });
-                          });
-        return;
-    }
+    if (r == proto::deal_result_police_intercept)
+        return chase_and_bust(view, response, shop, commodity_id, amount, shop.purchase_price, courier_tag, false,
+                              std::move(levelup));
     // After a sale the runner sets off once the cards are back.
-    auto back_then_started = [weak, shop, levelup] {
+    after_any_escape(view, response, commodity_id, amount, courier_tag, [weak, shop, levelup] {
         if (auto self = weak.lock())
             bring_cards_back(*self, [weak, shop, levelup] {
                 deal_started(weak, shop);
                 check_levelup(levelup);
             });
-    };
-    if (text_of(response, proto::deal_courier_was_chased) == "true") {
-        show_chase_runaway(view, text_of(response, proto::deal_location), courier_tag, commodity_id, amount,
-                           number_of(response, proto::deal_chase_rp_reward), back_then_started);
-        return;
-    }
-    back_then_started();
+    });
 }
 
 void install_deal_flow() {

@@ -78,40 +78,29 @@ void side_menu_gesture::update(double dt) {
     if (!still_runs && slide_serial_ == serial) animation_closure_ = nullptr;
 }
 
-void side_menu_gesture::start_open_slide() {
-    const double start = offset_x();
-    const double distance = width_ - start;
-    auto elapsed = std::make_shared<double>(0.0);
-    std::weak_ptr<side_menu_gesture> weak = weak_from_this();
-    ++slide_serial_;
-    animation_closure_ = [weak, start, distance, elapsed](double dt) {
-        auto self = weak.lock();
-        if (!self) return false;
-        *elapsed = std::min(*elapsed + dt, slide_time);
-        if (*elapsed >= slide_time) {
-            self->set_offset_x(start + distance);
-            return false;
-        }
-        self->set_offset_x(start + distance * *elapsed / slide_time);
-        return true;
-    };
-}
+void side_menu_gesture::start_open_slide() { start_slide(width_, false); }
 
 void side_menu_gesture::start_close_slide() {
     engine::sounds().play(close_sound);
+    start_slide(0, true);
+}
+
+void side_menu_gesture::start_slide(double to, bool closes) {
     const double from = offset_x();
+    const double distance = to - from;
     auto elapsed = std::make_shared<double>(0.0);
     std::weak_ptr<side_menu_gesture> weak = weak_from_this();
     ++slide_serial_;
-    animation_closure_ = [weak, from, elapsed](double dt) {
+    animation_closure_ = [weak, from, distance, closes, elapsed](double dt) {
         auto self = weak.lock();
         if (!self) return false;
         *elapsed = std::min(*elapsed + dt, slide_time);
         if (*elapsed >= slide_time) {
-            self->end_close();
+            if (closes) self->end_close();
+            else self->set_offset_x(from + distance);
             return false;
         }
-        self->set_offset_x(from - from * *elapsed / slide_time);
+        self->set_offset_x(from + distance * *elapsed / slide_time);
         return true;
     };
 }

@@ -70,6 +70,8 @@ public:
 private:
     void start_open_slide();
     void start_close_slide();
+    // The slide from where the window stands to `to`; a closing one ends with the end steps.
+    void start_slide(double to, bool closes);
     void end_close();
     void moved(engine::vec2 point);
     void released();

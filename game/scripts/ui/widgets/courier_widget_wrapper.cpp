@@ -6,9 +6,11 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/button_colors.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -26,17 +28,6 @@ std::shared_ptr<engine::text_label> styled_label(std::string id, std::string_vie
     return l;
 }
 
-std::string small_commodity_icon(int commodity_id) {
-    const auto& icons = config().commodity_small_icons;
-    if (commodity_id < 1 || static_cast<std::size_t>(commodity_id) > icons.size()) return {};
-    return icons[static_cast<std::size_t>(commodity_id) - 1];
-}
-
-std::string commodity_name(int commodity_id) {
-    auto c = velmora2::CommoditiesDatabase().get(commodity_id);
-    return c ? velmora2::StringsDatabase().get(c->getNameKey()) : std::string();
-}
-
 // "%d %s" of the goods carried, or the cash in digit groups and " Cash".
 std::string load_text(const velmora2::Courier& c) {
     if (c.getState() == velmora2::CourierStatePurchasing) {
@@ -48,7 +39,7 @@ std::string load_text(const velmora2::Courier& c) {
 }
 
 std::string load_icon(const velmora2::Courier& c) {
-    if (c.getState() == velmora2::CourierStatePurchasing) return small_commodity_icon(c.getCommodityId());
+    if (c.getState() == velmora2::CourierStatePurchasing) return commodity_small_icon(c.getCommodityId());
     return std::string(courier_widget_wrapper::cash_icon);
 }
 
@@ -111,9 +102,7 @@ void courier_widget_wrapper::build() {
     info->add_widget(ui.state_area);
     row->add_layout(info);
 
-    auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
-    row->add_widget(spacer);
+    row->add_widget(parts::hspacer());
 
     ui.button_area = std::make_shared<engine::widget>();
     ui.button_area->set_id("buttons");

@@ -23,37 +23,19 @@
 #include "game/scripts/ui/titled_view.hpp"
 #include "native/server/protocol.hpp"
 #include "native/widgets/commodities.hpp"
-#include "tests/game/scripts/ui/main_view_fixture.hpp"
+#include "tests/game/scripts/ui/main_view_chase_fixture.hpp"
 
 namespace {
 
 namespace proto = velmora2::native::protocol;
 using velmora2::xml_node;
 
-class deals_test : public velmora_test::main_view_fixture {
+class deals_test : public velmora_test::main_view_chase_fixture {
 protected:
     void SetUp() override {
-        main_view_fixture::SetUp();
+        main_view_chase_fixture::SetUp();
         ui::install_deal_flow();
         ui::main_view_hooks().show_message = [this](std::string text, std::function<void()>) { messages.push_back(text); };
-        ui::chase_view::set_scene_factory([this](const ui::chase_view::scene_args& a) {
-            chases.push_back(a);
-            ui::chase_view::scene s;
-            s.widget = std::make_shared<engine::widget>();
-            s.connect_completed = [this](std::function<void()> h) { return completed.connect_scoped([h = std::move(h)] { h(); }); };
-            s.set_property = [](std::string_view, double) {};
-            return s;
-        });
-        ui::chase_runaway_view::set_random_source([](int low, int) { return low; });
-        ui::busted_modal::set_random_source([](int low, int) { return low; });
-        ui::busted_modal::set_commodity_names([](int) { return std::string("Moonshine"); });
-    }
-    void TearDown() override {
-        ui::chase_view::set_scene_factory(nullptr);
-        ui::chase_runaway_view::set_random_source(nullptr);
-        ui::busted_modal::set_random_source(nullptr);
-        ui::busted_modal::set_commodity_names(nullptr);
-        main_view_fixture::TearDown();
     }
 
     // A player of level 3 with `money` cash, runner 2 (tag 6) free, `room` free units of
@@ -175,8 +157,6 @@ protected:
     }
 
     std::shared_ptr<velmora2::native::commodities_card> card;
-    engine::native_signal<> completed;
-    std::vector<ui::chase_view::scene_args> chases;
     std::vector<std::string> messages;
     int editor_ends = 0;
 };

@@ -20,7 +20,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/server/protocol.hpp"
-#include "tests/game/scripts/ui/main_view_fixture.hpp"
+#include "tests/game/scripts/ui/main_view_chase_fixture.hpp"
 
 namespace {
 
@@ -41,30 +41,8 @@ velmora2::bust_details bust(double price = 10) {
     return d;
 }
 
-class outcome_test : public velmora_test::main_view_fixture {
+class outcome_test : public velmora_test::main_view_chase_fixture {
 protected:
-    void SetUp() override {
-        main_view_fixture::SetUp();
-        ui::chase_view::set_scene_factory([this](const ui::chase_view::scene_args& a) {
-            chases.push_back(a);
-            ui::chase_view::scene s;
-            s.widget = std::make_shared<engine::widget>();
-            s.connect_completed = [this](std::function<void()> h) { return completed.connect_scoped([h = std::move(h)] { h(); }); };
-            s.set_property = [](std::string_view, double) {};
-            return s;
-        });
-        ui::chase_runaway_view::set_random_source([](int low, int) { return low; });
-        busted_modal::set_random_source([](int low, int) { return low; });
-        busted_modal::set_commodity_names([](int) { return std::string("Moonshine"); });
-    }
-    void TearDown() override {
-        ui::chase_view::set_scene_factory(nullptr);
-        ui::chase_runaway_view::set_random_source(nullptr);
-        busted_modal::set_random_source(nullptr);
-        busted_modal::set_commodity_names(nullptr);
-        main_view_fixture::TearDown();
-    }
-
     void start(std::int64_t gold, bool share = false, double price = 10) {
         log_in_player(3, gold);
         build();
@@ -86,8 +64,6 @@ protected:
     }
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
 
-    engine::native_signal<> completed;
-    std::vector<ui::chase_view::scene_args> chases;
     std::vector<bool> handled;
 };
 
