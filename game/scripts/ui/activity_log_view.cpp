@@ -9,6 +9,7 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/textures/texture_service.hpp"
 #include "engine/widgets/layout.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -49,11 +50,6 @@ std::shared_ptr<engine::widget> grey_rule() {
     p->set_mode(engine::picture_mode::stretch);
     p->set_hsize_policy(engine::size_policy::expanding);
     return p;
-}
-
-std::string icon_of(const std::vector<std::string>& icons, int id) {
-    if (id < 1 || static_cast<std::size_t>(id) > icons.size()) return {};
-    return icons[static_cast<std::size_t>(id) - 1];
 }
 
 std::string nickname_of(const velmora2::passive_deal& d) {
@@ -317,7 +313,7 @@ void activity_log_view::fill(const std::vector<velmora2::passive_deal>& entries)
             nick->set_word_wrap(false);
             who->layout()->add_widget(nick);
             auto goods = line(std::make_shared<engine::horizontal_layout>());
-            goods->layout()->add_widget(parts::picture("item", icon_of(cfg.commodity_small_icons, d.deal.item_id)));
+            goods->layout()->add_widget(parts::picture("item", commodity_small_icon(d.deal.item_id)));
             goods->layout()->add_widget(parts::label("count", std::to_string(d.deal.count), "hint_grey_small"));
             who->layout()->add_widget(goods);
             row->layout()->add_widget(who);
@@ -333,7 +329,7 @@ void activity_log_view::fill(const std::vector<velmora2::passive_deal>& entries)
 
     auto names = velmora2::items();
     for (const auto& [id, group] : sorted.commodities) {
-        auto g = group_widget::create(items_closed_texture, items_open_texture, icon_of(cfg.commodity_icons, id));
+        auto g = group_widget::create(items_closed_texture, items_open_texture, commodity_icon(id));
         auto name = names.find(id);
         g->set_title(name == names.end() ? std::string() : name->second.name);
         g->set_amount(group.total_amount);
@@ -345,7 +341,7 @@ void activity_log_view::fill(const std::vector<velmora2::passive_deal>& entries)
             auto nick = parts::label("nickname", nickname_of(d), "small_hl");
             nick->set_hsize_policy(engine::size_policy::expanding);
             row->layout()->add_widget(nick);
-            row->layout()->add_widget(parts::picture("item", icon_of(cfg.commodity_small_icons, id)));
+            row->layout()->add_widget(parts::picture("item", commodity_small_icon(id)));
             auto count = parts::label("figure", std::to_string(d.deal.count), "large_hl");
             count->set_text_alignment(engine::align::center);
             row->layout()->add_widget(count);
