@@ -71,9 +71,6 @@ struct advisor_dialog_look {
     // Variations of the title row and the button row.
     bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
     std::optional<int> title_rows;      // a fixed number of rows for the title
-    // The label's own text alignment instead of left, vcenter. The label's own is left, vcenter
-    // too, so this changes nothing.
-    bool title_default_alignment = false;
     double button_row_padding = 0;  // fixed-height spacers above and below the button row
 };
 

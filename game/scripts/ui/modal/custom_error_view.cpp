@@ -24,7 +24,6 @@ engine::widget_ptr custom_error_view::build_ui(std::string message, std::vector<
     look.icon_between_spacers = true;
     look.title = engine::messages().lookup("KEY_SERVER_ERROR_MODAL_TITLE");
     look.title_rows = 1;
-    look.title_default_alignment = true;
     look.close_button = false;
     look.speaker = engine::messages().lookup("KEY_ADVISOR_FULL");
     look.text = std::move(message);
