@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +102,8 @@ void main_screen_frame(benchmark::State& state) {
     running_game game(static_cast<int>(state.range(0)));
     if (!game.main->commodities_shown) state.SkipWithError("the main screen is not in market mode");
     for (auto _ : state) engine::frames().tick(frame_dt);
-    if (game.main->heat_drop_price <= 0) state.SkipWithError("the heat-drop price was not set");
+    if (std::strtoll(game.main->ui.payoff->price().c_str(), nullptr, 10) <= 0)
+        state.SkipWithError("the heat-drop price was not set");
 }
 BENCHMARK(main_screen_frame)->Arg(50)->Arg(500);
 

@@ -391,9 +391,7 @@ void main_view::update(double dt) {
     if (animation_closure && !animation_closure(dt)) animation_closure = nullptr;
     ui.animations.update(dt);
     if (auto p = velmora2::Player_GetInstance()) {
-        std::int64_t price = p->getPoliceExposure()->getResetPrice(velmora2::server_time());
-        heat_drop_price = static_cast<double>(price);
-        ui.payoff->setPrice(price);
+        ui.payoff->setPrice(p->getPoliceExposure()->getResetPrice(velmora2::server_time()));
     }
 }
 

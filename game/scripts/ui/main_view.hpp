@@ -276,7 +276,6 @@ public:
     engine::vec2 extended_footer_size;
     std::optional<int> current_tab_index;
     velmora2::native::commodities_card_mode card_mode = velmora2::native::commodities_card_mode::CommoditiesCardMode_Buying;
-    double heat_drop_price = 0;  // the price shown, as of the last frame
     double heat_preview = 0;     // the heat points an open deal editor previews on the police pane
 
     // The map's events, set up by `init` from the client features.
