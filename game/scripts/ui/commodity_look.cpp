@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -35,8 +36,7 @@ std::string supplier_picture(int commodity_id) {
 }
 
 std::string supplier_name(int commodity_id) {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    auto skill = group ? group->getSkill("ITEM") : nullptr;
+    auto skill = crew_skill("ITEM");
     auto level = skill ? skill->getLevel(std::max(commodity_id - 1, 1)) : nullptr;
     return level ? velmora2::StringsDatabase().get(level->getTitleKey()) : std::string();
 }

@@ -7,6 +7,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
@@ -21,11 +22,6 @@ namespace ui {
 
 namespace {
 
-velmora2::SkillPtr couriers_skill() {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    return group ? group->getSkill("COURIERS") : velmora2::SkillPtr();
-}
-
 // Shows a modal view and closes it when it finishes.
 void show_closing(const core::view_ptr& v) {
     if (!v) return;
@@ -38,7 +34,7 @@ void show_closing(const core::view_ptr& v) {
 }  // namespace
 
 velmora2::SkillLevelPtr couriers::slot_level(int i) {
-    auto skill = couriers_skill();
+    auto skill = crew_skill("COURIERS");
     if (!skill) return nullptr;
     return skill->getLevel(i <= 2 ? 1 : i - 1);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
 #include "game/scripts/ui/vault_warning.hpp"
@@ -75,8 +76,7 @@ cash_split eval_cash_amount_to_collect(const velmora2::player& player, double ca
 }
 
 velmora2::SkillLevelPtr vault_level(const velmora2::player& player) {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    auto skill = group ? group->getSkill("WALLET") : nullptr;
+    auto skill = crew_skill("WALLET");
     if (!skill) {
         engine::logs().error("deal collection: the skills database has no WALLET skill of SMUGGLERSHIP");
         return nullptr;

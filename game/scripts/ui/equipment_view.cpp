@@ -8,6 +8,7 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/textures/texture_service.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/equipment_shop_view.hpp"
 #include "game/scripts/ui/info_modal.hpp"
 #include "game/scripts/ui/status_panel.hpp"
@@ -35,11 +36,7 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 bool narrow(int slot_id) { return slot_id == 7 || slot_id == 5 || slot_id == 8 || slot_id == 6; }
 
-int item_skill_level(const velmora2::player& p) {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    auto skill = group ? group->getSkill("ITEM") : nullptr;
-    return skill ? p.getSkillLevel(skill->getId()) : 0;
-}
+int item_skill_level(const velmora2::player& p) { return owned_crew_level(p, "ITEM"); }
 
 bool has_new(const velmora2::player& p, const velmora2::Slot& slot) {
     return velmora2::upgrades_tracker::has_new_items(

@@ -1,6 +1,7 @@
 // The main screen's commodity cards, their deal and price editors and the card-area
 // animations (main_view_cards.hpp).
 
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/main_view_cards.hpp"
 
 #include <algorithm>
@@ -240,9 +241,7 @@ bool at_tutorial_stage(std::string_view name, std::size_t stage) {
 
 std::vector<int> unlocked_commodities() {
     int level = 0;
-    if (auto p = velmora2::Player_GetInstance())
-        if (auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP"))
-            if (auto skill = group->getSkill("ITEM")) level = p->getSkillLevel(skill->getId());
+    if (auto p = velmora2::Player_GetInstance()) level = owned_crew_level(*p, "ITEM");
     std::vector<int> ids{1, 2};
     for (int i = 2; i <= level; ++i) ids.push_back(i + 1);
     return ids;

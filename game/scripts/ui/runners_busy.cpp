@@ -4,6 +4,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
@@ -14,17 +15,12 @@ namespace {
 constexpr std::string_view runner_picture_head = "ui/characters/ch_runner_modal_";
 constexpr std::string_view picture_suffix = ":filtered";
 
-velmora2::SkillPtr couriers_skill() {
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    return group ? group->getSkill("COURIERS") : velmora2::SkillPtr();
-}
 }  // namespace
 
 int runners_busy::player_couriers_level() {
-    auto skill = couriers_skill();
     auto player = velmora2::Player_GetInstance();
-    if (!skill || !player) return 1;
-    int level = player->getSkillLevel(skill->getId());
+    if (!player) return 1;
+    int level = owned_crew_level(*player, "COURIERS");
     return level > 0 ? level : 1;
 }
 
@@ -33,7 +29,7 @@ std::string runners_busy::runner_picture(int level_id) {
 }
 
 std::string runners_busy::speaker_line(int level_id) {
-    auto skill = couriers_skill();
+    auto skill = crew_skill("COURIERS");
     auto level = skill ? skill->getLevel(level_id) : velmora2::SkillLevelPtr();
     std::string name = level ? velmora2::StringsDatabase().get(level->getTitleKey()) : std::string();
     return engine::messages().lookup("KEY_RUNNER") + ", " + name;

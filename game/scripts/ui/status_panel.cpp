@@ -11,6 +11,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/couriers.hpp"
+#include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/heat_modal.hpp"
 #include "game/scripts/ui/inbox.hpp"
@@ -50,8 +51,7 @@ struct wallet {
 
 wallet wallet_level(const velmora2::player& p) {
     wallet w;
-    auto group = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP");
-    auto skill = group ? group->getSkill("WALLET") : nullptr;
+    auto skill = crew_skill("WALLET");
     if (!skill) return w;
     w.level_id = p.getSkillLevel(skill->getId());
     w.level = skill->getLevel(w.level_id);
