@@ -75,7 +75,6 @@ struct ambient_timer {
 struct session_state {
     bool set_up = false;
     player_ptr player;
-    std::shared_ptr<ui::main_view> main_view;
     ambient_timer ambient;
     // The wait for a first location.
     engine::scoped_connection location_wait;
@@ -203,7 +202,7 @@ void root_back() {
         stack_back();
         return;
     }
-    if (auto m = session().main_view; m && m->try_handle_back()) return;
+    if (auto m = main_screen(); m && m->try_handle_back()) return;
     stack_back();
 }
 
@@ -273,9 +272,10 @@ void set_up(const engine::location& location) {
         m.purchase_listener_installed = true;
     }
     auto& f = window_frame();
-    if (s.main_view) s.main_view->init(location);
+    auto main = main_screen();
+    if (main) main->init(location);
     if (f.status_panel) f.status_panel->init();
-    if (s.main_view) s.main_view->moved_to_foreground();
+    if (main) main->moved_to_foreground();
     ui::equipment_shop_view::update_item_delivery_queue();
     ui::crew_view::update_upgrades_delivery_queue();
 }
@@ -305,7 +305,7 @@ void load_step() {
 
 const util::module_definition game_module{"game", &load_step};
 
-std::shared_ptr<ui::main_view> main_screen() { return session().main_view; }
+std::shared_ptr<ui::main_view> main_screen() { return std::dynamic_pointer_cast<ui::main_view>(window_frame().main_view); }
 
 void load_game_module() { util::require(game_module); }
 
@@ -326,7 +326,6 @@ void show_main_screen() {
         show_message(std::move(text), std::move(handler));
     };
     ui::install_deal_flow();
-    session().main_view = main;
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();
     f.window = ui::core::side_menu::builder(f.stack).build();

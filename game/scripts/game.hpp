@@ -54,8 +54,9 @@ inline constexpr std::string_view chat_password_key = "chat.password";
 inline constexpr std::string_view chat_password_default = "bluekite";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
-// The main screen of the current game start as its own type (`velmora2::window_frame()`
-// holds it as the stack's first window); null before the first build and after a full reset.
+// The main screen of the current game start as its own type: the window frame's main window
+// (`velmora2::window_frame()`, the stack's first window); null before the first build and
+// after a full reset.
 std::shared_ptr<ui::main_view> main_screen();
 
 extern const util::module_definition game_module;
