@@ -19,6 +19,7 @@
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/application_settings.hpp"
+#include "game/scripts/game.hpp"
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
@@ -375,7 +376,7 @@ void play_trades(console& c, const step_fn& step) {
     // The bought runner (else the sold one) is collected from its pin, the other from the
     // runners list.
     const int on_map = bought ? bought : sold;
-    auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+    auto view = velmora2::main_screen();
     if (auto pin = on_map && view ? view->dealers_overlay->marker_of_courier(on_map) : nullptr) {
         engine::views().tap(pin->screen_rect().center());
         console::advance(1);
@@ -580,7 +581,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         // A quest the server offered at the login stands on the map once it is on show; its pin
         // is tapped and its reward collected.
         if (ui::quests_on_show(velmora2::server_time()).empty()) console::advance(quest_shows_after_seconds);
-        auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+        auto view = velmora2::main_screen();
         if (auto on_show = ui::quests_on_show(velmora2::server_time()); view && !on_show.empty()) {
             c.execute("tap btn_show_map");
             view->dealers_overlay->QuestSelected.notify(on_show.front()->getId());
