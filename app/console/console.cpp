@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -113,48 +114,63 @@ std::string shown_text(const engine::widget& w) {
     return {};
 }
 
-void find_in_tree(engine::widget& w, const std::string& wanted, engine::vec2 shift, found& out) {
-    if (out.widget || !w.visible()) return;
-    // "parent/child": the child of that name (or text) below the widget named parent, for names
-    // that stand in several places (the status panel's "more" buttons).
-    if (auto slash = wanted.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < wanted.size()) {
-        if (w.id() == wanted.substr(0, slash)) {
-            const std::string rest = wanted.substr(slash + 1);
-            for (const auto& c : w.children()) find_in_tree(*c, rest, shift, out);
-        } else {
-            for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
-        }
-        return;
+// A name as `tap` takes it, split once into its parts: "parent/child" is the child of that
+// name (or text) below the widget named parent, for names that stand in several places (the
+// status panel's "more" buttons); a slash at either end is part of a plain name.
+std::vector<std::string> name_path(std::string wanted) {
+    std::vector<std::string> parts;
+    for (auto slash = wanted.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < wanted.size();
+         slash = wanted.find('/')) {
+        parts.push_back(wanted.substr(0, slash));
+        wanted.erase(0, slash + 1);
     }
-    if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) {
-        out = {&w, shift};
-        return;
-    }
-    for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
+    parts.push_back(std::move(wanted));
+    return parts;
 }
 
-void find_in_view(const engine::native_view_ptr& v, const std::string& wanted, engine::vec2 shift, found& out) {
+engine::widget* find_in_tree(engine::widget& w, std::span<const std::string> path) {
+    if (!w.visible()) return nullptr;
+    const auto& wanted = path.front();
+    if (path.size() > 1) {
+        const auto below = w.id() == wanted ? path.subspan(1) : path;
+        for (const auto& c : w.children())
+            if (auto* f = find_in_tree(*c, below)) return f;
+        return nullptr;
+    }
+    if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) return &w;
+    for (const auto& c : w.children())
+        if (auto* f = find_in_tree(*c, path)) return f;
+    return nullptr;
+}
+
+// Searches the widget trees of a view and of the views it shows, in the order a touch meets
+// them, for the first widget `search` finds in a tree.
+using tree_search = std::function<engine::widget*(engine::widget&)>;
+void find_in_view(const engine::native_view_ptr& v, const tree_search& search, engine::vec2 shift, found& out) {
     if (!v || out.widget) return;
     // Subviews lie over the view's own content: they are searched first, the last one first.
-    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) find_in_view(*it, wanted, shift, out);
+    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) find_in_view(*it, search, shift, out);
     if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) {
-        if (side->is_open()) find_in_view(side->menu(), wanted, shift, out);
-        find_in_view(side->window(), wanted, shift + side->window_offset(), out);
+        if (side->is_open()) find_in_view(side->menu(), search, shift, out);
+        find_in_view(side->window(), search, shift + side->window_offset(), out);
     } else if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) {
-        find_in_view(stack->top(), wanted, shift, out);
+        find_in_view(stack->top(), search, shift, out);
     }
-    if (!out.widget && v->root_widget()) find_in_tree(*v->root_widget(), wanted, shift, out);
+    if (out.widget || !v->root_widget()) return;
+    if (auto* w = search(*v->root_widget())) out = {w, shift};
 }
 
 found find_widget(const std::string& wanted) {
+    const auto path = name_path(wanted);
+    const tree_search by_name = [&path](engine::widget& w) { return find_in_tree(w, path); };
     found out;
     auto& views = engine::views();
     const auto& modals = views.modal_views();
     for (auto it = modals.rbegin(); it != modals.rend() && !out.widget; ++it) {
-        find_in_view(it->view, wanted, {}, out);
+        find_in_view(it->view, by_name, {}, out);
         if (!out.widget) return out;  // the top modal view takes every touch
     }
-    if (modals.empty()) find_in_view(views.root_view(), wanted, {}, out);
+    if (modals.empty()) find_in_view(views.root_view(), by_name, {}, out);
     return out;
 }
 
