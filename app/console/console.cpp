@@ -486,18 +486,10 @@ bool console::execute(const std::string& raw) {
         // deal <amount> ends the open deal editor with OK at that amount; deal cancel ends it.
         char* end = nullptr;
         long long amount = std::strtoll(argument.c_str(), &end, 10);
-        auto root = engine::views().root_view();
-        velmora2::native::deal_editor* editor = nullptr;
-        std::vector<engine::native_view_ptr> todo{root};
-        while (!todo.empty() && !editor) {
-            auto v = todo.back();
-            todo.pop_back();
-            if (!v) continue;
-            for (const auto& sub : v->subviews()) todo.push_back(sub);
-            if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) todo.push_back(side->window());
-            if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) todo.push_back(stack->top());
-            if (v->root_widget()) editor = shown_deal_editor(*v->root_widget());
-        }
+        found shown;
+        find_in_view(engine::views().root_view(), [](engine::widget& w) -> engine::widget* { return shown_deal_editor(w); },
+                     {}, shown);
+        auto* editor = static_cast<velmora2::native::deal_editor*>(shown.widget);
         if (!editor) {
             out_ << "error: no deal editor is open\n";
         } else if (argument == "cancel") {
