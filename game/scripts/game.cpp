@@ -91,6 +91,17 @@ int draw(int low, int high) {
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
+// Shows a modal view that is closed when it finishes, and then runs `handler`.
+void show_closing_then(const ui::core::view_ptr& v, std::function<void()> handler) {
+    ui::core::view_delegate d;
+    d.finished = [handler = std::move(handler)](ui::core::view& w) {
+        ui::core::view_controller().close_modal_view(w);
+        if (handler) handler();
+    };
+    ui::core::delegate_builder(std::move(d)).build(v);
+    ui::core::view_controller().show_modal_view(v);
+}
+
 // --- location failures -----------------------------------------------------------------------
 
 void on_location_failure(engine::location_error error) {
@@ -382,25 +393,12 @@ void clear_location_error_suppression() { module().location_error_suppressed = f
 
 void show_message(std::string message, std::function<void()> handler) {
     engine::sounds().play(notice_sound);
-    auto box = ui::information_view::create(std::move(message), {ui::information_view::BUTTON_OK});
-    ui::core::view_delegate d;
-    d.finished = [handler = std::move(handler)](ui::core::view& v) {
-        ui::core::view_controller().close_modal_view(v);
-        if (handler) handler();
-    };
-    ui::core::delegate_builder(std::move(d)).build(box);
-    ui::core::view_controller().show_modal_view(box);
+    show_closing_then(ui::information_view::create(std::move(message), {ui::information_view::BUTTON_OK}),
+                      std::move(handler));
 }
 
 void show_enter_name_dialog(std::optional<std::string> default_name, std::function<void()> handler) {
-    auto v = ui::enter_name_view::create(std::move(default_name));
-    ui::core::view_delegate d;
-    d.finished = [handler = std::move(handler)](ui::core::view& w) {
-        ui::core::view_controller().close_modal_view(w);
-        if (handler) handler();
-    };
-    ui::core::delegate_builder(std::move(d)).build(v);
-    ui::core::view_controller().show_modal_view(v);
+    show_closing_then(ui::enter_name_view::create(std::move(default_name)), std::move(handler));
 }
 
 engine::purchase_listener purchase_listener() {
