@@ -74,7 +74,6 @@ struct ambient_timer {
 // What one game start keeps; dropped by the full reset with the rest of the game.
 struct session_state {
     bool set_up = false;
-    player_ptr player;
     ambient_timer ambient;
     // The wait for a first location.
     engine::scoped_connection location_wait;
@@ -265,14 +264,13 @@ void set_up(const engine::location& location) {
     auto& s = session();
     if (s.set_up) return;
     s.set_up = true;
-    s.player = Player_GetInstance();
     auto& m = module();
     auto& chat = social::jabber();
     if (!m.chat_extensions_loaded) {
         for (auto name : chat_extensions) chat.load_ext(name);
         m.chat_extensions_loaded = true;
     }
-    const auto* p = s.player.get();
+    const auto p = Player_GetInstance();
     const std::string password =
         settings().get(chat_password_key, std::string(chat_password_default)).text_or(std::string(chat_password_default));
     chat.connect(p->getNickname(), p->id(), password);

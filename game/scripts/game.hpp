@@ -16,7 +16,7 @@
 // "KEY_LOCATION_RENEW" until the provider's first update.
 //
 // Every answer of that login closes its busy overlay; the first one with a player runs the
-// set-up of the game start (player handle, chat, inbox, device handlers, purchase listener
+// set-up of the game start (chat as the player, inbox, device handlers, purchase listener
 // once per process, main screen and status panel initialisation, delivery queues); every
 // answer, with a player or without, then initialises the upgrades tracker and refreshes the
 // status panel (which reads nothing of a missing player).
