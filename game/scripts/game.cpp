@@ -54,7 +54,6 @@ constexpr double music_gain = 0.9;
 
 // What the module keeps for the process.
 struct module_state {
-    bool chat_extensions_loaded = false;
     bool purchase_listener_installed = false;
     // Set when the location failure message opens; the next move to the background clears it.
     bool location_error_suppressed = false;
@@ -266,10 +265,8 @@ void set_up(const engine::location& location) {
     s.set_up = true;
     auto& m = module();
     auto& chat = social::jabber();
-    if (!m.chat_extensions_loaded) {
-        for (auto name : chat_extensions) chat.load_ext(name);
-        m.chat_extensions_loaded = true;
-    }
+    // The chat layer is a process record and loads a name once: later game starts add nothing.
+    for (auto name : chat_extensions) chat.load_ext(name);
     const auto p = Player_GetInstance();
     const std::string password =
         settings().get(chat_password_key, std::string(chat_password_default)).text_or(std::string(chat_password_default));
