@@ -30,16 +30,9 @@ protected:
         ASSERT_TRUE(velmora2::game_set_up());
     }
 
-    // A message box shown as a modal view whose `finished` handler runs `then` after closing it.
+    // A message box whose `finished` handler runs `then` after closing it: the game's own.
     static void show_box(std::string text, std::function<void()> then = {}) {
-        auto box = ui::information_view::create(std::move(text), {ui::information_view::BUTTON_OK});
-        ui::core::view_delegate d;
-        d.finished = [then = std::move(then)](ui::core::view& v) {
-            ui::core::view_controller().close_modal_view(v);
-            if (then) then();
-        };
-        ui::core::delegate_builder(std::move(d)).build(box);
-        ui::core::view_controller().show_modal_view(box);
+        velmora2::show_message(std::move(text), std::move(then));
     }
 
     static std::size_t ambient_heard() {
