@@ -91,13 +91,13 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
 }
 
 TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
-    for (int i = 0; i < 60 * 12; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 12);
     ASSERT_TRUE((engine::music().current_state() == engine::music_player::state::playing));
     velmora2::openid_show_relogin();
     velmora2::full_reset();
     EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
     const auto before = ambient_heard();
-    for (int i = 0; i < 60 * 25; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 25);
     EXPECT_EQ(ambient_heard(), before) << "no ambient sound after the reset";
     EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
     engine::views().enter_background();
@@ -114,7 +114,7 @@ TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
     EXPECT_TRUE(f.status_panel && f.stack && f.window && f.main_view);
     EXPECT_EQ(f.stack->size(), 0u) << "nothing pushed is left from the last game start";
     const auto at_start = ambient_heard();
-    for (int i = 0; i < 60 * 21; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 21);
     EXPECT_EQ(ambient_heard(), at_start + 1) << "one timer: one sound per period";
     EXPECT_TRUE(velmora2::device_handlers_installed());
 }
