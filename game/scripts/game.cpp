@@ -237,13 +237,6 @@ void ambient_tick(double dt) {
     if (a.elapsed > ambient_period) a.elapsed = 0;
 }
 
-void stop_ambient() {
-    auto& a = session().ambient;
-    const bool music = a.music_started;
-    a = ambient_timer{};  // the scoped handles disconnect
-    if (music) engine::music().stop();
-}
-
 void start_ambient_timer() {
     auto& a = session().ambient;
     a = ambient_timer{};
@@ -381,7 +374,12 @@ void login_answered(const engine::location& location) {
 
 bool game_set_up() { return session().set_up; }
 
-void stop_ambient_timer() { stop_ambient(); }
+void stop_ambient_timer() {
+    auto& a = session().ambient;
+    const bool music = a.music_started;
+    a = ambient_timer{};  // the scoped handles disconnect
+    if (music) engine::music().stop();
+}
 
 bool location_error_suppressed() { return module().location_error_suppressed; }
 void clear_location_error_suppression() { module().location_error_suppressed = false; }
