@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
 #include "game/scripts/application_settings.hpp"
+#include "game/scripts/game.hpp"
 #include "game/scripts/init.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/login.hpp"
@@ -112,48 +114,63 @@ std::string shown_text(const engine::widget& w) {
     return {};
 }
 
-void find_in_tree(engine::widget& w, const std::string& wanted, engine::vec2 shift, found& out) {
-    if (out.widget || !w.visible()) return;
-    // "parent/child": the child of that name (or text) below the widget named parent, for names
-    // that stand in several places (the status panel's "more" buttons).
-    if (auto slash = wanted.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < wanted.size()) {
-        if (w.id() == wanted.substr(0, slash)) {
-            const std::string rest = wanted.substr(slash + 1);
-            for (const auto& c : w.children()) find_in_tree(*c, rest, shift, out);
-        } else {
-            for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
-        }
-        return;
+// A name as `tap` takes it, split once into its parts: "parent/child" is the child of that
+// name (or text) below the widget named parent, for names that stand in several places (the
+// status panel's "more" buttons); a slash at either end is part of a plain name.
+std::vector<std::string> name_path(std::string wanted) {
+    std::vector<std::string> parts;
+    for (auto slash = wanted.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < wanted.size();
+         slash = wanted.find('/')) {
+        parts.push_back(wanted.substr(0, slash));
+        wanted.erase(0, slash + 1);
     }
-    if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) {
-        out = {&w, shift};
-        return;
-    }
-    for (const auto& c : w.children()) find_in_tree(*c, wanted, shift, out);
+    parts.push_back(std::move(wanted));
+    return parts;
 }
 
-void find_in_view(const engine::native_view_ptr& v, const std::string& wanted, engine::vec2 shift, found& out) {
+engine::widget* find_in_tree(engine::widget& w, std::span<const std::string> path) {
+    if (!w.visible()) return nullptr;
+    const auto& wanted = path.front();
+    if (path.size() > 1) {
+        const auto below = w.id() == wanted ? path.subspan(1) : path;
+        for (const auto& c : w.children())
+            if (auto* f = find_in_tree(*c, below)) return f;
+        return nullptr;
+    }
+    if (w.id() == wanted || (!wanted.empty() && shown_text(w) == wanted)) return &w;
+    for (const auto& c : w.children())
+        if (auto* f = find_in_tree(*c, path)) return f;
+    return nullptr;
+}
+
+// Searches the widget trees of a view and of the views it shows, in the order a touch meets
+// them, for the first widget `search` finds in a tree.
+using tree_search = std::function<engine::widget*(engine::widget&)>;
+void find_in_view(const engine::native_view_ptr& v, const tree_search& search, engine::vec2 shift, found& out) {
     if (!v || out.widget) return;
     // Subviews lie over the view's own content: they are searched first, the last one first.
-    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) find_in_view(*it, wanted, shift, out);
+    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) find_in_view(*it, search, shift, out);
     if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) {
-        if (side->is_open()) find_in_view(side->menu(), wanted, shift, out);
-        find_in_view(side->window(), wanted, shift + side->window_offset(), out);
+        if (side->is_open()) find_in_view(side->menu(), search, shift, out);
+        find_in_view(side->window(), search, shift + side->window_offset(), out);
     } else if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) {
-        find_in_view(stack->top(), wanted, shift, out);
+        find_in_view(stack->top(), search, shift, out);
     }
-    if (!out.widget && v->root_widget()) find_in_tree(*v->root_widget(), wanted, shift, out);
+    if (out.widget || !v->root_widget()) return;
+    if (auto* w = search(*v->root_widget())) out = {w, shift};
 }
 
 found find_widget(const std::string& wanted) {
+    const auto path = name_path(wanted);
+    const tree_search by_name = [&path](engine::widget& w) { return find_in_tree(w, path); };
     found out;
     auto& views = engine::views();
     const auto& modals = views.modal_views();
     for (auto it = modals.rbegin(); it != modals.rend() && !out.widget; ++it) {
-        find_in_view(it->view, wanted, {}, out);
+        find_in_view(it->view, by_name, {}, out);
         if (!out.widget) return out;  // the top modal view takes every touch
     }
-    if (modals.empty()) find_in_view(views.root_view(), wanted, {}, out);
+    if (modals.empty()) find_in_view(views.root_view(), by_name, {}, out);
     return out;
 }
 
@@ -375,7 +392,7 @@ void play_trades(console& c, const step_fn& step) {
     // The bought runner (else the sold one) is collected from its pin, the other from the
     // runners list.
     const int on_map = bought ? bought : sold;
-    auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+    auto view = velmora2::main_screen();
     if (auto pin = on_map && view ? view->dealers_overlay->marker_of_courier(on_map) : nullptr) {
         engine::views().tap(pin->screen_rect().center());
         console::advance(1);
@@ -469,18 +486,10 @@ bool console::execute(const std::string& raw) {
         // deal <amount> ends the open deal editor with OK at that amount; deal cancel ends it.
         char* end = nullptr;
         long long amount = std::strtoll(argument.c_str(), &end, 10);
-        auto root = engine::views().root_view();
-        velmora2::native::deal_editor* editor = nullptr;
-        std::vector<engine::native_view_ptr> todo{root};
-        while (!todo.empty() && !editor) {
-            auto v = todo.back();
-            todo.pop_back();
-            if (!v) continue;
-            for (const auto& sub : v->subviews()) todo.push_back(sub);
-            if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) todo.push_back(side->window());
-            if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) todo.push_back(stack->top());
-            if (v->root_widget()) editor = shown_deal_editor(*v->root_widget());
-        }
+        found shown;
+        find_in_view(engine::views().root_view(), [](engine::widget& w) -> engine::widget* { return shown_deal_editor(w); },
+                     {}, shown);
+        auto* editor = static_cast<velmora2::native::deal_editor*>(shown.widget);
         if (!editor) {
             out_ << "error: no deal editor is open\n";
         } else if (argument == "cancel") {
@@ -580,7 +589,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         // A quest the server offered at the login stands on the map once it is on show; its pin
         // is tapped and its reward collected.
         if (ui::quests_on_show(velmora2::server_time()).empty()) console::advance(quest_shows_after_seconds);
-        auto view = std::dynamic_pointer_cast<ui::main_view>(velmora2::window_frame().main_view);
+        auto view = velmora2::main_screen();
         if (auto on_show = ui::quests_on_show(velmora2::server_time()); view && !on_show.empty()) {
             c.execute("tap btn_show_map");
             view->dealers_overlay->QuestSelected.notify(on_show.front()->getId());

@@ -54,7 +54,6 @@ constexpr double music_gain = 0.9;
 
 // What the module keeps for the process.
 struct module_state {
-    bool chat_extensions_loaded = false;
     bool purchase_listener_installed = false;
     // Set when the location failure message opens; the next move to the background clears it.
     bool location_error_suppressed = false;
@@ -74,8 +73,6 @@ struct ambient_timer {
 // What one game start keeps; dropped by the full reset with the rest of the game.
 struct session_state {
     bool set_up = false;
-    player_ptr player;
-    std::shared_ptr<ui::main_view> main_view;
     ambient_timer ambient;
     // The wait for a first location.
     engine::scoped_connection location_wait;
@@ -91,6 +88,17 @@ int draw(int low, int high) {
 }
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
+
+// Shows a modal view that is closed when it finishes, and then runs `handler`.
+void show_closing_then(const ui::core::view_ptr& v, std::function<void()> handler) {
+    ui::core::view_delegate d;
+    d.finished = [handler = std::move(handler)](ui::core::view& w) {
+        ui::core::view_controller().close_modal_view(w);
+        if (handler) handler();
+    };
+    ui::core::delegate_builder(std::move(d)).build(v);
+    ui::core::view_controller().show_modal_view(v);
+}
 
 // --- location failures -----------------------------------------------------------------------
 
@@ -203,7 +211,7 @@ void root_back() {
         stack_back();
         return;
     }
-    if (auto m = session().main_view; m && m->try_handle_back()) return;
+    if (auto m = main_screen(); m && m->try_handle_back()) return;
     stack_back();
 }
 
@@ -229,13 +237,6 @@ void ambient_tick(double dt) {
     if (a.elapsed > ambient_period) a.elapsed = 0;
 }
 
-void stop_ambient() {
-    auto& a = session().ambient;
-    const bool music = a.music_started;
-    a = ambient_timer{};  // the scoped handles disconnect
-    if (music) engine::music().stop();
-}
-
 void start_ambient_timer() {
     auto& a = session().ambient;
     a = ambient_timer{};
@@ -255,14 +256,11 @@ void set_up(const engine::location& location) {
     auto& s = session();
     if (s.set_up) return;
     s.set_up = true;
-    s.player = Player_GetInstance();
     auto& m = module();
     auto& chat = social::jabber();
-    if (!m.chat_extensions_loaded) {
-        for (auto name : chat_extensions) chat.load_ext(name);
-        m.chat_extensions_loaded = true;
-    }
-    const auto* p = s.player.get();
+    // The chat layer is a process record and loads a name once: later game starts add nothing.
+    for (auto name : chat_extensions) chat.load_ext(name);
+    const auto p = Player_GetInstance();
     const std::string password =
         settings().get(chat_password_key, std::string(chat_password_default)).text_or(std::string(chat_password_default));
     chat.connect(p->getNickname(), p->id(), password);
@@ -273,9 +271,10 @@ void set_up(const engine::location& location) {
         m.purchase_listener_installed = true;
     }
     auto& f = window_frame();
-    if (s.main_view) s.main_view->init(location);
+    auto main = main_screen();
+    if (main) main->init(location);
     if (f.status_panel) f.status_panel->init();
-    if (s.main_view) s.main_view->moved_to_foreground();
+    if (main) main->moved_to_foreground();
     ui::equipment_shop_view::update_item_delivery_queue();
     ui::crew_view::update_upgrades_delivery_queue();
 }
@@ -305,7 +304,7 @@ void load_step() {
 
 const util::module_definition game_module{"game", &load_step};
 
-std::shared_ptr<ui::main_view> main_screen() { return session().main_view; }
+std::shared_ptr<ui::main_view> main_screen() { return std::dynamic_pointer_cast<ui::main_view>(window_frame().main_view); }
 
 void load_game_module() { util::require(game_module); }
 
@@ -326,7 +325,6 @@ void show_main_screen() {
         show_message(std::move(text), std::move(handler));
     };
     ui::install_deal_flow();
-    session().main_view = main;
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();
     f.window = ui::core::side_menu::builder(f.stack).build();
@@ -376,32 +374,24 @@ void login_answered(const engine::location& location) {
 
 bool game_set_up() { return session().set_up; }
 
-void stop_ambient_timer() { stop_ambient(); }
+void stop_ambient_timer() {
+    auto& a = session().ambient;
+    const bool music = a.music_started;
+    a = ambient_timer{};  // the scoped handles disconnect
+    if (music) engine::music().stop();
+}
 
 bool location_error_suppressed() { return module().location_error_suppressed; }
 void clear_location_error_suppression() { module().location_error_suppressed = false; }
 
 void show_message(std::string message, std::function<void()> handler) {
     engine::sounds().play(notice_sound);
-    auto box = ui::information_view::create(std::move(message), {ui::information_view::BUTTON_OK});
-    ui::core::view_delegate d;
-    d.finished = [handler = std::move(handler)](ui::core::view& v) {
-        ui::core::view_controller().close_modal_view(v);
-        if (handler) handler();
-    };
-    ui::core::delegate_builder(std::move(d)).build(box);
-    ui::core::view_controller().show_modal_view(box);
+    show_closing_then(ui::information_view::create(std::move(message), {ui::information_view::BUTTON_OK}),
+                      std::move(handler));
 }
 
 void show_enter_name_dialog(std::optional<std::string> default_name, std::function<void()> handler) {
-    auto v = ui::enter_name_view::create(std::move(default_name));
-    ui::core::view_delegate d;
-    d.finished = [handler = std::move(handler)](ui::core::view& w) {
-        ui::core::view_controller().close_modal_view(w);
-        if (handler) handler();
-    };
-    ui::core::delegate_builder(std::move(d)).build(v);
-    ui::core::view_controller().show_modal_view(v);
+    show_closing_then(ui::enter_name_view::create(std::move(default_name)), std::move(handler));
 }
 
 engine::purchase_listener purchase_listener() {

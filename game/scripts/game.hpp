@@ -16,7 +16,7 @@
 // "KEY_LOCATION_RENEW" until the provider's first update.
 //
 // Every answer of that login closes its busy overlay; the first one with a player runs the
-// set-up of the game start (player handle, chat, inbox, device handlers, purchase listener
+// set-up of the game start (chat as the player, inbox, device handlers, purchase listener
 // once per process, main screen and status panel initialisation, delivery queues); every
 // answer, with a player or without, then initialises the upgrades tracker and refreshes the
 // status panel (which reads nothing of a missing player).
@@ -54,8 +54,9 @@ inline constexpr std::string_view chat_password_key = "chat.password";
 inline constexpr std::string_view chat_password_default = "bluekite";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
-// The main screen of the current game start as its own type (`velmora2::window_frame()`
-// holds it as the stack's first window); null before the first build and after a full reset.
+// The main screen of the current game start as its own type: the window frame's main window
+// (`velmora2::window_frame()`, the stack's first window); null before the first build and
+// after a full reset.
 std::shared_ptr<ui::main_view> main_screen();
 
 extern const util::module_definition game_module;

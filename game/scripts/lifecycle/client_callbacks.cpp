@@ -78,6 +78,18 @@ void show_modal(const ui::core::view_ptr& v, std::function<void(ui::core::view&)
     ui::core::view_controller().show_modal_view(v);
 }
 
+// A blocking failure message with the error sound whose closing sends the failed request
+// again (unless the full reset closed it).
+void show_retry_message(const ui::core::view_ptr& v) {
+    location_lock lock;
+    show_modal(v, [lock](ui::core::view& w) {
+        lock.release();
+        ui::core::view_controller().close_modal_view(w);
+        if (!full_reset_running()) network::repeat_last_request();
+    });
+    engine::sounds().play(error_sound);
+}
+
 bool has_player() { return Player_IsCreated(); }
 
 ui::status_panel* status_panel() { return window_frame().status_panel.get(); }
@@ -228,14 +240,8 @@ void game_client_callbacks::show_activity_log(const std::vector<passive_deal>& d
 // --- failures -------------------------------------------------------------------------------
 
 void game_client_callbacks::network_state_error() {
-    auto box = ui::information_view::create(text("KEY_NETWORK_STATE_ERROR"), {ui::information_view::BUTTON_TRY_AGAIN});
-    location_lock lock;
-    show_modal(box, [lock](ui::core::view& v) {
-        lock.release();
-        ui::core::view_controller().close_modal_view(v);
-        if (!full_reset_running()) network::repeat_last_request();
-    });
-    engine::sounds().play(error_sound);
+    show_retry_message(
+        ui::information_view::create(text("KEY_NETWORK_STATE_ERROR"), {ui::information_view::BUTTON_TRY_AGAIN}));
 }
 
 void game_client_callbacks::facebook_token_expired() {
@@ -294,15 +300,8 @@ void game_client_callbacks::server_not_recognized() {
     ui::custom_button browser{ui::text_styles().get("normal"), text("KEY_BTN_BROWSER"), "ui/btn_share:filtered",
                               ui::message_box_button::BUTTON_USER0,
                               [](engine::button&) { engine::device().open_url(bundle().configuration.web_site); }};
-    auto view = ui::custom_error_view::create(text("KEY_NETWORK_SERVER_NOT_RECOGNIZED_ERROR"),
-                                              {std::move(browser), ui::message_box_button::BUTTON_TRY_AGAIN});
-    location_lock lock;
-    show_modal(view, [lock](ui::core::view& v) {
-        lock.release();
-        ui::core::view_controller().close_modal_view(v);
-        if (!full_reset_running()) network::repeat_last_request();
-    });
-    engine::sounds().play(error_sound);
+    show_retry_message(ui::custom_error_view::create(text("KEY_NETWORK_SERVER_NOT_RECOGNIZED_ERROR"),
+                                                     {std::move(browser), ui::message_box_button::BUTTON_TRY_AGAIN}));
 }
 
 void game_client_callbacks::user_not_allowed() {

@@ -9,6 +9,14 @@ namespace velmora2 {
 
 namespace {
 
+// The message keys and pictures of one tag, as the module step reads them.
+struct courier_character {
+    std::string_view name_key;
+    std::string_view image_large;
+    std::string_view gender;
+    std::array<std::string_view, 3> chase_keys;
+};
+
 constexpr std::array<std::string_view, 3> brick_and_jay = {"KEY_CHASE_RUNAWAY_BRICK_AND_JAY_1", "KEY_CHASE_RUNAWAY_BRICK_AND_JAY_2",
                                                            "KEY_CHASE_RUNAWAY_BRICK_AND_JAY_3"};
 
@@ -59,8 +67,6 @@ int couriers_record::checked_tag(int tag) {
     engine::logs().error("runner tag " + std::to_string(tag) + " from the native core is not in 1 to 8; runner 1 shown");
     return 1;
 }
-
-const std::array<courier_character, courier_count>& courier_characters() { return characters; }
 
 const couriers_record& couriers() {
     util::require(couriers_module);

@@ -41,14 +41,6 @@ struct couriers_record {
     const std::string& avatar(int tag) const { return avatars[index(tag)]; }
 };
 
-// The message keys and pictures of one tag, as the module step reads them.
-struct courier_character {
-    std::string_view name_key;
-    std::string_view image_large;
-    std::string_view gender;
-    std::array<std::string_view, 3> chase_keys;
-};
-const std::array<courier_character, courier_count>& courier_characters();
 // The address of the share picture (one for all tags).
 inline constexpr std::string_view courier_share_icon = "https://static.velmora.game/share/runner.png";
 

@@ -21,6 +21,13 @@ protected:
         o.interactive = true;
         return o;
     }
+    // Plays a console script on the test's data folder; answers what the run printed.
+    std::string play(const std::string& script) const {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+        return out.str();
+    }
     velmora_test::temp_dir dir;
 };
 
@@ -31,7 +38,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again) {
-    std::istringstream in(
+    const std::string text = play(
         "# a guest plays\n"
         "tap Skip and Play as Guest\n"
         "wait 2\n"
@@ -44,9 +51,6 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
         "screen\n"
         "quit\n"
         "screen\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
-    const std::string text = out.str();
     EXPECT_EQ(count(text, "side_menu_window"), 3u) << text;
     EXPECT_EQ(count(text, "error: unknown command 'dance'"), 1u);
     EXPECT_EQ(count(text, "error: no widget named or showing 'no_such_widget'"), 1u);
@@ -56,7 +60,7 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
 }
 
 TEST_F(console_test, a_widget_is_named_below_its_parent_where_its_name_stands_in_several_places) {
-    std::istringstream in(
+    const std::string text = play(
         "tap Skip and Play as Guest\n"
         "wait 2\n"
         "tap couriers_bar/more\n"
@@ -64,15 +68,12 @@ TEST_F(console_test, a_widget_is_named_below_its_parent_where_its_name_stands_in
         "back\n"
         "tap no_such_bar/more\n"
         "quit\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
-    const std::string text = out.str();
     EXPECT_EQ(count(text, "widget_view \"ui.couriers\""), 1u) << text;  // the runners list
     EXPECT_EQ(count(text, "error: no widget named or showing 'no_such_bar/more'"), 1u);
 }
 
 TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
-    std::istringstream in(
+    const std::string text = play(
         "tap Skip and Play as Guest\n"
         "wait 2\n"
         "screen\n"
@@ -82,9 +83,6 @@ TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
         "screen\n"
         "move 91,0\n"
         "quit\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
-    const std::string text = out.str();
     auto moved = text.find("#geoname \"France/Paris\"");
     EXPECT_NE(text.find("#geoname \"Germany/Berlin\""), std::string::npos) << text;
     ASSERT_NE(moved, std::string::npos) << text;
@@ -95,7 +93,7 @@ TEST_F(console_test, the_map_follows_the_players_moves_after_the_login) {
 
 // The server offers a timed quest at the login: its pin stands on the map once it is on show.
 TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
-    std::istringstream in(
+    const std::string text = play(
         "tap Skip and Play as Guest\n"
         "wait 2\n"
         "tap btn_show_map\n"
@@ -103,9 +101,6 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
         "wait 35\n"
         "screen\n"
         "quit\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
-    const std::string text = out.str();
     auto pin = text.find("overlay_marker quest \"street_run-1\"");
     ASSERT_NE(pin, std::string::npos) << text;
     EXPECT_EQ(text.find("overlay_marker quest"), pin) << "not before it is on show";
@@ -116,7 +111,7 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
 // connection shows the network message, Try again sends the request again; a forced update
 // shows its notice.
 TEST_F(console_test, raised_server_conditions_show_in_the_app) {
-    std::istringstream in(
+    const std::string text = play(
         "tap Skip and Play as Guest\n"
         "wait 2\n"
         "raise connection_failure\n"
@@ -130,9 +125,6 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
         "screen\n"
         "raise nonsense\n"
         "quit\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
-    const std::string text = out.str();
     const auto shown = text.find("Try again");
     ASSERT_NE(shown, std::string::npos) << "the renewal after a long absence failed to connect:\n" << text;
     EXPECT_EQ(text.find("Try again", text.rfind("side_menu_window")), std::string::npos) << "closed and sent again";

@@ -30,12 +30,7 @@ TEST_F(login_test, the_start_up_decision_follows_the_stored_identity_and_the_dev
         TearDown();
         SetUp();
         engine::facebook().set_available(r.facebook);
-        if (r.identity) {
-            util::value tree = util::value::make_table();
-            tree["version"] = std::int64_t(2400);
-            tree["social"]["FACEBOOK"] = facebook_identity();
-            store_settings(tree);
-        }
+        if (r.identity) store_facebook_identity();
         report_location();
         velmora2::run_entry();
         tick(1.0 / 60);

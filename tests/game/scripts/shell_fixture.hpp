@@ -56,6 +56,14 @@ protected:
         return id;
     }
 
+    // The settings an earlier run of this build leaves for a player who logged in with Facebook.
+    static void store_facebook_identity() {
+        util::value tree = util::value::make_table();
+        tree["version"] = std::int64_t(2400);
+        tree["social"]["FACEBOOK"] = facebook_identity();
+        store_settings(tree);
+    }
+
     static void report_location(double lat = 52.52, double lon = 13.405) {
         engine::locations().report_location({lat, lon, true});
     }
@@ -75,6 +83,14 @@ protected:
         queue_login_reply();
         velmora2::run_entry();
         run_network();
+    }
+
+    // A Facebook player on a device that offers it, logged in: the entry starts the game at
+    // once, and a re-login with logout leaves Facebook.
+    void start_facebook_player() {
+        engine::facebook().set_available(true);
+        store_facebook_identity();
+        start_logged_in();
     }
 
     static bool tap(const engine::widget& w) { return engine::views().tap(w.screen_rect().center()); }

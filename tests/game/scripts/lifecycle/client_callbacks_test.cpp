@@ -33,14 +33,7 @@ class client_callbacks_test : public velmora_test::shell_fixture {
 protected:
     void SetUp() override {
         shell_fixture::SetUp();
-        // A Facebook player on a device that offers it: the entry starts the game at once, and
-        // a re-login with logout leaves Facebook.
-        engine::facebook().set_available(true);
-        util::value tree = util::value::make_table();
-        tree["version"] = std::int64_t(2400);
-        tree["social"]["FACEBOOK"] = facebook_identity();
-        store_settings(tree);
-        start_logged_in();
+        start_facebook_player();
         ASSERT_TRUE(velmora2::game_set_up());
         base_locks = engine::locations().lock_count();
     }
@@ -56,6 +49,28 @@ protected:
     static bool heard(std::string_view sound) {
         auto h = engine::sounds().heard();
         return std::find(h.begin(), h.end(), sound) != h.end();
+    }
+    static velmora2::server_notification update_notice(std::string type, std::string body) {
+        velmora2::server_notification n;
+        n.type = std::move(type);
+        n.body = std::move(body);
+        return n;
+    }
+    static velmora2::server_notification forced_update() {
+        return update_notice("FORCE_APP_UPDATE_AVAILABLE", "You must update");
+    }
+    static velmora2::server_notification optional_update() {
+        return update_notice("APP_UPDATE_AVAILABLE", "You may update");
+    }
+    // Runs `receive` while a blocking modal keeps the game events waiting, then closes the
+    // modal and lets the events show.
+    void behind_a_blocker(const std::function<void()>& receive) {
+        auto blocker = ui::information_view::create("wait", {ui::information_view::BUTTON_OK});
+        ui::core::view_controller().show_modal_view(blocker);
+        receive();
+        blocker->finalize();
+        ui::core::view_controller().close_modal_view(*blocker);
+        tick(1.0 / 60, 5);
     }
     // The game's own callbacks, as the game module installed them.
     velmora2::game_client_callbacks callbacks_;
@@ -188,43 +203,20 @@ TEST_F(client_callbacks_test, the_refused_user_stays_on_a_message_that_back_cann
 }
 
 TEST_F(client_callbacks_test, an_optional_update_never_replaces_a_waiting_forced_one) {
-    using velmora2::server_notification;
-    server_notification forced;
-    forced.type = "FORCE_APP_UPDATE_AVAILABLE";
-    forced.body = "You must update";
-    server_notification optional;
-    optional.type = "APP_UPDATE_AVAILABLE";
-    optional.body = "You may update";
-    // A blocking modal keeps the events waiting.
-    auto blocker = ui::information_view::create("wait", {ui::information_view::BUTTON_OK});
-    ui::core::view_controller().show_modal_view(blocker);
-    callbacks_.notifications_received({forced});
-    callbacks_.notifications_received({optional});
-    blocker->finalize();
-    ui::core::view_controller().close_modal_view(*blocker);
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    behind_a_blocker([this] {
+        callbacks_.notifications_received({forced_update()});
+        callbacks_.notifications_received({optional_update()});
+    });
     auto notice = std::dynamic_pointer_cast<ui::game_update>(top_modal());
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(screen_of(*notice).find("You must update"), std::string::npos) << screen_of(*notice);
     notice->finalize();
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 5);
     EXPECT_FALSE(ui::core::view_controller().has_modal_views()) << "no game event after a forced notice";
 }
 
 TEST_F(client_callbacks_test, a_forced_update_replaces_a_waiting_optional_one) {
-    using velmora2::server_notification;
-    server_notification optional;
-    optional.type = "APP_UPDATE_AVAILABLE";
-    optional.body = "You may update";
-    server_notification forced;
-    forced.type = "FORCE_APP_UPDATE_AVAILABLE";
-    forced.body = "You must update";
-    auto blocker = ui::information_view::create("wait", {ui::information_view::BUTTON_OK});
-    ui::core::view_controller().show_modal_view(blocker);
-    callbacks_.notifications_received({optional, forced});
-    blocker->finalize();
-    ui::core::view_controller().close_modal_view(*blocker);
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    behind_a_blocker([this] { callbacks_.notifications_received({optional_update(), forced_update()}); });
     auto notice = std::dynamic_pointer_cast<ui::game_update>(top_modal());
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(screen_of(*notice).find("You must update"), std::string::npos);
@@ -237,7 +229,7 @@ TEST_F(client_callbacks_test, news_counts_every_item_and_shows_the_first) {
     const int before = panel->ui.new_pending_items;
     callbacks_.show_latest_news({{"First", "one", "", ""}, {"Second", "two", "", ""}, {"Third", "three", "", ""}});
     EXPECT_EQ(panel->ui.new_pending_items, before + 3);
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 5);
     ASSERT_EQ(ui::core::view_controller().modal_views().size(), 1u) << "one news modal";
     auto modal = top_modal();
     EXPECT_EQ(modal->get_type(), "ui.news_modal");
@@ -245,14 +237,14 @@ TEST_F(client_callbacks_test, news_counts_every_item_and_shows_the_first) {
     modal->finalize();
     EXPECT_EQ(panel->ui.new_pending_items, before + 2);
     EXPECT_TRUE(velmora2::archives::news().marked(1));
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 5);
     EXPECT_FALSE(ui::core::view_controller().has_modal_views());
 }
 
 TEST_F(client_callbacks_test, the_activity_report_collects_the_deals_and_adds_the_points_when_it_closes) {
     const auto rp = velmora2::Player_GetInstance()->getRespectPoints();
     callbacks_.show_activity_log({velmora2::passive_deal{.id = 11, .dealer = {}, .deal = {}}, velmora2::passive_deal{.id = 12, .dealer = {}, .deal = {}}}, 40, 3);
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 5);
     auto report = top_modal();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->get_type(), "ui.activity_log_view");
@@ -264,7 +256,7 @@ TEST_F(client_callbacks_test, the_activity_report_collects_the_deals_and_adds_th
     EXPECT_EQ(velmora2::Player_GetInstance()->getRespectPoints(), rp + 40);
     run_network();
     EXPECT_EQ(server->paths().back(), p::collect_passive_deals_path);
-    for (int i = 0; i < 5; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 5);
     EXPECT_FALSE(ui::core::view_controller().has_modal_views()) << "nothing new shows";
 }
 

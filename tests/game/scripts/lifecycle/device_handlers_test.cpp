@@ -12,6 +12,7 @@
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "tests/game/scripts/lifecycle/busy_world.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
 
 namespace {
@@ -31,14 +32,8 @@ protected:
 
     // A busy world: two items and a crew member on their way, heat cooling, three runners.
     static void script_world() {
-        const double now = start_time;
         velmora2::player_state st = velmora2::Player_GetInstance()->state();
-        st.item_deliveries = {{1, now + 3'600}, {3, now + 10'800}};
-        st.pending_skills = {velmora2::pending_skill_record{.id = 1, .skill_id = 2, .level_id = 1, .start_time = now, .end_time = now + 900}};
-        st.police_exposure = {50, 100, 0.5, now};  // 100 s to cool down
-        st.couriers = {{.id = 1, .state = velmora2::CourierStateSelling, .end_time = now + 300, .commodity_id = 2, .items_amount = 0, .money = 800},
-                       {.id = 2, .state = velmora2::CourierStatePurchasing, .end_time = now + 120, .commodity_id = 1, .items_amount = 12, .money = 0},
-                       {.id = 3, .state = velmora2::CourierStateNotOccupied, .end_time = 0, .commodity_id = 0, .items_amount = 0, .money = 0}};
+        velmora_test::fill_busy_world(st, start_time);
         velmora2::native::receive_player_state(st);
     }
 

@@ -30,16 +30,9 @@ protected:
         ASSERT_TRUE(velmora2::game_set_up());
     }
 
-    // A message box shown as a modal view whose `finished` handler runs `then` after closing it.
+    // A message box whose `finished` handler runs `then` after closing it: the game's own.
     static void show_box(std::string text, std::function<void()> then = {}) {
-        auto box = ui::information_view::create(std::move(text), {ui::information_view::BUTTON_OK});
-        ui::core::view_delegate d;
-        d.finished = [then = std::move(then)](ui::core::view& v) {
-            ui::core::view_controller().close_modal_view(v);
-            if (then) then();
-        };
-        ui::core::delegate_builder(std::move(d)).build(box);
-        ui::core::view_controller().show_modal_view(box);
+        velmora2::show_message(std::move(text), std::move(then));
     }
 
     static std::size_t ambient_heard() {
@@ -98,13 +91,13 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
 }
 
 TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
-    for (int i = 0; i < 60 * 12; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 12);
     ASSERT_TRUE((engine::music().current_state() == engine::music_player::state::playing));
     velmora2::openid_show_relogin();
     velmora2::full_reset();
     EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
     const auto before = ambient_heard();
-    for (int i = 0; i < 60 * 25; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 25);
     EXPECT_EQ(ambient_heard(), before) << "no ambient sound after the reset";
     EXPECT_FALSE((engine::music().current_state() == engine::music_player::state::playing));
     engine::views().enter_background();
@@ -121,7 +114,7 @@ TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
     EXPECT_TRUE(f.status_panel && f.stack && f.window && f.main_view);
     EXPECT_EQ(f.stack->size(), 0u) << "nothing pushed is left from the last game start";
     const auto at_start = ambient_heard();
-    for (int i = 0; i < 60 * 21; ++i) engine::frames().tick(1.0 / 60);
+    tick(1.0 / 60, 60 * 21);
     EXPECT_EQ(ambient_heard(), at_start + 1) << "one timer: one sound per period";
     EXPECT_TRUE(velmora2::device_handlers_installed());
 }

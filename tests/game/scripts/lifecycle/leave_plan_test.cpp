@@ -6,6 +6,7 @@
 
 #include "game/scripts/ui/format.hpp"
 #include "native/core/player.hpp"
+#include "tests/game/scripts/lifecycle/busy_world.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
 #include "tests/support/session.hpp"
 
@@ -130,12 +131,7 @@ TEST_F(leave_world_test, reads_the_player_and_names_through_the_databases) {
     const double now = velmora_test::native_session::start_time;
     velmora2::player_state st;
     st.id = "p1";
-    st.item_deliveries = {{1, now + 3'600}, {3, now + 10'800}};
-    st.pending_skills = {velmora2::pending_skill_record{.id = 1, .skill_id = 2, .level_id = 1, .start_time = now, .end_time = now + 900}};
-    st.police_exposure = {50, 100, 0.5, now};  // 100 s to cool down
-    st.couriers = {{.id = 1, .state = velmora2::CourierStateSelling, .end_time = now + 300, .commodity_id = 2, .items_amount = 0, .money = 800},
-                   {.id = 2, .state = velmora2::CourierStatePurchasing, .end_time = now + 120, .commodity_id = 1, .items_amount = 12, .money = 0},
-                   {.id = 3, .state = velmora2::CourierStateNotOccupied, .end_time = 0, .commodity_id = 0, .items_amount = 0, .money = 0}};
+    velmora_test::fill_busy_world(st, now);
     velmora2::native::receive_player_state(st);
 
     auto w = velmora2::read_leave_world(now, device_now);
