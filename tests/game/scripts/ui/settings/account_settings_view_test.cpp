@@ -30,12 +30,7 @@ protected:
         shell_fixture::SetUp();
         // A Facebook player on a device that offers it: the entry starts the game at once, and
         // a re-login with logout leaves Facebook.
-        engine::facebook().set_available(true);
-        util::value tree = util::value::make_table();
-        tree["version"] = std::int64_t(2400);
-        tree["social"]["FACEBOOK"] = facebook_identity();
-        store_settings(tree);
-        start_logged_in();
+        start_facebook_player();
         ASSERT_TRUE(velmora2::game_set_up());
     }
 
