@@ -77,7 +77,7 @@ courier_widget_wrapper::created courier_widget_wrapper::create(velmora2::Courier
 void courier_widget_wrapper::build() {
     const auto& cfg = config();
     const auto& runners = velmora2::couriers();
-    const int tag = velmora2::couriers_record::valid_tag(index) ? index : velmora2::couriers_record::checked_tag(index);
+    const int tag = velmora2::couriers_record::checked_tag(index);
 
     widget = std::make_shared<engine::frame>();
     widget->set_id("courier_" + std::to_string(index));
