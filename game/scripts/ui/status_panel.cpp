@@ -353,10 +353,7 @@ void status_panel::show_cash_screen() {
     core::show_closing_modal(notice);
 }
 
-void status_panel::show_couriers() {
-    auto list = core::view::builder<couriers>().build();
-    core::show_closing_modal(list);
-}
+void status_panel::show_couriers() { couriers::show(); }
 
 engine::vec2 status_panel::get_courier_pointer_pos() const {
     auto s = ui.couriers->size();
