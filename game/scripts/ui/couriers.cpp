@@ -20,19 +20,6 @@
 
 namespace ui {
 
-namespace {
-
-// Shows a modal view and closes it when it finishes.
-void show_closing(const core::view_ptr& v) {
-    if (!v) return;
-    core::view_delegate d;
-    d.finished = [](core::view& view) { core::view_controller().close_modal_view(view); };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
-}
-
-}  // namespace
-
 velmora2::SkillLevelPtr couriers::slot_level(int i) {
     auto skill = crew_skill("COURIERS");
     if (!skill) return nullptr;
@@ -41,7 +28,7 @@ velmora2::SkillLevelPtr couriers::slot_level(int i) {
 
 std::shared_ptr<couriers> couriers::show() {
     auto list = core::view::builder<couriers>().build();
-    show_closing(list);
+    core::show_closing_modal(list);
     return list;
 }
 

@@ -39,10 +39,7 @@ void crew_locked::back() { finalize(); }
 
 std::shared_ptr<crew_locked> show_crew_locked() {
     auto v = core::view::builder<crew_locked>().build();
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v, true);
+    core::show_closing_modal(v);
     return v;
 }
 

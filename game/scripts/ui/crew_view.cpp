@@ -48,10 +48,7 @@ void show_crew_message(std::string text) {
     }
     engine::sounds().play(notice_sound);
     auto box = information_view::create(std::move(text));
-    core::view_delegate d;
-    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
-    core::delegate_builder(std::move(d)).build(box);
-    core::view_controller().show_modal_view(box, true);
+    core::show_closing_modal(box);
 }
 
 // --- the type's routines ---------------------------------------------------------------------

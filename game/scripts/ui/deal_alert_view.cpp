@@ -29,13 +29,9 @@ std::shared_ptr<deal_alert_view> deal_alert_view::create(int commodity_id, std::
 std::shared_ptr<deal_alert_view> deal_alert_view::show(int commodity_id, std::int64_t amount, std::string duration,
                                                        std::function<void(std::optional<result_code>)> on_finished) {
     auto v = create(commodity_id, amount, std::move(duration));
-    core::view_delegate d;
-    d.finished = [on_finished = std::move(on_finished)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [on_finished = std::move(on_finished)](core::view& w) {
         if (on_finished) on_finished(core::result_of<deal_alert_view>(w));
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
+    });
     return v;
 }
 

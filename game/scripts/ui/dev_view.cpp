@@ -65,10 +65,7 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 // Shows a message box with OK and closes it when it finishes.
 void show_notice(std::string text) {
     auto box = information_view::create(std::move(text), {message_box_button::BUTTON_OK});
-    core::view_controller().show_modal_view(box);
-    core::view_delegate d;
-    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
-    core::delegate_builder(std::move(d)).build(box);
+    core::show_closing_modal(box);
 }
 
 }  // namespace
@@ -272,18 +269,14 @@ void dev_view::reset_progress() {
     engine::sounds().play(notice_sound);
     auto box = information_view::create(std::string(confirm_text),
                                         {message_box_button::BUTTON_YES, message_box_button::BUTTON_CANCEL});
-    core::view_controller().show_modal_view(box);
-    core::view_delegate d;
-    d.finished = [](core::view& v) {
-        core::view_controller().close_modal_view(v);
+    core::show_closing_modal(box, true, [](core::view& v) {
         if (core::result_of<information_view>(v) != message_box_button::BUTTON_YES) return;
         auto ticket = event_view::show();
         velmora2::network::new_game([ticket] {
             event_view::close(ticket);
             velmora2::settings().flush();
         });
-    };
-    core::delegate_builder(std::move(d)).build(box);
+    });
 }
 
 void dev_view::select_tutorial(int tag) {

@@ -29,10 +29,7 @@ std::shared_ptr<enter_name_view> enter_name_view::create(std::optional<std::stri
 
 std::shared_ptr<enter_name_view> enter_name_view::show(std::optional<std::string> default_name, change_routine routine) {
     auto v = create(std::move(default_name), std::move(routine));
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
+    core::show_closing_modal(v);
     return v;
 }
 

@@ -163,9 +163,7 @@ void equipment_shop_view::update_item_delivery_queue() {
             }
             auto notice = core::view::builder<item_delivery_confirmation>().build(item);
             const int slot_type = item->getSlotType();
-            core::view_delegate d;
-            d.finished = [slot_type](core::view& v) {
-                core::view_controller().close_modal_view(v);
+            core::show_closing_modal(notice, true, [slot_type](core::view& v) {
                 auto result = core::result_of<item_delivery_confirmation>(v);
                 if (!result) return;  // closed by the full reset: nothing follows
                 engine::sounds().play(cash_full_sound);
@@ -179,9 +177,7 @@ void equipment_shop_view::update_item_delivery_queue() {
                 frame.stack->push_window(shop);
                 close_menu_at_once();
                 view_state::reset_delivered(*p, {{slot->getId(), nullptr}});
-            };
-            core::delegate_builder(std::move(d)).build(notice);
-            core::view_controller().show_modal_view(notice, true);
+            });
             engine::sounds().play(notice_sound);
         });
     }
@@ -399,9 +395,7 @@ void equipment_shop_view::sell(engine::button& b) {
     std::weak_ptr<row> weak_row = r;
     const int item_id = r->item->getId();
     const int slot_id = r->slot ? r->slot->getId() : 0;
-    core::view_delegate d;
-    d.finished = [weak, weak_row, item_id, slot_id](core::view& v) {
-        core::view_controller().close_modal_view(v);
+    core::show_closing_modal(notice, true, [weak, weak_row, item_id, slot_id](core::view& v) {
         if (core::result_of<item_sell_confirmation>(v) != item_sell_confirmation::RESULT_SELL) return;
         if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
         engine::sounds().play(cash_out_sound);
@@ -419,9 +413,7 @@ void equipment_shop_view::sell(engine::button& b) {
             self->rebuild_current();
             if (!success) show_sync_error();  // the item stays the player's
         });
-    };
-    core::delegate_builder(std::move(d)).build(notice);
-    core::view_controller().show_modal_view(notice, true);
+    });
     engine::sounds().play(notice_sound);
 }
 

@@ -9,13 +9,9 @@ namespace ui {
 std::shared_ptr<fame_drop_view> fame_drop_view::show(std::int64_t fame, std::int64_t time_passed,
                                                      std::function<void()> handler) {
     auto v = core::view::builder<fame_drop_view>().build(fame, time_passed);
-    core::view_delegate d;
-    d.finished = [handler](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [handler](core::view&) {
         if (handler) handler();
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
+    });
     return v;
 }
 

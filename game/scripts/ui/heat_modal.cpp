@@ -51,10 +51,7 @@ engine::color with_alpha(engine::color c, double alpha) {
 void show_sync_error() {
     engine::sounds().play(heat_modal::error_sound);
     auto box = information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC"));
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(box);
-    core::view_controller().show_modal_view(box, true);
+    core::show_closing_modal(box);
 }
 
 }  // namespace
@@ -62,10 +59,7 @@ void show_sync_error() {
 std::shared_ptr<heat_modal> heat_modal::show(bool silent) {
     if (!silent) engine::sounds().play(alarm_sound);
     auto v = core::view::builder<heat_modal>().build();
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v, true);
+    core::show_closing_modal(v);
     record_opened(std::string(kind_name) + (silent ? " silent" : ""));
     return v;
 }

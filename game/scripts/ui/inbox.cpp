@@ -1,13 +1,14 @@
 #include "game/scripts/ui/inbox.hpp"
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
 #include "native/core/world.hpp"
 
 namespace ui {
 
 std::shared_ptr<inbox> inbox::show_news() {
     auto v = core::view::builder<inbox>().build(std::string("news"));
-    show_closing_modal(v);
+    core::show_closing_modal(v);
     record_opened(std::string(kind_name) + " news");
     return v;
 }
@@ -15,7 +16,7 @@ std::shared_ptr<inbox> inbox::show_news() {
 std::shared_ptr<inbox> inbox::show_chat(const std::string& profile_id) {
     std::string partner = velmora2::ProfileDatabase().hasProfile(profile_id) ? profile_id : std::string();
     auto v = core::view::builder<inbox>().build(std::string("messages"), partner);
-    show_closing_modal(v);
+    core::show_closing_modal(v);
     record_opened(std::string(kind_name) + " messages" + (partner.empty() ? std::string() : " chat " + partner));
     return v;
 }

@@ -14,10 +14,7 @@ namespace ui {
 std::shared_ptr<info_modal> info_modal::show(std::string text, std::optional<std::string> title,
                                              std::optional<std::string> c_img, std::optional<std::string> c_name) {
     auto modal = core::view::builder<info_modal>().build(std::move(text), std::move(title), std::move(c_img), std::move(c_name));
-    core::view_delegate d;
-    d.finished = [](core::view& v) { core::view_controller().close_modal_view(v); };
-    core::delegate_builder(std::move(d)).build(modal);
-    core::view_controller().show_modal_view(modal, true);
+    core::show_closing_modal(modal);
     return modal;
 }
 

@@ -4,13 +4,9 @@
 //
 //     auto box = ui::information_view::create(text, {ui::information_view::BUTTON_YES,
 //                                                    ui::information_view::BUTTON_CANCEL});
-//     ui::core::view_controller().show_modal_view(box);
-//     ui::core::view_delegate d;
-//     d.finished = [](ui::core::view& v) {
-//         ui::core::view_controller().close_modal_view(v);
+//     ui::core::show_closing_modal(box, true, [](ui::core::view& v) {
 //         if (ui::core::result_of<ui::information_view>(v) == ui::information_view::BUTTON_YES) ...
-//     };
-//     ui::core::delegate_builder(std::move(d)).build(box);
+//     });
 //
 // A standard button sets `result` to its id and finalizes the box; a custom button only calls
 // its own handler. The box has no Back action of its own: Back goes to the delegate's

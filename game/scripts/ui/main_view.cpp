@@ -59,18 +59,6 @@ const char* const preloaded_textures[] = {
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
-// Shows a modal view and closes it when it finishes, then runs `after` with it.
-void show_closing(const core::view_ptr& v, std::function<void(core::view&)> after = {}) {
-    if (!v) return;
-    core::view_delegate d;
-    d.finished = [after = std::move(after)](core::view& view) {
-        core::view_controller().close_modal_view(view);
-        if (after) after(view);
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
-}
-
 void push_and_close_menu(const std::shared_ptr<core::window>& w) {
     auto& hooks = main_view_hooks();
     auto stack = hooks.window_stack ? hooks.window_stack() : nullptr;
@@ -405,8 +393,8 @@ void main_view::show_levelup(int level_id) {
 void show_levelup_screen(int level_id) {
     play(assets::sound_level_up);
     auto& h = main_view_hooks();
-    show_closing(h.make_levelup ? h.make_levelup(level_id)
-                                : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
+    core::show_closing_modal(h.make_levelup ? h.make_levelup(level_id)
+                                            : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
 }
 
 void main_view::destroy() {
@@ -583,7 +571,7 @@ core::view_ptr main_view::start_switch_to_buying_tutorial() {
 void main_view::show_runners_busy() {
     auto& h = main_view_hooks();
     core::view_ptr prompt = h.make_runners_busy ? h.make_runners_busy() : runners_busy::create();
-    show_closing(prompt, [](core::view& v) {
+    core::show_closing_modal(prompt, true, [](core::view& v) {
         auto& hooks = main_view_hooks();
         bool manage = hooks.runners_busy_manage
                           ? hooks.runners_busy_manage(v)
@@ -662,7 +650,7 @@ void main_view::on_payoff_clicked() {
             player->restorePoliceExposure(before);
         }
         play(assets::sound_error);
-        show_closing(information_view::create(engine::messages().lookup(assets::key_sync_error)));
+        core::show_closing_modal(information_view::create(engine::messages().lookup(assets::key_sync_error)));
     });
     p->removeGold(price);
     p->resetHeat(now);
@@ -694,7 +682,7 @@ void show_store() {
 void show_leaderboard() {
     auto& h = main_view_hooks();
     if (h.show_leaderboard) return h.show_leaderboard();
-    show_closing(core::view::builder<placeholder::top_hustlers>().build());
+    core::show_closing_modal(core::view::builder<placeholder::top_hustlers>().build());
 }
 
 

@@ -45,9 +45,7 @@ std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
 void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust_details& details, bool fb_share,
                       const bust_handler& handler) {
     auto screen = busted_modal::create(details, fb_share);
-    core::view_delegate d;
-    d.finished = [weak, details, fb_share, handler](core::view& v) {
-        core::view_controller().close_modal_view(v);
+    core::show_closing_modal(screen, true, [weak, details, fb_share, handler](core::view& v) {
         auto result = core::result_of<busted_modal>(v);
         // Closed by the full reset: the bust has no outcome any more.
         if (!result) return;
@@ -73,9 +71,7 @@ void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust
             handler(false);
             return;
         }
-    };
-    core::delegate_builder(std::move(d)).build(screen);
-    core::view_controller().show_modal_view(screen);
+    });
 }
 
 }  // namespace

@@ -10,13 +10,9 @@ namespace ui {
 
 std::shared_ptr<quest_failed_view> quest_failed_view::show(velmora2::quests::QuestPtr q, std::function<void()> handler) {
     auto v = core::view::builder<quest_failed_view>().build(std::move(q));
-    core::view_delegate d;
-    d.finished = [handler = std::move(handler)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [handler = std::move(handler)](core::view&) {
         if (handler) handler();
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
+    });
     return v;
 }
 

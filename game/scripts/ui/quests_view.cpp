@@ -82,13 +82,9 @@ std::shared_ptr<quests_view> quests_view::show(std::optional<std::string> quest_
     for (std::size_t i = 0; quest_id && i < list.size(); ++i)
         if (list[i]->getId() == *quest_id) start = i;
     auto v = core::view::builder<quests_view>().build(std::move(list), start);
-    core::view_delegate d;
-    d.finished = [on_finished = std::move(on_finished)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [on_finished = std::move(on_finished)](core::view& w) {
         if (on_finished) on_finished(static_cast<quests_view&>(w));
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
+    });
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "game/scripts/ui/respect_modal.hpp"
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 
@@ -8,7 +9,7 @@ namespace ui {
 
 std::shared_ptr<respect_modal> respect_modal::show() {
     auto v = core::view::builder<respect_modal>().build();
-    show_closing_modal(v);
+    core::show_closing_modal(v);
     record_opened(std::string(kind_name));
     return v;
 }

@@ -350,13 +350,10 @@ void status_panel::show_cash_screen() {
     }
     auto w = wallet_level(*p);
     auto notice = core::view::builder<vault_full>().build(w.level, w.level_id);
-    show_closing_modal(notice);
+    core::show_closing_modal(notice);
 }
 
-void status_panel::show_couriers() {
-    auto list = core::view::builder<couriers>().build();
-    show_closing_modal(list);
-}
+void status_panel::show_couriers() { couriers::show(); }
 
 engine::vec2 status_panel::get_courier_pointer_pos() const {
     auto s = ui.couriers->size();

@@ -6,7 +6,6 @@
 #include "engine/widgets/layout.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
@@ -71,13 +70,6 @@ void titled_view::back() { finish(); }
 void titled_view::finish() {
     if (!valid()) return;
     finalize();
-}
-
-void show_closing_modal(const core::view_ptr& v) {
-    core::view_controller().show_modal_view(v, true);
-    core::view_delegate delegate;
-    delegate.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(delegate)).build(v);
 }
 
 const std::vector<std::string>& opened_screens() { return velmora2::session_record<opened_record>().entries; }

@@ -38,10 +38,6 @@ protected:
     void finish();
 };
 
-// Shows a built titled view as a modal view over a blurred background, with a delegate that
-// closes it when it finishes.
-void show_closing_modal(const core::view_ptr& v);
-
 // The openings of this game start, oldest first.
 const std::vector<std::string>& opened_screens();
 void record_opened(std::string entry);

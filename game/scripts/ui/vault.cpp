@@ -29,10 +29,7 @@ constexpr double offer_values[] = {100, 50, 25};
 
 std::shared_ptr<vault> vault::show(velmora2::SkillLevelPtr wallet_level) {
     auto v = core::view::builder<vault>().build(std::move(wallet_level));
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v, true);
+    core::show_closing_modal(v);
     record_opened(std::string(kind_name) + " level " + std::to_string(v->level ? v->level->getId() : 0));
     return v;
 }

@@ -10,13 +10,9 @@ namespace {
 template <class Notice>
 std::shared_ptr<Notice> show_notice(std::string_view hint_key, std::function<void()> handler) {
     auto v = core::view::builder<Notice>().build(std::string(hint_key));
-    core::view_delegate d;
-    d.finished = [handler = std::move(handler)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [handler = std::move(handler)](core::view&) {
         if (handler) handler();
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v, true);
+    });
     record_opened(std::string(Notice::kind_name));
     return v;
 }

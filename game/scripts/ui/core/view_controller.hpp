@@ -10,6 +10,7 @@
 //
 // `instance()` is the engine's view controller (root view, touch filter, lifecycle signals).
 
+#include <functional>
 #include <vector>
 
 #include "engine/views/view_controller.hpp"
@@ -47,5 +48,11 @@ private:
 };
 
 view_controller_state& view_controller();
+
+// Shows `v` as a modal view (over a blurred background unless `blur` is false) with a delegate
+// whose `finished` closes it and then, if given, runs `after` with it: the common life of a
+// modal that has nothing to do before it closes. `after` may read the view's result; the view
+// is no longer recorded as open by then. A null view shows nothing.
+void show_closing_modal(const view_ptr& v, bool blur = true, std::function<void(view&)> after = {});
 
 }  // namespace ui::core

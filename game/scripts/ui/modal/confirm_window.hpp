@@ -4,10 +4,9 @@
 // cancel button, the close button and Back report RESULT_CANCEL; each then finalizes the
 // window, whose delegate's `finished` closes it and reads the result:
 //
-//     d.finished = [](ui::core::view& v) {
-//         ui::core::view_controller().close_modal_view(v);
+//     ui::core::show_closing_modal(window, true, [](ui::core::view& v) {
 //         if (ui::core::result_of<ui::confirm_window>(v) == ui::confirm_window::RESULT_CONFIRM) ...
-//     };
+//     });
 //
 // A window finalized without a choice (the full reset) has no result.
 

@@ -23,14 +23,10 @@ std::string plain_number(double amount) {
 
 void ditch_confirm::show(double amount, std::optional<std::string> icon, handler_type handler) {
     auto v = core::view::builder<ditch_confirm>().build(amount, std::move(icon));
-    core::view_delegate d;
-    d.finished = [handler = std::move(handler)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [handler = std::move(handler)](core::view& w) {
         const auto& self = dynamic_cast<const ditch_confirm&>(w);
         if (handler && self.answered) handler(self.result);
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v, true);
+    });
 }
 
 engine::widget_ptr ditch_confirm::build_ui(double amount, std::optional<std::string> icon) {

@@ -31,10 +31,7 @@ void not_enough_cash::set_vault_opener(std::function<void()> opener) { link().op
 
 std::shared_ptr<not_enough_cash> not_enough_cash::show(double cash_missing) {
     auto v = core::view::builder<not_enough_cash>().build(cash_missing);
-    core::view_controller().show_modal_view(v, true);
-    core::view_delegate d;
-    d.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(d)).build(v);
+    core::show_closing_modal(v);
     if (engine::logs().available())
         engine::logs().debug("not_enough_cash " + std::to_string(static_cast<long long>(std::floor(cash_missing))) +
                              "\n" + util::stack_trace());

@@ -29,10 +29,7 @@ void not_enough_gold::set_window_stack_source(stack_source source) { link().sour
 
 std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std::function<void()> restore_callback) {
     auto v = core::view::builder<not_enough_gold>().build(gold_missing);
-    core::view_controller().show_modal_view(v, true);
-    core::view_delegate d;
-    d.finished = [restore_callback = std::move(restore_callback)](core::view& w) {
-        core::view_controller().close_modal_view(w);
+    core::show_closing_modal(v, true, [restore_callback = std::move(restore_callback)](core::view& w) {
         const auto result = core::result_of<not_enough_gold>(w);
         if (!result) return;  // finalized from outside: no store, no restore
         if (*result == RESULT_STORE) {
@@ -45,8 +42,7 @@ std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std:
             return;
         }
         if (restore_callback) restore_callback();
-    };
-    core::delegate_builder(std::move(d)).build(v);
+    });
     engine::sounds().play(notice_sound);
     return v;
 }

@@ -16,10 +16,7 @@ void notice_window::show(std::string text, std::optional<std::string> title, std
                          std::optional<std::string> c_name) {
     auto v = core::view::builder<notice_window>().build(std::move(text), std::move(title), std::move(c_img),
                                                         std::move(c_name));
-    core::view_controller().show_modal_view(v, true);
-    core::view_delegate delegate;
-    delegate.finished = [](core::view& w) { core::view_controller().close_modal_view(w); };
-    core::delegate_builder(std::move(delegate)).build(v);
+    core::show_closing_modal(v);
 }
 
 engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::string> title,

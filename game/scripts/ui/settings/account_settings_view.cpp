@@ -200,9 +200,7 @@ void account_settings_view::reset_progress() {
     auto confirm = confirm_window::create(text("KEY_ACCOUNT_SETTINGS_RESET_PROGRESS"),
                                           text("KEY_ACCOUNT_SETTINGS_RESET_CONFIRMATION"),
                                           text("KEY_ACCOUNT_SETTINGS_RESET_CONFIRM"), text("KEY_ACCOUNT_SETTINGS_RESET_CANCEL"));
-    core::view_delegate d;
-    d.finished = [](core::view& v) {
-        core::view_controller().close_modal_view(v);
+    core::show_closing_modal(confirm, true, [](core::view& v) {
         if (core::result_of<confirm_window>(v) != confirm_window::RESULT_CONFIRM) return;
         auto busy = event_view::show();
         velmora2::network::new_game([busy] {
@@ -211,9 +209,7 @@ void account_settings_view::reset_progress() {
             velmora2::inbox::clear();
             velmora2::full_reset();
         });
-    };
-    core::delegate_builder(std::move(d)).build(confirm);
-    core::view_controller().show_modal_view(confirm);
+    });
 }
 
 }  // namespace ui
