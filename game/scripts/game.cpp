@@ -91,13 +91,9 @@ std::string text(std::string_view key) { return engine::messages().lookup(key); 
 
 // Shows a modal view that is closed when it finishes, and then runs `handler`.
 void show_closing_then(const ui::core::view_ptr& v, std::function<void()> handler) {
-    ui::core::view_delegate d;
-    d.finished = [handler = std::move(handler)](ui::core::view& w) {
-        ui::core::view_controller().close_modal_view(w);
+    ui::core::show_closing_modal(v, true, [handler = std::move(handler)](ui::core::view&) {
         if (handler) handler();
-    };
-    ui::core::delegate_builder(std::move(d)).build(v);
-    ui::core::view_controller().show_modal_view(v);
+    });
 }
 
 // --- location failures -----------------------------------------------------------------------

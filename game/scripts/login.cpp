@@ -52,10 +52,7 @@ void process_login_failed() {
     if (engine::device().network_type() != 0) return;
     auto box = ui::information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR"),
                                             {ui::information_view::BUTTON_TRY_AGAIN});
-    ui::core::view_delegate d;
-    d.finished = [](ui::core::view& v) { ui::core::view_controller().close_modal_view(v); };
-    ui::core::delegate_builder(std::move(d)).build(box);
-    ui::core::view_controller().show_modal_view(box);
+    ui::core::show_closing_modal(box);
     engine::sounds().play(error_sound);
 }
 

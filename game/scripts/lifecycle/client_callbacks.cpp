@@ -124,8 +124,7 @@ void queue_update_notice(const server_notification& n, bool forced) {
                                             n.image_url.empty() ? std::nullopt : std::optional<std::string>(n.image_url));
         std::weak_ptr<game_event> weak = self;
         engine::sounds().play(notice_sound);
-        show_modal(view, [weak, forced](ui::core::view& v) {
-            ui::core::view_controller().close_modal_view(v);
+        ui::core::show_closing_modal(view, true, [weak, forced](ui::core::view&) {
             if (forced) return;  // after a forced notice no other game event shows
             if (auto e = weak.lock()) e->finalize();
         });
@@ -247,8 +246,7 @@ void game_client_callbacks::network_state_error() {
 void game_client_callbacks::facebook_token_expired() {
     ui::event_view::force_close();
     auto box = ui::information_view::create(text("KEY_FACEBOOK_TOKEN_EXPIRED"), {ui::information_view::BUTTON_RELOGIN});
-    show_modal(box, [](ui::core::view& v) {
-        ui::core::view_controller().close_modal_view(v);
+    ui::core::show_closing_modal(box, true, [](ui::core::view&) {
         if (!full_reset_running()) relogin_and_reset(true);
     });
 }
@@ -273,8 +271,7 @@ void game_client_callbacks::critical_server_error(const std::string& message) {
     ui::event_view::force_close();
     auto view = ui::server_error::create(false, message, false);
     location_lock lock;
-    show_modal(view, [lock](ui::core::view& v) {
-        ui::core::view_controller().close_modal_view(v);
+    ui::core::show_closing_modal(view, true, [lock](ui::core::view&) {
         if (!full_reset_running()) relogin_and_reset(false);
         lock.release();
     });
