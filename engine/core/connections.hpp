@@ -24,6 +24,8 @@ namespace detail {
 // and clears `cut` when it goes.
 struct signal_token {
     std::function<bool(connection_id)> cut;
+    // Whether the handler of an id is still connected; empty: every id the handle holds is.
+    std::function<bool(connection_id)> has;
 };
 }  // namespace detail
 
@@ -52,8 +54,13 @@ public:
         token_.reset();
         id_ = 0;
     }
-    // False once disconnected, and once the signal is gone.
-    bool active() const { return id_ != 0 && !token_.expired(); }
+    // False once disconnected (through this handle or any other way), and once the signal is
+    // gone.
+    bool active() const {
+        if (id_ == 0) return false;
+        auto t = token_.lock();
+        return t && t->cut && (!t->has || t->has(id_));
+    }
     connection_id id() const { return id_; }
 
 private:
@@ -71,7 +78,7 @@ public:
     native_signal(const native_signal&) = delete;
     native_signal& operator=(const native_signal&) = delete;
     ~native_signal() {
-        if (token_) token_->cut = nullptr;
+        if (token_) token_->cut = token_->has = nullptr;
     }
 
     connection_id connect(handler h) {
@@ -86,6 +93,7 @@ public:
         if (!token_) {
             token_ = std::make_shared<detail::signal_token>();
             token_->cut = [this](connection_id c) { return disconnect(c); };
+            token_->has = [this](connection_id c) { return connected(c); };
         }
         return scoped_connection(token_, id);
     }

@@ -129,7 +129,7 @@ private:
     void show_cash_screen();
     void show_couriers();
     engine::scoped_connection shield_conn_;
-    util::scoped_connection tracker_conn_;
+    engine::scoped_connection tracker_conn_;
 };
 
 }  // namespace ui

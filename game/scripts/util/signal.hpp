@@ -3,8 +3,8 @@
 // a lambda without captures, is held once however often it is connected; any other callable
 // is a slot of its own) or an object with one of its methods, const or not (each method held
 // once per object). Every
-// `connect` answers a connection handle; `util::scoped_connection` disconnects when its owner
-// goes. A notification pass calls the slots connected when it began; a slot disconnected
+// `connect` answers a connection handle; held as an `engine::scoped_connection` it disconnects
+// when its owner goes. A notification pass calls the slots connected when it began; a slot disconnected
 // before its turn is skipped. Slots connected during a pass wait for the next one.
 
 #include <cstring>
@@ -13,51 +13,35 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/connections.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 
 namespace util {
 
+// A handle of one slot: copyable, and it does not disconnect when it goes. Hold it as an
+// `engine::scoped_connection` (it converts) to disconnect when its owner goes; the game and
+// the engine share that one handle type.
 class connection {
 public:
     connection() = default;
-    explicit connection(std::weak_ptr<bool> alive, std::function<void()> cut)
-        : alive_(std::move(alive)), cut_(std::move(cut)) {}
+    connection(std::weak_ptr<engine::detail::signal_token> token, engine::connection_id id)
+        : token_(std::move(token)), id_(id) {}
 
-    bool connected() const {
-        auto a = alive_.lock();
-        return a && *a;
+    // False once the slot is disconnected, and once the signal is gone.
+    bool active() const {
+        auto t = token_.lock();
+        return id_ != 0 && t && t->cut && t->has && t->has(id_);
     }
     void disconnect() {
-        if (connected() && cut_) cut_();
-        cut_ = nullptr;
+        if (auto t = token_.lock(); t && t->cut && id_ != 0) t->cut(id_);
+        token_.reset();
+        id_ = 0;
     }
+    operator engine::scoped_connection() const { return engine::scoped_connection(token_, id_); }
 
 private:
-    std::weak_ptr<bool> alive_;
-    std::function<void()> cut_;
-};
-
-class scoped_connection {
-public:
-    scoped_connection() = default;
-    scoped_connection(connection c) : c_(std::move(c)) {}
-    scoped_connection(scoped_connection&&) = default;
-    scoped_connection& operator=(scoped_connection&& other) {
-        if (this != &other) {
-            c_.disconnect();
-            c_ = std::move(other.c_);
-        }
-        return *this;
-    }
-    scoped_connection(const scoped_connection&) = delete;
-    scoped_connection& operator=(const scoped_connection&) = delete;
-    ~scoped_connection() { c_.disconnect(); }
-
-    bool connected() const { return c_.connected(); }
-    void disconnect() { c_.disconnect(); }
-
-private:
-    connection c_;
+    std::weak_ptr<engine::detail::signal_token> token_;
+    engine::connection_id id_ = 0;
 };
 
 template <class... Args>
@@ -66,10 +50,20 @@ public:
     using function = std::function<void(Args...)>;
     using plain_function = void (*)(Args...);
 
-    signal() = default;
+    signal() : token_(std::make_shared<engine::detail::signal_token>()) {
+        token_->cut = [this](engine::connection_id id) {
+            if (!has(id)) return false;
+            remove_if([id](const slot& s) { return s.cid == id; });
+            return true;
+        };
+        token_->has = [this](engine::connection_id id) { return has(id); };
+    }
     signal(const signal&) = delete;
     signal& operator=(const signal&) = delete;
-    ~signal() { disconnect_all(); }
+    ~signal() {
+        disconnect_all();
+        token_->cut = token_->has = nullptr;
+    }
 
     connection connect(function fn) {
         if (!fn) return invalid("connect");
@@ -184,6 +178,7 @@ private:
         const void* object;
         identity id;
         std::shared_ptr<bool> alive;
+        engine::connection_id cid = 0;
     };
 
     template <class M>
@@ -208,14 +203,17 @@ private:
 
     static bool is_zero(const identity& id) { return id == identity{}; }
 
-    connection handle(slot& s) {
-        std::weak_ptr<bool> alive = s.alive;
-        slot* target = &s;
-        return connection(alive, [this, target] { remove_if([target](const slot& x) { return &x == target; }); });
+    bool has(engine::connection_id id) const {
+        for (const auto& s : slots_)
+            if (s->cid == id) return true;
+        return false;
     }
+
+    connection handle(const slot& s) const { return connection(token_, s.cid); }
 
     connection add(slot s) {
         s.alive = std::make_shared<bool>(true);
+        s.cid = ++last_id_;
         slots_.push_back(std::make_shared<slot>(std::move(s)));
         return handle(*slots_.back());
     }
@@ -233,6 +231,9 @@ private:
     }
 
     std::vector<std::shared_ptr<slot>> slots_;
+    engine::connection_id last_id_ = 0;
+    // What handles reach the signal through; the signal holds the only strong reference.
+    std::shared_ptr<engine::detail::signal_token> token_;
 };
 
 }  // namespace util

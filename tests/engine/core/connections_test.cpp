@@ -85,6 +85,16 @@ TEST(scoped_connection, a_handle_outliving_its_signal_does_nothing) {
     SUCCEED();
 }
 
+TEST(scoped_connection, is_inactive_once_its_handler_is_disconnected_another_way) {
+    engine::native_signal<> signal;
+    engine::scoped_connection by_id = signal.connect_scoped([] {});
+    signal.disconnect(by_id.id());
+    EXPECT_FALSE(by_id.active());
+    engine::scoped_connection all = signal.connect_scoped([] {});
+    signal.disconnect_all();
+    EXPECT_FALSE(all.active());
+}
+
 TEST(scoped_connection, a_handle_dropped_during_a_notification_skips_its_handler) {
     engine::native_signal<> signal;
     std::vector<std::string> calls;

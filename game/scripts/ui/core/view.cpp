@@ -108,17 +108,13 @@ void view::destroy() {
 void view::release() {
     // Taken out first: a handle may drop the last owner of something whose clean-up asks
     // this view again.
-    auto native = std::move(native_connections_);
-    auto game = std::move(connections_);
-    native_connections_.clear();
+    auto connections = std::move(connections_);
     connections_.clear();
     delegate_.reset();
     pdata_.reset();
 }
 
-void view::keep(engine::scoped_connection c) { native_connections_.push_back(std::move(c)); }
-
-void view::keep(util::scoped_connection c) { connections_.push_back(std::move(c)); }
+void view::keep(engine::scoped_connection c) { connections_.push_back(std::move(c)); }
 
 void view::finalize() {
     if (finalized_) return;

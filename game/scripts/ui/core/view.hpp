@@ -132,7 +132,6 @@ public:
     // until the view is released or goes: after `finalize` none of its handlers runs. A
     // handler that may run while the view is going captures a weak_ptr all the same.
     void keep(engine::scoped_connection c);
-    void keep(util::scoped_connection c);
 
     // Calls a handler of the delegate, or of the fallback when the delegate lacks it. Nothing
     // happens when neither has it, or once the view is released.
@@ -161,8 +160,7 @@ private:
     delegate_ptr delegate_;
     delegate_ptr fallback_;
     view_type kind_ = kind_name;
-    std::vector<engine::scoped_connection> native_connections_;
-    std::vector<util::scoped_connection> connections_;
+    std::vector<engine::scoped_connection> connections_;
     bool finalized_ = false;
 };
 

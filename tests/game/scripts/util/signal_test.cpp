@@ -68,7 +68,7 @@ TEST_F(signals, disconnect_forms) {
     EXPECT_EQ(s.size(), 1u);
     lambda.disconnect();
     EXPECT_TRUE(s.empty());
-    EXPECT_FALSE(lambda.connected());
+    EXPECT_FALSE(lambda.active());
     s.notify(3);
     EXPECT_TRUE(calls.empty());
 }
@@ -99,7 +99,7 @@ TEST_F(signals, any_callable_or_const_method_connects) {
     EXPECT_EQ(s.size(), 1u);
     const util::connection handle = s.connect([](int) {});
     s.disconnect(handle);  // a const handle disconnects as well
-    EXPECT_FALSE(handle.connected());
+    EXPECT_FALSE(handle.active());
     EXPECT_EQ(s.size(), 1u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(signals, scoped_connection_disconnects_with_its_owner) {
     util::signal<> s;
     int n = 0;
     {
-        util::scoped_connection c = s.connect([&] { ++n; });
+        engine::scoped_connection c = s.connect([&] { ++n; });
         s.notify();
     }
     s.notify();

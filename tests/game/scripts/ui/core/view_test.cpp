@@ -133,7 +133,7 @@ TEST_F(view_test, a_view_destroyed_while_its_signals_fire_hears_nothing_afterwar
     };
     // Connected before the view's handlers, so each runs first and drops the view.
     auto drop_on_click = button->clicked.connect_scoped([&](engine::button&) { w.reset(); });
-    util::scoped_connection drop_on_event = game_event.connect([&](int) { w.reset(); });
+    engine::scoped_connection drop_on_event = game_event.connect([&](int) { w.reset(); });
     // An earlier subview drops it during the frame, before the view's turn.
     auto killer = std::make_shared<engine::widget_view>();
     screen->add_subview(killer);
