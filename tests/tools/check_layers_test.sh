@@ -27,7 +27,8 @@ cases=(
     "a new source in no library|append game/scripts/ui/new_screen.cpp 'int x;'|1|game/scripts/ui/new_screen.cpp (layer library game_screens) is built by no library"
     "a kit source built by the screens|sed -i -e '/^    ui\\/format.cpp\$/d' -e 's#^    ui/store_view.cpp\$#&\\n    ui/format.cpp#' game/scripts/CMakeLists.txt|1|game/scripts/ui/format.cpp belongs to game_kit"
     "a game library that names no files|append game/scripts/util/CMakeLists.txt 'velmora_library(NAME game_extra DEPS game_scripts_lib)'|1|game_extra names no SOURCES"
-    "an exception no longer needed|sed -i '/ui\\/inbox.hpp/d' game/scripts/ui/widgets/dealer.cpp|1|the exception game/scripts/ui/widgets/dealer.cpp game/scripts/ui/inbox.hpp is no longer needed"
+    "an exception that nothing needs|append game/scripts/LAYERS 'allow game/scripts/ui/format.cpp game/scripts/ui/main_view.hpp'|1|the exception game/scripts/ui/format.cpp game/scripts/ui/main_view.hpp is no longer needed"
+    "an exception lets one include up|append game/scripts/LAYERS 'allow game/scripts/ui/format.cpp game/scripts/ui/main_view.hpp'; append game/scripts/ui/format.cpp '#include \"game/scripts/ui/main_view.hpp\"'|0|the include arrows point down"
     "the engine includes the game|append engine/core/log.cpp '#include \"game/scripts/lib/records.hpp\"'|1|engine/ may not include native game app"
     "the game includes the app|append game/scripts/game.cpp '#include \"app/console/console.hpp\"'|1|game/ may not include app"
 )
