@@ -33,13 +33,19 @@ cases=(
     "the game includes the app|append game/scripts/game.cpp '#include \"app/console/console.hpp\"'|1|game/ may not include app"
 )
 
+# What the check reads: the sources, the CMake lists, the rules file and the check itself.
+base="$work/base"
+mkdir -p "$base"
+(cd "$root" && find engine native game app tools -type f \
+    \( -name '*.hpp' -o -name '*.cpp' -o -name '*.h' -o -name '*.cc' -o -name CMakeLists.txt \
+       -o -name LAYERS -o -name check_layers.sh \) -exec cp --parents -t "$base" {} +)
+
 failures=0
 for c in "${cases[@]}"; do
     IFS='|' read -r name change expected_rc expected_text <<< "$c"
     copy="$work/tree"
     rm -rf "$copy"
-    mkdir -p "$copy"
-    cp -r "$root/engine" "$root/native" "$root/game" "$root/app" "$root/tools" "$copy/"
+    cp -r "$base" "$copy"
     (cd "$copy" && eval "$change")
     rc=0
     out=$("$copy/tools/check_layers.sh" "$copy" 2>&1) || rc=$?
