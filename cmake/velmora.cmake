@@ -1,5 +1,6 @@
 # Project conventions: one library per source folder, named after its path
-# (engine/core -> engine_core, game/scripts/ui/core -> game_scripts_ui_core).
+# (engine/core -> engine_core, game/scripts/ui/core -> game_scripts_ui_core), except the five
+# layers of game/ (game_kit .. game_screens), which name their files.
 
 set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic)
 if(VELMORA_WERROR)
@@ -28,28 +29,27 @@ function(velmora_common_options target)
   target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}/")
 endfunction()
 
-# velmora_library([PART part SOURCES file...] [DEPS lib...] [PRIVATE_DEPS lib...])
-# Builds every .cpp of the calling folder into the folder's library. A folder whose modules
-# sit at fixed paths but belong to two layers of the game (the top scripts folder: the settings
-# store below everything, the entry and game start above everything) names the upper modules
-# as a PART first: they build into <folder library>_<part>, and the folder's library takes the
-# rest.
+# velmora_library([NAME name] [SOURCES file...] [DEPS lib...] [PRIVATE_DEPS lib...])
+# Builds one library. Without SOURCES it builds every .cpp of the calling folder, named after the
+# folder's path (engine/, native/ and the lower folders of game/ are a library each). The layers
+# of game/ span folders: each names its library and its files (paths from the calling folder),
+# as game/scripts/LAYERS sorts them; tools/check_layers.sh holds the two together.
+# Each library is recorded under the folders of its sources, so that a test folder links the
+# libraries that build the folder it mirrors (tests/CMakeLists.txt).
 function(velmora_library)
-  cmake_parse_arguments(ARG "" "PART" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
-  velmora_target_name(name "${CMAKE_CURRENT_SOURCE_DIR}")
-  if(ARG_PART)
-    set(name "${name}_${ARG_PART}")
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  if(ARG_NAME)
+    set(name "${ARG_NAME}")
+  else()
+    velmora_target_name(name "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(ARG_SOURCES)
     set(sources "")
     foreach(s IN LISTS ARG_SOURCES)
       list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${s}")
     endforeach()
-    set_property(DIRECTORY APPEND PROPERTY VELMORA_PART_SOURCES ${sources})
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    get_property(claimed DIRECTORY PROPERTY VELMORA_PART_SOURCES)
-    if(claimed)
-      list(REMOVE_ITEM sources ${claimed})
-    endif()
   endif()
   if(NOT sources)
     # A folder of headers only.
@@ -57,12 +57,26 @@ function(velmora_library)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+    velmora_record_folder("${CMAKE_CURRENT_SOURCE_DIR}" ${name})
     return()
   endif()
   add_library(${name} STATIC ${sources})
   velmora_common_options(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+  foreach(s IN LISTS sources)
+    get_filename_component(dir "${s}" DIRECTORY)
+    velmora_record_folder("${dir}" ${name})
+  endforeach()
+endfunction()
+
+# Adds a library to the ones that build the folder `dir` (VELMORA_FOLDER_<path with _>).
+function(velmora_record_folder dir name)
+  velmora_target_name(folder "${dir}")
+  get_property(libs GLOBAL PROPERTY "VELMORA_FOLDER_${folder}")
+  if(NOT name IN_LIST libs)
+    set_property(GLOBAL APPEND PROPERTY "VELMORA_FOLDER_${folder}" ${name})
+  endif()
 endfunction()
 
 function(velmora_add_source_folders)

@@ -15,6 +15,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
@@ -131,7 +132,8 @@ engine::widget_ptr crew_view::build_ui() {
     if (timed.queue_exists(delivery_queue)) timed.clear_queue(delivery_queue);
 
     const double hs = config().hspacing, vs = config().vspacing;
-    auto [root, content, cl] = velmora2::build_window_body("crew_view", std::string(background_texture), vs);
+    auto [root, content, cl] = velmora2::build_window_body("crew_view", std::string(background_texture), vs,
+                                                           status_panel_height());
     content->set_margins({0, 0, vs, 0});
 
     skills_tab = std::make_shared<engine::widget>();

@@ -18,6 +18,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
@@ -193,7 +194,8 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
     if (queues.queue_exists(delivery_queue)) queues.clear_queue(delivery_queue);
 
     const auto& cfg = config();
-    auto [root, content, column] = velmora2::build_window_body("equipment_shop_view", std::string(background_texture), cfg.vspacing);
+    auto [root, content, column] = velmora2::build_window_body("equipment_shop_view", std::string(background_texture),
+                                                               cfg.vspacing, status_panel_height());
 
     std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
     slots_tab = std::make_shared<velmora2::native::item_slots_tab>();

@@ -12,6 +12,7 @@
 #include "game/scripts/ui/equipment_shop_view.hpp"
 #include "game/scripts/ui/info_modal.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
@@ -154,7 +155,8 @@ engine::widget_ptr equipment_view::build_ui() {
 
     const auto& cfg = config();
     const auto& msg = engine::messages();
-    auto [root, content, column] = velmora2::build_window_body("equipment_view", std::string(background_texture), cfg.vspacing);
+    auto [root, content, column] = velmora2::build_window_body("equipment_view", std::string(background_texture),
+                                                               cfg.vspacing, status_panel_height());
 
     const int level = player ? player->getLevel() : 1;
     const int skill_level = player ? item_skill_level(*player) : 0;

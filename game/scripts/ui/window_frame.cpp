@@ -1,20 +1,17 @@
 #include "game/scripts/ui/window_frame.hpp"
 
 #include "game/scripts/lib/records.hpp"
-#include "game/scripts/ui/status_panel.hpp"
 
 namespace velmora2 {
 
 window_frame_record& window_frame() { return session_record<window_frame_record>(); }
 
-window_body build_window_body(std::string id, std::string background, double spacing) {
+window_body build_window_body(std::string id, std::string background, double spacing, double top) {
     window_body b;
     b.root = std::make_shared<engine::picture>();
     b.root->set_id(std::move(id));
     b.root->set_texture(std::move(background));
     b.root->set_size(1, 1);
-    const auto& panel = window_frame().status_panel;
-    const double top = panel ? panel->get_size().y : 0;
     b.content = std::make_shared<engine::widget>();
     b.content->set_id("content");
     b.content->set_origin(0, top);

@@ -40,12 +40,13 @@ struct window_frame_record {
 window_frame_record& window_frame();
 
 // The body of a full-screen window that the status panel stays over: a background picture of
-// the whole screen with a content widget below the panel, laid out as a column with `spacing`.
+// the whole screen with a content widget from `top` (the panel's height, `status_panel_height()`
+// of the screen that builds it) down, laid out as a column with `spacing`.
 struct window_body {
     std::shared_ptr<engine::picture> root;
     std::shared_ptr<engine::widget> content;
     std::shared_ptr<engine::vertical_layout> column;
 };
-window_body build_window_body(std::string id, std::string background, double spacing);
+window_body build_window_body(std::string id, std::string background, double spacing, double top);
 
 }  // namespace velmora2

@@ -1,1 +1,1 @@
-set(TEST_DEPS game_scripts_l10n game_bundle game_scripts_velmora2)
+set(TEST_DEPS game_scripts_l10n game_bundle)

@@ -1,1 +1,1 @@
-set(TEST_DEPS game_scripts_shell game_boot native_db native_server native_network)
+set(TEST_DEPS game_boot native_db native_server native_network)
