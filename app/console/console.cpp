@@ -445,84 +445,185 @@ void console::advance(double seconds) {
     for (int i = 0; i < frames && !engine::frames().stop_requested(); ++i) engine::frames().tick(frame_seconds);
 }
 
+// --- the commands ---
+
+// What the commands work on, and the table of them.
+struct console::state {
+    std::ostream& out;
+    std::shared_ptr<velmora2::native::simulated_server> server;  // for `raise`; none: refused
+    int failures = 0;
+    bool quit = false;
+
+    using handler = void (state::*)(const std::string& argument);
+    struct command {
+        std::string_view name;
+        std::string_view arguments;
+        std::string_view help;
+        handler run;
+    };
+    static std::span<const command> commands();
+    static const command* command_named(std::string_view name);
+
+    // One line "error: ..." and the game goes on.
+    void error(const std::string& text) {
+        out << "error: " << text << "\n";
+        ++failures;
+    }
+
+    void help(const std::string& argument);
+    void tap(const std::string& argument);
+    void deal(const std::string& argument);
+    void back(const std::string& argument);
+    void wait(const std::string& argument);
+    void move(const std::string& argument);
+    void show_screen(const std::string& argument);
+    void background(const std::string& argument);
+    void foreground(const std::string& argument);
+    void raise(const std::string& argument);
+    void end_run(const std::string& argument);
+};
+
+std::span<const console::state::command> console::state::commands() {
+    static const command table[] = {
+        {"tap", "<name or text>",
+         "taps the widget with that child name, or showing that text (the top modal view first); parent/name for a name "
+         "below another",
+         &state::tap},
+        {"deal", "<amount>|cancel", "ends the open deal editor with OK at that amount, or cancels it", &state::deal},
+        {"back", "", "the device's Back key", &state::back},
+        {"wait", "<seconds>", "advances the virtual clock by that many seconds (0 to 86400)", &state::wait},
+        {"move", "<lat>,<lon>[,<metres>]", "the device reports that location (with that accuracy), then the answers are waited for",
+         &state::move},
+        {"screen", "", "prints the screen", &state::show_screen},
+        {"background", "", "the app moves to the background (the device's home key)", &state::background},
+        {"foreground", "", "the app comes back to the foreground", &state::foreground},
+        {"raise", "<condition>",
+         "the simulated game server shows a condition at its next answer (session_expired, connection_failure, http_error, "
+         "not_recognized, update, forced_update, fame_drop, news)",
+         &state::raise},
+        {"help", "", "lists the commands", &state::help},
+        {"quit", "", "ends the run (so does the end of the input)", &state::end_run},
+    };
+    return table;
+}
+
+const console::state::command* console::state::command_named(std::string_view name) {
+    for (const auto& c : commands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+void console::state::help(const std::string&) {
+    std::size_t width = 0;
+    for (const auto& c : commands()) width = std::max(width, c.name.size() + 1 + c.arguments.size());
+    out << "commands (one a line; blank lines and lines starting with # are skipped):\n";
+    for (const auto& c : commands()) {
+        std::string usage = std::string(c.name) + (c.arguments.empty() ? "" : " " + std::string(c.arguments));
+        out << "  " << usage << std::string(width + 2 - usage.size(), ' ') << c.help << "\n";
+    }
+}
+
+void console::state::tap(const std::string& argument) {
+    auto f = find_widget(argument);
+    if (!f.widget) {
+        error("no widget named or showing '" + argument + "' on screen");
+    } else if (!engine::views().tap(f.widget->screen_rect().center() + f.shift)) {
+        error("the tap on '" + argument + "' reached nothing that takes touches");
+    } else {
+        advance(settle_seconds);
+    }
+}
+
+void console::state::deal(const std::string& argument) {
+    char* end = nullptr;
+    long long amount = std::strtoll(argument.c_str(), &end, 10);
+    found shown;
+    find_in_view(engine::views().root_view(), [](engine::widget& w) -> engine::widget* { return shown_deal_editor(w); }, {},
+                 shown);
+    auto* editor = static_cast<velmora2::native::deal_editor*>(shown.widget);
+    if (!editor) {
+        error("no deal editor is open");
+    } else if (argument == "cancel") {
+        editor->finish(velmora2::native::deal_editor::RESULT_CANCEL);
+        advance(settle_seconds);
+    } else if (argument.empty() || *end != '\0' || amount < 1) {
+        error("deal needs an amount from 1 or 'cancel', got '" + argument + "'");
+    } else {
+        editor->set_amount(amount);
+        editor->finish(velmora2::native::deal_editor::RESULT_OK);
+        settle_network(5);
+    }
+}
+
+void console::state::back(const std::string&) {
+    engine::views().back();
+    advance(settle_seconds);
+}
+
+void console::state::wait(const std::string& argument) {
+    char* end = nullptr;
+    double seconds = std::strtod(argument.c_str(), &end);
+    if (argument.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) {
+        error("wait needs a number of seconds from 0 to 86400, got '" + argument + "'");
+    } else {
+        advance(seconds);
+    }
+}
+
+void console::state::move(const std::string& argument) {
+    auto where = parse_location(argument);
+    if (!where) {
+        error("move needs <lat>,<lon>[,<accuracy in metres>], got '" + argument + "'");
+    } else {
+        engine::locations().report_location(*where);
+        settle_network(5);
+    }
+}
+
+void console::state::show_screen(const std::string&) { out << screen(); }
+
+void console::state::background(const std::string&) {
+    engine::views().enter_background();
+    advance(settle_seconds);
+}
+
+void console::state::foreground(const std::string&) {
+    engine::views().enter_foreground();
+    advance(settle_seconds);
+}
+
+void console::state::raise(const std::string& argument) {
+    auto condition = velmora2::native::raised_condition_named(argument);
+    if (!server || !condition) {
+        error("raise needs one of session_expired, connection_failure, http_error, not_recognized, update, forced_update, "
+              "fame_drop, news; got '" +
+              argument + "'");
+    } else {
+        server->raise(*condition);
+    }
+}
+
+void console::state::end_run(const std::string&) { quit = true; }
+
+console::console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server)
+    : state_(std::make_unique<state>(state{out, std::move(server)})) {}
+
+console::~console() = default;
+
+int console::failures() const { return state_->failures; }
+
 bool console::execute(const std::string& raw) {
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return true;
     auto space = line.find(' ');
-    std::string command = line.substr(0, space);
+    std::string name = line.substr(0, space);
     std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
-    if (command == "quit") return false;
-    if (command == "screen") {
-        out_ << screen();
-    } else if (command == "back") {
-        engine::views().back();
-        advance(settle_seconds);
-    } else if (command == "wait") {
-        char* end = nullptr;
-        double seconds = std::strtod(argument.c_str(), &end);
-        if (argument.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) {
-            out_ << "error: wait needs a number of seconds from 0 to 86400, got '" << argument << "'\n";
-        } else {
-            advance(seconds);
-        }
-    } else if (command == "move") {
-        auto where = parse_location(argument);
-        if (!where) {
-            out_ << "error: move needs <lat>,<lon>[,<accuracy in metres>], got '" << argument << "'\n";
-        } else {
-            engine::locations().report_location(*where);
-            settle_network(5);
-        }
-    } else if (command == "tap") {
-        auto f = find_widget(argument);
-        if (!f.widget) {
-            out_ << "error: no widget named or showing '" << argument << "' on screen\n";
-        } else if (!engine::views().tap(f.widget->screen_rect().center() + f.shift)) {
-            out_ << "error: the tap on '" << argument << "' reached nothing that takes touches\n";
-        } else {
-            advance(settle_seconds);
-        }
-    } else if (command == "deal") {
-        // deal <amount> ends the open deal editor with OK at that amount; deal cancel ends it.
-        char* end = nullptr;
-        long long amount = std::strtoll(argument.c_str(), &end, 10);
-        found shown;
-        find_in_view(engine::views().root_view(), [](engine::widget& w) -> engine::widget* { return shown_deal_editor(w); },
-                     {}, shown);
-        auto* editor = static_cast<velmora2::native::deal_editor*>(shown.widget);
-        if (!editor) {
-            out_ << "error: no deal editor is open\n";
-        } else if (argument == "cancel") {
-            editor->finish(velmora2::native::deal_editor::RESULT_CANCEL);
-            advance(settle_seconds);
-        } else if (argument.empty() || *end != '\0' || amount < 1) {
-            out_ << "error: deal needs an amount from 1 or 'cancel', got '" << argument << "'\n";
-        } else {
-            editor->set_amount(amount);
-            editor->finish(velmora2::native::deal_editor::RESULT_OK);
-            settle_network(5);
-        }
-    } else if (command == "background") {
-        engine::views().enter_background();
-        advance(settle_seconds);
-    } else if (command == "foreground") {
-        engine::views().enter_foreground();
-        advance(settle_seconds);
-    } else if (command == "raise") {
-        auto condition = velmora2::native::raised_condition_named(argument);
-        if (!server_ || !condition) {
-            out_ << "error: raise needs one of session_expired, connection_failure, http_error, not_recognized, "
-                    "update, forced_update, fame_drop, news; got '"
-                 << argument << "'\n";
-        } else {
-            server_->raise(*condition);
-        }
+    if (auto* c = state::command_named(name)) {
+        (*state_.*(c->run))(argument);
     } else {
-        out_ << "error: unknown command '" << command
-             << "' (tap <name or text>, deal <amount>|cancel, back, wait <seconds>, move <lat>,<lon>[,<metres>], screen, background, foreground, "
-                "raise <condition>, quit)\n";
+        state_->error("unknown command '" + name + "' (help lists the commands)");
     }
-    return !engine::frames().stop_requested();
+    return !state_->quit && !engine::frames().stop_requested();
 }
 
 int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -59,6 +59,17 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
     EXPECT_EQ(text.find("profile_bar", text.rfind("side_menu_window")), std::string::npos) << "and closed again";
 }
 
+// `help` lists every command the console takes, one a line with its arguments, so a person
+// finds them without the README; an unknown command points at it.
+TEST_F(console_test, help_lists_every_command_with_its_arguments) {
+    const std::string text = play("help\nfly\nquit\n");
+    for (const char* usage : {"  tap <name or text>", "  deal <amount>|cancel", "  back ", "  wait <seconds>",
+                              "  move <lat>,<lon>[,<metres>]", "  screen", "  background ", "  foreground ",
+                              "  raise <condition>", "  help ", "  quit "})
+        EXPECT_EQ(count(text, "\n" + std::string(usage)), 1u) << usage << "\n" << text;
+    EXPECT_EQ(count(text, "error: unknown command 'fly' (help lists the commands)"), 1u) << text;
+}
+
 TEST_F(console_test, a_widget_is_named_below_its_parent_where_its_name_stands_in_several_places) {
     const std::string text = play(
         "tap Skip and Play as Guest\n"
