@@ -112,9 +112,9 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
         "wait 35\n"
         "screen\n"
         "quit\n");
-    auto pin = text.find("overlay_marker quest \"street_run-1\"");
+    auto pin = text.find("overlay_marker #quest:street_run-1 quest \"street_run-1\"");
     ASSERT_NE(pin, std::string::npos) << text;
-    EXPECT_EQ(text.find("overlay_marker quest"), pin) << "not before it is on show";
+    EXPECT_EQ(text.find("overlay_marker #quest:"), pin) << "not before it is on show";
     EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
 }
 
@@ -175,7 +175,7 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
             ASSERT_NE(found, std::string::npos) << "run " << run << " lacks " << step << text;
             at = found;
         }
-        EXPECT_NE(text.find("overlay_marker deal"), std::string::npos) << "the runners' pins show";
+        EXPECT_NE(text.find("overlay_marker #deal:"), std::string::npos) << "the runners' pins show";
     }
 }
 
