@@ -1,7 +1,8 @@
 #pragma once
 // The app's run of the game, headless: it starts the platform stand-ins and the game on a data
-// folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays either
-// a short scripted session or the commands of a console.
+// folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays the
+// commands of a command file (the scripted session of `./dev run`, app/sessions/scripted.txt)
+// or of standard input (`--interactive`) through the console: the same commands either way.
 //
 // Platform simulation: the device reports the start location on the first frame (and others
 // when told to move); the core polls the simulated server's state every few seconds; a Facebook
@@ -10,7 +11,9 @@
 //
 // Console commands, one a line (blank lines and lines starting with "#" are skipped): the
 // table in console.cpp gives each one's name, arguments, help line and handler, and `help`
-// prints it. An unknown command or widget prints one line "error: ..." and the game goes on.
+// prints it. Widgets are named as screen_search.hpp says. `if`, `while` and `define` open a
+// block that runs once its `end` is read. An unknown command or widget prints one line
+// "error: ..." and the game goes on; a command file with such a line ends with exit code 1.
 
 #include <filesystem>
 #include <iosfwd>
@@ -31,6 +34,7 @@ struct options {
     std::filesystem::path game_dir;
     std::optional<engine::location> location;  // --location; else the setting, else the default
     bool interactive = false;
+    std::filesystem::path session;  // the command file played unless interactive
 };
 
 // The default start location when neither the option nor the setting "app.location" gives one.
@@ -54,6 +58,8 @@ public:
 
     // Runs one command line; false when the run is to end.
     bool execute(const std::string& line);
+    // The end of the input: a block still open is an error.
+    void finish();
     // How many commands failed so far (each printed one "error:" line).
     int failures() const;
     static void advance(double seconds);
