@@ -1,6 +1,8 @@
 #include "app/console/console.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -56,11 +58,50 @@ command_line split(const std::string& line) {
     return {line.substr(0, space), trim(std::string_view(line).substr(space + 1))};
 }
 
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+// A decimal number: an optional sign, digits with an optional point, an optional exponent;
+// nothing else (no hexadecimal, no inf or nan). One too small for a double is 0 (a subnormal
+// one is itself); one too large is none.
+std::optional<double> decimal_number(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const auto from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const auto mantissa_from = i;
+    auto whole = digits();
+    std::size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return std::nullopt;
+    const auto mantissa = text.substr(mantissa_from, i - mantissa_from);
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const auto from = i;
+        if (digits() == 0) return std::nullopt;
+        for (auto d : text.substr(from, i - from)) exponent = std::min(exponent * 10 + (d - '0'), 100000L);
+        if (negative) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+    double v = 0;
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);  // from_chars takes no plus sign
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // The order of magnitude says which end it fell off: the first digit that is not 0.
+        const auto lead = mantissa.find_first_not_of("0.");
+        if (lead == std::string_view::npos) return 0.0;
+        const auto point = std::min(mantissa.find('.'), mantissa.size());
+        const long magnitude = exponent + (lead < point ? static_cast<long>(point - lead) - 1 : -static_cast<long>(lead - point));
+        if (magnitude > 0) return std::nullopt;
+        return text[0] == '-' ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -74,10 +115,10 @@ struct bounded {
 bounded with_bound(const std::string& argument) {
     auto space = argument.find_last_of(" \t");
     if (space == std::string::npos) {
-        if (auto v = number(argument)) return {{}, v};
+        if (auto v = decimal_number(argument)) return {{}, v};
         return {argument, std::nullopt};
     }
-    if (auto v = number(argument.substr(space + 1))) return {trim(std::string_view(argument).substr(0, space)), v};
+    if (auto v = decimal_number(argument.substr(space + 1))) return {trim(std::string_view(argument).substr(0, space)), v};
     return {argument, std::nullopt};
 }
 
@@ -167,15 +208,10 @@ std::optional<engine::location> parse_location(const std::string& text) {
     }
     if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
     std::vector<double> numbers;
-    try {
-        for (const auto& part : parts) {
-            std::size_t used = 0;
-            double v = std::stod(part, &used);
-            if (used != part.size() || !std::isfinite(v)) return std::nullopt;
-            numbers.push_back(v);
-        }
-    } catch (const std::exception&) {
-        return std::nullopt;
+    for (const auto& part : parts) {
+        auto v = decimal_number(part);
+        if (!v) return std::nullopt;
+        numbers.push_back(*v);
     }
     double lat = numbers[0], lon = numbers[1], accuracy = numbers.size() > 2 ? numbers[2] : 0;
     if (std::fabs(lat) > 90 || std::fabs(lon) > 180 || accuracy < 0) return std::nullopt;
@@ -370,6 +406,8 @@ void console::state::help(const std::string&) {
 }
 
 void console::state::tap(const std::string& argument) {
+    // An empty name would match the first widget without one.
+    if (argument.empty()) return error("tap needs the name or text of a widget");
     auto f = find_widget(argument);
     if (!f.widget) {
         error("no widget named or showing '" + argument + "' on screen");
@@ -386,6 +424,7 @@ void console::state::tap(const std::string& argument) {
 }
 
 void console::state::seek(const std::string& argument) {
+    if (argument.empty()) return error("seek needs the name of a pin");
     auto f = find_widget(argument);
     if (!f.widget) return error("no widget named or showing '" + argument + "' on screen");
     if (auto why = drag_map_to(f); !why.empty()) error("cannot bring '" + argument + "' into reach: " + why);
@@ -426,21 +465,21 @@ void console::state::back(const std::string&) {
 }
 
 void console::state::wait(const std::string& argument) {
-    auto seconds = number(argument);
+    auto seconds = decimal_number(argument);
     if (!seconds || *seconds < 0 || *seconds > longest_wait_seconds)
         return error("wait needs a number of seconds from 0 to 86400, got '" + argument + "'");
     advance(*seconds);
 }
 
 void console::state::settle(const std::string& argument) {
-    auto limit = argument.empty() ? std::optional<double>(default_settle_seconds) : number(argument);
+    auto limit = argument.empty() ? std::optional<double>(default_settle_seconds) : decimal_number(argument);
     if (!limit || *limit < 0 || *limit > longest_wait_seconds)
         return error("settle needs a number of seconds from 0 to 86400, got '" + argument + "'");
     settle_network(*limit);
 }
 
 void console::state::trips(const std::string& argument) {
-    auto limit = argument.empty() ? std::optional<double>(default_trips_seconds) : number(argument);
+    auto limit = argument.empty() ? std::optional<double>(default_trips_seconds) : decimal_number(argument);
     if (!limit || *limit < 0 || *limit > longest_wait_seconds)
         return error("trips needs a number of seconds from 0 to 86400, got '" + argument + "'");
     if (!advance_until([] { return !runner_on_its_way(); }, *limit))
@@ -457,8 +496,8 @@ void console::state::move(const std::string& argument) {
 
 void console::state::walk(const std::string& argument) {
     const auto comma = argument.find(',');
-    auto north = comma == std::string::npos ? std::nullopt : number(trim(std::string_view(argument).substr(0, comma)));
-    auto east = comma == std::string::npos ? std::nullopt : number(trim(std::string_view(argument).substr(comma + 1)));
+    auto north = comma == std::string::npos ? std::nullopt : decimal_number(trim(std::string_view(argument).substr(0, comma)));
+    auto east = comma == std::string::npos ? std::nullopt : decimal_number(trim(std::string_view(argument).substr(comma + 1)));
     auto here = engine::locations().current();
     if (!north || !east) return error("walk needs <north>,<east> in degrees, got '" + argument + "'");
     here.latitude += *north;

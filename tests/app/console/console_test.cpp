@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -419,8 +420,53 @@ TEST_F(console_test, locations_parse_as_two_numbers_in_range_and_an_optional_acc
     EXPECT_EQ(velmora_app::parse_location("52.5,13.4"), (engine::location{52.5, 13.4, true}));
     EXPECT_EQ(velmora_app::parse_location(" -33.9 , 151.2 "), (engine::location{-33.9, 151.2, true}));
     EXPECT_EQ(velmora_app::parse_location("1,2,30"), (engine::location{1, 2, true, 30}));
+    EXPECT_EQ(velmora_app::parse_location("+1.5e1,.5,7."), (engine::location{15, 0.5, true, 7}));
     for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,-3", "1,2,3,4", "nan,0", "1,2,inf"})
         EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
+}
+
+// Only decimal numbers are numbers: no hexadecimal, no inf or nan spelled any way, nothing
+// after the digits.
+TEST_F(console_test, locations_take_decimal_numbers_only) {
+    for (auto bad : {"0x10,0x10", "0x1p3,0", "1,2,0x10", "infinity,0", "1,2,+inf", "-nan,0", "1,2,NAN", "1e,2", "1.2.3,4",
+                     "1,2,1e400", "1 2,3", "1,2,3m", "--1,2", ".,2", "1,e5"})
+        EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
+}
+
+// The accuracy takes any finite number from 0: a subnormal one, and one so small that it is 0.
+TEST_F(console_test, a_tiny_accuracy_is_taken_as_it_is) {
+    auto subnormal = velmora_app::parse_location("1,2,4e-320");
+    ASSERT_TRUE(subnormal);
+    EXPECT_GT(subnormal->horizontal_accuracy, 0);
+    EXPECT_LT(subnormal->horizontal_accuracy, std::numeric_limits<double>::min());
+    auto underflow = velmora_app::parse_location("1,2,1e-400");
+    ASSERT_TRUE(underflow);
+    EXPECT_EQ(underflow->horizontal_accuracy, 0);
+    EXPECT_EQ(velmora_app::parse_location("1,2,-0"), (engine::location{1, 2, true, 0}));
+}
+
+// Commands refuse what they cannot take with one error line, and the game goes on: a tap with
+// no name (it would tap some unnamed widget), numbers that are not decimal.
+TEST_F(console_test, a_tap_without_a_name_and_numbers_that_are_not_decimal_are_refused) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap \n"
+        "tap\n"
+        "move 0x10,0x10\n"
+        "wait 0x10\n"
+        "wait inf\n"
+        "await profile 0x1\n"
+        "move 48.8566,2.3522,4e-320\n"
+        "screen\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: tap needs the name or text of a widget"), 2u) << text;
+    EXPECT_EQ(count(text, "error: move needs <lat>,<lon>[,<accuracy in metres>], got '0x10,0x10'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: wait needs a number of seconds from 0 to 86400, got '0x10'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: wait needs a number of seconds from 0 to 86400, got 'inf'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: 'profile 0x1' did not show"), 1u) << "0x1 is no bound but part of the name:\n" << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 6u) << text;
+    EXPECT_NE(text.find("#geoname \"France/Paris\""), std::string::npos) << "the subnormal accuracy was taken:\n" << text;
 }
 
 }  // namespace
