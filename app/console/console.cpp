@@ -294,9 +294,8 @@ std::span<const console::state::command> console::state::commands() {
     // is reached only by an `else` or `end` outside of one.
     static const command table[] = {
         {"tap", "<name or text>",
-         "taps the widget with that child name, or showing that text (the top modal view first); parent/name for a name "
-         "below another, pin:<dealer>, deal:<runner>, quest:<id> for the map's pins, a trailing * for the first name "
-         "starting so",
+         "taps the widget with that child name or showing that text, or a map pin: pin:<dealer>, deal:<runner>, "
+         "quest:<id>; parent/name below another, name* the first starting so",
          &state::tap},
         {"seek", "<name>", "drags the map, as a finger would, until a tap reaches that pin", &state::seek},
         {"await", "[not] <name or text> [seconds]",
