@@ -1,11 +1,14 @@
 // velmora: starts the game on its data folder against the simulated game server and plays it
-// headless: a short scripted session (no arguments), or the commands of standard input
+// headless: the scripted session of its command file (no arguments; sessions/scripted.txt
+// beside the executable, or another with --play), or the commands of standard input
 // (`--interactive`). See app/console/console.hpp for the commands.
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "app/console/console.hpp"
 
@@ -13,8 +16,17 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: velmora [--interactive] [--data <folder>] [--location <lat>,<lon>] "
+                 "usage: velmora [--interactive | --play <command file>] [--data <folder>] [--location <lat>,<lon>] "
                  "[--game <folder of the game's files>]\n");
+}
+
+// The build puts the scripted session beside the executable (app/CMakeLists.txt), so it goes
+// with the executable wherever that is started from.
+std::filesystem::path scripted_session(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    return exe.parent_path() / "sessions" / "scripted.txt";
 }
 
 }  // namespace
@@ -26,11 +38,14 @@ int main(int argc, char** argv) {
 #else
     o.game_dir = "game";
 #endif
+    o.session = scripted_session(argv[0]);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             o.data_dir = argv[++i];
         } else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
             o.game_dir = argv[++i];
+        } else if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) {
+            o.session = argv[++i];
         } else if (std::strcmp(argv[i], "--location") == 0 && i + 1 < argc) {
             o.location = velmora_app::parse_location(argv[++i]);
             if (!o.location) {

@@ -1,30 +1,19 @@
 #pragma once
 // The app's run of the game, headless: it starts the platform stand-ins and the game on a data
-// folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays either
-// a short scripted session or the commands of a console.
+// folder, runs the frame loop on a virtual clock (1/60 s a frame, no waiting), and plays the
+// commands of a command file (the scripted session of `./dev run`, app/sessions/scripted.txt)
+// or of standard input (`--interactive`) through the console: the same commands either way.
 //
 // Platform simulation: the device reports the start location on the first frame (and others
 // when told to move); the core polls the simulated server's state every few seconds; a Facebook
 // login is answered on the next frame as logged in with a fixed simulated user, and the
 // graph's "me" request with that user's id and picture.
 //
-// Console commands, one a line (blank lines and lines starting with "#" are skipped):
-//   tap <name or text>   taps the widget with that child name, or showing that text; the top
-//                        modal view is searched first, then the root view
-//   back                 the device's Back key
-//   wait <seconds>       advances the virtual clock by that many seconds
-//   move <lat>,<lon>[,<metres>]  the device reports that location (with that horizontal
-//                        accuracy, 0 when not given), then the answers are waited for
-//   screen               prints the screen dump
-//   background           the app moves to the background (the device's home key)
-//   foreground           the app comes back to the foreground
-//   raise <condition>    the simulated game server shows a condition at its next answer
-//                        ("session_expired", "connection_failure", "http_error",
-//                        "not_recognized", "update", "forced_update", "fame_drop", "news")
-//   quit                 ends the run (so does the end of the input, or the game ending its
-//                        run loop)
-// A tap or a Back is followed by half a second of frames, so that answers come in. An unknown
-// command or widget prints one line "error: ..." and the game goes on.
+// Console commands, one a line (blank lines and lines starting with "#" are skipped): the
+// table in console.cpp gives each one's name, arguments, help line and handler, and `help`
+// prints it. Widgets are named as screen_search.hpp says. `if`, `while` and `define` open a
+// block that runs once its `end` is read. An unknown command or widget prints one line
+// "error: ..." and the game goes on; a command file with such a line ends with exit code 1.
 
 #include <filesystem>
 #include <iosfwd>
@@ -45,6 +34,7 @@ struct options {
     std::filesystem::path game_dir;
     std::optional<engine::location> location;  // --location; else the setting, else the default
     bool interactive = false;
+    std::filesystem::path session;  // the command file played unless interactive
 };
 
 // The default start location when neither the option nor the setting "app.location" gives one.
@@ -60,15 +50,23 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
 // A console over a started game (exposed for tests).
 class console {
 public:
-    explicit console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server = nullptr)
-        : out_(out), server_(std::move(server)) {}
+    // `server` takes `raise`; without one it is refused.
+    explicit console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server = nullptr);
+    ~console();
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
+
     // Runs one command line; false when the run is to end.
     bool execute(const std::string& line);
+    // The end of the input: a block still open is an error.
+    void finish();
+    // How many commands failed so far (each printed one "error:" line).
+    int failures() const;
     static void advance(double seconds);
 
 private:
-    std::ostream& out_;
-    std::shared_ptr<velmora2::native::simulated_server> server_;  // for `raise`; none: refused
+    struct state;  // what the commands work on, and their table
+    std::unique_ptr<state> state_;
 };
 
 std::string screen();

@@ -8,6 +8,7 @@
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/properties.hpp"
 #include "engine/widgets/toolkit.hpp"
+#include "native/core/world.hpp"
 
 namespace velmora2::native {
 
@@ -22,6 +23,22 @@ std::string point_text(geo_point p) { return dump_text::number(p.latitude) + ","
 std::string screen_text(vec2 p) { return dump_text::number(p.x) + "," + dump_text::number(p.y); }
 
 constexpr vec2 marker_size{0.06, 0.04};
+
+// A pin's child name: what it stands for. A dealer goes by the nickname the core knows for its
+// profile (the name its offers show), else by the profile id.
+std::string pin_name(overlay_marker::marker_kind k, const std::string& key) {
+    using kind = overlay_marker::marker_kind;
+    switch (k) {
+        case kind::dealer: {
+            auto profile = velmora2::ProfileDatabase().get(key);
+            return "pin:" + (profile && !profile->getNickname().empty() ? profile->getNickname() : key);
+        }
+        case kind::deal: return "deal:" + key;
+        case kind::quest: return "quest:" + key;
+        case kind::loot: return "loot:" + key;
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -236,6 +253,7 @@ const map_widget* dealers_overlay::map() const { return dynamic_cast<const map_w
 
 std::shared_ptr<overlay_marker> dealers_overlay::add_marker(overlay_marker::marker_kind k, std::string key, geo_point where) {
     auto m = std::make_shared<overlay_marker>(k, std::move(key), where);
+    m->set_id(pin_name(k, m->key()));
     add_child(m);
     return m;
 }

@@ -174,7 +174,10 @@ private:
     engine::vec2 last_touch_;
 };
 
-// A dealer, running deal, quest or loot marker of the overlay: a button at a place.
+// A dealer, running deal, quest or loot marker of the overlay: a button at a place. The overlay
+// names each one (its child name) by what it stands for, so that the console and the screen
+// dump can name it: "pin:<dealer's nickname>" ("pin:<profile id>" while the core knows no
+// nickname), "deal:<runner id>", "quest:<quest id>", "loot:<item id, else its amount>".
 class overlay_marker : public engine::widget {
 public:
     enum class marker_kind { dealer, deal, quest, loot };

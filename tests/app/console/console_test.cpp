@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@ protected:
         velmora_app::options o;
         o.data_dir = dir.path() / "var";
         o.game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
+        o.session = std::filesystem::path(VELMORA_SOURCE_DIR) / "app" / "sessions" / "scripted.txt";
         o.interactive = true;
         return o;
     }
@@ -28,6 +30,30 @@ protected:
         EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
         return out.str();
     }
+    struct played {
+        int code;
+        std::string out, err;
+    };
+    // Plays a command file, as `velmora` without --interactive does.
+    played play_file(const std::filesystem::path& session) const {
+        auto o = opts();
+        o.interactive = false;
+        o.session = session;
+        std::istringstream in;
+        std::ostringstream out, err;
+        int code = velmora_app::run(o, in, out, err);
+        return {code, out.str(), err.str()};
+    }
+    // A new start of the app: a new process, with only the data folder kept.
+    static void restart() {
+        velmora2::reset_process_records();
+        engine::reset_services();
+    }
+    std::filesystem::path write_file(const std::string& name, const std::string& text) const {
+        auto path = dir.path() / name;
+        std::ofstream(path) << text;
+        return path;
+    }
     velmora_test::temp_dir dir;
 };
 
@@ -35,6 +61,21 @@ std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// The screen printed under a step's header "== <step>", up to the next header.
+std::string step_screen(const std::string& text, const std::string& step) {
+    auto at = text.find("== " + step + "\n");
+    if (at == std::string::npos) return {};
+    auto end = text.find("\n== ", at + 1);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The whole number after the first `what` of a step's screen (-1 when there is none).
+long figure(const std::string& text, const std::string& step, const std::string& what) {
+    const std::string s = step_screen(text, step);
+    auto at = s.find(what);
+    return at == std::string::npos ? -1 : std::stol(s.substr(at + what.size()));
 }
 
 TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again) {
@@ -57,6 +98,20 @@ TEST_F(console_test, a_scripted_session_opens_the_side_menu_and_closes_it_again)
     auto open_at = text.find("profile_bar");
     EXPECT_NE(open_at, std::string::npos) << "the side menu showed";
     EXPECT_EQ(text.find("profile_bar", text.rfind("side_menu_window")), std::string::npos) << "and closed again";
+}
+
+// `help` lists every command the console takes, one a line with its arguments, so a person
+// finds them without the README; an unknown command points at it.
+TEST_F(console_test, help_lists_every_command_with_its_arguments) {
+    const std::string text = play("help\nfly\nquit\n");
+    for (const char* usage :
+         {"  tap <name or text>", "  seek <name>", "  await [not] <name or text> [seconds]", "  deal <amount>|cancel",
+          "  back ", "  wait <seconds>", "  settle [seconds]", "  trips [seconds]", "  move <lat>,<lon>[,<metres>]",
+          "  walk <north>,<east>", "  screen [title]", "  log ", "  background ", "  foreground ", "  raise <condition>",
+          "  if [not] <name or text>", "  else ", "  while [not] <name or text>", "  define <command>", "  end ",
+          "  help ", "  quit "})
+        EXPECT_EQ(count(text, "\n" + std::string(usage)), 1u) << usage << "\n" << text;
+    EXPECT_EQ(count(text, "error: unknown command 'fly' (help lists the commands)"), 1u) << text;
 }
 
 TEST_F(console_test, a_widget_is_named_below_its_parent_where_its_name_stands_in_several_places) {
@@ -101,9 +156,9 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
         "wait 35\n"
         "screen\n"
         "quit\n");
-    auto pin = text.find("overlay_marker quest \"street_run-1\"");
+    auto pin = text.find("overlay_marker #quest:street_run-1 quest \"street_run-1\"");
     ASSERT_NE(pin, std::string::npos) << text;
-    EXPECT_EQ(text.find("overlay_marker quest"), pin) << "not before it is on show";
+    EXPECT_EQ(text.find("overlay_marker #quest:"), pin) << "not before it is on show";
     EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
 }
 
@@ -131,41 +186,223 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
     EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
 }
 
-// The scripted session keeps its world in the data folder: every run on the same folder walks
-// the same trade part through the game's own screens, because each run brings its runners home
-// and collects them, and a run collects what an earlier one left out before trading.
+// The scripted session of `./dev run` is a command file played through the console. It keeps
+// its world in the data folder: every run on the same folder walks the same trade part through
+// the game's own screens, because each run brings its runners home and collects them.
 TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_one_data_folder) {
-    auto o = opts();
-    o.interactive = false;
-    const char* steps[] = {"== sold to a dealer\n",
-                           "== bought from a dealer\n",
-                           "== runners back, their pins on the map\n",
-                           "== a finished deal tapped on the map\n",
-                           "== its drops collected\n",
-                           "== runners list\n",
-                           "== a finished deal collected from the runners list\n"};
+    const auto session = opts().session;
+    const char* steps[] = {"entry", "main window", "side menu open", "side menu closed", "walked into the next tile",
+                           "market opened where the player stands", "sold to a dealer", "bought from a dealer",
+                           "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
+                           "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
+                           "its reward dropped", "log"};
     for (int run = 1; run <= 3; ++run) {
-        if (run > 1) {
-            // A new start of the app: a new process, with only the data folder kept.
-            velmora2::reset_process_records();
-            engine::reset_services();
-        }
-        std::istringstream in;
-        std::ostringstream out, err;
-        EXPECT_EQ(velmora_app::run(o, in, out, err), 0) << "run " << run << ": " << err.str();
-        const std::string all = out.str();
+        if (run > 1) restart();
+        const auto [code, all, err] = play_file(session);
+        EXPECT_EQ(code, 0) << "run " << run << ": " << err;
         const std::string text = all.substr(0, all.find("== log\n"));  // the steps, without the log
         EXPECT_EQ(count(text, "\nerror:"), 0u) << "run " << run << ":\n" << text;
         EXPECT_EQ(count(text, "== login\n"), run == 1 ? 1u : 0u) << "run " << run;
         EXPECT_EQ(count(text, "ui.runners_busy"), 0u) << "run " << run;
+        EXPECT_EQ(count(text, "== runners back from an earlier run"), 0u) << "every run brings its runners home";
         std::size_t at = 0;
         for (const char* step : steps) {
-            auto found = text.find(step, at);
-            ASSERT_NE(found, std::string::npos) << "run " << run << " lacks " << step << text;
+            auto found = all.find("== " + std::string(step) + "\n", at);
+            ASSERT_NE(found, std::string::npos) << "run " << run << " lacks " << step << "\n" << all;
             at = found;
         }
-        EXPECT_NE(text.find("overlay_marker deal"), std::string::npos) << "the runners' pins show";
+        // Two sold, three bought and brought home by the runner whose pin was tapped.
+        const long stored = figure(text, "market opened where the player stands", "storage ");
+        EXPECT_EQ(figure(text, "sold to a dealer", "storage "), stored - 2) << "run " << run;
+        EXPECT_EQ(figure(text, "its drops collected", "storage "), stored + 1) << "run " << run;
+        EXPECT_NE(step_screen(text, "runners back, their pins on the map").find("overlay_marker #deal:2"), std::string::npos);
+        EXPECT_NE(step_screen(text, "a finished deal tapped on the map").find("overlay_marker #loot:"), std::string::npos)
+            << "the drops fall from the pin";
+        EXPECT_NE(step_screen(text, "a quest tapped on the map").find("widget_view \"ui.quests_view\""), std::string::npos);
+        // The map was dragged to the quest's pin; the quest goes once its reward is collected.
+        const std::string quest = step_screen(text, "a quest tapped on the map");
+        const auto pin = quest.find("#quest:");
+        ASSERT_NE(pin, std::string::npos) << quest;
+        const std::string dropped = step_screen(text, "its reward dropped");
+        EXPECT_EQ(dropped.find("ui.quests_view"), std::string::npos);
+        EXPECT_EQ(dropped.find(quest.substr(pin, quest.find(' ', pin) - pin) + " "), std::string::npos) << dropped;
     }
+}
+
+// A run that finds runners an earlier run left out (the app was ended with a runner on its way)
+// waits for them and collects them from the runners list first, then plays the same trades.
+TEST_F(console_test, the_scripted_session_first_brings_home_the_runners_an_earlier_run_left_out) {
+    const std::string left = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap switch_to_selling\n"
+        "tap order_0\n"
+        "deal 2\n"
+        "wait 4\n"
+        "screen\n"
+        "quit\n");
+    ASSERT_NE(left.find("overlay_marker #deal:1"), std::string::npos) << left;
+    restart();
+    const auto [code, text, err] = play_file(opts().session);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    auto home = text.find("== runners back from an earlier run collected from the runners list\n");
+    ASSERT_NE(home, std::string::npos) << text;
+    EXPECT_LT(text.find("== market opened where the player stands\n"), home);
+    EXPECT_LT(home, text.find("== sold to a dealer\n"));
+    EXPECT_NE(text.find("== a finished deal collected from the runners list\n"), std::string::npos);
+}
+
+// A command file is played through to its end; a command that fails prints its error line, the
+// game goes on, and the run ends with exit code 1. A file that cannot be read is named.
+TEST_F(console_test, a_command_file_with_a_failed_command_ends_with_exit_code_1) {
+    auto [code, out, err] = play_file(write_file("session.txt", "screen first\nfly\nif profile\nscreen last\n"));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("== first\n"), std::string::npos) << out;
+    EXPECT_EQ(count(out, "error: unknown command 'fly'"), 1u) << out;
+    EXPECT_EQ(count(out, "error: the input ended inside 'if profile'"), 1u) << out;
+    EXPECT_EQ(out.find("== last"), std::string::npos) << "a block runs once its end is read";
+    restart();
+    const auto missing = dir.path() / "no_such.txt";
+    auto [missing_code, missing_out, missing_err] = play_file(missing);
+    EXPECT_EQ(missing_code, 1);
+    EXPECT_NE(missing_err.find("'" + missing.string() + "'"), std::string::npos) << missing_err;
+}
+
+// if/else/while/define blocks, as a person may type them: a block runs once its end is read;
+// a condition is a widget that shows (or a view that is open), negated with not.
+TEST_F(console_test, blocks_run_their_lines_by_what_shows) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "if profile\n"
+        "  screen shown\n"
+        "else\n"
+        "  screen not shown\n"
+        "end\n"
+        "if not profile\n"
+        "  screen negated\n"
+        "end\n"
+        "if no_such_widget\n"
+        "  screen never\n"
+        "else\n"
+        "  if ui.main_view\n"
+        "    screen nested\n"
+        "  end\n"
+        "end\n"
+        "define twice\n"
+        "  screen again\n"
+        "  screen again\n"
+        "end\n"
+        "twice\n"
+        "define help\n"
+        "end\n"
+        "define loop\n"
+        "  loop\n"
+        "end\n"
+        "loop\n"
+        "tap couriers_bar/more\n"
+        "while ui.couriers\n"
+        "  screen list\n"
+        "  back\n"
+        "end\n"
+        "while profile\n"
+        "  wait 0\n"
+        "end\n"
+        "else\n"
+        "end\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "== shown\n"), 1u) << text;
+    EXPECT_EQ(count(text, "== nested\n"), 1u) << text;
+    EXPECT_EQ(count(text, "== again\n"), 2u) << text;
+    EXPECT_EQ(count(text, "== list\n"), 1u) << "the list closed with Back ends the while";
+    for (const char* never : {"== not shown", "== negated", "== never"}) EXPECT_EQ(count(text, never), 0u) << never;
+    EXPECT_EQ(count(text, "error: define needs a one-word name that is not a command already, got 'help'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: 'loop' calls commands 16 deep"), 1u) << text;
+    EXPECT_EQ(count(text, "error: while 'profile' still holds after 100 rounds"), 1u) << text;
+    EXPECT_EQ(count(text, "error: else or end outside of an if, while or define"), 2u) << text;
+}
+
+// The map's pins are tapped by what they stand for: a runner's finished deal by the runner
+// (its drops fall), a dealer by its name, a quest by its id; a pin beyond the map's view is
+// out of reach until the map is dragged to it.
+TEST_F(console_test, map_pins_are_tapped_by_what_they_stand_for) {
+    const std::string trade = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap switch_to_selling\n"
+        "tap order_0\n"
+        "deal 2\n"
+        "wait 4\n"
+        "trips\n"
+        "wait 5.5\n"
+        "tap btn_show_map\n"
+        "screen pins\n"
+        "tap deal:1\n"
+        "wait 0.5\n"
+        "screen tapped\n"
+        "tap pin:Nobody\n"
+        "quit\n");
+    const std::string pins = step_screen(trade, "pins");
+    ASSERT_NE(pins.find("overlay_marker #deal:1 deal \"1\""), std::string::npos) << trade;
+    EXPECT_NE(pins.find("#couriers_bar\n            picture #icon [ui/ico_courier:filtered]\n            text_label #text \"1/2\""),
+              std::string::npos)
+        << pins;
+    // Collected from its pin: the drops fall, the pin goes and the runner is free again.
+    const std::string collected = step_screen(trade, "tapped");
+    EXPECT_NE(collected.find("overlay_marker #loot:"), std::string::npos) << trade;
+    EXPECT_EQ(collected.find("#deal:1"), std::string::npos) << trade;
+    EXPECT_NE(collected.find("#couriers_bar\n            picture #icon [ui/ico_courier:filtered]\n            text_label #text \"2/2\""),
+              std::string::npos)
+        << collected;
+    EXPECT_EQ(count(trade, "error: no widget named or showing 'pin:Nobody' on screen"), 1u) << trade;
+    EXPECT_EQ(count("\n" + trade, "\nerror:"), 1u) << trade;
+    // A dealer the map shows, by the name its offers go by: the last one, drawn over the others.
+    const auto at = pins.rfind("#pin:");
+    ASSERT_NE(at, std::string::npos) << pins;
+    const std::string dealer = pins.substr(at + 1, pins.find(' ', at) - at - 1);
+    restart();
+    const std::string tapped = play(
+        "wait 2\n"
+        "if btn_show_map\n"
+        "  tap btn_show_map\n"
+        "end\n"
+        "seek " + dealer + "\n"
+        "tap " + dealer + "\n"
+        "walk 0,0.03\n"
+        "tap btn_market\n"
+        "await quest:* 40\n"
+        "seek quest:*\n"
+        "tap btn_show_map\n"
+        "tap quest:*\n"
+        "seek quest:*\n"
+        "tap quest:*\n"
+        "screen quest\n"
+        "quit\n");
+    EXPECT_EQ(count(tapped, "error: cannot bring 'quest:*' into reach: the map takes no drags now"), 1u) << tapped;
+    EXPECT_EQ(count(tapped, "error: a tap on 'quest:*' would not reach it"), 1u) << tapped;
+    EXPECT_EQ(count("\n" + tapped, "\nerror:"), 2u) << dealer << " taps\n" << tapped;
+    EXPECT_NE(step_screen(tapped, "quest").find("widget_view \"ui.quests_view\""), std::string::npos) << tapped;
+}
+
+// await advances the clock frame by frame up to its bound: a quest the server offers at the
+// login goes on show a while later.
+TEST_F(console_test, await_waits_up_to_its_bound_for_a_widget_to_show) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "await quest:* 10\n"
+        "await quest:* 40\n"
+        "screen shown\n"
+        "await not profile 0\n"
+        "await profile\n"
+        "await\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: 'quest:*' did not show within 10 s"), 1u) << text;
+    EXPECT_NE(step_screen(text, "shown").find("overlay_marker #quest:"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "error: 'profile' still shows after 0 s"), 1u) << text;
+    EXPECT_EQ(count(text, "error: await needs"), 1u) << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 3u) << text;
 }
 
 TEST_F(console_test, a_data_folder_that_cannot_be_made_is_named_and_ends_the_run) {
@@ -183,8 +420,53 @@ TEST_F(console_test, locations_parse_as_two_numbers_in_range_and_an_optional_acc
     EXPECT_EQ(velmora_app::parse_location("52.5,13.4"), (engine::location{52.5, 13.4, true}));
     EXPECT_EQ(velmora_app::parse_location(" -33.9 , 151.2 "), (engine::location{-33.9, 151.2, true}));
     EXPECT_EQ(velmora_app::parse_location("1,2,30"), (engine::location{1, 2, true, 30}));
+    EXPECT_EQ(velmora_app::parse_location("+1.5e1,.5,7."), (engine::location{15, 0.5, true, 7}));
     for (auto bad : {"", "52.5", "91,0", "0,181", "a,b", "1,2,-3", "1,2,3,4", "nan,0", "1,2,inf"})
         EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
+}
+
+// Only decimal numbers are numbers: no hexadecimal, no inf or nan spelled any way, nothing
+// after the digits.
+TEST_F(console_test, locations_take_decimal_numbers_only) {
+    for (auto bad : {"0x10,0x10", "0x1p3,0", "1,2,0x10", "infinity,0", "1,2,+inf", "-nan,0", "1,2,NAN", "1e,2", "1.2.3,4",
+                     "1,2,1e400", "1 2,3", "1,2,3m", "--1,2", ".,2", "1,e5"})
+        EXPECT_FALSE(velmora_app::parse_location(bad)) << bad;
+}
+
+// The accuracy takes any finite number from 0: a subnormal one, and one so small that it is 0.
+TEST_F(console_test, a_tiny_accuracy_is_taken_as_it_is) {
+    auto subnormal = velmora_app::parse_location("1,2,4e-320");
+    ASSERT_TRUE(subnormal);
+    EXPECT_GT(subnormal->horizontal_accuracy, 0);
+    EXPECT_LT(subnormal->horizontal_accuracy, std::numeric_limits<double>::min());
+    auto underflow = velmora_app::parse_location("1,2,1e-400");
+    ASSERT_TRUE(underflow);
+    EXPECT_EQ(underflow->horizontal_accuracy, 0);
+    EXPECT_EQ(velmora_app::parse_location("1,2,-0"), (engine::location{1, 2, true, 0}));
+}
+
+// Commands refuse what they cannot take with one error line, and the game goes on: a tap with
+// no name (it would tap some unnamed widget), numbers that are not decimal.
+TEST_F(console_test, a_tap_without_a_name_and_numbers_that_are_not_decimal_are_refused) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap \n"
+        "tap\n"
+        "move 0x10,0x10\n"
+        "wait 0x10\n"
+        "wait inf\n"
+        "await profile 0x1\n"
+        "move 48.8566,2.3522,4e-320\n"
+        "screen\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: tap needs the name or text of a widget"), 2u) << text;
+    EXPECT_EQ(count(text, "error: move needs <lat>,<lon>[,<accuracy in metres>], got '0x10,0x10'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: wait needs a number of seconds from 0 to 86400, got '0x10'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: wait needs a number of seconds from 0 to 86400, got 'inf'"), 1u) << text;
+    EXPECT_EQ(count(text, "error: 'profile 0x1' did not show"), 1u) << "0x1 is no bound but part of the name:\n" << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 6u) << text;
+    EXPECT_NE(text.find("#geoname \"France/Paris\""), std::string::npos) << "the subnormal accuracy was taken:\n" << text;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/ui_loader.hpp"
 #include "engine/widgets/widget_dump.hpp"
+#include "native/core/world.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -130,6 +131,36 @@ TEST_F(native_widgets_test, dragging_moves_a_free_scrolling_map_unless_locked) {
         map->touch_ended({0.4, 0.5}, true);
         EXPECT_EQ(map->getCenter().longitude != 0, r.moves);
     }
+}
+
+// Every pin of the overlay has a child name saying what it stands for, so the console and the
+// screen dump can name it: a runner's deal by the runner, a quest by its id, a dealer by the
+// nickname the core knows for it (else its profile id), dropped loot by its id.
+TEST_F(native_widgets_test, the_overlay_names_each_pin_by_what_it_stands_for) {
+    velmora2::ProfileDatabase().add({"npc-1", "Kat", 1, "", false});
+    auto map = std::make_shared<native::map_widget>();
+    map->set_size(1, 1);
+    map->moveTo({52.5, 13.4});
+    auto overlay = std::make_shared<native::dealers_overlay>();
+    map->add_overlay(overlay);
+    overlay->reloadDealersNetwork({{"npc-1", {52.5, 13.4}}, {"npc-2", {52.5, 13.401}}});
+    overlay->addCourier(7, {52.5, 13.402});
+    overlay->addQuest("street_run-1", {52.5, 13.403});
+    overlay->dropLoot({"cash", "", {0.5, 0.5}, 1.0, [] {}, 1, "+5", "Cash", ""});
+    overlay->dropLoot({"", "", {0.5, 0.5}, 1.0, [] {}, 2, "+3", "Weed", ""});
+    for (const char* name : {"pin:Kat", "pin:npc-2", "deal:7", "quest:street_run-1", "loot:cash", "loot:+3"})
+        EXPECT_NE(overlay->find_child(name), nullptr) << name;
+    const std::string dump = engine::dump_widget_tree(*map);
+    EXPECT_NE(dump.find("overlay_marker #deal:7 deal \"7\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("overlay_marker #pin:Kat dealer \"npc-1\""), std::string::npos) << dump;
+
+    int selected = 0;
+    auto connection = overlay->DealSelected.connect_scoped([&](int id) { selected = id; });
+    auto pin = overlay->find_child("deal:7");
+    pin->touch_ended(pin->screen_rect().center(), true);
+    EXPECT_EQ(selected, 7);
+    overlay->removeCourier(7);
+    EXPECT_EQ(overlay->find_child("deal:7"), nullptr);
 }
 
 TEST_F(native_widgets_test, the_pager_selects_pages_by_code_and_swipe) {
