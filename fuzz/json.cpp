@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto parsed = engine::read_json(text);
     if (!parsed.ok()) return 0;
     for (bool pretty : {false, true}) {
-        auto again = engine::read_json(engine::write_json(parsed.value, pretty));
+        auto written = engine::write_json(parsed.value, pretty);
+        fuzz::require(written.ok(), "what was read can be written");
+        auto again = engine::read_json(written.text);
         fuzz::require(again.ok(), "written JSON reads back");
     }
     return 0;

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/random.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +47,18 @@ std::optional<std::string> normalise_game_path(std::string_view game_path) {
         out += p;
     }
     return out.empty() ? std::string("/") : out;
+}
+
+std::string_view file_kind_name(file_kind kind) {
+    switch (kind) {
+    case file_kind::none: return "nothing";
+    case file_kind::file: return "a file";
+    case file_kind::folder: return "a folder";
+    case file_kind::link: return "a link";
+    case file_kind::fifo: return "a FIFO";
+    case file_kind::other: break;
+    }
+    return "a socket or a device";
 }
 
 namespace {
@@ -184,6 +198,28 @@ void log_link_refused(std::string_view game_path) {
 bool is_link_error(int error) { return error == ELOOP || error == EXDEV; }
 bool is_missing_error(int error) { return error == ENOENT || error == ENOTDIR; }
 
+file_kind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return file_kind::file;
+    if (S_ISDIR(mode)) return file_kind::folder;
+    if (S_ISLNK(mode)) return file_kind::link;
+    if (S_ISFIFO(mode)) return file_kind::fifo;
+    return file_kind::other;
+}
+
+// Renames without ever replacing what is at the new name (EEXIST then).
+bool rename_keeping(int from_dir, const char* from, int to_dir, const char* to) {
+    if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: ask first (nobody else renames in the data folder).
+    struct stat st {};
+    if (::fstatat(to_dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    return ::renameat(from_dir, from, to_dir, to) == 0;
+}
+
 bool write_all(int fd, std::string_view text) {
     const char* data = text.data();
     std::size_t left = text.size();
@@ -199,16 +235,24 @@ bool write_all(int fd, std::string_view text) {
     return true;
 }
 
-bool read_all(int fd, std::string& out) {
+// Reads to the end, but no more than one byte past `max_bytes` (then `too_large`).
+bool read_all(int fd, std::string& out, std::uint64_t max_bytes, bool& too_large) {
     char buffer[65536];
+    too_large = false;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::uint64_t left = max_bytes - std::min<std::uint64_t>(max_bytes, out.size());
+        const std::uint64_t room = left == UINT64_MAX ? left : left + 1;
+        ssize_t n = ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (n == 0) return true;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > max_bytes) {
+            too_large = true;
+            return true;
+        }
     }
 }
 
@@ -289,6 +333,40 @@ bool empty_folder(int top, const struct stat& root, bool& met_root) {
         int flags = kind == walk_entry::folder_done ? AT_REMOVEDIR : 0;
         return ::unlinkat(dir, name, flags) == 0 || errno == ENOENT;
     });
+}
+
+// Why `remove_at` did not remove.
+struct removal {
+    int error = 0;           // errno; 0 when it is gone
+    bool is_root = false;    // it is the data folder itself (seen through a mount)
+    bool holds_root = false;  // the data folder is also somewhere inside it
+};
+
+// Removes the file, link or folder (with everything in it) `name` of `folder`, never the data
+// folder. Removing what is not there succeeds.
+removal remove_at(int folder, const std::string& name, const struct stat& root) {
+    removal r;
+    // A file or a link goes at once (a link itself, never what it points to).
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return r;
+    r.error = errno;
+    if (r.error != EISDIR && r.error != EPERM) return r;
+    opened sub = open_folder_at(folder, name);
+    if (!sub.fd) {
+        r.error = sub.error == ENOENT ? 0 : sub.error;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(sub.fd.get(), &st) == 0 && same_file(st, root)) {
+        r.is_root = true;
+        return r;
+    }
+    if (empty_folder(sub.fd.get(), root, r.holds_root) &&
+        (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)) {
+        r.error = 0;
+        return r;
+    }
+    r.error = errno;
+    return r;
 }
 
 opened open_root(const fs::path& root) {
@@ -405,40 +483,92 @@ bool file_store::exists(std::string_view game_path) const {
     return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> file_store::read(std::string_view game_path) const {
+file_kind file_store::kind(std::string_view game_path) const {
     auto parts = split_game_path(game_path);
-    if (!parts) return std::nullopt;
+    if (!parts) return file_kind::none;
     opened top = open_root(root_);
-    if (!top.fd || parts->name.empty()) return std::nullopt;
+    if (!top.fd) return file_kind::none;
+    if (parts->name.empty()) return file_kind::folder;
     opened dir = open_folders(top.fd.get(), parts->folders, false, kernel_resolve_);
-    int error = dir.error;
-    unique_fd file;
-    if (dir.fd) {
-        // Non-blocking, so that a pipe put in place of a file cannot hold the game up.
-        int fd = ::openat(dir.fd.get(), parts->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            file = unique_fd(fd);
-        } else {
-            error = errno;
-        }
-    }
-    if (!file) {
-        if (is_link_error(error)) {
-            log_link_refused(game_path);
-        } else if (!is_missing_error(error)) {
-            logs().error("file store: cannot read " + std::string(game_path) + ": " + std::strerror(error));
-        }
-        return std::nullopt;
+    if (!dir.fd) {
+        if (is_link_error(dir.error)) log_link_refused(game_path);
+        return file_kind::none;
     }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstatat(dir.fd.get(), parts->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return file_kind::none;
+    return kind_of(st.st_mode);
+}
+
+bounded_read file_store::read_within(std::string_view game_path, std::uint64_t max_bytes) const {
+    bounded_read r;
+    auto parts = split_game_path(game_path);
+    if (!parts) {
+        r.error = EINVAL;
+        return r;
+    }
+    opened top = open_root(root_);
+    if (!top.fd) {
+        if (!is_missing_error(top.error)) r.error = top.error;
+        return r;
+    }
+    if (parts->name.empty()) {
+        r.found = file_kind::folder;
+        return r;
+    }
+    opened dir = open_folders(top.fd.get(), parts->folders, false, kernel_resolve_);
+    if (!dir.fd) {
+        if (is_link_error(dir.error)) log_link_refused(game_path);
+        if (!is_missing_error(dir.error)) r.error = dir.error;
+        return r;
+    }
+    // Only a plain file is opened: opening a device can do something, and a FIFO can wait.
+    struct stat st {};
+    if (::fstatat(dir.fd.get(), parts->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!is_missing_error(errno)) r.error = errno;
+        return r;
+    }
+    r.found = kind_of(st.st_mode);
+    if (r.found != file_kind::file) return r;
+    // Non-blocking, so that a pipe swapped in since the look above cannot hold the game up.
+    int fd = ::openat(dir.fd.get(), parts->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = errno;
+        if (r.error == ELOOP) r.found = file_kind::link;
+        return r;
+    }
+    unique_fd file(fd);
+    if (::fstat(file.get(), &st) != 0) {
+        r.error = errno;
+        return r;
+    }
+    r.found = kind_of(st.st_mode);
+    if (r.found != file_kind::file) return r;
+    if (st.st_size < 0 || std::uint64_t(st.st_size) > max_bytes) {
+        r.too_large = true;
+        return r;
+    }
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
-    if (!read_all(file.get(), out)) {
-        logs().error("file store: cannot read " + std::string(game_path) + ": " + std::strerror(errno));
-        return std::nullopt;
+    if (!read_all(file.get(), out, max_bytes, r.too_large)) {
+        r.error = errno;
+        return r;
     }
-    return out;
+    if (!r.too_large) r.text = std::move(out);
+    return r;
+}
+
+std::optional<std::string> file_store::read(std::string_view game_path, std::uint64_t max_bytes) const {
+    auto r = read_within(game_path, max_bytes);
+    if (r.text) return std::move(r.text);
+    if (r.found == file_kind::link) {
+        log_link_refused(game_path);
+    } else if (r.too_large) {
+        logs().error("file store: " + std::string(game_path) + " is larger than " + std::to_string(max_bytes) +
+                     " bytes; not read");
+    } else if (r.error != 0 && r.error != EINVAL && !is_link_error(r.error)) {
+        logs().error("file store: cannot read " + std::string(game_path) + ": " + std::strerror(r.error));
+    }
+    return std::nullopt;
 }
 
 bool file_store::write(std::string_view game_path, std::string_view text) {
@@ -485,7 +615,17 @@ bool file_store::write(std::string_view game_path, std::string_view text) {
         logs().error("file store: cannot write " + path + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = write_all(out.get(), text) && ::fsync(out.get()) == 0;
+    auto reached = [&](write_point point) {
+        if (write_hook_) write_hook_(point, game_path);
+    };
+    reached(write_point::temporary_created);
+    const std::string_view first_half = text.substr(0, text.size() / 2);
+    bool ok = write_all(out.get(), first_half);
+    if (ok) reached(write_point::half_written);
+    ok = ok && write_all(out.get(), text.substr(first_half.size()));
+    if (ok) reached(write_point::written);
+    ok = ok && ::fsync(out.get()) == 0;
+    if (ok) reached(write_point::flushed);
     int error = errno;
     if (::close(out.release()) != 0 && ok) {
         ok = false;
@@ -493,6 +633,7 @@ bool file_store::write(std::string_view game_path, std::string_view text) {
     }
     if (ok) {
         if (::renameat(folder, temp.c_str(), folder, parts->name.c_str()) == 0) {
+            reached(write_point::renamed);
             ::fsync(folder);
             return true;
         }
@@ -532,35 +673,139 @@ bool file_store::remove(std::string_view game_path) {
         }
         return false;
     }
+    removal r = remove_at(dir.fd.get(), parts->name, root_stat);
+    if (r.error == 0 && !r.is_root && !r.holds_root) return true;
+    if (r.is_root) {
+        logs().error("file store: refusing to remove the data folder itself: " + path);
+    } else if (r.holds_root) {
+        logs().error("file store: refusing to remove the data folder itself, it is also inside " + path);
+    } else {
+        logs().error("file store: cannot remove " + path + ": " + std::strerror(r.error));
+    }
+    return false;
+}
+
+aside_result file_store::move_aside(std::string_view game_path) {
+    aside_result r;
+    auto parts = split_game_path(game_path);
+    if (!parts) {
+        r.error = EINVAL;
+        return r;
+    }
+    if (parts->name.empty()) {
+        r.error = EBUSY;  // the data folder itself stays where it is
+        return r;
+    }
+    opened top = open_root(root_);
+    struct stat root_stat {};
+    if (!top.fd || ::fstat(top.fd.get(), &root_stat) != 0) {
+        r.error = top.fd ? errno : top.error;
+        return r;
+    }
+    opened dir = open_folders(top.fd.get(), parts->folders, false, kernel_resolve_);
+    if (!dir.fd) {
+        if (is_link_error(dir.error)) log_link_refused(game_path);
+        r.error = dir.error;
+        return r;
+    }
     const int folder = dir.fd.get();
-    const char* name = parts->name.c_str();
-    // A file or a link goes at once (a link itself, never what it points to).
-    if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT) return true;
-    int error = errno;
-    if (error == EISDIR || error == EPERM) {
-        opened sub = open_folder_at(folder, parts->name);
-        if (!sub.fd && sub.error == ENOENT) return true;
-        error = sub.error;
-        if (sub.fd) {
-            struct stat st {};
-            if (::fstat(sub.fd.get(), &st) == 0 && same_file(st, root_stat)) {
-                logs().error("file store: refusing to remove the data folder itself: " + path);
-                return false;
-            }
-            bool met_root = false;
-            if (empty_folder(sub.fd.get(), root_stat, met_root) &&
-                (::unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT)) {
-                return true;
-            }
-            error = errno;
-            if (met_root) {
-                logs().error("file store: refusing to remove the data folder itself, it is also inside " + path);
-                return false;
-            }
+    const std::string& name = parts->name;
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        r.error = errno;
+        return r;
+    }
+    auto aside_suffix = [](int i) { return i == 0 ? std::string(".bad") : ".bad." + std::to_string(i); };
+    auto aside_name = [&](int i) { return name + aside_suffix(i); };
+    auto reached = [&](const std::string& renamed) {
+        if (write_hook_) write_hook_(write_point::aside_renamed, renamed);
+    };
+    // The copies already there, oldest first: the names are taken in order, so a gap (a copy
+    // someone took away) is never filled by a newer one.
+    std::vector<int> taken;
+    for (int i = 0; i < kept_aside; ++i) {
+        if (::fstatat(folder, aside_name(i).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+            taken.push_back(i);
         }
     }
-    logs().error("file store: cannot remove " + path + ": " + std::strerror(error));
-    return false;
+    int next = taken.empty() ? 0 : taken.back() + 1;
+    if (next >= kept_aside) {
+        // The last name is taken: the oldest copy goes when every name is, and the others move
+        // down in order, so the newest always has the highest name.
+        std::size_t first = 0;
+        if (taken.size() == std::size_t(kept_aside)) {
+            removal dropped = remove_at(folder, aside_name(taken[0]), root_stat);
+            if (dropped.error != 0 || dropped.is_root || dropped.holds_root) {
+                r.error = dropped.error != 0 ? dropped.error : EBUSY;
+                return r;
+            }
+            reached("/" + parts->relative + aside_suffix(taken[0]));
+            first = 1;
+        }
+        int slot = 0;
+        for (std::size_t i = first; i < taken.size(); ++i, ++slot) {
+            if (taken[i] == slot) continue;
+            if (!rename_keeping(folder, aside_name(taken[i]).c_str(), folder, aside_name(slot).c_str())) {
+                r.error = errno;
+                return r;
+            }
+            reached("/" + parts->relative + aside_suffix(taken[i]));
+        }
+        next = slot;
+    }
+    if (!rename_keeping(folder, name.c_str(), folder, aside_name(next).c_str())) {
+        r.error = errno;
+        return r;
+    }
+    ::fsync(folder);
+    reached("/" + parts->relative);
+    r.moved_to = "/" + parts->relative + aside_suffix(next);
+    if (recording()) moves_.push_back("/" + parts->relative + " -> " + *r.moved_to);
+    return r;
+}
+
+bool file_store::rename(std::string_view from, std::string_view to) {
+    auto source = split_game_path(from);
+    auto target = split_game_path(to);
+    if (!source || !target) return false;
+    const std::string failed = "file store: cannot move " + std::string(from) + " to " + std::string(to) + ": ";
+    if (source->name.empty() || target->name.empty()) {
+        logs().error(failed + "the data folder itself stays where it is");
+        return false;
+    }
+    opened top = open_root(root_);
+    if (!top.fd) {
+        logs().error(failed + std::strerror(top.error));
+        return false;
+    }
+    auto open_side = [&](const game_parts& parts, std::string_view path, bool create) {
+        opened dir = open_folders(top.fd.get(), parts.folders, create, kernel_resolve_);
+        if (!dir.fd) {
+            if (is_link_error(dir.error)) {
+                log_link_refused(path);
+            } else {
+                logs().error(failed + std::strerror(dir.error));
+            }
+        }
+        return dir;
+    };
+    opened from_dir = open_side(*source, from, false);
+    if (!from_dir.fd) return false;
+    struct stat st {};
+    if (::fstatat(from_dir.fd.get(), source->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        logs().error(failed + std::strerror(errno));
+        return false;
+    }
+    opened to_dir = open_side(*target, to, true);
+    if (!to_dir.fd) return false;
+    if (!rename_keeping(from_dir.fd.get(), source->name.c_str(), to_dir.fd.get(), target->name.c_str())) {
+        logs().error(failed + std::strerror(errno));
+        return false;
+    }
+    ::fsync(to_dir.fd.get());
+    ::fsync(from_dir.fd.get());
+    if (recording()) moves_.push_back("/" + source->relative + " -> /" + target->relative);
+    return true;
 }
 
 file_store& files() { return service<file_store>(); }

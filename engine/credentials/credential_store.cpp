@@ -4,22 +4,24 @@
 #include "engine/core/log.hpp"
 #include "engine/core/recorder.hpp"
 #include "engine/core/service.hpp"
+#include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 
 namespace engine {
 
 namespace {
 
+constexpr stored_file store_file{credential_store_path, credential_store_max_bytes, "credential store"};
+
 util::value load() {
-    auto& files = engine::files();
-    if (!files.exists(credential_store_path)) return util::value::make_table();
-    auto text = files.read(credential_store_path);
-    auto parsed = text ? read_table_dump(*text) : dump_result{{}, "unreadable"};
-    if (!parsed.ok() || !parsed.value.is_table()) {
-        logs().error("credential store: the store file cannot be read; starting from an empty store");
+    constexpr std::string_view then = "starting from an empty store";
+    auto stored = load_stored_dump(store_file, then);
+    if (!stored) return util::value::make_table();
+    if (!stored->is_table()) {
+        set_aside_stored_file(store_file, "it does not hold a record", then);
         return util::value::make_table();
     }
-    return parsed.value;
+    return std::move(*stored);
 }
 
 bool save(const util::value& all) {

@@ -5,9 +5,12 @@
 // (0600) and written atomically (a temporary file of the same mode, then a rename). Its form
 // is a table dump of name = secret, read as data.
 //
-// A secret is never written to a log; errors name the store, never the value. An unreadable
-// or garbled store file reads as empty (logged) and is replaced at the next write.
+// A secret is never written to a log; errors name the store, never the value. A store file that
+// cannot be taken (garbled, unreadable, larger than `credential_store_max_bytes`, or a folder, a
+// link or a FIFO in its place) is moved aside by the file store (renamed, never rewritten;
+// logged), and the store reads as empty until the next write.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 namespace engine {
 
 inline constexpr std::string_view credential_store_path = "/credentials/store";
+inline constexpr std::uint64_t credential_store_max_bytes = std::uint64_t(1) << 20;
 
 class credential_store {
 public:

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/data_file.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/widgets/toolkit.hpp"
 #include "engine/widgets/widgets.hpp"
@@ -382,14 +381,14 @@ widget_ptr load_ui(std::string_view path) {
     std::string full = widget_toolkit().resource_root();
     if (!full.empty() && full.back() != '/') full += '/';
     full += path;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        logs().error("ui file '" + std::string(path) + "': cannot be read");
+    // Through the data-file reader, so that a folder or another non-file in a layout's place is
+    // named as such rather than read as an empty text that is "not valid JSON".
+    auto file = read_data_file(full);
+    if (!file.content) {
+        logs().error("ui file '" + std::string(path) + "': " + file.problem);
         return std::make_shared<widget>();
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return load_ui_text(buffer.str(), path);
+    return load_ui_text(*file.content, path);
 }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "game/scripts/application_settings.hpp"
 
+#include <cmath>
+
 #include "engine/core/build_info.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "engine/credentials/credential_store.hpp"
 #include "game/scripts/lib/records.hpp"
@@ -18,6 +21,65 @@ struct secret_field {
     std::string_view credential;
 };
 constexpr secret_field secret_fields[] = {{"social.FACEBOOK", "token", facebook_token_credential}};
+
+constexpr engine::stored_file settings_file{settings_path, settings_max_bytes, "settings"};
+constexpr std::string_view clean_start_then = "starting clean";
+
+// The kinds the game's readers and writers take the known keys in.
+enum class expected { record, boolean, number, whole_number, text };
+
+struct known_key {
+    std::string_view key;
+    expected kind;
+};
+
+// Parents before their fields. A key that is absent is fine; one of another kind would make
+// the game read its default for good, or refuse to store below it.
+constexpr known_key known_keys[] = {
+    {"version", expected::whole_number},
+    {"sound_fx_enabled", expected::boolean},
+    {"background_music_enabled", expected::boolean},
+    {"ambient_sfx_enabled", expected::boolean},
+    {"last_app_suspend", expected::number},
+    {"rated", expected::boolean},
+    {"social", expected::record},
+    {"social.FACEBOOK", expected::record},
+    {"social.FACEBOOK.id", expected::text},
+    {"social.FACEBOOK.avatar_url", expected::text},
+    {"social.FACEBOOK.token", expected::text},
+    {"social.FACEBOOK.network", expected::text},
+    {"dev", expected::record},
+    {"dev.game", expected::record},
+    {"dev.game.tile_scale", expected::number},
+    {"tutorial", expected::record},
+    {"tutorial.selected_tutorial_name", expected::text},
+    {"chat", expected::record},
+    {"chat.password", expected::text},
+    {"app", expected::record},
+    {"app.location", expected::record},
+};
+
+bool is_kind(const util::value& v, expected kind) {
+    switch (kind) {
+    case expected::record: return v.is_table();
+    case expected::boolean: return v.is_bool();
+    case expected::number: return v.is_number() && std::isfinite(v.as_number());
+    case expected::whole_number: return v.is_integer();
+    case expected::text: return v.is_text();
+    }
+    return false;
+}
+
+std::string_view expected_name(expected kind) {
+    switch (kind) {
+    case expected::record: return "a record";
+    case expected::boolean: return "a boolean";
+    case expected::number: return "a finite number";
+    case expected::whole_number: return "a whole number";
+    case expected::text: return "a text";
+    }
+    return "";
+}
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
@@ -61,6 +123,29 @@ util::value* make_path(util::value& root, const std::vector<std::string>& path, 
     return at;
 }
 
+// Why a tree read from the file cannot be the store, or nothing.
+std::string tree_problem(const util::value& tree) {
+    if (!tree.is_table()) return "it does not hold a record";
+    for (const auto& k : known_keys) {
+        const util::value* v = find_path(tree, split_settings_key(k.key));
+        if (v && !is_kind(*v, k.kind)) {
+            return "\"" + std::string(k.key) + "\" is not " + std::string(expected_name(k.kind)) +
+                   " (a value of kind " + util::kind_name(v->kind()) + ")";
+        }
+    }
+    return {};
+}
+
+// Whether each secret's record is in the tree, to tell when a change took one away.
+std::vector<bool> secret_records_present(const util::value& tree) {
+    std::vector<bool> present;
+    for (const auto& s : secret_fields) {
+        const util::value* record = find_path(tree, split_settings_key(s.record));
+        present.push_back(record && record->is_table());
+    }
+    return present;
+}
+
 }  // namespace
 
 std::vector<std::string> split_settings_key(std::string_view key) {
@@ -101,7 +186,12 @@ void settings_record::set(std::string_view key, util::value value) {
     for (auto& p : parts) path.push_back(std::move(p));
     util::value* record = make_path(store_->tree_, path, "set of \"" + std::string(key) + "\"");
     if (!record) return;
+    const auto before = secret_records_present(store_->tree_);
     record->as_table().set(last, std::move(value));
+    const auto after = secret_records_present(store_->tree_);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] && !after[i]) store_->dropped_secrets_.insert(std::string(secret_fields[i].credential));
+    }
 }
 
 void settings_record::flush() { store_->flush(); }
@@ -129,20 +219,15 @@ void settings_store::load(std::int64_t running_build) {
     loaded_ = true;
     clean_start_ = true;
     tree_ = util::value::make_table();
-    auto& files = engine::files();
-    if (files.exists(settings_path)) {
-        auto text = files.read(settings_path);
-        auto parsed = text ? engine::read_table_dump(*text) : engine::dump_result{{}, "the file cannot be read"};
-        if (parsed.ok() && parsed.value.is_table()) {
-            tree_ = std::move(parsed.value);
+    dropped_secrets_.clear();
+    if (auto stored = engine::load_stored_dump(settings_file, clean_start_then)) {
+        std::string why = tree_problem(*stored);
+        if (why.empty()) {
+            tree_ = std::move(*stored);
             clean_start_ = false;
             return;
         }
-        std::string why = parsed.ok() ? "it does not hold a record" : parsed.error;
-        bool moved = text && files.write(settings_bad_path, *text) && files.remove(settings_path);
-        engine::logs().error("settings: " + std::string(settings_path) + " cannot be read (" + why + "); " +
-                             (moved ? "moved aside to " + std::string(settings_bad_path) : "left in place") +
-                             ", starting clean");
+        engine::set_aside_stored_file(settings_file, why, clean_start_then);
     }
     tree_.as_table().set("version", running_build);
 }
@@ -154,9 +239,12 @@ void settings_store::flush() {
         auto path = split_settings_key(s.record);
         util::value* record = const_cast<util::value*>(find_path(tree_, path));
         if (!record || !record->is_table()) {
-            creds.remove(s.credential);
+            // Only a record the game took away drops its secret: a record that is merely
+            // missing (a clean start, a file from before) leaves the stored credential be.
+            if (dropped_secrets_.erase(std::string(s.credential)) > 0) creds.remove(s.credential);
             continue;
         }
+        dropped_secrets_.erase(std::string(s.credential));
         const util::value* secret = record->as_table().find(s.field);
         if (!secret) continue;
         if (secret->is_text() && creds.write(s.credential, secret->as_text())) {

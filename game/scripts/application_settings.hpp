@@ -16,19 +16,24 @@
 // - `flush` writes the whole tree as a table dump, atomically (the file store writes a
 //   temporary file and renames it), so a failed write leaves the old file.
 //
-// The file is read as data (the table dump reader), never run. A file that cannot be read or
-// parsed into a record is moved aside to "/home/settings.sv.bad" (logged), and the start is a
-// clean start: a root holding only "version" = the running build number, nothing written
-// until the first flush.
+// The file is read as data (the table dump reader), never run, and only up to
+// `settings_max_bytes`. A file that cannot be read, is larger, does not parse into a record, or
+// holds one of the keys the game uses with another kind than the game takes ("social" = 5,
+// "sound_fx_enabled" = "yes") is garbled: it is moved aside by the file store (renamed to
+// "/home/settings.sv.bad", a later one to ".bad.1", …; logged once), and the start is a clean
+// start: a root holding only "version" = the running build number, nothing written until the
+// first flush. The same goes for a folder, a link or a FIFO found in the file's place.
 //
 // Secrets never reach the file: the Facebook identity's access token ("social.FACEBOOK" field
 // "token") is moved into the engine's credential store at every flush; a file that still holds
-// one (written before) is read as it is, and the next flush moves it. When the identity record
-// is gone, the flush removes its token from the credential store as well. Readers take the
-// token with `identity_token`.
+// one (written before) is read as it is, and the next flush moves it. When a `set` takes the
+// identity record away (logout), the next flush removes its token from the credential store as
+// well; a record that is merely missing (a clean start) never removes a stored credential.
+// Readers take the token with `identity_token`.
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +43,9 @@
 namespace velmora2 {
 
 inline constexpr std::string_view settings_path = "/home/settings.sv";
+// Where the first garbled file goes.
 inline constexpr std::string_view settings_bad_path = "/home/settings.sv.bad";
+inline constexpr std::uint64_t settings_max_bytes = std::uint64_t(4) << 20;
 // The credential under which the Facebook identity's token is kept.
 inline constexpr std::string_view facebook_token_credential = "social.FACEBOOK.token";
 
@@ -99,6 +106,7 @@ private:
     util::value tree_ = util::value::make_table();
     bool loaded_ = false;
     bool clean_start_ = false;
+    std::set<std::string, std::less<>> dropped_secrets_;  // credentials whose record a `set` took away
 };
 
 // Splits a dotted key into its parts, skipping empty ones.

@@ -1,10 +1,6 @@
 #include "native/db/databases.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "engine/core/file_store.hpp"
-#include "engine/core/log.hpp"
 
 namespace velmora2 {
 
@@ -15,22 +11,15 @@ public:
     move_cache_step(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
 
     bool step() override {
+        // Through the file store, as every other change of the data folder: no link is followed
+        // on the way, and nothing at the new place is replaced.
         auto& files = engine::files();
-        auto from = files.resolve(from_);
-        auto to = files.resolve(to_);
-        if (!from || !to) {
-            engine::logs().error("tile cache: cannot move " + from_ + " to " + to_ + ": outside the data folder");
-            return false;
-        }
-        std::error_code ec;
-        if (!std::filesystem::is_directory(*from, ec)) return false;
-        if (std::filesystem::exists(*to, ec)) {
+        if (files.kind(from_) != engine::file_kind::folder) return false;
+        if (files.kind(to_) != engine::file_kind::none) {
             files.remove(from_);
             return false;
         }
-        std::filesystem::create_directories(to->parent_path(), ec);
-        std::filesystem::rename(*from, *to, ec);
-        if (ec) engine::logs().error("tile cache: cannot move " + from_ + " to " + to_ + ": " + ec.message());
+        files.rename(from_, to_);  // a failure is logged by the store
         return false;
     }
 

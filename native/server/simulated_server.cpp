@@ -7,6 +7,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
@@ -59,6 +60,17 @@ xml_node shop_node(const shop_record& r) {
                               xml_node::leaf(std::string(proto::longitude), r.where.longitude)});
 }
 
+constexpr engine::stored_file world_file{world_state_path, world_state_max_bytes, "simulated server"};
+constexpr std::string_view world_file_then = "the world starts afresh";
+
+// The stored world read as data: nothing for a first start, or for a file set aside (logged).
+std::optional<util::value> read_world_file() { return engine::load_stored_dump(world_file, world_file_then); }
+
+// Sets a world file its reader refused aside for `why` (renamed by the file store, never
+// rewritten or removed; logged), so that the world can start afresh with the player's old
+// world kept.
+void set_aside_world_file(std::string_view why) { engine::set_aside_stored_file(world_file, why, world_file_then); }
+
 }  // namespace
 
 std::string nickname_problem(std::string_view name, std::size_t max_bytes) {
@@ -79,17 +91,12 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     if (!trading.ok()) engine::logs().error(trading.error + "; dealers trade with the rules' defaults");
     trading_ = trading.ok() ? trading.value : util::value::make_table();
 
-    auto& files = engine::files();
     world_ = util::value::make_table();
-    if (files.exists(world_state_path)) {
-        auto loaded = engine::load_table_dump_file(world_state_path);
-        if (loaded.ok() && loaded.value.is_table() && loaded.value.get("accounts").is_table()) {
-            world_ = std::move(loaded.value);
+    if (auto loaded = read_world_file()) {
+        if (loaded->is_table() && loaded->get("accounts").is_table()) {
+            world_ = std::move(*loaded);
         } else {
-            auto text = files.read(world_state_path).value_or("");
-            bool moved = files.write(world_state_bad_path, text) && files.remove(world_state_path);
-            engine::logs().error(std::string("simulated server: ") + std::string(world_state_path) +
-                                 " cannot be read; " + (moved ? "moved aside, " : "") + "the world starts afresh");
+            set_aside_world_file("it holds no accounts");
         }
     }
     if (!world_.get("accounts").is_table()) world_["accounts"] = util::value::make_table();

@@ -118,8 +118,10 @@
 //
 // Its state is saved atomically (the file store) at every change to "/server/world.dump",
 // under the data folder but outside "/home" and "/public", so the next start of the app goes on
-// with the same game. A garbled state file is moved aside to "/server/world.dump.bad" (logged)
-// and the world starts afresh. The server's clock goes on from where the last run saved it,
+// with the same game. A state file that cannot be taken (garbled, larger than
+// `world_state_max_bytes`, unreadable, or a folder, a link or a FIFO in its place) is moved
+// aside by the file store (renamed to "/server/world.dump.bad", a later one to ".bad.1", …;
+// never rewritten or removed), logged, and the world starts afresh. The server's clock goes on from where the last run saved it,
 // with the frames of this run.
 //
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
@@ -146,7 +148,8 @@
 namespace velmora2::native {
 
 inline constexpr std::string_view world_state_path = "/server/world.dump";
-inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";
+inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";  // the first one set aside
+inline constexpr std::uint64_t world_state_max_bytes = std::uint64_t(256) << 20;
 
 // The conditions `raise` knows.
 enum class raised_condition {

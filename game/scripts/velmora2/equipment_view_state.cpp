@@ -8,6 +8,7 @@
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "native/core/player.hpp"
@@ -99,25 +100,18 @@ std::optional<state> read_state(const util::value& v, std::string& error) {
 }
 
 state read_file() {
-    auto& files = engine::files();
-    if (!files.exists(file_path)) return {};
-    auto text = files.read(file_path);
-    if (text && text->find_first_not_of(" \t\r\n") == std::string::npos) return {};
+    constexpr engine::stored_file file{file_path, max_file_bytes, "equipment view state"};
+    constexpr std::string_view then = "starting fresh";
+    auto text = engine::read_stored_file(file, then);
+    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) return {};
     std::string error;
-    if (!text) {
-        error = "the file cannot be read";
-    } else {
-        auto parsed = engine::read_table_dump(*text);
-        if (!parsed.ok()) {
-            error = parsed.error;
-        } else if (auto s = read_state(parsed.value, error)) {
-            return std::move(*s);
-        }
+    auto parsed = engine::read_table_dump(*text);
+    if (!parsed.ok()) {
+        error = parsed.error;
+    } else if (auto s = read_state(parsed.value, error)) {
+        return std::move(*s);
     }
-    bool moved = text && files.write(bad_file_path, *text) && files.remove(file_path);
-    engine::logs().error("equipment view state: " + std::string(file_path) + " cannot be read (" + error + "); " +
-                         (moved ? "moved aside to " + std::string(bad_file_path) : "left in place") +
-                         ", starting fresh");
+    engine::set_aside_stored_file(file, error, then);
     return {};
 }
 

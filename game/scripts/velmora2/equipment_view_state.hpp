@@ -24,11 +24,14 @@
 // the file with the next write. At load it is checked: a table; `delivering` slot ids 1 to 8
 // holding whole item ids; `slots` and `stats` tables; `session` lists of slot ids 1 to 8 and
 // of whole values (absent parts read as empty). No file, or an empty one, is a fresh state; a
-// file that fails the check (or does not parse) is moved aside to
-// "/public/ui/equipment_view_state.lua.bad", logged as an error, and the state starts fresh.
+// file that fails the check (or does not parse, or is larger than `max_file_bytes`, or is a
+// folder, a link or a FIFO) is moved aside by the file store (renamed to
+// "/public/ui/equipment_view_state.lua.bad", a later one to ".bad.1", …), logged as an error,
+// and the state starts fresh.
 // A slot id outside 1 to 8 given to an operation that records is logged and changes nothing,
 // so that the file always reads back.
 
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -42,7 +45,8 @@ class player;
 namespace velmora2::equipment_view_state {
 
 inline constexpr std::string_view file_path = "/public/ui/equipment_view_state.lua";
-inline constexpr std::string_view bad_file_path = "/public/ui/equipment_view_state.lua.bad";
+inline constexpr std::string_view bad_file_path = "/public/ui/equipment_view_state.lua.bad";  // the first one
+inline constexpr std::uint64_t max_file_bytes = std::uint64_t(4) << 20;
 inline constexpr int no_item = -1;
 inline constexpr int first_slot = 1;
 inline constexpr int last_slot = 8;

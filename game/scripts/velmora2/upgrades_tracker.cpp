@@ -5,6 +5,7 @@
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "native/core/player.hpp"
@@ -118,28 +119,16 @@ void merge_file_records(category_records& into, const category_records& file) {
 }
 
 void load_file(category_records& records) {
-    auto& files = engine::files();
-    if (!files.exists(file_path)) return;
-    auto text = files.read(file_path);
+    constexpr engine::stored_file file{file_path, max_file_bytes, "upgrades tracker"};
+    constexpr std::string_view then = "every upgrade counts from level 1";
+    auto stored = engine::load_stored_dump(file, then);
+    if (!stored) return;
     std::string error;
-    std::optional<category_records> read;
-    if (!text) {
-        error = "the file cannot be read";
-    } else {
-        auto parsed = engine::read_table_dump(*text);
-        if (!parsed.ok())
-            error = parsed.error;
-        else
-            read = read_records(parsed.value, error);
-    }
-    if (read) {
+    if (auto read = read_records(*stored, error)) {
         merge_file_records(records, *read);
         return;
     }
-    bool moved = text && files.write(bad_file_path, *text) && files.remove(file_path);
-    engine::logs().error("upgrades tracker: " + std::string(file_path) + " cannot be read (" + error + "); " +
-                         (moved ? "moved aside to " + std::string(bad_file_path) : "left in place") +
-                         ", every upgrade counts from level 1");
+    engine::set_aside_stored_file(file, error, then);
 }
 
 // --- writing it ---

@@ -28,14 +28,17 @@
 // know. It is written whole and atomically on every visit and every delivered upgrade, never
 // by `init`. `init` checks it: categories and records are tables, subcategory keys whole
 // numbers, `last_visitied_level` a whole number from 0 to 1000, `freshly_delivered` a list of
-// whole ids from 0; a file that fails (or does not parse) is moved aside to
-// "/home/upgrades_tracker.sv.bad", logged as an error, and the tracker starts fresh.
+// whole ids from 0; a file that fails (or does not parse, or is larger than `max_file_bytes`, or
+// is a folder, a link or a FIFO) is moved aside by the file store (renamed to
+// "/home/upgrades_tracker.sv.bad", a later one to ".bad.1", …), logged as an error, and the
+// tracker starts fresh.
 //
 // `has_new_items` asks only about upgrades the player can reach: an "items" subcategory counts
 // only while a slot takes items of that type and is unlocked at the player's level (the
 // player object's level; the asked level while there is none); crew skills need no slot.
 // `new_items` applies no such test.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,7 +57,8 @@ class player;
 namespace velmora2::upgrades_tracker {
 
 inline constexpr std::string_view file_path = "/home/upgrades_tracker.sv";
-inline constexpr std::string_view bad_file_path = "/home/upgrades_tracker.sv.bad";
+inline constexpr std::string_view bad_file_path = "/home/upgrades_tracker.sv.bad";  // the first one
+inline constexpr std::uint64_t max_file_bytes = std::uint64_t(4) << 20;
 inline constexpr std::string_view items_category = "items";
 inline constexpr std::string_view skills_category = "skills";
 // The range of required levels the items are taken from, and of stored levels.

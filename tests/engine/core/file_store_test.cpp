@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +20,7 @@
 
 #include "engine/core/log.hpp"
 #include "tests/support/headless.hpp"
+#include "tests/support/killed_write.hpp"
 
 namespace {
 
@@ -351,6 +356,210 @@ TEST_F(file_store, names_kept_for_temporaries_are_refused) {
     }
     EXPECT_FALSE(fs::exists(data_dir() / "home"));
     EXPECT_TRUE(files.write("/home/velmora-temp.0123456789abcdef", "x"));
+}
+
+}  // namespace
+
+namespace {
+
+// One kind of thing found where a file should be, made by the test.
+struct found_case {
+    const char* name;
+    engine::file_kind kind;
+    void (*make)(const fs::path&);
+    bool (*intact)(const fs::path&);  // the same thing, wherever it is now
+};
+void PrintTo(const found_case& c, std::ostream* os) { *os << c.name; }
+
+void make_socket(const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(p.string().size(), sizeof a.sun_path);
+    std::strcpy(a.sun_path, p.c_str());
+    EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(s);
+}
+
+const found_case found_cases[] = {
+    {"file", engine::file_kind::file, [](const fs::path& p) { put(p, "damaged"); },
+     [](const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)) && content(p) == "damaged"; }},
+    {"folder", engine::file_kind::folder, [](const fs::path& p) { put(p / "deep" / "inner", "kept"); },
+     [](const fs::path& p) { return content(p / "deep" / "inner") == "kept"; }},
+    {"link", engine::file_kind::link,
+     [](const fs::path& p) {
+         fs::create_directories(p.parent_path());
+         fs::create_symlink("/nowhere/at/all", p);
+     },
+     [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/nowhere/at/all"; }},
+    {"fifo", engine::file_kind::fifo,
+     [](const fs::path& p) {
+         fs::create_directories(p.parent_path());
+         EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+     },
+     [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+    {"socket", engine::file_kind::other, make_socket,
+     [](const fs::path& p) { return fs::is_socket(fs::symlink_status(p)); }},
+};
+
+class found_in_place : public file_store, public ::testing::WithParamInterface<found_case> {};
+
+// Whatever is in a file's place is renamed aside, as it is: never read, copied or removed.
+TEST_P(found_in_place, is_told_apart_and_moved_aside_as_it_is) {
+    const auto& c = GetParam();
+    auto& files = engine::files();
+    const fs::path at = data_dir() / "home" / "settings.sv";
+    c.make(at);
+    struct stat before {};
+    ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+    EXPECT_EQ(files.kind("/home/settings.sv"), c.kind);
+    auto r = files.read_within("/home/settings.sv", 1024);
+    EXPECT_EQ(r.found, c.kind);
+    EXPECT_EQ(r.text.has_value(), c.kind == engine::file_kind::file);
+
+    auto aside = files.move_aside("/home/settings.sv");
+    ASSERT_EQ(aside.moved_to, "/home/settings.sv.bad") << std::strerror(aside.error);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
+    const fs::path copy = data_dir() / "home" / "settings.sv.bad";
+    EXPECT_TRUE(c.intact(copy));
+    struct stat after {};
+    ASSERT_EQ(::lstat(copy.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "renamed, not copied";
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty()) << "the caller says what it does";
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, found_in_place, ::testing::ValuesIn(found_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> aside_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each damaged copy keeps its own name; past the bound the oldest goes and the others move
+// down, so the newest always has the highest name.
+TEST_F(file_store, each_copy_set_aside_keeps_its_own_name_and_the_oldest_goes_first) {
+    auto& files = engine::files();
+    const fs::path home = data_dir() / "home";
+    for (int i = 1; i <= engine::kept_aside + 2; ++i) {
+        put(home / "world.dump", "damaged " + std::to_string(i));
+        auto aside = files.move_aside("/home/world.dump");
+        ASSERT_TRUE(aside.moved_to) << i;
+        const int slot = std::min(i, engine::kept_aside) - 1;
+        EXPECT_EQ(*aside.moved_to, slot == 0 ? "/home/world.dump.bad" : "/home/world.dump.bad." + std::to_string(slot));
+    }
+    EXPECT_EQ(aside_names(home), (std::vector<std::string>{"world.dump.bad", "world.dump.bad.1", "world.dump.bad.2",
+                                                            "world.dump.bad.3", "world.dump.bad.4"}));
+    EXPECT_EQ(content(home / "world.dump.bad"), "damaged 3");
+    EXPECT_EQ(content(home / "world.dump.bad.4"), "damaged 7");
+
+    // A copy taken away leaves a gap that no newer one fills: the order stays.
+    fs::remove(home / "world.dump.bad.1");
+    put(home / "world.dump", "damaged 8");
+    EXPECT_EQ(files.move_aside("/home/world.dump").moved_to, "/home/world.dump.bad.4");
+    EXPECT_EQ(content(home / "world.dump.bad"), "damaged 3");
+    EXPECT_EQ(content(home / "world.dump.bad.1"), "damaged 5");
+    EXPECT_EQ(content(home / "world.dump.bad.3"), "damaged 7");
+    EXPECT_EQ(content(home / "world.dump.bad.4"), "damaged 8");
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+}
+
+// What cannot be renamed stays where it is, and the answer says why.
+TEST_F(file_store, what_cannot_be_moved_aside_stays_in_place) {
+    auto& files = engine::files();
+    const long name_max = ::pathconf(data_dir().c_str(), _PC_NAME_MAX);
+    const std::string name(static_cast<std::size_t>(name_max) - 2, 'n');  // no room for ".bad"
+    put(data_dir() / "home" / name, "damaged");
+    auto aside = files.move_aside("/home/" + name);
+    EXPECT_FALSE(aside.moved_to);
+    EXPECT_EQ(aside.error, ENAMETOOLONG);
+    EXPECT_EQ(content(data_dir() / "home" / name), "damaged");
+
+    auto missing = files.move_aside("/home/never-there");
+    EXPECT_FALSE(missing.moved_to);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(files.move_aside("/").moved_to) << "never the data folder itself";
+    EXPECT_TRUE(fs::exists(data_dir() / "home"));
+}
+
+// The bound is kept whatever the file claims: a huge sparse file is not read, and no memory is
+// taken for its size.
+TEST_F(file_store, a_file_over_the_bound_is_not_read) {
+    auto& files = engine::files();
+    put(data_dir() / "home" / "settings.sv", "");
+    ASSERT_EQ(::truncate((data_dir() / "home" / "settings.sv").c_str(), off_t(1) << 40), 0);  // 1 TiB, sparse
+    auto r = files.read_within("/home/settings.sv", 4 << 20);
+    EXPECT_TRUE(r.too_large);
+    EXPECT_EQ(r.found, engine::file_kind::file);
+    EXPECT_FALSE(r.text);
+    EXPECT_FALSE(files.read("/home/settings.sv").has_value());
+    auto errors = log_texts(engine::log_level::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("larger than"), std::string::npos) << errors[0];
+
+    put(data_dir() / "home" / "exact", std::string(1000, 'x'));
+    EXPECT_EQ(files.read_within("/home/exact", 1000).text, std::string(1000, 'x'));
+    EXPECT_TRUE(files.read_within("/home/exact", 999).too_large);
+}
+
+// A folder moves with everything in it, its missing folders on the way made; what is at the new
+// place is never replaced; a move through a link is refused.
+TEST_F(file_store, a_folder_is_renamed_inside_the_data_folder_and_replaces_nothing) {
+    auto& files = engine::files();
+    put(data_dir() / "home" / "cache" / "tiles" / "1" / "2.png", "tile");
+    ASSERT_TRUE(files.rename("/home/cache/tiles", "/public/cache/tiles"));
+    EXPECT_EQ(content(data_dir() / "public" / "cache" / "tiles" / "1" / "2.png"), "tile");
+    EXPECT_FALSE(fs::exists(data_dir() / "home" / "cache" / "tiles"));
+    EXPECT_EQ(files.moves(), (std::vector<std::string>{"/home/cache/tiles -> /public/cache/tiles"}));
+
+    put(data_dir() / "home" / "cache" / "tiles" / "old", "old");
+    EXPECT_FALSE(files.rename("/home/cache/tiles", "/public/cache/tiles"));
+    EXPECT_EQ(content(data_dir() / "home" / "cache" / "tiles" / "old"), "old");
+    EXPECT_EQ(content(data_dir() / "public" / "cache" / "tiles" / "1" / "2.png"), "tile");
+
+    velmora_test::temp_dir outside;
+    fs::create_symlink(outside.path(), data_dir() / "out");
+    put(outside.path() / "x", "outside");
+    EXPECT_FALSE(files.rename("/home/cache/tiles", "/out/tiles"));
+    EXPECT_FALSE(files.rename("/out/x", "/home/x"));
+    EXPECT_EQ(aside_names(outside.path()), std::vector<std::string>{"x"});
+    EXPECT_EQ(content(data_dir() / "home" / "cache" / "tiles" / "old"), "old");
+    EXPECT_FALSE(files.rename("/missing", "/elsewhere"));
+    EXPECT_FALSE(files.rename("/", "/elsewhere"));
+}
+
+// The points of a write come in order, each once; `move_aside` tells each rename.
+TEST_F(file_store, the_write_hook_sees_every_point_of_a_write) {
+    auto& files = engine::files();
+    std::vector<std::string> seen;
+    files.set_write_hook([&](engine::write_point point, std::string_view path) {
+        seen.push_back(std::to_string(int(point)) + " " + std::string(path));
+    });
+    ASSERT_TRUE(files.write("/home/a", "text"));
+    ASSERT_TRUE(files.move_aside("/home/a").moved_to);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 /home/a", "1 /home/a", "2 /home/a", "3 /home/a", "4 /home/a",
+                                              "5 /home/a"}));
+}
+
+// A process killed at any point of a write leaves the old file whole, or the new one; the next
+// start removes what the write left behind.
+TEST_F(file_store, a_kill_inside_a_write_leaves_the_old_file_or_the_new_one) {
+    auto& files = engine::files();
+    const std::string old_text(100000, 'o');
+    const std::string new_text(150000, 'n');
+    for (auto point : velmora_test::every_write_point) {
+        SCOPED_TRACE(velmora_test::write_point_name(point));
+        ASSERT_TRUE(files.write("/home/settings.sv", old_text));
+        EXPECT_TRUE(velmora_test::killed_inside_write("/home/settings.sv", point,
+                                                      [&] { files.write("/home/settings.sv", new_text); }));
+        files.set_root(data_dir());  // the next start
+        EXPECT_EQ(files.read("/home/settings.sv"), velmora_test::write_done_at(point) ? new_text : old_text);
+        EXPECT_EQ(temporaries_below(data_dir()), 0);
+    }
 }
 
 }  // namespace

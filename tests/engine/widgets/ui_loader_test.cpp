@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/widgets/toolkit.hpp"
 #include "engine/widgets/widget_dump.hpp"
 #include "engine/widgets/widgets.hpp"
@@ -109,8 +111,19 @@ TEST_F(ui_loader_test, reads_files_from_the_resource_folder_and_never_outside_it
     EXPECT_TRUE(missing->children().empty());
     auto outside = engine::load_ui("../CMakeLists.txt");
     EXPECT_EQ(log_texts(engine::log_level::error),
-              (std::vector<std::string>{"ui file 'ui/nothing_here.ui': cannot be read",
+              (std::vector<std::string>{"ui file 'ui/nothing_here.ui': does not exist",
                                         "ui file '../CMakeLists.txt': the path leaves the resource folder"}));
+}
+
+// What is in a layout file's place is named, not read as a text that is no JSON.
+TEST_F(ui_loader_test, a_folder_in_place_of_a_layout_file_is_named_as_one) {
+    engine::widget_toolkit().set_resource_root(data_dir().string());
+    std::filesystem::create_directories(data_dir() / "ui" / "cash_bar.ui");
+    auto root = engine::load_ui("ui/cash_bar.ui");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->children().empty());
+    EXPECT_EQ(log_texts(engine::log_level::error),
+              std::vector<std::string>{"ui file 'ui/cash_bar.ui': is a folder, not a file"});
 }
 
 TEST_F(ui_loader_test, every_kind_name_makes_its_kind) {

@@ -141,6 +141,65 @@ INSTANTIATE_TEST_SUITE_P(cases, settings_garbled,
                          ::testing::Values("return { [\"version\"] = ", "os.execute('rm -rf /')", "return 5",
                                            "\x01\x02garbage"));
 
+// A known key of another kind than the game takes would make the game read its default for good
+// (or refuse to store below it): such a file is garbled too. Each case: the file, the key named.
+struct wrong_kind_case {
+    const char* name;
+    const char* text;
+    const char* said;
+};
+void PrintTo(const wrong_kind_case& c, std::ostream* os) { *os << c.name; }
+
+class settings_wrong_kind : public settings_test, public ::testing::WithParamInterface<wrong_kind_case> {};
+
+TEST_P(settings_wrong_kind, is_garbled_the_start_is_clean_and_the_identity_can_be_stored) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(engine::files().write(velmora2::settings_path, c.text));
+    EXPECT_TRUE(settings().clean_start());
+    EXPECT_EQ(settings().get("version"), value(2400));
+    EXPECT_EQ(engine::files().read(velmora2::settings_bad_path), std::string(c.text));
+    auto errors = log_texts(engine::log_level::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+    settings().set("social.FACEBOOK", util::table{{"id", "42"}, {"token", "T"}, {"network", "FACEBOOK"}});
+    settings().flush();
+    EXPECT_EQ(file_tree().get("social").get("FACEBOOK").get("id"), value("42"));
+    EXPECT_EQ(engine::credentials().read(velmora2::facebook_token_credential), "T");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, settings_wrong_kind,
+    ::testing::Values(
+        wrong_kind_case{"social_a_number", "return { version = 2400, social = 5 }", "\"social\" is not a record"},
+        wrong_kind_case{"identity_a_text", "return { social = { FACEBOOK = \"me\" } }", "\"social.FACEBOOK\""},
+        wrong_kind_case{"identity_id_a_number", "return { social = { FACEBOOK = { id = 42 } } }",
+                        "\"social.FACEBOOK.id\""},
+        wrong_kind_case{"sound_a_text", "return { sound_fx_enabled = \"yes\" }", "\"sound_fx_enabled\""},
+        wrong_kind_case{"version_a_real", "return { version = 795.5 }", "not a whole number"},
+        wrong_kind_case{"suspend_a_record", "return { last_app_suspend = {} }", "\"last_app_suspend\""},
+        wrong_kind_case{"scale_below_a_boolean", "return { dev = { game = true } }", "\"dev.game\""},
+        wrong_kind_case{"tutorial_a_number", "return { tutorial = { selected_tutorial_name = 3 } }",
+                        "\"tutorial.selected_tutorial_name\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stored token goes only when the game takes the identity away, never because a file
+// (a garbled one's clean start, or one from before) has no identity record.
+TEST_F(settings_test, a_missing_identity_record_never_removes_the_stored_token) {
+    ASSERT_TRUE(engine::credentials().write(velmora2::facebook_token_credential, "SECRET-TOKEN"));
+    for (const char* text : {"return { version = 2400 }", "return { social = 5 }", "garbage"}) {
+        SCOPED_TRACE(text);
+        restart();
+        ASSERT_TRUE(engine::files().write(velmora2::settings_path, text));
+        settings().set("rated", true);
+        settings().flush();
+        EXPECT_EQ(engine::credentials().read(velmora2::facebook_token_credential), "SECRET-TOKEN");
+    }
+    settings().set("social", util::table{{"FACEBOOK", util::table{{"id", "42"}}}});
+    settings().set("social", value{});  // the whole record with the identity in it
+    settings().flush();
+    EXPECT_EQ(engine::credentials().read(velmora2::facebook_token_credential), std::nullopt);
+}
+
 TEST_F(settings_test, the_identity_token_goes_to_the_credential_store_never_to_the_file) {
     // A file written before the credential store holds the token in the identity record.
     engine::files().write(velmora2::settings_path,

@@ -93,8 +93,25 @@ TEST_F(updater_test, the_tile_cache_moves_and_a_process_stopped_mid_update_runs_
     velmora2::run_entry();
     tick(1.0 / 60, 2);  // the inbox removal and the tile move, not the rest
     EXPECT_TRUE(engine::files().exists("/public/cache/tiles/1/2.png"));
+    // Moved by the file store, which follows no link on the way.
+    EXPECT_EQ(engine::files().moves(), (std::vector<std::string>{"/home/cache/tiles -> /public/cache/tiles"}));
     auto stored = engine::load_table_dump_file(velmora2::settings_path);
     EXPECT_EQ(stored.value.get("version"), util::value(std::int64_t(1000))) << "the old number stays until the finish";
+}
+
+// A cache already at the new place wins: the old one is removed, nothing is moved over it.
+TEST_F(updater_test, a_tile_cache_already_at_its_new_place_stays) {
+    leave_old_data();
+    ASSERT_TRUE(engine::files().write("/public/cache/tiles/9.png", "new"));
+    util::value tree = util::value::make_table();
+    tree["version"] = std::int64_t(1000);
+    store_settings(tree);
+    velmora2::run_entry();
+    tick(1.0 / 60, 2);
+    EXPECT_EQ(engine::files().read("/public/cache/tiles/9.png"), "new");
+    EXPECT_FALSE(engine::files().exists("/public/cache/tiles/1/2.png"));
+    EXPECT_FALSE(engine::files().exists("/home/cache/tiles"));
+    EXPECT_TRUE(engine::files().moves().empty());
 }
 
 }  // namespace
