@@ -41,7 +41,7 @@ protected:
     void start() {
         jabber().load_ext("xep_0082");
         jabber().load_ext("xep_0045");
-        jabber().load_ext("archive");
+        if (with_archive) jabber().load_ext("archive");
         jabber().connect("Rook", "17", "pw");
         server = &velmora_test::chat_logged_in();
         inbox::init();
@@ -71,6 +71,9 @@ protected:
         return text ? engine::read_table_dump(*text).value : util::value{};
     }
 
+    // Off for a flood of senders: a thousand conversation files, each written with a sync to
+    // disk, would be the test's whole time.
+    bool with_archive = true;
     engine::recording_chat_connection* server = nullptr;
     std::vector<std::pair<std::int64_t, inbox::inbox_contact>> updates;
     inbox::inbox_delegate listener{
@@ -326,7 +329,12 @@ TEST_F(inbox_test, the_total_is_the_sum_of_the_contacts_whatever_the_file_says) 
     EXPECT_EQ(inbox::new_conversations(), 2);
 }
 
-TEST_F(inbox_test, a_flood_is_bounded) {
+class inbox_flood_test : public inbox_test {
+protected:
+    inbox_flood_test() { with_archive = false; }
+};
+
+TEST_F(inbox_flood_test, a_flood_is_bounded) {
     receive(41, std::string(inbox::max_last_msg_bytes - 1, 'a') + "\xC3\xA9" + "tail");
     EXPECT_EQ(inbox::contacts().at(41).last_msg, std::string(inbox::max_last_msg_bytes - 1, 'a'))
         << "cut before a character that does not fit";
