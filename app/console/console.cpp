@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/chat/chat_connection.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -35,10 +36,12 @@
 #include "game/scripts/ui/quests_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/velmora2/inbox.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_server.hpp"
 #include "native/widgets/commodities.hpp"
 
@@ -64,6 +67,9 @@ constexpr std::int64_t bought_amount = 3;
 constexpr std::int64_t sold_amount = 2;
 // Long enough for the first quest the server offers to show (world.json "quests").
 constexpr double quest_shows_after_seconds = 35;
+// Longer than two windows of the world's private messages (native/data/chat.json: one message
+// at a drawn moment of each window, so two can lie up to two windows apart).
+constexpr double private_message_wait_seconds = 200;
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
 
@@ -541,6 +547,10 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
     velmora2::network::set_server(server);
+    // The world's chat, in process: the game's chat logins connect to it.
+    auto chat = velmora2::native::simulated_chat::create(velmora2::native::default_data_dir(),
+                                                         std::string(velmora2::chat_password_default));
+    engine::chat().set_maker([chat] { return chat->open_connection(); });
     velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
     // The native features service of this build takes the build record's switches, and the
@@ -601,12 +611,17 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
             console::advance(settle_seconds);
             step("its reward dropped");
         }
+        // The world's players write now and then: the inbox badge counts the message.
+        const int unread = velmora2::inbox::new_conversations();
+        if (advance_until([unread] { return velmora2::inbox::new_conversations() > unread; }, private_message_wait_seconds))
+            step("a private message arrived: the inbox badge counts it");
         out << "== log\n";
         for (const auto& e : logs.entries()) out << engine::log_level_name(e.level) << ": " << e.text << "\n";
     }
     logs.stop_recording();
     // The game's records go before the platform services they may still use.
     velmora2::reset_process_records();
+    engine::chat().set_maker(nullptr);
     return code;
 }
 
