@@ -74,6 +74,17 @@ int clamped_level(const std::string* text) {
     return std::clamp(std::stoi(*text), 1, highest);
 }
 
+// The blacklist of this game start: the file's, read at `init` (or at the first change before
+// one, so that a change never writes over blocked players it did not read).
+velmora2::blacklist& loaded_blacklist() {
+    auto& s = store();
+    if (!s.blacklist) {
+        s.blacklist.emplace();
+        s.blacklist->load(blacklist_path);
+    }
+    return *s.blacklist;
+}
+
 void write_store() {
     auto& s = store();
     if (write_stored_table(store_path, store_value(), what)) s.changed = false;
@@ -201,17 +212,15 @@ int new_conversations() { return static_cast<int>(std::min<std::int64_t>(store()
 const contact_map& contacts() { return store().contacts; }
 
 void add_to_blacklist(std::int64_t player_id) {
-    auto& s = store();
-    if (!s.blacklist) s.blacklist.emplace();
-    s.blacklist->set(player_id, true);
-    s.blacklist->save(blacklist_path);
+    auto& b = loaded_blacklist();
+    b.set(player_id, true);
+    b.save(blacklist_path);
 }
 
 void remove_from_blacklist(std::int64_t player_id) {
-    auto& s = store();
-    if (!s.blacklist) s.blacklist.emplace();
-    s.blacklist->set(player_id);
-    s.blacklist->save(blacklist_path);
+    auto& b = loaded_blacklist();
+    b.set(player_id);
+    b.save(blacklist_path);
 }
 
 bool is_blocked(std::int64_t player_id) {

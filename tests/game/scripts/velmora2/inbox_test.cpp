@@ -348,6 +348,7 @@ TEST_F(inbox_flood_test, a_flood_is_bounded) {
 }
 
 TEST_F(inbox_test, before_init_nothing_listens_and_the_count_is_zero) {
+    inbox::add_to_blacklist(63);
     registration.release();
     inbox::finalize();
     velmora2::reset_session_records();
@@ -355,6 +356,9 @@ TEST_F(inbox_test, before_init_nothing_listens_and_the_count_is_zero) {
     EXPECT_EQ(inbox::new_conversations(), 0);
     receive(41, "anyone?");
     EXPECT_TRUE(inbox::contacts().empty());
+    // A block before the next init reads the file first, so it keeps the players blocked before.
+    inbox::add_to_blacklist(52);
+    EXPECT_EQ(stored(inbox::blacklist_path), (util::value(util::table{{63, true}, {52, true}})));
 }
 
 }  // namespace
