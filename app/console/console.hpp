@@ -7,7 +7,8 @@
 // Platform simulation: the device reports the start location on the first frame (and others
 // when told to move); the core polls the simulated server's state every few seconds; a Facebook
 // login is answered on the next frame as logged in with a fixed simulated user, and the
-// graph's "me" request with that user's id and picture.
+// graph's "me" request with that user's id and picture; the chat logins go to the simulated
+// world's chat (native/server/simulated_chat.hpp), whose players write now and then.
 //
 // Console commands, one a line (blank lines and lines starting with "#" are skipped): the
 // table in console.cpp gives each one's name, arguments, help line and handler, and `help`

@@ -273,4 +273,9 @@ settings_store& settings() {
     return s;
 }
 
+std::string chat_password() {
+    const std::string fallback(chat_password_default);
+    return settings().get(chat_password_key, fallback).text_or(fallback);
+}
+
 }  // namespace velmora2

@@ -109,6 +109,16 @@ private:
     std::set<std::string, std::less<>> dropped_secrets_;  // credentials whose record a `set` took away
 };
 
+// --- settings with a default of the build ---
+
+// The chat password: one configuration value shared by every client of this build, kept as a
+// setting so that a tester can point the game at a chat server with another one. A secret:
+// never logged, never written to a log line or a screen.
+inline constexpr std::string_view chat_password_key = "chat.password";
+inline constexpr std::string_view chat_password_default = "bluekite";
+// The stored chat password, or the build's default when none (or no text) is stored.
+std::string chat_password();
+
 // Splits a dotted key into its parts, skipping empty ones.
 std::vector<std::string> split_settings_key(std::string_view key);
 

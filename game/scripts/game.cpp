@@ -257,9 +257,7 @@ void set_up(const engine::location& location) {
     // The chat layer is a process record and loads a name once: later game starts add nothing.
     for (auto name : chat_extensions) chat.load_ext(name);
     const auto p = Player_GetInstance();
-    const std::string password =
-        settings().get(chat_password_key, std::string(chat_password_default)).text_or(std::string(chat_password_default));
-    chat.connect(p->getNickname(), p->id(), password);
+    chat.connect(p->getNickname(), p->id(), chat_password());
     inbox::init();
     install_device_handlers();
     if (!m.purchase_listener_installed) {

@@ -31,7 +31,8 @@
 // "ambient_sfx_enabled"; moving to the background pauses the music once started, the
 // foreground resumes it.
 //
-// The chat password is the setting "chat.password" (default "bluekite"); it is never logged.
+// The chat password is the setting of game/scripts/application_settings.hpp (`chat_password`);
+// it is never logged.
 
 #include <functional>
 #include <memory>
@@ -50,8 +51,6 @@ class main_view;
 
 namespace velmora2 {
 
-inline constexpr std::string_view chat_password_key = "chat.password";
-inline constexpr std::string_view chat_password_default = "bluekite";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
 // The main screen of the current game start as its own type: the window frame's main window

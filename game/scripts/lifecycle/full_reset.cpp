@@ -61,14 +61,16 @@ void full_reset() {
         ~end_of_reset() { state().running = false; }
     } end;
 
-    step("chat");
-    social::jabber().disconnect();
-
     step("busy");
     ui::event_view::force_close();
 
     step("modals");
     close_every_modal();
+
+    // After the modals: a chat screen they close still sends its last stanzas (the global tab
+    // leaves its room).
+    step("chat");
+    social::jabber().disconnect();
 
     step("inbox");
     inbox::finalize();

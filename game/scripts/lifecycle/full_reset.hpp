@@ -3,15 +3,16 @@
 // (`openid_show_relogin`), so the login screen is the root view while the game is torn down.
 // The steps, in order (`full_reset_steps()` names them, for tests):
 //
-//  1. "chat":          disconnects the chat;
-//  2. "busy":          forces the busy overlay closed;
-//  3. "modals":        while the view controller records a modal view: closes one and finalizes
+//  1. "busy":          forces the busy overlay closed;
+//  2. "modals":        while the view controller records a modal view: closes one and finalizes
 //                      it (its `finished` handler runs, knowing from `full_reset_running()` that
 //                      no choice was made, so it skips what a choice would do). The list is read
 //                      again after each close, since a closing modal may open another; a view is
 //                      held while its own finalize runs. A loop that never empties stops after
 //                      `max_modal_closes` closes, logged;
-//  4. "inbox":         finalizes the inbox;
+//  3. "chat":          closes the chat connection (after the modals, so that a chat screen they
+//                      close still sends what it sends on closing: the global tab's leave);
+//  4. "inbox":         finalizes the inbox (which writes its file);
 //  5. "main_view":     destroys the main screen, when there is one;
 //  6. "queues":        resets the timed event queues, then the game event queue;
 //  7. "player":        destroys the native player object, when one exists;

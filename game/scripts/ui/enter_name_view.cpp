@@ -8,6 +8,7 @@
 #include "engine/widgets/ui_loader.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/velmora2/name_rules.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "native/network/network.hpp"
 #include "native/server/protocol.hpp"
@@ -33,15 +34,7 @@ std::shared_ptr<enter_name_view> enter_name_view::show(std::optional<std::string
     return v;
 }
 
-std::optional<std::string_view> enter_name_view::name_problem(std::string_view n) {
-    if (n.empty()) return "KEY_ENTER_NAME_ERROR_EMPTY";
-    if (n.size() > max_name_bytes) return "KEY_ENTER_NAME_ERROR_TOO_LONG";
-    for (unsigned char c : n)
-        if (c < 32 || c == 127) return "KEY_ENTER_NAME_ERROR_BR_OR_TAB";
-    if (n.front() == ' ') return "KEY_ENTER_NAME_ERROR_LEADING_SPACE";
-    if (n.back() == ' ') return "KEY_ENTER_NAME_ERROR_TRAILING_SPACE";
-    return std::nullopt;
-}
+std::optional<std::string_view> enter_name_view::name_problem(std::string_view n) { return velmora2::nickname_problem(n); }
 
 void enter_name_view::change_profile(enter_name_view& view) {
     namespace p = velmora2::native::protocol;

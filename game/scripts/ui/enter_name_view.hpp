@@ -8,10 +8,7 @@
 // there) -> updated (`set_completed`). Cancel sets `name` back to `default_name` and
 // finalizes; Back finalizes; both run the delegate's `finished` from every state.
 //
-// The name rules, tested in this order on the UTF-8 bytes (not characters):
-//   empty -> "KEY_ENTER_NAME_ERROR_EMPTY"; more than 15 bytes -> "KEY_ENTER_NAME_ERROR_TOO_LONG";
-//   a byte 0..31 or 127 -> "KEY_ENTER_NAME_ERROR_BR_OR_TAB"; first byte a space ->
-//   "KEY_ENTER_NAME_ERROR_LEADING_SPACE"; last byte a space -> "KEY_ENTER_NAME_ERROR_TRAILING_SPACE".
+// The name rules are the nickname rules of game/scripts/velmora2/name_rules.hpp.
 // A refused name shows its message in "error" and keeps the previous name; a cancelled
 // prompt changes nothing.
 //
@@ -30,6 +27,7 @@
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/velmora2/name_rules.hpp"
 
 namespace ui {
 
@@ -37,7 +35,7 @@ class enter_name_view : public core::view {
 public:
     static constexpr core::view_type kind_name = "ui.enter_name_view";
     static constexpr std::string_view layout_file = "ui/change_name.ui";
-    static constexpr std::size_t max_name_bytes = 15;
+    static constexpr std::size_t max_name_bytes = velmora2::max_nickname_bytes;
 
     using change_routine = std::function<void(enter_name_view&)>;
     enum class state { entry, confirmation, updated };

@@ -16,10 +16,13 @@
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/application_settings.hpp"
+#include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
+#include "tests/support/chat.hpp"
 
 namespace {
 
@@ -58,11 +61,17 @@ TEST_F(game_test, a_valid_location_logs_in_at_once_and_the_set_up_builds_the_gam
     EXPECT_EQ(placed.size(), 1u);
     EXPECT_EQ(ui::event_view::count(), 0u);
     const auto& chat = social::jabber();
-    ASSERT_TRUE(chat.current());
-    EXPECT_EQ(chat.current()->uid, "p1");
-    EXPECT_EQ(chat.current()->nickname, "Rook");
-    EXPECT_EQ(chat.current()->password, "bluekite");
-    EXPECT_EQ(chat.extensions(), (std::vector<std::string>{"xep_0082", "xep_0045", "archive"}));
+    ASSERT_TRUE(chat.listener());
+    EXPECT_EQ(chat.uid(), "p1");
+    EXPECT_EQ(chat.username(), "Rook");
+    EXPECT_EQ(chat.jid(), "p1@chat.velmora");
+    auto& connection = velmora_test::chat_connection();
+    EXPECT_EQ(connection.state(), engine::chat_state::connecting);
+    EXPECT_EQ(connection.jid(), "p1@chat.velmora");
+    EXPECT_EQ(connection.nickname(), "Rook");
+    EXPECT_TRUE(connection.password_is("bluekite"));
+    EXPECT_EQ(chat.loaded_extensions(), (std::vector<std::string>{"proto.xep_0082", "proto.xep_0045", "client.archive"}));
+    EXPECT_TRUE(velmora2::inbox::initialised());
     for (const auto& t : log_texts(engine::log_level::debug)) EXPECT_EQ(t.find("bluekite"), std::string::npos) << t;
     EXPECT_EQ(engine::store().set_up_count(), 1u);
     EXPECT_TRUE(velmora2::timed_events().queue_exists("item_delivery"));
@@ -75,8 +84,9 @@ TEST_F(game_test, a_valid_location_logs_in_at_once_and_the_set_up_builds_the_gam
 TEST_F(game_test, the_chat_password_is_a_setting) {
     velmora2::settings().set(velmora2::chat_password_key, "other-secret");
     start_logged_in();
-    ASSERT_TRUE(social::jabber().current());
-    EXPECT_EQ(social::jabber().current()->password, "other-secret");
+    ASSERT_TRUE(social::jabber().listener());
+    EXPECT_TRUE(velmora_test::chat_connection().password_is("other-secret"));
+    for (const auto& t : log_texts(engine::log_level::debug)) EXPECT_EQ(t.find("other-secret"), std::string::npos) << t;
 }
 
 TEST_F(game_test, without_a_location_the_player_waits_behind_the_location_overlay) {
@@ -107,7 +117,7 @@ TEST_F(game_test, the_set_up_runs_once_while_the_tracker_and_the_panel_refresh_f
     velmora2::login();
     run_network();
     EXPECT_EQ(login_requests(), 2u);
-    EXPECT_EQ(social::jabber().connect_count(), 1u);
+    EXPECT_EQ(engine::chat().opened(), 1u);
     EXPECT_EQ(engine::store().set_up_count(), 1u);
     EXPECT_EQ(placed.size(), 1u) << "the main screen is initialised once per game start";
     EXPECT_EQ(ui::event_view::count(), 0u);
@@ -120,7 +130,7 @@ TEST_F(game_test, a_login_answer_without_a_player_skips_the_set_up_and_goes_on) 
     ASSERT_FALSE(velmora2::Player_IsCreated());
     velmora2::login_answered({52.52, 13.405, true});
     EXPECT_FALSE(velmora2::game_set_up());
-    EXPECT_FALSE(social::jabber().current());
+    EXPECT_FALSE(social::jabber().listener());
     tick(1.0 / 60, 3);  // the panel's frames with no player
     EXPECT_FALSE(engine::frames().stop_requested());
     // A later answer with a player runs the set-up.

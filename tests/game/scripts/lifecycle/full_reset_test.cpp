@@ -17,7 +17,11 @@
 #include "native/core/player.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
+#include "engine/core/file_store.hpp"
+#include "game/scripts/social/xmpp_ext/xep_0045.hpp"
+#include "game/scripts/velmora2/inbox.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
+#include "tests/support/chat.hpp"
 
 namespace {
 
@@ -72,8 +76,8 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     velmora2::openid_show_relogin();
     velmora2::full_reset();
 
-    const std::vector<std::string> steps = {"chat",   "busy",   "modals", "inbox",   "main_view", "queues",
-                                            "player", "device", "frame",  "network", "records"};
+    const std::vector<std::string> steps = {"busy",   "modals", "chat",  "inbox",   "main_view", "queues",
+                                            "player", "device", "frame", "network", "records"};
     EXPECT_EQ(velmora2::full_reset_steps(), steps);
     EXPECT_EQ(closed.size(), 4u);
     EXPECT_NE(std::find(closed.begin(), closed.end(), "opened while closing"), closed.end());
@@ -130,6 +134,35 @@ TEST_F(full_reset_test, a_reset_asked_for_while_one_runs_does_nothing_more) {
     EXPECT_EQ(resets_inside, 1);
     EXPECT_EQ(velmora2::full_reset_steps().back(), "records");
     EXPECT_EQ(std::count(velmora2::full_reset_steps().begin(), velmora2::full_reset_steps().end(), "chat"), 1);
+}
+
+TEST_F(full_reset_test, a_chat_screen_closed_by_the_reset_still_sends_then_the_chat_closes) {
+    auto& chat = velmora_test::chat_logged_in();
+    auto keep = engine::chat().latest();
+    const std::string room = "global@muc.chat.velmora";
+    // A modal that leaves the room when it closes, as the global chat tab does.
+    show_box("room", [room] { social::jabber().muc()->leave(room); });
+    chat.receive(velmora_test::private_message(41, "unread"));
+    ASSERT_EQ(velmora2::inbox::new_conversations(), 1);
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+    ASSERT_FALSE(chat.sent().empty());
+    EXPECT_EQ(chat.sent().back().content.attribute_or_empty("type"), "unavailable");
+    EXPECT_EQ(chat.sent().back().content.attribute_or_empty("to"), room + "/p1");
+    EXPECT_EQ(chat.state(), engine::chat_state::closed);
+    EXPECT_FALSE(social::jabber().listener());
+    EXPECT_FALSE(velmora2::inbox::initialised());
+    EXPECT_EQ(velmora2::inbox::new_conversations(), 0);
+    EXPECT_TRUE(engine::files().exists(velmora2::inbox::store_path)) << "the unread message is on disk";
+
+    // The next login reads it back on a new connection; the extensions stay loaded.
+    queue_login_reply();
+    velmora2::start_game();
+    run_network();
+    EXPECT_EQ(engine::chat().opened(), 2u);
+    EXPECT_NE(engine::chat().latest(), keep);
+    EXPECT_EQ(social::jabber().loaded_extensions().size(), 3u);
+    EXPECT_EQ(velmora2::inbox::new_conversations(), 1);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/sound/sound_pool.hpp"
+#include "game/scripts/social/jabber.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/server_time.hpp"
 #include "tests/game/scripts/ui/status_panel_fixture.hpp"
+#include "tests/support/chat.hpp"
 
 namespace {
 
@@ -126,9 +128,11 @@ TEST_F(status_panel_test, held_respect_refreshes_leave_the_rank_bar_alone) {
 
 TEST_F(status_panel_test, unseen_news_never_go_below_zero_and_the_badge_follows_on_the_next_frame) {
     log_in_player();
+    social::jabber().connect("Rook", "p1", "pw");
     velmora2::inbox::init();
-    velmora2::inbox::message_received();
-    velmora2::inbox::message_received();
+    auto& chat = velmora_test::chat_logged_in();
+    chat.receive(velmora_test::private_message(41, "one"));
+    chat.receive(velmora_test::private_message(41, "two"));
     panel->add_pending_notifications(3);
     EXPECT_EQ(panel->ui.conversations->pending_count(), 0);
     frames(1);

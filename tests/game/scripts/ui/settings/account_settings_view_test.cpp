@@ -19,6 +19,7 @@
 #include "game/scripts/velmora2/inbox.hpp"
 #include "native/core/player.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
+#include "tests/support/chat.hpp"
 
 namespace {
 
@@ -153,7 +154,8 @@ TEST_F(account_settings_view_test, the_progress_reset_ends_at_the_login_screen_o
             run_network();
             ASSERT_TRUE(velmora2::game_set_up());
         }
-        velmora2::inbox::message_received();
+        velmora_test::chat_logged_in().receive(velmora_test::private_message(41, "still there?"));
+        ASSERT_EQ(velmora2::inbox::new_conversations(), 1);
         auto w = open();
         ASSERT_TRUE(tap(*w->ui.reset_progress));
         auto confirm = confirm_shown();

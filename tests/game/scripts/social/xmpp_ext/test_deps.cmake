@@ -1,0 +1,2 @@
+# The extensions build into the state layer.
+set(TEST_DEPS game_state)
