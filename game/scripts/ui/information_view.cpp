@@ -115,10 +115,7 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
     std::weak_ptr<information_view> weak = std::static_pointer_cast<information_view>(shared_from_this());
     for (const auto& entry : buttons) {
         row->add_widget(make_list_button(entry, *this, [weak](message_box_button id) {
-            auto self = weak.lock();
-            if (!self || !self->valid()) return;
-            self->result = id;
-            self->finalize();
+            if (auto self = weak.lock()) self->done(id);
         }));
     }
     ui.vlayout->add_layout(row);

@@ -393,7 +393,7 @@ void main_view::show_levelup(int level_id) {
 void show_levelup_screen(int level_id) {
     play(assets::sound_level_up);
     auto& h = main_view_hooks();
-    core::show_closing_modal(h.make_levelup ? h.make_levelup(level_id)
+    core::show_dialog(h.make_levelup ? h.make_levelup(level_id)
                                             : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
 }
 
@@ -571,11 +571,12 @@ core::view_ptr main_view::start_switch_to_buying_tutorial() {
 void main_view::show_runners_busy() {
     auto& h = main_view_hooks();
     core::view_ptr prompt = h.make_runners_busy ? h.make_runners_busy() : runners_busy::create();
-    core::show_closing_modal(prompt, true, [](core::view& v) {
+    core::show_dialog(prompt, [weak = std::weak_ptr<core::view>(prompt)] {
+        auto v = weak.lock();  // alive while it finishes
         auto& hooks = main_view_hooks();
-        bool manage = hooks.runners_busy_manage
-                          ? hooks.runners_busy_manage(v)
-                          : core::result_of<runners_busy>(v) == runners_busy::RESULT_MANAGE;
+        auto* real = dynamic_cast<const runners_busy*>(v.get());
+        bool manage = hooks.runners_busy_manage ? v && hooks.runners_busy_manage(*v)
+                                                : real && real->result() == runners_busy::RESULT_MANAGE;
         if (!manage) return;
         if (hooks.show_runners_list) hooks.show_runners_list();
         else couriers::show();
@@ -650,7 +651,7 @@ void main_view::on_payoff_clicked() {
             player->restorePoliceExposure(before);
         }
         play(assets::sound_error);
-        core::show_closing_modal(information_view::create(engine::messages().lookup(assets::key_sync_error)));
+        core::show_dialog(information_view::create(engine::messages().lookup(assets::key_sync_error)));
     });
     p->removeGold(price);
     p->resetHeat(now);
@@ -682,7 +683,7 @@ void show_store() {
 void show_leaderboard() {
     auto& h = main_view_hooks();
     if (h.show_leaderboard) return h.show_leaderboard();
-    core::show_closing_modal(core::view::builder<placeholder::top_hustlers>().build());
+    core::show_dialog(core::view::builder<placeholder::top_hustlers>().build());
 }
 
 

@@ -45,8 +45,7 @@ std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
 void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust_details& details, bool fb_share,
                       const bust_handler& handler) {
     auto screen = busted_modal::create(details, fb_share);
-    core::show_closing_modal(screen, true, [weak, details, fb_share, handler](core::view& v) {
-        auto result = core::result_of<busted_modal>(v);
+    core::show_dialog(screen, [weak, details, fb_share, handler](std::optional<busted_modal::result_code> result) {
         // Closed by the full reset: the bust has no outcome any more.
         if (!result) return;
         const double p = details.payoff_price;
@@ -79,8 +78,8 @@ void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust
 void show_chase_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
     auto weak = weak_of(view);
     chase_view::show(city_of(details.location), details.courier_tag, details.commodity_id, details.amount, true,
-                     [weak, details, fb_share, handler = std::move(handler)] {
-                         if (auto self = weak.lock()) show_busted(*self, details, fb_share, handler);
+                     [weak, details, fb_share, handler = std::move(handler)](std::optional<chase_view::ending> how) {
+                         if (auto self = weak.lock(); self && how) show_busted(*self, details, fb_share, handler);
                      });
 }
 
@@ -88,9 +87,11 @@ void show_chase_runaway(main_view& view, const std::string& location, int courie
                         double rp_reward, std::function<void()> handler) {
     auto weak = weak_of(view);
     chase_view::show(city_of(location), courier_tag, commodity_id, amount, false,
-                     [weak, courier_tag, rp_reward, handler = std::move(handler)] {
-                         if (!weak.lock()) return;
-                         chase_runaway_view::show(courier_tag, rp_reward, handler);
+                     [weak, courier_tag, rp_reward, handler = std::move(handler)](std::optional<chase_view::ending> how) {
+                         if (!weak.lock() || !how) return;
+                         chase_runaway_view::show(courier_tag, rp_reward, [handler](std::optional<chase_runaway_view::ending> end) {
+                             if (end && handler) handler();
+                         });
                      });
 }
 

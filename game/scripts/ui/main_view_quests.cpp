@@ -92,7 +92,7 @@ void expire(const std::weak_ptr<main_view>& weak, const QuestPtr& quest) {
     // it closes.
     auto event = velmora2::quest_expired_event.create([quest, id](const velmora2::game_event_ptr& self) {
         std::weak_ptr<velmora2::game_event> weak_event = self;
-        quest_failed_view::show(quest, [id, weak_event] {
+        quest_failed_view::show(quest, [id, weak_event](auto) {
             complete_under_busy_overlay(id, [weak_event] {
                 if (auto e = weak_event.lock()) e->finalize();
             });
@@ -141,7 +141,7 @@ void main_view::on_quest_activated(const QuestPtr& quest) {
 void main_view::on_quest_selected(const std::string& id) {
     std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
     quests_view::show(id, [weak](quests_view& carousel) {
-        if (carousel.result != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
+        if (carousel.result() != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
         auto v = weak.lock();
         auto player = velmora2::Player_GetInstance();
         if (!v || !player) return;

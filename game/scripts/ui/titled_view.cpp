@@ -60,17 +60,12 @@ engine::widget_ptr titled_view::build_ui(std::string title, std::vector<std::str
 
     std::weak_ptr<titled_view> weak = std::static_pointer_cast<titled_view>(shared_from_this());
     keep(ui.close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     return root;
 }
 
-void titled_view::back() { finish(); }
-
-void titled_view::finish() {
-    if (!valid()) return;
-    finalize();
-}
+void titled_view::back() { done(RESULT_CANCEL); }
 
 const std::vector<std::string>& opened_screens() { return velmora2::session_record<opened_record>().entries; }
 
