@@ -39,11 +39,17 @@ void frame_timer::stop() {
 
 // --- lock button ---
 
+namespace {
+
+// A shake: a few swings either way, fading out.
+void sway(engine::widget& w, double phase) {
+    w.set_offset({0.01 * (1 - phase) * std::sin(phase * 6 * 3.14159265358979), 0});
+}
+
+}  // namespace
+
 lock_button::lock_button() {
-    // A few swings either way, fading out.
-    shake_.tick = [this](double phase) {
-        set_offset({0.01 * (1 - phase) * std::sin(phase * 6 * 3.14159265358979), 0});
-    };
+    shake_.tick = [this](double phase) { sway(*this, phase); };
     shake_.done = [this] { set_offset({0, 0}); };
 }
 
@@ -123,21 +129,39 @@ const engine::widget_kind& item_icon::registered_kind() {
     return kind;
 }
 
-void item_widget::set_item(int item_id, std::string name, std::string stats) {
-    item_id_ = item_id;
-    name_ = std::move(name);
-    stats_ = std::move(stats);
+item_widget::item_widget() {
+    shake_.tick = [this](double phase) { sway(*this, phase); };
+    shake_.done = [this] { set_offset({0, 0}); };
+}
+
+void item_widget::set_item(int item_id) {
+    item_id_ = std::max(0, item_id);
+    ready_ = false;
+    invalidate();
+    arrival_ = engine::frames().connect_scoped([this](double) {
+        arrival_.disconnect();
+        ready_ = true;
+        downloaded.notify();
+    });
+}
+
+void item_widget::startShakeAnimation() {
+    ++shakes_;
+    shake_.start(shake_time);
 }
 
 void item_widget::describe(std::string& line) const {
-    dump_text::add(line, "item " + std::to_string(item_id_) + " " + dump_text::quoted(name_));
-    if (!stats_.empty()) dump_text::add(line, dump_text::quoted(stats_));
-    button::describe(line);
+    dump_text::add(line, item_id_ == 0 ? "no item" : "item " + std::to_string(item_id_));
+    if (item_id_ != 0 && !ready_) dump_text::add(line, "loading");
+    if (new_mark_) dump_text::add(line, "new");
+    if (better_mark_) dump_text::add(line, "better");
+    if (lock_) dump_text::add(line, "locked " + dump_text::quoted(*lock_));
+    if (shaking()) dump_text::add(line, "shaking");
 }
 
 const engine::widget_kind& item_widget::registered_kind() {
     using namespace engine;
-    static const widget_kind kind{"item_widget", &button::registered_kind(), &make_kind<item_widget>, {}};
+    static const widget_kind kind{"item_widget", &widget::registered_kind(), &make_kind<item_widget>, {}};
     return kind;
 }
 

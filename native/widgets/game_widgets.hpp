@@ -1,6 +1,6 @@
 #pragma once
 // The game's smaller native widgets: the footer's lock button (`ui.LockButton`), the avatar
-// (`ui.AvatarWidget`), item pictures and rows (`ui.ItemIcon`, `ui.ItemWidget`), equipment slots
+// (`ui.AvatarWidget`), item pictures (`ui.ItemIcon`, `ui.ItemWidget`), equipment slots
 // (`ui.ItemSlotWidget`, `ui.ItemSlotsTab`), the crew's upgrade tile and navigation bar
 // (`ui.UpgradeWidget`, `ui.CrewNavigationBar`), the picture selector (`ui.PictureSelector`), the
 // side-menu icon (`ui.SideMenuIcon`) and the chase scene (`ui.ChaseWidget`).
@@ -17,6 +17,7 @@
 
 #include "engine/core/connections.hpp"
 #include "engine/widgets/button.hpp"
+#include "engine/widgets/text_style.hpp"
 #include "engine/widgets/widget.hpp"
 
 namespace velmora2::native {
@@ -117,23 +118,52 @@ private:
     int count_ = 0;
 };
 
-// An item's row: icon, name and stats text.
-class item_widget : public engine::button {
+// An equipment item's picture (`ui.ItemWidget`), as the shop's rows and the item notices show
+// it: the item's image, a new-item mark, a better-item mark, a level lock drawn as its text over
+// the picture in the lock text style, and a shake. The image arrives on the frame after the item
+// is set (`downloaded` then fires once; an item set again before that replaces the first and
+// fires once). Item 0 shows no item. It takes no taps.
+class item_widget : public engine::widget {
 public:
+    static constexpr double shake_time = 0.5;
+
+    item_widget();
     const char* kind() const override { return "item_widget"; }
     static const engine::widget_kind& registered_kind();
-    void set_item(int item_id, std::string name, std::string stats);
+
+    void set_item(int item_id);
     int item_id() const { return item_id_; }
-    const std::string& name() const { return name_; }
-    const std::string& stats() const { return stats_; }
+    bool image_ready() const { return ready_; }
+    engine::native_signal<> downloaded;
+
+    void set_new_mark(bool on) { new_mark_ = on; }
+    bool new_mark() const { return new_mark_; }
+    void set_better_mark(bool on) { better_mark_ = on; }
+    bool better_mark() const { return better_mark_; }
+    // A text: locked, showing it; nothing: unlocked.
+    void set_lock(std::optional<std::string> text) { lock_ = std::move(text); }
+    const std::optional<std::string>& lock() const { return lock_; }
+    void set_lock_text_style(engine::text_style_ptr style) { lock_style_ = std::move(style); }
+    const engine::text_style_ptr& lock_text_style() const { return lock_style_; }
+
+    void startShakeAnimation();
+    bool shaking() const { return shake_.running(); }
+    int shake_count() const { return shakes_; }
+
     void describe(std::string& line) const override;
 
 protected:
-    engine::vec2 content_size() const override { return {0.9, 0.1}; }
+    engine::vec2 content_size() const override { return {0.2, 0.15}; }
 
 private:
     int item_id_ = 0;
-    std::string name_, stats_;
+    bool ready_ = false;
+    bool new_mark_ = false, better_mark_ = false;
+    std::optional<std::string> lock_;
+    engine::text_style_ptr lock_style_;
+    int shakes_ = 0;
+    frame_timer shake_;
+    engine::scoped_connection arrival_;
 };
 
 // One equipment slot (ids from 1): its item or empty, a lock with an unlock animation, a new

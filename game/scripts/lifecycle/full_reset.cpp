@@ -14,6 +14,8 @@
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "native/core/player.hpp"
+#include "native/core/shops.hpp"
+#include "native/core/world.hpp"
 #include "native/network/network.hpp"
 
 namespace velmora2 {
@@ -81,6 +83,11 @@ void full_reset() {
     step("queues");
     timed_events().reset();
     game_events().reset();
+
+    // The market outlives the game, so a handler attached by id would hear the next one.
+    step("shops");
+    Shops().getUpdatedSignalProxy().clear();
+    ShopsNetwork().getChangedSignalProxy().clear();
 
     step("player");
     if (Player_IsCreated()) Player_Destroy();

@@ -15,12 +15,15 @@
 //  4. "inbox":         finalizes the inbox (which writes its file);
 //  5. "main_view":     destroys the main screen, when there is one;
 //  6. "queues":        resets the timed event queues, then the game event queue;
-//  7. "player":        destroys the native player object, when one exists;
-//  8. "device":        removes the device background and foreground handlers;
-//  9. "frame":         stops the ambient timer and its music handlers and drops the main window
+//  7. "shops":         clears every handler of the market's updated signal (`Shops()`) and of
+//                      the map's shops' changed signal (`ShopsNetwork()`): both belong to the
+//                      native core and outlive the game;
+//  8. "player":        destroys the native player object, when one exists;
+//  9. "device":        removes the device background and foreground handlers;
+// 10. "frame":         stops the ambient timer and its music handlers and drops the main window
 //                      frame (status panel, stack, side menu, main screen);
-// 10. "network":       native request state: `reset_session`, `reset_queue`, silent retry off;
-// 11. "records":       drops the game start's session records (`reset_session_records`), which
+// 11. "network":       native request state: `reset_session`, `reset_queue`, silent retry off;
+// 12. "records":       drops the game start's session records (`reset_session_records`), which
 //                      clears the set-up flag and everything else built for this game start.
 //
 // A full reset asked for while one runs (by a closing modal's handler) does nothing more.

@@ -12,6 +12,7 @@
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/player.hpp"
@@ -262,22 +263,12 @@ engine::widget_ptr flexible_spacer() {
 }
 
 std::shared_ptr<engine::picture> icon(std::string_view texture, std::string id) {
-    auto p = std::make_shared<engine::picture>();
-    p->set_id(std::move(id));
-    p->set_texture(std::string(texture));
-    p->set_hsize_policy(engine::size_policy::minimum);
-    return p;
+    return ui::screen_parts::min_width_picture(std::string(texture), std::move(id));
 }
 
 std::shared_ptr<engine::text_label> one_line(std::string content, std::string id) {
-    auto label = std::make_shared<engine::text_label>();
-    label->set_id(std::move(id));
-    label->set_text_style(ui::text_styles().get("button_regular").build());
-    label->set_word_wrap(false);
-    label->set_rows(1);
-    label->set_text_alignment(engine::align::hcenter | engine::align::vcenter);
-    label->set_text(std::move(content));
-    return label;
+    return ui::screen_parts::one_line_label(std::move(content), ui::text_styles().get("button_regular").build(),
+                                            std::move(id));
 }
 
 }  // namespace

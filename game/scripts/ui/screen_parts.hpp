@@ -1,8 +1,9 @@
 #pragma once
-// Small parts the crew screen with its tiles and rows, the equipment shop and the sound check
-// window share: a name made from a printf-style pattern with one number (texture and sound ids
-// such as "ui/crew/icons/ch_runner_%d:filtered"), a picture held at its own size, and the
-// scrolling list of rows under a window's tabs.
+// Small parts the crew screen with its tiles and rows, the equipment shop, the sound check
+// window and the share buttons share: a name made from a printf-style pattern with one number
+// (texture and sound ids such as "ui/crew/icons/ch_runner_%d:filtered"), a picture held at its
+// own size, an icon as narrow as it allows, a one-line centred label, and the scrolling list of
+// rows under a window's tabs.
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/scroll_area.hpp"
+#include "engine/widgets/text_label.hpp"
 
 namespace ui::screen_parts {
 
@@ -26,6 +28,28 @@ inline std::shared_ptr<engine::picture> fixed_picture(std::string texture) {
     p->set_texture(std::move(texture));
     p->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
     return p;
+}
+
+// A picture of a row that takes no more width than its own (minimum horizontal policy).
+inline std::shared_ptr<engine::picture> min_width_picture(std::string texture, std::string id) {
+    auto p = std::make_shared<engine::picture>();
+    p->set_id(std::move(id));
+    p->set_texture(std::move(texture));
+    p->set_hsize_policy(engine::size_policy::minimum);
+    return p;
+}
+
+// A label of one line without word wrap, centred both ways.
+inline std::shared_ptr<engine::text_label> one_line_label(std::string text, engine::text_style_ptr style,
+                                                          std::string id) {
+    auto label = std::make_shared<engine::text_label>();
+    label->set_id(std::move(id));
+    label->set_text_style(std::move(style));
+    label->set_word_wrap(false);
+    label->set_rows(1);
+    label->set_text_alignment(engine::align::hcenter | engine::align::vcenter);
+    label->set_text(std::move(text));
+    return label;
 }
 
 // A vertical scroll area (expanding both ways, with the "ui/scroll:filtered" bar) holding one

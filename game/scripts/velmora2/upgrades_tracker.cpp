@@ -203,7 +203,10 @@ bool reachable(std::string_view category, int subcategory, int asked_level) {
 
 util::signal<>& list_updated() { return session_record<listeners_record>().updated; }
 
+constexpr util::module_definition upgrades_tracker_module{"velmora2/upgrades_tracker", nullptr};
+
 void init() {
+    util::require(upgrades_tracker_module);
     auto& t = tracker();
     t = tracker_record{};
     t.initialised = true;

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "engine/core/value.hpp"
+#include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/util/signal.hpp"
 
 namespace velmora2 {
@@ -84,6 +85,10 @@ using subcategory_records = std::map<int, visit_record>;
 using category_records = std::map<std::string, subcategory_records, std::less<>>;
 // Category -> subcategory -> required level -> upgrade ids, in the order found.
 using upgrade_cache = std::map<std::string, std::map<int, std::map<int, std::vector<int>>>, std::less<>>;
+
+// The module: loading it does nothing more (`init` builds the cache and the records), but
+// modules that stand beside the tracker load it.
+extern const util::module_definition upgrades_tracker_module;
 
 // Rebuilds the cache from the items and skills databases and the records from the file.
 // Needs no player.

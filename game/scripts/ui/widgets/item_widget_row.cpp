@@ -10,6 +10,7 @@
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/db/databases.hpp"
+#include "native/widgets/game_widgets.hpp"
 
 namespace ui::widgets {
 
@@ -21,33 +22,27 @@ engine::text_style_ptr style(std::string_view name) { return text_styles().get(n
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
-// The stand-in picture until the native item picture is in: a plain picture whose image is
-// ready on the frame after it was given an item.
-class plain_item_picture : public item_picture {
+// The native item picture behind the row's picture interface; its lock text in `locked`.
+class native_item_picture : public item_picture {
 public:
-    plain_item_picture() : picture_(std::make_shared<engine::picture>()) { picture_->set_id("item_ico"); }
-    engine::widget_ptr widget() override { return picture_; }
-    void set_item(const velmora2::ItemPtr& item) override {
-        picture_->set_texture(item ? "ui/equipment/item_" + std::to_string(item->getId()) + ":filtered" : "");
-        ready_ = engine::frames().connect_scoped([this](double) {
-            ready_.disconnect();
-            downloaded.notify();
-        });
+    native_item_picture() : picture_(std::make_shared<velmora2::native::item_widget>()) {
+        picture_->set_id("item_ico");
+        picture_->set_lock_text_style(style("locked"));
+        ready_ = picture_->downloaded.connect_scoped([this] { downloaded.notify(); });
     }
-    void set_new_mark(bool on) override { new_mark_ = on; }
-    bool new_mark() const override { return new_mark_; }
-    void set_better_mark(bool on) override { better_ = on; }
-    bool better_mark() const override { return better_; }
-    void set_lock(std::optional<std::string> text) override { lock_ = std::move(text); }
-    const std::optional<std::string>& lock() const override { return lock_; }
-    void start_shaking() override { ++shakes_; }
+    engine::widget_ptr widget() override { return picture_; }
+    void set_item(const velmora2::ItemPtr& item) override { picture_->set_item(item ? item->getId() : 0); }
+    void set_new_mark(bool on) override { picture_->set_new_mark(on); }
+    bool new_mark() const override { return picture_->new_mark(); }
+    void set_better_mark(bool on) override { picture_->set_better_mark(on); }
+    bool better_mark() const override { return picture_->better_mark(); }
+    void set_lock(std::optional<std::string> text) override { picture_->set_lock(std::move(text)); }
+    const std::optional<std::string>& lock() const override { return picture_->lock(); }
+    void start_shaking() override { picture_->startShakeAnimation(); }
 
 private:
-    std::shared_ptr<engine::picture> picture_;
+    std::shared_ptr<velmora2::native::item_widget> picture_;
     engine::scoped_connection ready_;
-    bool new_mark_ = false, better_ = false;
-    std::optional<std::string> lock_;
-    int shakes_ = 0;
 };
 
 // The icon and value of a stat of an item effect; nothing for a stat the tables do not show.
@@ -91,7 +86,7 @@ const item_row_parts& default_item_row_parts() {
             auto made = item_widget::create_price_btn(std::move(text), price, std::move(ico_id), colors);
             return item_row_parts::price_parts{made.button, made.price_label};
         },
-        &item_widget::set_button_colors, [] { return std::make_shared<plain_item_picture>(); }};
+        &item_widget::set_button_colors, [] { return std::make_shared<native_item_picture>(); }};
     return parts;
 }
 

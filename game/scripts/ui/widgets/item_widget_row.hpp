@@ -24,7 +24,8 @@
 //   and Now the gold that delivers the item at once.
 //
 // The buttons come from the module's builders and the item picture from a factory
-// (`item_row_parts`), so the same row runs over the native item picture once it is in.
+// (`item_row_parts`): the game's parts make the native item picture (`ui.ItemWidget`), which
+// draws the marks and the lock (its lock text in `locked`) and shows them in the screen dump.
 
 #include <array>
 #include <functional>

@@ -15,6 +15,8 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
+#include "native/core/shops.hpp"
+#include "native/core/world.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
 #include "engine/core/file_store.hpp"
@@ -85,7 +87,7 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     velmora2::openid_show_relogin();
     velmora2::full_reset();
 
-    const std::vector<std::string> steps = {"busy",   "modals", "chat",  "inbox",   "main_view", "queues",
+    const std::vector<std::string> steps = {"busy",   "modals", "chat",  "inbox",  "main_view", "queues", "shops",
                                             "player", "device", "frame", "network", "records"};
     EXPECT_EQ(velmora2::full_reset_steps(), steps);
     EXPECT_EQ(closed.size(), 4u);
@@ -143,6 +145,34 @@ TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {
     tick(1.0 / 60, 60 * 21);
     EXPECT_EQ(ambient_heard(), at_start + 1) << "one timer: one sound per period";
     EXPECT_TRUE(velmora2::device_handlers_installed());
+}
+
+TEST_F(full_reset_test, no_handler_of_the_market_signals_survives_into_the_next_game) {
+    // Handlers attached by id: nothing of theirs would ever disconnect them.
+    int market_updates = 0, network_changes = 0;
+    const auto updated = velmora2::Shops().getUpdatedSignalProxy();
+    const auto changed = velmora2::ShopsNetwork().getChangedSignalProxy();
+    const auto updated_id = updated.connect([&] { ++market_updates; });
+    const auto changed_id = changed.connect([&] { ++network_changes; });
+    ASSERT_TRUE(updated.connected(updated_id));
+    ASSERT_TRUE(changed.connected(changed_id));
+
+    velmora2::openid_show_relogin();
+    velmora2::full_reset();
+    EXPECT_FALSE(updated.connected(updated_id));
+    EXPECT_FALSE(changed.connected(changed_id));
+    EXPECT_EQ(updated.size(), 0u);
+    EXPECT_EQ(changed.size(), 0u);
+
+    // The next game attaches its own, and only they hear the market.
+    queue_login_reply();
+    velmora2::start_game();
+    run_network();
+    ASSERT_TRUE(velmora2::game_set_up());
+    velmora2::Shops().replace({});
+    EXPECT_EQ(market_updates, 0);
+    EXPECT_EQ(network_changes, 0);
+    EXPECT_GT(updated.size(), 0u) << "the new main screen listens again";
 }
 
 TEST_F(full_reset_test, a_reset_asked_for_while_one_runs_does_nothing_more) {

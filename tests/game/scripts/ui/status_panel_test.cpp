@@ -177,6 +177,7 @@ struct tap_case {
     std::int64_t money;
     const char* opened;  // the last opening
     const char* modal;   // the kind on top of the modal views, or empty
+    int frames = 1;      // before the tap: the running protection swaps the shield in after 0.5 s
 };
 void PrintTo(const tap_case& c, std::ostream* os) { *os << c.name; }
 
@@ -187,7 +188,8 @@ TEST_P(taps, open_the_screen_behind_the_figure) {
     auto s = player(1, 0, c.money);
     s.bonuses.push_back({"PoliceProtectionBonus", {}, start_time - 10, start_time + 100});
     log_in_player(s);
-    frames(1);  // the pane shows the shield
+    frames(c.frames);
+    ASSERT_FALSE(c.target(*panel).hidden()) << c.name;
     engine::sounds().clear_record();
     ASSERT_TRUE(tap(c.target(*panel))) << c.name;
     ASSERT_FALSE(opened().empty());
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ui.heat_modal silent", "ui.heat_modal"},
         tap_case{"shield_opens_the_heat_modal_silently",
                  [](ui::status_panel& p) -> engine::widget& { return *p.police_exposure_controller->ui.shield_pane; },
-                 500, "ui.heat_modal silent", "ui.heat_modal"},
+                 500, "ui.heat_modal silent", "ui.heat_modal", 8},
         tap_case{"gold_more_pushes_the_store",
                  [](ui::status_panel& p) -> engine::widget& { return *p.ui.gold_more; }, 500, "ui.store_view gold_packs",
                  ""}),
@@ -307,6 +309,47 @@ TEST_F(status_panel_test, the_pane_shows_the_players_heat_and_takes_the_heat_pre
     EXPECT_NE(pane.exposure->heat_delta(), 0);
     panel->set_heat_delta(0);
     EXPECT_DOUBLE_EQ(pane.exposure->heat_delta(), 0);
+}
+
+// In the panel's own layout the bar is wide enough for its padding at both ends, so its fill
+// runs from low to high: a sliver at no heat, half at half heat, all but the far padding at
+// full heat, and a heat preview adds to it.
+TEST_F(status_panel_test, the_heat_bar_fills_from_low_to_high_between_its_paddings) {
+    log_in_player();
+    frames(1);
+    auto& pane = *panel->police_exposure_controller;
+    const double w = pane.ui.exposure->size().x;
+    const double p = pane.exposure_padding;
+    ASSERT_GT(p, 0);
+    EXPECT_GT(w, 4 * p) << "the fill needs room between the heat icon and the heat-drop button";
+    EXPECT_DOUBLE_EQ(pane.ui.heat_drop->size().x, pane.ui.heat_drop->preferred_size().x)
+        << "the button keeps its width at the bar's end";
+
+    struct heat_case {
+        double points;  // of 100
+        double shown;
+    };
+    double last = -1;
+    for (const heat_case& c : {heat_case{0, p / w}, heat_case{50, 0.5}, heat_case{100, (w - p) / w}}) {
+        auto s = player();
+        s.police_exposure = {c.points, 100, 0, start_time};
+        set_player(s);
+        frames(1);
+        const double shown = pane.ui.exposure->heat();
+        EXPECT_NEAR(shown, c.shown, 1e-12) << c.points << " points";
+        EXPECT_GT(shown, last) << c.points << " points";
+        last = shown;
+    }
+    EXPECT_LT(pane.ui.exposure->heat(), 1);
+
+    auto s = player();
+    s.police_exposure = {10, 100, 0, start_time};
+    set_player(s);
+    frames(1);
+    panel->set_heat_delta(20);
+    EXPECT_NEAR(pane.ui.exposure->heat_delta(), (w - 2 * p) * 0.2 / w, 1e-12);
+    EXPECT_GT(pane.ui.exposure->heat_delta(), 0);
+    EXPECT_LT(pane.ui.exposure->heat() + pane.ui.exposure->heat_delta(), (w - p) / w);
 }
 
 TEST_F(status_panel_test, the_courier_pointer_aims_at_the_right_edge_of_the_runner_count) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/widgets/widget_dump.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -165,6 +166,31 @@ TEST_F(item_widget_row_test, a_locked_item_is_grey_white_and_locked_once_its_pic
     r->set_item(player(), r->slot, item(5), 5, false);
     EXPECT_FALSE(r->widgets.item_ico->lock());
     EXPECT_EQ(*r->widgets.level_badge->text_style(), *ui::text_styles().get("badge_gold").build());
+}
+
+// What the player sees of the picture: the screen dump shows its marks and its lock, not
+// only the row's record of them.
+TEST_F(item_widget_row_test, the_picture_shows_the_new_and_better_marks_and_the_level_lock) {
+    auto r = make(6, true);  // level 6 over the player's 4, new
+    auto line = [&] { return engine::dump_line(*r->widgets.item_ico->widget()); };
+    auto has = [&](const std::string& part) { return line().find(part) != std::string::npos; };
+    EXPECT_TRUE(has(" new")) << line();
+    EXPECT_FALSE(has("locked")) << "no lock before the picture is ready: " << line();
+    tick(1.0 / 60);
+    EXPECT_TRUE(has(" new")) << line();
+    EXPECT_TRUE(has("locked \"Lvl 6\"")) << line();
+    EXPECT_FALSE(has("better")) << line();
+    EXPECT_NE(engine::dump_widget_tree(*r->widget).find(line()), std::string::npos) << "on screen in the row";
+
+    r->set_item(player(), velmora2::SlotsDatabase().get(3), item(5), 5, false);  // level 3, price 1 200
+    tick(1.0 / 60);
+    r->compare(item(3));  // price 800
+    EXPECT_TRUE(has("better")) << line();
+    EXPECT_FALSE(has(" new")) << line();
+    EXPECT_FALSE(has("locked")) << line();
+    EXPECT_NE(engine::dump_widget_tree(*r->widget).find(line()), std::string::npos);
+    r->compare(item(6));  // price 4 000
+    EXPECT_FALSE(has("better")) << line();
 }
 
 TEST_F(item_widget_row_test, clicks_reach_the_handlers_the_row_holds_at_that_moment_with_the_tag) {
