@@ -52,6 +52,9 @@ namespace velmora2 {
 
 inline constexpr std::string_view chat_password_key = "chat.password";
 inline constexpr std::string_view chat_password_default = "bluekite";
+// How long a request waits for the server's answer, in seconds (the native core's default
+// when unset).
+inline constexpr std::string_view request_timeout_key = "network.request_timeout";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
 // The main screen of the current game start as its own type: the window frame's main window

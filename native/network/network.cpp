@@ -56,6 +56,9 @@ struct network_state {
     // The state poll: its period (0: off) and the frame time the queue has been idle.
     double poll_interval = 0;
     double idle_time = 0;
+    // The running request's wait for its answer: since when (server clock), and how long.
+    double sent_at = 0;
+    double timeout = default_request_timeout;
 
     network_state() {
         frame_id = engine::frames().connect([](double dt) {
@@ -91,6 +94,7 @@ void send(entry e) {
     auto server = s.server;
     auto generation = s.generation;
     std::weak_ptr<int> alive = s.alive;
+    s.sent_at = native::clock().now();
     s.running = std::move(e);
     server->submit(std::move(wire), [alive, generation, serial = wire.serial](native::wire_reply reply) {
         if (alive.expired()) return;
@@ -697,6 +701,17 @@ void reset_queue() {
 void set_silent_retry(bool on) { state().silent_retry = on; }
 bool silent_retry() { return state().silent_retry; }
 
+void set_request_timeout(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        engine::logs().error("native core: a request time-out of " + util::to_text(seconds) + " s is refused; it stays " +
+                             util::to_text(state().timeout) + " s");
+        return;
+    }
+    state().timeout = seconds;
+}
+
+double request_timeout() { return state().timeout; }
+
 void install_callbacks(std::shared_ptr<client_callbacks> callbacks) { state().callbacks = std::move(callbacks); }
 void set_server(std::shared_ptr<native::server> server) { state().server = std::move(server); }
 std::shared_ptr<native::server> current_server() { return state().server; }
@@ -704,6 +719,26 @@ void set_identity_source(std::function<std::vector<social_identity>()> source) {
     state().identity_source = std::move(source);
 }
 void set_device_id(std::string id) { state().device_id = std::move(id); }
+
+namespace {
+
+// A running request that had no answer within the time-out ends as a failed connection; its
+// answer, should it still come, finds another request running (or none) and does nothing.
+void give_up_unanswered() {
+    auto& s = state();
+    if (!s.running) return;
+    const double now = native::clock().now();
+    // A clock set back (a reply's server time) starts the wait again rather than stretching it.
+    if (now < s.sent_at) s.sent_at = now;
+    if (now - s.sent_at < s.timeout) return;
+    entry e = std::move(*s.running);
+    s.running.reset();
+    engine::logs().error("native core: no answer to " + e.request.url + " within " + util::to_text(s.timeout) +
+                         " s; taken as a failed connection");
+    handle_reply(std::move(e), native::wire_reply::failed_connection());
+}
+
+}  // namespace
 
 const std::string& session() { return state().session; }
 std::size_t queued_count() { return state().queue.size(); }
@@ -737,6 +772,7 @@ void run_frame() {
         st.running.reset();
         handle_reply(std::move(e), std::move(item.reply));
     }
+    give_up_unanswered();
 }
 
 }  // namespace velmora2::network

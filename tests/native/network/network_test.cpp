@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/core/log.hpp"
+
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
@@ -98,6 +102,7 @@ struct answer_case {
     std::size_t handler_calls;
     std::vector<std::string> callbacks;
     bool waits_for_repeat;
+    double wait = 0;  // seconds of the server's clock after the request went
 };
 
 void PrintTo(const answer_case& c, std::ostream* os) { *os << c.name; }
@@ -110,6 +115,10 @@ TEST_P(network_answers, reach_the_sender_or_the_callbacks) {
     c.script(*server);
     net::push_back(recorded(c.with_handler, c.handles));
     run_network(5);
+    if (c.wait > 0) {
+        velmora2::native::clock().advance(c.wait);
+        run_network(5);
+    }
     EXPECT_EQ(completions.size(), c.completions);
     EXPECT_EQ(errors.size(), c.handler_calls);
     EXPECT_EQ(callbacks->calls, c.callbacks);
@@ -149,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{"garbled", [](auto& s) { s.reply_raw(buy_path, "<response><unclosed>"); }, true, true, 0, 0,
                     {"server_not_recognized()"}, true},
         answer_case{"other_root", [](auto& s) { s.reply_raw(buy_path, "<html/>"); }, true, true, 0, 0,
-                    {"server_not_recognized()"}, true}),
+                    {"server_not_recognized()"}, true},
+        answer_case{"silence_past_the_time_out", [](auto& s) { s.silence(buy_path); }, true, true, 0, 0,
+                    {"network_state_error()"}, true, net::default_request_timeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(network_test, a_login_reply_that_lacks_a_player_field_is_a_server_error_not_a_crash) {
@@ -205,6 +216,66 @@ TEST_F(network_test, reset_queue_drops_every_request_and_a_late_answer_does_noth
     run_network(3);
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(server->paths().size(), 2u);
+}
+
+// A server that keeps each answer until the test hands it over.
+class held_server : public velmora2::native::server {
+public:
+    void submit(velmora2::native::wire_request, deliver_fn deliver) override { held.push_back(std::move(deliver)); }
+    std::vector<deliver_fn> held;
+};
+
+TEST_F(network_test, a_request_without_an_answer_fails_at_its_time_out_on_the_server_clock) {
+    log_in();
+    auto slow = std::make_shared<held_server>();
+    net::set_server(slow);
+    net::set_request_timeout(5);
+    net::push_back(recorded(true));
+    run_network(3);
+    ASSERT_EQ(slow->held.size(), 1u);
+    velmora2::native::clock().advance(4.9);
+    run_network(3);
+    EXPECT_TRUE(callbacks->calls.empty()) << "frames alone never end the wait";
+    velmora2::native::clock().advance(0.1);
+    run_network(3);
+    EXPECT_EQ(callbacks->calls, std::vector<std::string>{"network_state_error()"});
+    EXPECT_TRUE(net::has_running_request()) << "it waits to be sent again";
+    // The answer that comes after the time-out does nothing; the request sent again completes.
+    slow->held[0](velmora2::native::wire_reply::ok("<response/>"));
+    run_network(3);
+    EXPECT_TRUE(completions.empty());
+    net::repeat_last_request();
+    run_network(3);
+    ASSERT_EQ(slow->held.size(), 2u);
+    slow->held[1](velmora2::native::wire_reply::ok("<response/>"));
+    run_network(3);
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(callbacks->calls.size(), 1u);
+}
+
+TEST_F(network_test, silent_retry_sends_a_timed_out_request_again) {
+    log_in();
+    net::set_silent_retry(true);
+    server->silence(buy_path);
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network(3);
+    velmora2::native::clock().advance(net::default_request_timeout);
+    run_network();
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(network_test, a_time_out_that_is_no_positive_number_is_refused) {
+    std::vector<std::string> errors_logged;
+    engine::logs().install([&](engine::log_level level, std::string_view text) {
+        if (level == engine::log_level::error) errors_logged.emplace_back(text);
+    });
+    net::set_request_timeout(12);
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        net::set_request_timeout(bad);
+    EXPECT_EQ(net::request_timeout(), 12);
+    EXPECT_EQ(errors_logged.size(), 4u);
 }
 
 TEST_F(network_test, silent_retry_sends_a_failed_connection_again_without_a_callback) {
