@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <optional>
+#include <random>
 
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -26,6 +28,7 @@ struct entry {
     bool is_login = false;
     std::function<void()> login_callback;
     std::uint64_t serial = 0;
+    std::string request_id;  // its own, kept when it is sent again
 };
 
 struct inbox_item {
@@ -35,6 +38,15 @@ struct inbox_item {
 };
 
 void poll(double dt);
+
+// 64 random bits in hex.
+std::string run_prefix() {
+    std::random_device source;
+    std::uint64_t bits = (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
 
 struct network_state {
     std::shared_ptr<native::server> server;
@@ -49,6 +61,9 @@ struct network_state {
     bool silent_retry = false;
     std::uint64_t generation = 1;
     std::uint64_t last_serial = 0;
+    // Request ids: this run's own prefix, so that ids never repeat across runs, and a count.
+    std::string id_prefix = run_prefix();
+    std::uint64_t last_request_id = 0;
     std::deque<inbox_item> inbox;
     // Answers that come after this state is gone (an engine reset) find it expired.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -71,6 +86,11 @@ struct network_state {
 
 network_state& state() { return engine::service<network_state>(); }
 
+std::string next_request_id() {
+    auto& s = state();
+    return s.id_prefix + "-" + std::to_string(++s.last_request_id);
+}
+
 template <class F>
 void call_back(const char* name, F&& f) {
     auto cb = state().callbacks;  // kept alive through the call
@@ -90,7 +110,8 @@ void send(entry e) {
         return;
     }
     e.serial = ++s.last_serial;
-    native::wire_request wire{e.serial, e.request.url, s.session, write_xml(e.request.body)};
+    native::wire_request wire{e.serial, e.request.url, s.session,
+                              write_xml(e.request.body, {{std::string(proto::request_id), e.request_id}})};
     auto server = s.server;
     auto generation = s.generation;
     std::weak_ptr<int> alive = s.alive;
@@ -583,6 +604,7 @@ void handle_reply(entry e, native::wire_reply reply) {
 void push_back(online_request request) {
     entry e;
     e.request = std::move(request);
+    e.request_id = next_request_id();
     state().queue.push_back(std::move(e));
 }
 
@@ -661,6 +683,7 @@ void login(const geo_location& location, std::function<void()> callback) {
     }
     entry e;
     e.is_login = true;
+    e.request_id = next_request_id();
     e.login_callback = std::move(callback);
     e.request.url = std::string(proto::login_path);
     e.request.body = xml_node::element(std::string(proto::request_root),

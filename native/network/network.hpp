@@ -28,6 +28,12 @@
 //   since it was sent: then it ends as a failed connection would (`network_state_error`, or a
 //   silent retry), and an answer that comes after that does nothing;
 //
+// Every request, the login too, gets an id of its own when it is queued, written on its body's
+// root as `protocol::request_id` each time it is sent: the same id when it goes again (a
+// repeat, a silent retry, a renewed session), so that a server that took it the first time
+// answers as it did then instead of doing it twice. Ids begin with a prefix drawn at random
+// for each run, so they never repeat across runs.
+//
 // `reset_queue()` drops every queued and running request (their callbacks never run, and an
 // answer that comes later does nothing); `reset_session()` forgets the session, so that
 // requests wait for the next login.

@@ -44,6 +44,12 @@ inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
+// Every request's root carries an id of its own as the attribute `request_id`
+// (<request request_id="...">): it stays the same when the same request is sent again (after a
+// failed connection, a time-out or a renewed session), and a server answers a repeated id with
+// the answer it gave the first time, so that a request whose answer was lost is never carried
+// out twice.
+inline constexpr std::string_view request_id = "request_id";
 
 // Login body: <request><device>id</device><location><valid/>[<latitude/><longitude/>
 //   <accuracy/>]</location><identities><identity><network/><id/><token/></identity>...

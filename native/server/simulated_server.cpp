@@ -138,6 +138,7 @@ std::optional<raised_condition> raised_condition_named(std::string_view name) {
     static constexpr entry names[] = {
         {"session_expired", raised_condition::session_expired},
         {"connection_failure", raised_condition::connection_failure},
+        {"answer_lost", raised_condition::answer_lost},
         {"http_error", raised_condition::http_error},
         {"not_recognized", raised_condition::not_recognized},
         {"update", raised_condition::update},
@@ -172,6 +173,10 @@ void simulated_server::submit(wire_request request, deliver_fn deliver) {
         deliver(wire_reply::ok(write_xml(answer(request))));
         return;
     case raised_condition::connection_failure:
+        deliver(wire_reply::failed_connection());
+        return;
+    case raised_condition::answer_lost:
+        answer(request);
         deliver(wire_reply::failed_connection());
         return;
     case raised_condition::http_error:
@@ -244,15 +249,51 @@ xml_node simulated_server::answer(const wire_request& request) {
     auto parsed = read_xml(request.body);
     if (!parsed.ok() || parsed.node->name != proto::request_root)
         return refusal(proto::error_bad_request, "the request body cannot be read");
-    if (request.path == proto::login_path) return login(*parsed.node);
+    const xml_node& body = *parsed.node;
+    const std::string id = parsed.root_attribute(proto::request_id);
+    if (request.path == proto::login_path) {
+        auto key = login_account(body);
+        if (!key) return refusal(proto::error_bad_request, "login without a device");
+        if (auto kept = kept_answer_to(*key, id, request, body)) return *kept;
+        auto reply = login(*key, body);
+        keep_answer(*key, id, request, body, reply);
+        return reply;
+    }
     if (session_.empty() || request.session != session_)
         return refusal(proto::error_session_expired, "the session has expired");
     auto* player = world_.find(session_account_);
     if (!player) return refusal(proto::error_session_expired, "no such player");
     player->last_seen = now();
+    if (auto kept = kept_answer_to(session_account_, id, request, body)) return *kept;
     handler handle = handler_of(request.path);
-    if (!handle) return refusal(proto::error_bad_request, "unknown request " + request.path);
-    return (this->*handle)(*player, *parsed.node);
+    auto reply = handle ? (this->*handle)(*player, body) : refusal(proto::error_bad_request, "unknown request " + request.path);
+    keep_answer(session_account_, id, request, body, reply);
+    return reply;
+}
+
+std::optional<xml_node> simulated_server::kept_answer_to(const std::string& account_key, const std::string& request_id,
+                                                         const wire_request& request, const xml_node& body) const {
+    if (request_id.empty()) return std::nullopt;
+    auto answers = kept_answers_.find(account_key);
+    if (answers == kept_answers_.end()) return std::nullopt;
+    for (const auto& kept : answers->second) {
+        if (kept.request_id != request_id) continue;
+        if (kept.path != request.path || kept.body != body)
+            return refusal(proto::error_bad_request, "the request id " + request_id + " belongs to another request");
+        xml_node reply = kept.reply;
+        for (auto& part : reply.children)
+            if (part.name == proto::server_time) part.text = now();
+        return reply;
+    }
+    return std::nullopt;
+}
+
+void simulated_server::keep_answer(const std::string& account_key, const std::string& request_id, const wire_request& request,
+                                   const xml_node& body, const xml_node& reply) {
+    if (request_id.empty()) return;
+    auto& answers = kept_answers_[account_key];
+    answers.push_back({request_id, request.path, body, reply});
+    while (answers.size() > answers_kept) answers.pop_front();
 }
 
 xml_node simulated_server::get_state(account& player, const xml_node&) {
@@ -261,23 +302,21 @@ xml_node simulated_server::get_state(account& player, const xml_node&) {
     return reply;
 }
 
-xml_node simulated_server::login(const xml_node& body) {
-    std::string account;
+std::optional<std::string> simulated_server::login_account(const xml_node& body) const {
     if (const xml_node* ids = body.child(proto::identities)) {
         for (const auto& i : ids->children) {
             const xml_node* network = i.child(proto::network);
             const xml_node* id = i.child(proto::id);
-            if (network && id && network->text_form() == "FACEBOOK" && !id->text_form().empty()) {
-                account = "facebook:" + id->text_form();
-                break;
-            }
+            if (network && id && network->text_form() == "FACEBOOK" && !id->text_form().empty())
+                return "facebook:" + id->text_form();
         }
     }
-    if (account.empty()) {
-        const xml_node* device = body.child(proto::device);
-        if (!device || device->text_form().empty()) return refusal(proto::error_bad_request, "login without a device");
-        account = "device:" + device->text_form();
-    }
+    const xml_node* device = body.child(proto::device);
+    if (!device || device->text_form().empty()) return std::nullopt;
+    return "device:" + device->text_form();
+}
+
+xml_node simulated_server::login(const std::string& account, const xml_node& body) {
 
     auto* known = world_.find(account);
     if (known) {

@@ -116,6 +116,14 @@
 // request without the current session with `protocol::error_session_expired`. Amounts are
 // always the server's own: a client figure is never taken as the amount to charge.
 //
+// Request ids (`protocol::request_id`): the answer to a request that carries one is kept, the
+// last `answers_kept` of each account (the login's under the account it logs in). A request
+// whose id is kept is answered with the kept answer again, its <server_time> the clock of now,
+// and changes nothing: a request sent again after its answer was lost is not carried out twice.
+// A kept id that comes with another path or body is refused with `protocol::error_bad_request`.
+// Refusals for an expired session are not kept (the request goes again after the new login).
+// The answers live as long as the server, not in the world file.
+//
 // Its state is saved atomically (the file store) at every change to "/server/world.dump",
 // under the data folder but outside "/home" and "/public", so the next start of the app goes on
 // with the same game. A garbled state file is moved aside to "/server/world.dump.bad" (logged)
@@ -124,11 +132,13 @@
 //
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
-// network: an expired session, a failed connection, an HTTP status, an answer that is no game
-// server's, an update or forced update notification, a fame drop or a news item. Raised
+// network: an expired session, a failed connection, an answer lost after the server took the
+// request, an HTTP status, an answer that is no game server's, an update or forced update
+// notification, a fame drop or a news item. Raised
 // conditions wait in order, one per answer; notifications and news ride on a normal answer.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -155,6 +165,7 @@ inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad
 enum class raised_condition {
     session_expired,     // the session is forgotten: the next request is refused as expired
     connection_failure,  // the next request fails without an answer
+    answer_lost,         // the next request is taken, and its answer lost (a failed connection)
     http_error,          // the next request is answered with an HTTP status (`http_status`)
     not_recognized,      // the next request is answered with a body that is no game answer
     update,              // the next answer carries "APP_UPDATE_AVAILABLE"
@@ -162,8 +173,8 @@ enum class raised_condition {
     fame_drop,           // the next answer carries "FAME_DROP"
     news,                // the next answer carries one news item
 };
-// "session_expired", "connection_failure", "http_error", "not_recognized", "update",
-// "forced_update", "fame_drop", "news"; none for any other name.
+// "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
+// "update", "forced_update", "fame_drop", "news"; none for any other name.
 std::optional<raised_condition> raised_condition_named(std::string_view name);
 
 class simulated_server : public server {
@@ -184,6 +195,8 @@ public:
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
     std::size_t raised_count() const { return raised_.size(); }
+    // How many answers to request ids each account keeps (see above).
+    static constexpr std::size_t answers_kept = 32;
     // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
     // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
     // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
@@ -209,7 +222,16 @@ private:
     static handler handler_of(std::string_view path);
 
     xml_node answer(const wire_request& request);
-    xml_node login(const xml_node& body);
+    // The account a login's body names (its Facebook identity, else its device); none for a
+    // body that names neither.
+    std::optional<std::string> login_account(const xml_node& body) const;
+    xml_node login(const std::string& account_key, const xml_node& body);
+    // The kept answer to a request id of the account, with the clock of now; a refusal for an
+    // id kept for another request; none for an id not kept (or no id).
+    std::optional<xml_node> kept_answer_to(const std::string& account_key, const std::string& request_id,
+                                           const wire_request& request, const xml_node& body) const;
+    void keep_answer(const std::string& account_key, const std::string& request_id, const wire_request& request,
+                     const xml_node& body, const xml_node& reply);
     xml_node change_profile(account& player, const xml_node& body);
     // Starts the account's progress afresh ("/api/newGame.do"): level, respect, cash, gold,
     // crew and heat as a new player's; who the player is (id, name, picture) and the shares
@@ -327,6 +349,15 @@ private:
     std::uint64_t seed_ = 1;       // world.json's: the world's dealers and trips are drawn from it
     std::string session_;          // the current session's token
     std::string session_account_;  // whose it is
+
+    struct kept_answer {
+        std::string request_id;
+        std::string path;
+        xml_node body;
+        xml_node reply;
+    };
+    // By account, the newest last.
+    std::map<std::string, std::deque<kept_answer>> kept_answers_;
 };
 
 // The name rules of a nickname: the first one it breaks, or empty when it passes.

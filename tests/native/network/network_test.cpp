@@ -218,6 +218,34 @@ TEST_F(network_test, reset_queue_drops_every_request_and_a_late_answer_does_noth
     EXPECT_EQ(server->paths().size(), 2u);
 }
 
+TEST_F(network_test, every_request_carries_an_id_of_its_own_kept_when_it_goes_again) {
+    server->reply(login_path, login_reply());
+    net::login({}, [] {});
+    run_network();
+    server->connection_failure(buy_path);
+    server->reply(buy_path);
+    server->error(buy_path, proto::error_session_expired, "expired");
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network();
+    net::repeat_last_request();  // after the failed connection
+    run_network();
+    net::push_back(recorded(true));
+    run_network(3);              // refused: the session expired
+    net::reset_session();
+    log_in(login_reply("p1", "Rook", 1, 0, 500, 10, "s-2"));
+    run_network();
+    const auto& r = server->requests();
+    ASSERT_EQ(server->paths(), (std::vector<std::string>{login_path, buy_path, buy_path, buy_path, login_path, buy_path}));
+    for (const auto& q : r) EXPECT_FALSE(q.request_id.empty()) << q.wire.path;
+    EXPECT_EQ(r[1].request_id, r[2].request_id) << "repeated after a failed connection";
+    EXPECT_EQ(r[3].request_id, r[5].request_id) << "sent again after the new session";
+    EXPECT_NE(r[1].request_id, r[3].request_id);
+    EXPECT_NE(r[0].request_id, r[4].request_id);
+    EXPECT_NE(r[0].request_id, r[1].request_id);
+    EXPECT_EQ(completions.size(), 2u);
+}
+
 // A server that keeps each answer until the test hands it over.
 class held_server : public velmora2::native::server {
 public:
