@@ -4,12 +4,22 @@
 #include <cmath>
 #include <limits>
 
+#include "native/db/databases.hpp"
+#include "native/server/protocol.hpp"
+
 namespace velmora2::native::server_world {
 
 namespace {
 
 constexpr std::int64_t any_low = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t any_high = std::numeric_limits<std::int64_t>::max();
+constexpr double figure_high = static_cast<double>(protocol::max_figure);
+
+// The highest level a player may have: the levels table's last (any from 1 without a table).
+std::int64_t highest_level() {
+    auto n = static_cast<std::int64_t>(LevelsDatabase().size());
+    return n > 0 ? n : std::numeric_limits<int>::max();
+}
 
 // The fields of one stored table, read with their kinds checked. The first field that cannot
 // be taken in is named in `problem` (as "accounts/device:x/money"); reading goes on with the
@@ -39,20 +49,22 @@ public:
         }
         return *n;
     }
-    std::optional<std::int64_t> optional_whole(std::string_view key) const {
-        if (!has(key)) return std::nullopt;
-        return whole(key, 0);
+    // Cash, gold, points or a count: from 0 to `protocol::max_figure`.
+    std::int64_t figure(std::string_view key, std::int64_t fallback = 0) const {
+        return whole(key, fallback, 0, protocol::max_figure);
     }
-    // A finite number; `fallback` when absent.
-    double number(std::string_view key, double fallback) const {
+    // A finite number from `low` to `high`; `fallback` when absent.
+    double number(std::string_view key, double fallback, double low = -HUGE_VAL, double high = HUGE_VAL) const {
         const auto& v = get(key);
         if (v.is_nil()) return fallback;
-        if (!v.is_number() || !std::isfinite(v.as_number())) {
-            fail(key, "is not a finite number");
+        if (!v.is_number() || !std::isfinite(v.as_number()) || v.as_number() < low || v.as_number() > high) {
+            fail(key, "is not a finite number" + std::string(low > -HUGE_VAL ? " in its range" : ""));
             return fallback;
         }
         return v.as_number();
     }
+    // Cash held as a real (a runner's load): from 0 to the figures' bound.
+    double cash(std::string_view key) const { return number(key, 0, 0, figure_high); }
     std::optional<double> optional_number(std::string_view key) const {
         if (!has(key)) return std::nullopt;
         return number(key, 0);
@@ -172,12 +184,12 @@ runner_deal read_runner(const fields& f) {
     d.shop = f.text("shop");
     d.where = place_of(f);
     d.tag = f.whole("tag", 0);
-    d.respect = f.whole("respect", 0);
-    d.fame = f.whole("fame", 0);
-    d.boost_gold = f.whole("boost_gold", 0);
+    d.respect = f.figure("respect");
+    d.fame = f.figure("fame");
+    d.boost_gold = f.figure("boost_gold");
     d.commodity_id = f.whole("commodity_id", 0);
-    d.items = f.whole("items", 0);
-    d.money = f.number("money", 0);
+    d.items = f.figure("items");
+    d.money = f.cash("money");
     return d;
 }
 
@@ -215,10 +227,10 @@ quest read_quest(const fields& f) {
     q.progress_started = f.flag("progress_started", false);
     q.where = place_of(f);
     q.commodity_id = f.whole("commodity_id", 0);
-    q.commodities_amount = f.whole("commodities_amount", 0);
-    q.respect_points = f.whole("respect_points", 0);
-    q.gold = f.whole("gold", 0);
-    q.cash = f.whole("cash", 0);
+    q.commodities_amount = f.figure("commodities_amount");
+    q.respect_points = f.figure("respect_points");
+    q.gold = f.figure("gold");
+    q.cash = f.figure("cash");
     return q;
 }
 
@@ -244,16 +256,16 @@ passive_deal read_deal(const fields& f) {
         fields w = f.nested(*who, "dealer");
         d.dealer.id = w.whole("id", 0);
         d.dealer.nickname = w.text("nickname");
-        d.dealer.level = w.whole("level", 1);
+        d.dealer.level = w.whole("level", 1, 1, highest_level());
         d.dealer.avatar_url = w.text("avatar_url");
         d.dealer.is_player = w.flag("is_player", true);
     }
     d.deal_type = f.text("deal_type");
     d.item_id = f.whole("item_id", 0);
-    d.count = f.whole("count", 0);
-    d.price = f.whole("price", 0);
-    d.respect = f.whole("respect", 0);
-    d.fame = f.whole("fame", 0);
+    d.count = f.figure("count");
+    d.price = f.figure("price");
+    d.respect = f.figure("respect");
+    d.fame = f.figure("fame");
     return d;
 }
 
@@ -280,7 +292,7 @@ std::map<std::string, std::int64_t> skills_of(const fields& owner, const util::v
             owner.fail("skills/" + key_text(k), "is not keyed by a skill name");
             break;
         }
-        out[k.text()] = f.whole(k.text(), 0);
+        out[k.text()] = f.whole(k.text(), 0, 0, std::numeric_limits<int>::max());
     }
     return out;
 }
@@ -291,7 +303,7 @@ std::map<std::int64_t, std::int64_t> storage_of(const fields& owner) {
     if (!t) return out;
     fields f = owner.nested(*t, "storage");
     each_by_number(owner, "storage", [&](std::int64_t commodity, const util::value&, const std::string&) {
-        out[commodity] = f.whole(std::to_string(commodity), 0);
+        out[commodity] = f.figure(std::to_string(commodity));
     });
     return out;
 }
@@ -301,12 +313,12 @@ account read_account(const fields& f) {
     a.id = f.text("id");
     a.nickname = f.text("nickname");
     a.avatar_url = f.text("avatar_url");
-    a.level = f.whole("level", 1);
-    a.respect_points = f.whole("respect_points", 0);
-    a.money = f.whole("money", 0);
-    a.max_money = f.whole("max_money", 0);
-    a.gold = f.whole("gold", 0);
-    a.fame = f.whole("fame", 0);
+    a.level = f.whole("level", 1, 1, highest_level());
+    a.respect_points = f.figure("respect_points");
+    a.money = f.figure("money");
+    a.max_money = f.figure("max_money");
+    a.gold = f.figure("gold");
+    a.fame = f.figure("fame");
     if (const util::value* s = f.table("skills")) a.skills = skills_of(f, *s);
     a.storage = storage_of(f);
     a.last_seen = f.optional_number("last_seen");
@@ -332,9 +344,9 @@ account read_account(const fields& f) {
         p.slot = bf.whole("slot", 0);
         p.shop = bf.text("shop");
         p.commodity_id = bf.whole("commodity_id", 0);
-        p.items = bf.whole("items", 0);
-        p.money = bf.number("money", 0);
-        p.payoff_price = bf.number("payoff_price", 0);
+        p.items = bf.figure("items");
+        p.money = bf.cash("money");
+        p.payoff_price = bf.cash("payoff_price");
         p.fb_share = bf.flag("fb_share", false);
         a.bust = p;
     }
@@ -351,7 +363,7 @@ account read_account(const fields& f) {
     each_in_list(f, "pending_skills", [&](const util::value& v, const std::string& path) {
         if (auto e = entry_fields(v, path, f.problem()))
             a.pending_skills.push_back({e->whole("id", 0), e->whole("skill_id", 0), e->whole("level", 0),
-                                        e->number("start_time", 0), e->number("end_time", 0), e->whole("price", 0)});
+                                        e->number("start_time", 0), e->number("end_time", 0), e->figure("price")});
     });
     each_in_list(f, "item_deliveries", [&](const util::value& v, const std::string& path) {
         if (auto e = entry_fields(v, path, f.problem())) a.item_deliveries.push_back({e->whole("id", 0), e->number("time", 0)});
@@ -384,7 +396,7 @@ account read_account(const fields& f) {
             if (auto e = entry_fields(v, f.path("quests") + "/" + k.text(), f.problem())) a.quests.emplace_back(k.text(), read_quest(*e));
         }
     }
-    a.quests_made = f.whole("quests_made", 0);
+    a.quests_made = f.figure("quests_made");
     each_in_list(f, "passive_deals", [&](const util::value& v, const std::string& path) {
         if (auto e = entry_fields(v, path, f.problem())) a.passive_deals.push_back(read_deal(*e));
     });
@@ -545,12 +557,12 @@ read_result read_world(const util::value& stored) {
         w.accounts.emplace_back(k.text(), read_account(*e));
         if (!problem.empty()) break;
     }
-    w.players_made = f.whole("players_made", 0);
-    w.sessions_made = f.whole("sessions_made", 0);
-    w.deals_made = f.whole("deals_made", 0);
-    w.runs_made = f.whole("runs_made", 0);
-    w.passive_deals_made = f.whole("passive_deals_made", 0);
-    w.pending_made = f.whole("pending_made", 0);
+    w.players_made = f.figure("players_made");
+    w.sessions_made = f.figure("sessions_made");
+    w.deals_made = f.figure("deals_made");
+    w.runs_made = f.figure("runs_made");
+    w.passive_deals_made = f.figure("passive_deals_made");
+    w.pending_made = f.figure("pending_made");
     w.clock = f.optional_number("clock");
     if (!problem.empty()) {
         // The paths begin with "/" at the top.

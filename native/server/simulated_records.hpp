@@ -11,8 +11,10 @@
 // and each account under the file names given beside its fields below. `read_world` takes a
 // stored world in; a field that is absent takes its default, so worlds saved before a field
 // existed still load. A field that is there with the wrong kind (a text for a number, a
-// number for a table, a number that is not finite) makes the whole world unreadable, with the
-// first such field named: a damaged world is never half taken in. `stored_world` writes the records back in the same
+// number for a table) or a figure out of its range (cash, gold, points and counts below 0 or
+// above `protocol::max_figure`, a level outside the levels table, a number that is not finite)
+// makes the whole world unreadable, with the first such field named: a damaged world is never
+// half taken in. `stored_world` writes the records back in the same
 // form, so a world read and written again reads back equal.
 
 #include <cstdint>

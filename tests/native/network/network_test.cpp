@@ -184,6 +184,103 @@ TEST_F(network_test, a_login_reply_that_lacks_a_player_field_is_a_server_error_n
     EXPECT_EQ(callbacks->calls.back(), "critical_server_error(reply to /api/login.do lacks <player><respect_points>)");
 }
 
+// A figure out of its range is taken as a missing one: the reply is incomplete, names the
+// field, and nothing of it reaches the player.
+struct range_case {
+    const char* name;
+    std::function<void(xml_node& player, std::vector<xml_node>& reply)> spoil;
+    const char* field;
+};
+
+void PrintTo(const range_case& c, std::ostream* os) { *os << c.name; }
+
+class out_of_range_figures : public network_test, public ::testing::WithParamInterface<range_case> {};
+
+TEST_P(out_of_range_figures, make_the_reply_incomplete) {
+    log_in();
+    auto reply = login_reply("p1", "Rook", 2, 150, 480, 9);
+    xml_node player = reply[2];
+    reply.erase(reply.begin() + 2);
+    GetParam().spoil(player, reply);
+    std::vector<xml_node> children{player};
+    for (auto& r : reply)
+        if (r.name != proto::session) children.push_back(r);
+    server->reply(buy_path, children);
+    net::push_back(recorded(false));
+    run_network();
+    EXPECT_EQ(callbacks->calls,
+              std::vector<std::string>{"critical_server_error(reply to /api/buy.do lacks " + std::string(GetParam().field) + ")"});
+    auto p = velmora2::Player_GetInstance();
+    EXPECT_EQ(p->getMoney(), 500) << "the player as it was";
+    EXPECT_EQ(p->getGold(), 10);
+    EXPECT_EQ(p->getLevel(), 1);
+    EXPECT_TRUE(completions.empty());
+}
+
+void set_field(xml_node& n, std::string_view name, util::value v) {
+    for (auto& c : n.children)
+        if (c.name == name) c.text = std::move(v);
+}
+auto player_field(std::string_view name, util::value v) {
+    return [name, v](xml_node& player, std::vector<xml_node>&) { set_field(player, name, v); };
+}
+auto player_part(xml_node part) {
+    return [part](xml_node& player, std::vector<xml_node>&) { player.children.push_back(part); };
+}
+xml_node el(std::string_view name, std::vector<xml_node> children) { return xml_node::element(std::string(name), std::move(children)); }
+xml_node lf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
+
+constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, out_of_range_figures,
+    ::testing::Values(
+        range_case{"money_below_0", player_field(proto::money, -1), "<player><money>"},
+        range_case{"money_largest", player_field(proto::money, int64_max), "<player><money>"},
+        range_case{"money_above_the_bound", player_field(proto::money, proto::max_figure + 1), "<player><money>"},
+        range_case{"gold_smallest", player_field(proto::gold, int64_min), "<player><gold>"},
+        range_case{"gold_below_0", player_field(proto::gold, -1), "<player><gold>"},
+        range_case{"max_money_below_0", player_field(proto::max_money, -1), "<player><max_money>"},
+        range_case{"respect_below_0", player_field(proto::respect_points, -1), "<player><respect_points>"},
+        range_case{"level_0", player_field(proto::level, 0), "<player><level>"},
+        range_case{"level_below_0", player_field(proto::level, -1), "<player><level>"},
+        range_case{"level_largest", player_field(proto::level, int64_max), "<player><level>"},
+        range_case{"level_past_the_table", player_field(proto::level, 13), "<player><level>"},
+        range_case{"runner_load_below_0",
+                   player_part(el(proto::couriers, {el(proto::courier, {lf(proto::id, 1), lf(proto::courier_tag, 1),
+                                                                        lf(proto::courier_state, 1), lf(proto::end_time, 0),
+                                                                        lf(proto::courier_commodity_id, 1),
+                                                                        lf(proto::courier_items_amount, -4), lf(proto::money, 0)})})),
+                   "<player><couriers/courier/items_amount>"},
+        range_case{"runner_id_past_int",
+                   player_part(el(proto::couriers, {el(proto::courier, {lf(proto::id, int64_max), lf(proto::courier_tag, 1),
+                                                                        lf(proto::courier_state, 0), lf(proto::end_time, 0)})})),
+                   "<player><couriers/courier/id>"},
+        range_case{"storage_above_the_bound",
+                   player_part(el(proto::storages, {el(proto::storage, {lf(proto::courier_commodity_id, 1),
+                                                                        lf(proto::storage_usage, 1),
+                                                                        lf(proto::storage_capacity, int64_max)})})),
+                   "<player><storages/storage/capacity>"},
+        range_case{"quest_gold_below_0",
+                   player_part(el(proto::quests,
+                                  {el(proto::quest, {lf(proto::id, "q"), lf(proto::quest_class, "timed"),
+                                                     lf(proto::quest_available_from, 0), lf(proto::quest_expires_at, 1),
+                                                     lf(proto::quest_activated, "true"), lf(proto::quest_progress_started, "false"),
+                                                     lf(proto::quest_character, "x"), lf(proto::latitude, 0), lf(proto::longitude, 0),
+                                                     el(proto::quest_reward, {lf(proto::courier_commodity_id, 1),
+                                                                              lf(proto::reward_commodities_amount, 1),
+                                                                              lf(proto::respect_points, 1), lf(proto::gold, -5),
+                                                                              lf(proto::money, 1)})})})),
+                   "<player><quests/quest/reward/gold>"},
+        range_case{"dealer_level_past_the_table",
+                   [](xml_node&, std::vector<xml_node>& reply) {
+                       reply.push_back(el(proto::profiles, {el(proto::profile, {lf(proto::id, "d1"), lf(proto::nickname, "Sal"),
+                                                                                lf(proto::profile_level, int64_max)})}));
+                   },
+                   "<profiles/profile/level>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(network_test, an_expired_session_renews_silently_and_the_request_goes_again) {
     log_in();
     server->error(buy_path, proto::error_session_expired, "expired");

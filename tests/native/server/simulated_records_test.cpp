@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +20,7 @@
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/server/protocol.hpp"
 #include "native/server/simulated_server.hpp"
 #include "tests/native/server/simulated_app_fixture.hpp"
 
@@ -140,7 +144,55 @@ TEST(simulated_records, absent_fields_keep_their_old_meaning) {
     EXPECT_FALSE(read.value->clock);
 }
 
+// A stored figure of the wrong kind or out of its range makes the world unreadable, named.
+TEST(simulated_records, a_figure_out_of_its_range_or_of_the_wrong_kind_makes_the_world_unreadable) {
+    struct case_t {
+        const char* name;
+        std::function<void(util::value& account)> spoil;
+        const char* field;
+    };
+    const std::string at = "accounts/device:headless-device/";
+    const case_t cases[] = {
+        {"money as a text", [](util::value& a) { a["money"] = "lots"; }, "money"},
+        {"money of 1e300", [](util::value& a) { a["money"] = 1e300; }, "money"},
+        {"money the smallest whole number", [](util::value& a) { a["money"] = std::numeric_limits<std::int64_t>::min(); }, "money"},
+        {"money above the bound", [](util::value& a) { a["money"] = velmora2::native::protocol::max_figure + 1; }, "money"},
+        {"gold below 0", [](util::value& a) { a["gold"] = -1; }, "gold"},
+        {"level 0", [](util::value& a) { a["level"] = 0; }, "level"},
+        {"level past the table", [](util::value& a) { a["level"] = 13; }, "level"},
+        {"goods below 0", [](util::value& a) { a["storage"]["2"] = -3; }, "storage/2"},
+        {"a runner's load below 0", [](util::value& a) { a["couriers"]["1"]["items"] = -1; }, "couriers/1/items"},
+        {"a runner's cash not finite", [](util::value& a) { a["couriers"]["1"]["money"] = HUGE_VAL; }, "couriers/1/money"},
+        {"a bribe as a flag", [](util::value& a) { a["pending_bust"]["payoff_price"] = true; }, "pending_bust/payoff_price"},
+        {"a quest's cash below 0", [](util::value& a) { a["quests"]["street_run-1"]["cash"] = -120; }, "quests/street_run-1/cash"},
+        {"a passive deal's count below 0", [](util::value& a) { a["passive_deals"][2]["count"] = -8; }, "passive_deals/2/count"},
+        {"crew as a number", [](util::value& a) { a["skills"] = 5; }, "skills"},
+    };
+    velmora2::native::load_databases();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = saved_value();
+        c.spoil(v["accounts"]["device:headless-device"]);
+        auto read = sw::read_world(v);
+        EXPECT_FALSE(read.value);
+        EXPECT_EQ(read.problem.rfind(at + c.field + " ", 0), 0u) << read.problem;
+    }
+}
+
 class simulated_records_app : public velmora_test::simulated_app {};
+
+TEST_F(simulated_records_app, a_world_with_a_figure_out_of_range_is_set_aside_and_the_world_starts_afresh) {
+    engine::reset_services();
+    engine::files().set_root(data_dir());
+    auto v = saved_value();
+    v["accounts"]["device:headless-device"]["money"] = std::numeric_limits<std::int64_t>::max();
+    ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, v));
+    start_app();
+    EXPECT_TRUE(engine::files().exists(velmora2::native::world_state_bad_path));
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    EXPECT_EQ(player().getNickname(), "Hustler1");
+    EXPECT_EQ(player().getMoney(), 500) << "a new player's";
+}
 
 TEST_F(simulated_records_app, the_server_goes_on_with_a_world_saved_before_the_records) {
     engine::reset_services();
