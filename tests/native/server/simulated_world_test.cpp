@@ -114,6 +114,15 @@ TEST_F(simulated_world_test, a_tile_is_named_by_the_nearest_place_and_always_hol
     EXPECT_NE(next[0].profile.id, a[0].profile.id);
 }
 
+// The core takes no profile whose level the levels table lacks: the world's dealers stay in it.
+TEST_F(simulated_world_test, the_world_s_dealers_have_levels_of_the_levels_table) {
+    velmora2::native::load_databases();
+    const auto rules = world_rules_file();
+    const auto& d = rules.get("dealers");
+    EXPECT_GE(d.get("level_min").integer_or(0), 1);
+    EXPECT_LE(d.get("level_max").integer_or(0), static_cast<std::int64_t>(velmora2::LevelsDatabase().size()));
+}
+
 TEST_F(simulated_world_test, the_login_places_the_player_and_answers_the_tiles_shops) {
     start_app();
     login({berlin.latitude, berlin.longitude, true, 10});
