@@ -13,8 +13,10 @@ endif()
 
 if(VELMORA_SANITIZE)
   # Line tables are all a sanitizer report needs; full debug info triples the build folder.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
-  add_link_options(-fsanitize=address,undefined)
+  # A real converted to a whole number it does not fit is undefined too, but not part of
+  # "undefined": it is asked for on its own.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 function(velmora_target_name out dir)

@@ -283,6 +283,8 @@ void load_step() {
     ui::load_information_view();
     ::network::online_controller().set_default(::network::game_online_controller::create());
     install_game_callbacks();
+    network::set_request_timeout(
+        settings().get(request_timeout_key, network::default_request_timeout).number_or(network::default_request_timeout));
     for (auto sound : interface_sounds) engine::sounds().load(sound);
     auto& provider = engine::locations();
     module().location_failure = provider.failure_signal.connect_scoped(on_location_failure);

@@ -51,6 +51,9 @@ class main_view;
 
 namespace velmora2 {
 
+// How long a request waits for the server's answer, in seconds (the native core's default
+// when unset).
+inline constexpr std::string_view request_timeout_key = "network.request_timeout";
 inline constexpr std::string_view music_track = "music/Velmora_Music_WIP";
 
 // The main screen of the current game start as its own type: the window frame's main window

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <limits>
 #include <optional>
+#include <random>
 
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -12,6 +15,7 @@
 #include "native/core/server_time.hpp"
 #include "native/core/shops.hpp"
 #include "native/core/world.hpp"
+#include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
 
@@ -26,6 +30,7 @@ struct entry {
     bool is_login = false;
     std::function<void()> login_callback;
     std::uint64_t serial = 0;
+    std::string request_id;  // its own, kept when it is sent again
 };
 
 struct inbox_item {
@@ -35,6 +40,15 @@ struct inbox_item {
 };
 
 void poll(double dt);
+
+// 64 random bits in hex.
+std::string run_prefix() {
+    std::random_device source;
+    std::uint64_t bits = (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
 
 struct network_state {
     std::shared_ptr<native::server> server;
@@ -49,6 +63,9 @@ struct network_state {
     bool silent_retry = false;
     std::uint64_t generation = 1;
     std::uint64_t last_serial = 0;
+    // Request ids: this run's own prefix, so that ids never repeat across runs, and a count.
+    std::string id_prefix = run_prefix();
+    std::uint64_t last_request_id = 0;
     std::deque<inbox_item> inbox;
     // Answers that come after this state is gone (an engine reset) find it expired.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -56,6 +73,9 @@ struct network_state {
     // The state poll: its period (0: off) and the frame time the queue has been idle.
     double poll_interval = 0;
     double idle_time = 0;
+    // The running request's wait for its answer: since when (server clock), and how long.
+    double sent_at = 0;
+    double timeout = default_request_timeout;
 
     network_state() {
         frame_id = engine::frames().connect([](double dt) {
@@ -67,6 +87,11 @@ struct network_state {
 };
 
 network_state& state() { return engine::service<network_state>(); }
+
+std::string next_request_id() {
+    auto& s = state();
+    return s.id_prefix + "-" + std::to_string(++s.last_request_id);
+}
 
 template <class F>
 void call_back(const char* name, F&& f) {
@@ -87,10 +112,12 @@ void send(entry e) {
         return;
     }
     e.serial = ++s.last_serial;
-    native::wire_request wire{e.serial, e.request.url, s.session, write_xml(e.request.body)};
+    native::wire_request wire{e.serial, e.request.url, s.session,
+                              write_xml(e.request.body, {{std::string(proto::request_id), e.request_id}})};
     auto server = s.server;
     auto generation = s.generation;
     std::weak_ptr<int> alive = s.alive;
+    s.sent_at = native::clock().now();
     s.running = std::move(e);
     server->submit(std::move(wire), [alive, generation, serial = wire.serial](native::wire_reply reply) {
         if (alive.expired()) return;
@@ -98,26 +125,46 @@ void send(entry e) {
     });
 }
 
-// The optional parts of <player>: each one that is there must be complete; `missing` names
-// the first field that is not (as "couriers/courier/state").
+// The ranges of the figures a reply carries: a figure outside its range is taken as one that
+// is missing, so the reply is incomplete and names it.
+constexpr std::int64_t int_low = std::numeric_limits<int>::min();
+constexpr std::int64_t int_high = std::numeric_limits<int>::max();
+constexpr std::int64_t any_high = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t figure_high = proto::max_figure;  // cash, gold, counts, points
+constexpr double figure_high_real = static_cast<double>(proto::max_figure);
+
+// The highest level a reply may give: the levels table's last (any from 1 without a table).
+std::int64_t highest_level() {
+    auto n = static_cast<std::int64_t>(LevelsDatabase().size());
+    return n > 0 ? n : int_high;
+}
+
+// The optional parts of <player>: each one that is there must be complete and its figures in
+// their ranges; `missing` names the first field that is not (as "couriers/courier/state").
 void read_player_parts(const xml_node& p, player_state& st, std::string& missing) {
-    auto number = [&](const xml_node& n, std::string_view part, std::string_view name) -> double {
+    auto number = [&](const xml_node& n, std::string_view part, std::string_view name, double low = -HUGE_VAL,
+                      double high = HUGE_VAL) -> double {
         const xml_node* c = n.child(name);
         auto v = c ? c->number() : std::nullopt;
-        if (!v || !std::isfinite(*v)) {
+        if (!v || !std::isfinite(*v) || *v < low || *v > high) {
             if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
             return 0;
         }
         return *v;
     };
-    auto integer = [&](const xml_node& n, std::string_view part, std::string_view name) -> std::int64_t {
+    auto integer = [&](const xml_node& n, std::string_view part, std::string_view name, std::int64_t low = int_low,
+                       std::int64_t high = int_high) -> std::int64_t {
         const xml_node* c = n.child(name);
         auto v = c ? c->integer() : std::nullopt;
-        if (!v) {
+        if (!v || *v < low || *v > high) {
             if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
             return 0;
         }
         return *v;
+    };
+    // A count, cash or gold: from 0 to the figures' bound.
+    auto count = [&](const xml_node& n, std::string_view part, std::string_view name) {
+        return integer(n, part, name, 0, figure_high);
     };
     if (const xml_node* list = p.child(proto::couriers)) {
         for (const auto& c : list->children) {
@@ -139,14 +186,14 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             // The load of a runner on a deal; an idle runner's courier has none.
             if (c.child(proto::courier_commodity_id)) {
                 r.commodity_id = static_cast<int>(integer(c, "couriers/courier", proto::courier_commodity_id));
-                r.items_amount = integer(c, "couriers/courier", proto::courier_items_amount);
-                r.money = number(c, "couriers/courier", proto::money);
+                r.items_amount = count(c, "couriers/courier", proto::courier_items_amount);
+                r.money = number(c, "couriers/courier", proto::money, 0, figure_high_real);
             }
             // What a deal earns beside its load, and its boost terms; each part is optional.
-            if (c.child(proto::respect_points)) r.respect_points = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::respect_points));
-            if (c.child(proto::courier_fame)) r.fame_points = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::courier_fame));
+            if (c.child(proto::respect_points)) r.respect_points = count(c, "couriers/courier", proto::respect_points);
+            if (c.child(proto::courier_fame)) r.fame_points = count(c, "couriers/courier", proto::courier_fame);
             if (c.child(proto::start_time)) r.start_time = number(c, "couriers/courier", proto::start_time);
-            if (c.child(proto::courier_boost_price)) r.boost_price = std::max<std::int64_t>(0, integer(c, "couriers/courier", proto::courier_boost_price));
+            if (c.child(proto::courier_boost_price)) r.boost_price = count(c, "couriers/courier", proto::courier_boost_price);
             if (c.child(proto::latitude) || c.child(proto::longitude))
                 r.deal_location = geo_point{number(c, "couriers/courier", proto::latitude),
                                             number(c, "couriers/courier", proto::longitude)};
@@ -156,7 +203,7 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
     if (const xml_node* list = p.child(proto::skills)) {
         for (const auto& c : list->children)
             st.skill_levels[static_cast<int>(integer(c, "skills/skill", proto::id))] =
-                static_cast<int>(integer(c, "skills/skill", proto::skill_level));
+                static_cast<int>(integer(c, "skills/skill", proto::skill_level, 0, int_high));
     }
     if (const xml_node* list = p.child(proto::bonuses)) {
         for (const auto& b : list->children) {
@@ -186,12 +233,12 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
     if (const xml_node* list = p.child(proto::pending_skills)) {
         for (const auto& c : list->children) {
             pending_skill_record r;
-            r.id = integer(c, "pending_skills/pending_skill", proto::id);
+            r.id = integer(c, "pending_skills/pending_skill", proto::id, 0, any_high);
             r.skill_id = static_cast<int>(integer(c, "pending_skills/pending_skill", proto::pending_skill_id));
-            r.level_id = static_cast<int>(integer(c, "pending_skills/pending_skill", proto::pending_level));
+            r.level_id = static_cast<int>(integer(c, "pending_skills/pending_skill", proto::pending_level, 0, int_high));
             r.start_time = number(c, "pending_skills/pending_skill", proto::start_time);
             r.end_time = number(c, "pending_skills/pending_skill", proto::end_time);
-            r.price = integer(c, "pending_skills/pending_skill", proto::pending_price);
+            r.price = count(c, "pending_skills/pending_skill", proto::pending_price);
             st.pending_skills.push_back(r);
         }
     }
@@ -228,12 +275,8 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
         for (const auto& c : list->children) {
             storage_record r;
             r.commodity_id = static_cast<int>(integer(c, "storages/storage", proto::courier_commodity_id));
-            r.usage = integer(c, "storages/storage", proto::storage_usage);
-            r.capacity = integer(c, "storages/storage", proto::storage_capacity);
-            if (r.usage < 0 || r.capacity < 0) {
-                if (missing.empty()) missing = r.usage < 0 ? "storages/storage/usage" : "storages/storage/capacity";
-                continue;
-            }
+            r.usage = count(c, "storages/storage", proto::storage_usage);
+            r.capacity = count(c, "storages/storage", proto::storage_capacity);
             st.storages.push_back(r);
         }
     }
@@ -241,12 +284,8 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
         for (const auto& c : list->children) {
             item_price_record r;
             r.commodity_id = static_cast<int>(integer(c, "item_prices/item_price", proto::shop_item_commodity_id));
-            r.sell_price = number(c, "item_prices/item_price", proto::sell_price);
-            r.purchase_price = number(c, "item_prices/item_price", proto::purchase_price);
-            if (r.sell_price < 0 || r.purchase_price < 0) {
-                if (missing.empty()) missing = r.sell_price < 0 ? "item_prices/item_price/sell_price" : "item_prices/item_price/purchase_price";
-                continue;
-            }
+            r.sell_price = number(c, "item_prices/item_price", proto::sell_price, 0, figure_high_real);
+            r.purchase_price = number(c, "item_prices/item_price", proto::purchase_price, 0, figure_high_real);
             st.item_prices.push_back(r);
         }
     }
@@ -282,20 +321,20 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             }
             constexpr std::string_view reward_part = "quests/quest/reward";
             r.reward.commodity_id = static_cast<int>(integer(*reward, reward_part, proto::courier_commodity_id));
-            r.reward.commodities_amount = integer(*reward, reward_part, proto::reward_commodities_amount);
-            r.reward.respect_points = integer(*reward, reward_part, proto::respect_points);
-            r.reward.gold = integer(*reward, reward_part, proto::gold);
-            r.reward.cash = integer(*reward, reward_part, proto::money);
+            r.reward.commodities_amount = count(*reward, reward_part, proto::reward_commodities_amount);
+            r.reward.respect_points = count(*reward, reward_part, proto::respect_points);
+            r.reward.gold = count(*reward, reward_part, proto::gold);
+            r.reward.cash = count(*reward, reward_part, proto::money);
             if (r.id.empty() && missing.empty()) missing = "quests/quest/id";
             st.quests.push_back(std::move(r));
         }
     }
     if (const xml_node* e = p.child(proto::police_exposure)) {
-        st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points);
-        st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points);
-        st.police_exposure.cooldown_rate = number(*e, "police_exposure", proto::exposure_cooldown_rate);
+        st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points, 0);
+        st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points, 0);
+        st.police_exposure.cooldown_rate = number(*e, "police_exposure", proto::exposure_cooldown_rate, 0);
         st.police_exposure.time = number(*e, "police_exposure", proto::exposure_time);
-        st.police_exposure.price_per_point = number(*e, "police_exposure", proto::exposure_price_per_point);
+        st.police_exposure.price_per_point = number(*e, "police_exposure", proto::exposure_price_per_point, 0, figure_high_real);
     }
 }
 
@@ -309,10 +348,10 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
         }
         out = c->text_form();
     };
-    auto whole = [&](std::string_view name, auto& out) {
+    auto whole = [&](std::string_view name, auto& out, std::int64_t low, std::int64_t high) {
         const xml_node* c = p.child(name);
         auto v = c ? c->integer() : std::nullopt;
-        if (!v) {
+        if (!v || *v < low || *v > high) {
             if (missing.empty()) missing = std::string(name);
             return;
         }
@@ -322,11 +361,11 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     text(proto::nickname, st.nickname, true);
     text(proto::avatar_url, st.avatar_url, false);
     text(proto::active_trigger, st.active_trigger, false);
-    whole(proto::level, st.level);
-    whole(proto::respect_points, st.respect_points);
-    whole(proto::money, st.money);
-    whole(proto::max_money, st.max_money);
-    whole(proto::gold, st.gold);
+    whole(proto::level, st.level, 1, highest_level());
+    whole(proto::respect_points, st.respect_points, 0, figure_high);
+    whole(proto::money, st.money, 0, figure_high);
+    whole(proto::max_money, st.max_money, 0, figure_high);
+    whole(proto::gold, st.gold, 0, figure_high);
     read_player_parts(p, st, missing);
     if (!missing.empty()) return std::nullopt;
     return st;
@@ -337,10 +376,11 @@ std::string text_of(const xml_node& n, std::string_view child) {
     return c ? c->text_form() : std::string();
 }
 
-std::int64_t whole_of(const xml_node& n, std::string_view child) {
+// A count an answer may leave out: 0 when it is missing, no whole number or out of range.
+std::int64_t count_of(const xml_node& n, std::string_view child) {
     const xml_node* c = n.child(child);
     auto v = c ? c->integer() : std::nullopt;
-    return v.value_or(0);
+    return v && *v >= 0 && *v <= figure_high ? *v : 0;
 }
 
 void handle_error(entry e, request_error err) {
@@ -405,25 +445,30 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
     if (const xml_node* list = root.child(proto::shop_items)) {
         std::vector<shop_row> rows;
         constexpr std::string_view part = "shop_items/shop_item";
-        auto whole = [&](const xml_node& n, std::string_view name) {
+        auto whole = [&](const xml_node& n, std::string_view name, std::int64_t high) {
             const xml_node* c = need(n, part, name);
             auto v = c ? c->integer() : std::nullopt;
-            if (c && (!v || *v < 0) && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+            if (c && (!v || *v < 0 || *v > high)) {
+                if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
+                return std::int64_t{0};
+            }
             return v.value_or(0);
         };
         for (const auto& c : list->children) {
             shop_row r;
-            r.commodity_id = static_cast<int>(whole(c, proto::shop_item_commodity_id));
+            r.commodity_id = static_cast<int>(whole(c, proto::shop_item_commodity_id, int_high));
             if (const xml_node* owner = need(c, part, proto::shop_owner)) r.owner_id = owner->text_form();
             if (const xml_node* real = need(c, part, proto::shop_item_is_player)) r.is_player = real->flag();
             r.location = {number(c, part, proto::latitude), number(c, part, proto::longitude)};
             r.duration = number(c, part, proto::shop_item_duration);
-            r.selling_amount = whole(c, proto::selling_amount);
+            r.selling_amount = whole(c, proto::selling_amount, figure_high);
             r.selling_price = number(c, part, proto::selling_price);
-            r.purchase_amount = whole(c, proto::purchase_amount);
+            r.purchase_amount = whole(c, proto::purchase_amount, figure_high);
             r.purchase_price = number(c, part, proto::purchase_price);
             if ((r.duration < 0 || r.selling_price < 0 || r.purchase_price < 0) && missing.empty())
                 missing = std::string(part) + " with a negative figure";
+            if ((r.selling_price > figure_high_real || r.purchase_price > figure_high_real) && missing.empty())
+                missing = std::string(part) + " with a price beyond bounds";
             rows.push_back(std::move(r));
         }
         out.market = std::move(rows);
@@ -433,7 +478,14 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
             profile_record r;
             if (const xml_node* id = need(c, "profiles/profile", proto::id)) r.id = id->text_form();
             if (const xml_node* nick = need(c, "profiles/profile", proto::nickname)) r.nickname = nick->text_form();
-            if (const xml_node* level = c.child(proto::profile_level)) r.level = static_cast<int>(level->integer().value_or(1));
+            if (const xml_node* level = c.child(proto::profile_level)) {
+                auto v = level->integer();
+                if (!v || *v < 1 || *v > highest_level()) {
+                    if (missing.empty()) missing = "profiles/profile/level";
+                } else {
+                    r.level = static_cast<int>(*v);
+                }
+            }
             if (const xml_node* avatar = c.child(proto::avatar_url)) r.avatar_url = avatar->text_form();
             if (const xml_node* real = c.child(proto::profile_is_player)) r.is_player = real->flag();
             out.profiles.push_back(std::move(r));
@@ -453,7 +505,7 @@ void take_news_and_notifications(const xml_node& reply) {
         std::vector<server_notification> list;
         for (const auto& i : n->children)
             list.push_back({text_of(i, "type"), text_of(i, "body"), text_of(i, "external_url"), text_of(i, "image_url"),
-                            whole_of(i, "fame"), whole_of(i, "time_passed")});
+                            count_of(i, "fame"), count_of(i, "time_passed")});
         call_back("notifications_received", [&list](client_callbacks& c) { c.notifications_received(list); });
     }
 }
@@ -478,10 +530,16 @@ void take_passive_deals(const xml_node& reply) {
             engine::logs().error("native core: a passive deal without its id, dealer, type, item, count or price is left out");
             continue;
         }
+        auto level = who->child(proto::level) ? number(who, proto::level) : std::optional<std::int64_t>(1);
+        if (*item < int_low || *item > int_high || *count < 0 || *count > figure_high || *price < 0 || *price > figure_high ||
+            !level || *level < 1 || *level > highest_level()) {
+            engine::logs().error("native core: a passive deal with an item, count, price or dealer level out of range is left out");
+            continue;
+        }
         profile_record r;
         r.id = std::to_string(*dealer_id);
         r.nickname = text_of(*who, proto::nickname);
-        r.level = static_cast<int>(number(who, proto::level).value_or(1));
+        r.level = static_cast<int>(*level);
         r.avatar_url = text_of(*who, proto::avatar_url);
         r.is_player = number(who, proto::dealer_is_player).value_or(1) != 0;
         ProfileDatabase().add(r);
@@ -489,7 +547,7 @@ void take_passive_deals(const xml_node& reply) {
                          {text_of(d, proto::deal_type), static_cast<int>(*item), *count, *price}});
     }
     if (deals.empty()) return;
-    std::int64_t rp = whole_of(*n, proto::rp_earned), fame = whole_of(*n, proto::fame_earned);
+    std::int64_t rp = count_of(*n, proto::rp_earned), fame = count_of(*n, proto::fame_earned);
     call_back("show_activity_log", [&](client_callbacks& c) { c.show_activity_log(deals, rp, fame); });
 }
 
@@ -579,6 +637,7 @@ void handle_reply(entry e, native::wire_reply reply) {
 void push_back(online_request request) {
     entry e;
     e.request = std::move(request);
+    e.request_id = next_request_id();
     state().queue.push_back(std::move(e));
 }
 
@@ -657,6 +716,7 @@ void login(const geo_location& location, std::function<void()> callback) {
     }
     entry e;
     e.is_login = true;
+    e.request_id = next_request_id();
     e.login_callback = std::move(callback);
     e.request.url = std::string(proto::login_path);
     e.request.body = xml_node::element(std::string(proto::request_root),
@@ -697,6 +757,17 @@ void reset_queue() {
 void set_silent_retry(bool on) { state().silent_retry = on; }
 bool silent_retry() { return state().silent_retry; }
 
+void set_request_timeout(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        engine::logs().error("native core: a request time-out of " + util::to_text(seconds) + " s is refused; it stays " +
+                             util::to_text(state().timeout) + " s");
+        return;
+    }
+    state().timeout = seconds;
+}
+
+double request_timeout() { return state().timeout; }
+
 void install_callbacks(std::shared_ptr<client_callbacks> callbacks) { state().callbacks = std::move(callbacks); }
 void set_server(std::shared_ptr<native::server> server) { state().server = std::move(server); }
 std::shared_ptr<native::server> current_server() { return state().server; }
@@ -704,6 +775,26 @@ void set_identity_source(std::function<std::vector<social_identity>()> source) {
     state().identity_source = std::move(source);
 }
 void set_device_id(std::string id) { state().device_id = std::move(id); }
+
+namespace {
+
+// A running request that had no answer within the time-out ends as a failed connection; its
+// answer, should it still come, finds another request running (or none) and does nothing.
+void give_up_unanswered() {
+    auto& s = state();
+    if (!s.running) return;
+    const double now = native::clock().now();
+    // A clock set back (a reply's server time) starts the wait again rather than stretching it.
+    if (now < s.sent_at) s.sent_at = now;
+    if (now - s.sent_at < s.timeout) return;
+    entry e = std::move(*s.running);
+    s.running.reset();
+    engine::logs().error("native core: no answer to " + e.request.url + " within " + util::to_text(s.timeout) +
+                         " s; taken as a failed connection");
+    handle_reply(std::move(e), native::wire_reply::failed_connection());
+}
+
+}  // namespace
 
 const std::string& session() { return state().session; }
 std::size_t queued_count() { return state().queue.size(); }
@@ -737,6 +828,7 @@ void run_frame() {
         st.running.reset();
         handle_reply(std::move(e), std::move(item.reply));
     }
+    give_up_unanswered();
 }
 
 }  // namespace velmora2::network

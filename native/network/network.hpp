@@ -23,7 +23,16 @@
 // - the shops (<shops>) and dealers' profiles (<profiles>) a reply carries go to
 //   `ShopsNetwork()` and `ProfileDatabase()` (native/core/world.hpp): the profiles before the
 //   player's state, the shops after it;
-// - silence: the request stays running; nothing behind it is sent.
+// - silence: the request stays running, and nothing behind it is sent, until the time-out
+//   (`set_request_timeout`, 30 s of the server's clock unless the game sets its own) has passed
+//   since it was sent: then it ends as a failed connection would (`network_state_error`, or a
+//   silent retry), and an answer that comes after that does nothing;
+//
+// Every request, the login too, gets an id of its own when it is queued, written on its body's
+// root as `protocol::request_id` each time it is sent: the same id when it goes again (a
+// repeat, a silent retry, a renewed session), so that a server that took it the first time
+// answers as it did then instead of doing it twice. Ids begin with a prefix drawn at random
+// for each run, so they never repeat across runs.
 //
 // `reset_queue()` drops every queued and running request (their callbacks never run, and an
 // answer that comes later does nothing); `reset_session()` forgets the session, so that
@@ -80,6 +89,12 @@ void reset_session();
 void reset_queue();
 void set_silent_retry(bool on);
 bool silent_retry();
+// How long a sent request waits for its answer, in seconds of the server's clock
+// (native/core/server_time.hpp). A value that is not a finite number above 0 is logged and
+// the default is kept.
+inline constexpr double default_request_timeout = 30;
+void set_request_timeout(double seconds);
+double request_timeout();
 
 // --- what the shell and the app install ---
 void install_callbacks(std::shared_ptr<client_callbacks> callbacks);

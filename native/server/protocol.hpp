@@ -13,6 +13,7 @@
 //       <time_passed/></notification>...</notifications>
 // and the fields the request's own sender reads.
 
+#include <cstdint>
 #include <string_view>
 
 namespace velmora2::native::protocol {
@@ -44,6 +45,12 @@ inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
+// Every request's root carries an id of its own as the attribute `request_id`
+// (<request request_id="...">): it stays the same when the same request is sent again (after a
+// failed connection, a time-out or a renewed session), and a server answers a repeated id with
+// the answer it gave the first time, so that a request whose answer was lost is never carried
+// out twice.
+inline constexpr std::string_view request_id = "request_id";
 
 // Login body: <request><device>id</device><location><valid/>[<latitude/><longitude/>
 //   <accuracy/>]</location><identities><identity><network/><id/><token/></identity>...
@@ -308,8 +315,11 @@ inline constexpr std::string_view sell_price = "sell_price";
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play
 inline constexpr int error_facebook_token_expired = 3;
-// Given by the core, never by a server: a reply that lacks a field the core reads.
+// Given by the core, never by a server: a reply that lacks a field the core reads, or carries
+// one out of its range. Cash, gold, points and counts lie from 0 to `max_figure`, levels from
+// 1 to the levels table's last, ids within the whole numbers of the client.
 inline constexpr int error_incomplete_reply = -1;
+inline constexpr std::int64_t max_figure = 1'000'000'000'000'000;  // 10^15
 // Refusals of the simulated game server that a sender may handle.
 inline constexpr int error_bad_request = 10;        // a field is missing or of the wrong kind
 inline constexpr int error_invalid_nickname = 11;   // a nickname the name rules refuse

@@ -39,7 +39,8 @@ std::size_t scripted_server::queued(const std::string& path) const {
 
 void scripted_server::submit(wire_request request, deliver_fn deliver) {
     auto parsed = read_xml(request.body);
-    requests_.push_back({request, parsed.ok() ? std::move(*parsed.node) : xml_node::element("unreadable")});
+    requests_.push_back({request, parsed.ok() ? std::move(*parsed.node) : xml_node::element("unreadable"),
+                         parsed.root_attribute(protocol::request_id)});
     auto it = script_.find(request.path);
     if (it == script_.end() || it->second.empty()) {
         ++unanswered_;

@@ -22,7 +22,8 @@ class scripted_server : public server {
 public:
     struct recorded_request {
         wire_request wire;
-        xml_node body;  // the parsed body (an element "unreadable" when it did not parse)
+        xml_node body;           // the parsed body (an element "unreadable" when it did not parse)
+        std::string request_id;  // the id on the body's root ("" without one)
     };
 
     // The reply <response> with these children.

@@ -89,12 +89,14 @@ bool read_node(const pugi::xml_node& e, xml_node& out, int depth, std::string& e
 
 }  // namespace
 
-std::string write_xml(const xml_node& root) {
+std::string write_xml(const xml_node& root, const xml_attributes& root_attributes) {
     pugi::xml_document doc;
     auto decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
     write_node(doc, root);
+    auto element = doc.document_element();
+    for (const auto& [name, value] : root_attributes) element.append_attribute(name.c_str()).set_value(value.c_str());
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
     return out.str();
@@ -118,7 +120,15 @@ xml_result read_xml(std::string_view text) {
     xml_node node;
     if (!read_node(root, node, 1, out.error)) return out;
     out.node = std::move(node);
+    for (auto a = root.first_attribute(); a; a = a.next_attribute())
+        if (std::string_view(a.name()) != "type") out.root_attributes.emplace_back(a.name(), a.value());
     return out;
+}
+
+std::string xml_result::root_attribute(std::string_view name) const {
+    for (const auto& [n, v] : root_attributes)
+        if (n == name) return v;
+    return {};
 }
 
 }  // namespace velmora2

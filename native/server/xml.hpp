@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/value.hpp"
@@ -43,18 +44,26 @@ struct xml_node {
     friend bool operator==(const xml_node&, const xml_node&) = default;
 };
 
-// The XML document of a tree (with an XML declaration, UTF-8).
-std::string write_xml(const xml_node& root);
+// Attributes of a document's root element beside `type`: the envelope of a request (its id),
+// kept apart from the tree of its fields. Name and value, in order.
+using xml_attributes = std::vector<std::pair<std::string, std::string>>;
+
+// The XML document of a tree (with an XML declaration, UTF-8), its root element carrying
+// `root_attributes` after its type.
+std::string write_xml(const xml_node& root, const xml_attributes& root_attributes = {});
 
 struct xml_result {
     std::optional<xml_node> node;
     std::string error;  // empty when the text was read
+    xml_attributes root_attributes;
     bool ok() const { return node.has_value(); }
+    // The value of a root attribute, or empty when the root has none of that name.
+    std::string root_attribute(std::string_view name) const;
 };
 
 // Reads an XML document into a tree: element names, their text (the concatenated character
-// data, as text), the type attribute, and child elements. Deeper than `max_depth` levels, not
-// well formed, or empty: an error.
+// data, as text), the type attribute, and child elements; the root's other attributes go to
+// `root_attributes`. Deeper than `max_depth` levels, not well formed, or empty: an error.
 inline constexpr int xml_max_depth = 64;
 xml_result read_xml(std::string_view text);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/core/log.hpp"
+
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
@@ -98,6 +102,7 @@ struct answer_case {
     std::size_t handler_calls;
     std::vector<std::string> callbacks;
     bool waits_for_repeat;
+    double wait = 0;  // seconds of the server's clock after the request went
 };
 
 void PrintTo(const answer_case& c, std::ostream* os) { *os << c.name; }
@@ -110,6 +115,10 @@ TEST_P(network_answers, reach_the_sender_or_the_callbacks) {
     c.script(*server);
     net::push_back(recorded(c.with_handler, c.handles));
     run_network(5);
+    if (c.wait > 0) {
+        velmora2::native::clock().advance(c.wait);
+        run_network(5);
+    }
     EXPECT_EQ(completions.size(), c.completions);
     EXPECT_EQ(errors.size(), c.handler_calls);
     EXPECT_EQ(callbacks->calls, c.callbacks);
@@ -149,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{"garbled", [](auto& s) { s.reply_raw(buy_path, "<response><unclosed>"); }, true, true, 0, 0,
                     {"server_not_recognized()"}, true},
         answer_case{"other_root", [](auto& s) { s.reply_raw(buy_path, "<html/>"); }, true, true, 0, 0,
-                    {"server_not_recognized()"}, true}),
+                    {"server_not_recognized()"}, true},
+        answer_case{"silence_past_the_time_out", [](auto& s) { s.silence(buy_path); }, true, true, 0, 0,
+                    {"network_state_error()"}, true, net::default_request_timeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(network_test, a_login_reply_that_lacks_a_player_field_is_a_server_error_not_a_crash) {
@@ -172,6 +183,103 @@ TEST_F(network_test, a_login_reply_that_lacks_a_player_field_is_a_server_error_n
     run_network();
     EXPECT_EQ(callbacks->calls.back(), "critical_server_error(reply to /api/login.do lacks <player><respect_points>)");
 }
+
+// A figure out of its range is taken as a missing one: the reply is incomplete, names the
+// field, and nothing of it reaches the player.
+struct range_case {
+    const char* name;
+    std::function<void(xml_node& player, std::vector<xml_node>& reply)> spoil;
+    const char* field;
+};
+
+void PrintTo(const range_case& c, std::ostream* os) { *os << c.name; }
+
+class out_of_range_figures : public network_test, public ::testing::WithParamInterface<range_case> {};
+
+TEST_P(out_of_range_figures, make_the_reply_incomplete) {
+    log_in();
+    auto reply = login_reply("p1", "Rook", 2, 150, 480, 9);
+    xml_node player = reply[2];
+    reply.erase(reply.begin() + 2);
+    GetParam().spoil(player, reply);
+    std::vector<xml_node> children{player};
+    for (auto& r : reply)
+        if (r.name != proto::session) children.push_back(r);
+    server->reply(buy_path, children);
+    net::push_back(recorded(false));
+    run_network();
+    EXPECT_EQ(callbacks->calls,
+              std::vector<std::string>{"critical_server_error(reply to /api/buy.do lacks " + std::string(GetParam().field) + ")"});
+    auto p = velmora2::Player_GetInstance();
+    EXPECT_EQ(p->getMoney(), 500) << "the player as it was";
+    EXPECT_EQ(p->getGold(), 10);
+    EXPECT_EQ(p->getLevel(), 1);
+    EXPECT_TRUE(completions.empty());
+}
+
+void set_field(xml_node& n, std::string_view name, util::value v) {
+    for (auto& c : n.children)
+        if (c.name == name) c.text = std::move(v);
+}
+auto player_field(std::string_view name, util::value v) {
+    return [name, v](xml_node& player, std::vector<xml_node>&) { set_field(player, name, v); };
+}
+auto player_part(xml_node part) {
+    return [part](xml_node& player, std::vector<xml_node>&) { player.children.push_back(part); };
+}
+xml_node el(std::string_view name, std::vector<xml_node> children) { return xml_node::element(std::string(name), std::move(children)); }
+xml_node lf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
+
+constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, out_of_range_figures,
+    ::testing::Values(
+        range_case{"money_below_0", player_field(proto::money, -1), "<player><money>"},
+        range_case{"money_largest", player_field(proto::money, int64_max), "<player><money>"},
+        range_case{"money_above_the_bound", player_field(proto::money, proto::max_figure + 1), "<player><money>"},
+        range_case{"gold_smallest", player_field(proto::gold, int64_min), "<player><gold>"},
+        range_case{"gold_below_0", player_field(proto::gold, -1), "<player><gold>"},
+        range_case{"max_money_below_0", player_field(proto::max_money, -1), "<player><max_money>"},
+        range_case{"respect_below_0", player_field(proto::respect_points, -1), "<player><respect_points>"},
+        range_case{"level_0", player_field(proto::level, 0), "<player><level>"},
+        range_case{"level_below_0", player_field(proto::level, -1), "<player><level>"},
+        range_case{"level_largest", player_field(proto::level, int64_max), "<player><level>"},
+        range_case{"level_past_the_table", player_field(proto::level, 13), "<player><level>"},
+        range_case{"runner_load_below_0",
+                   player_part(el(proto::couriers, {el(proto::courier, {lf(proto::id, 1), lf(proto::courier_tag, 1),
+                                                                        lf(proto::courier_state, 1), lf(proto::end_time, 0),
+                                                                        lf(proto::courier_commodity_id, 1),
+                                                                        lf(proto::courier_items_amount, -4), lf(proto::money, 0)})})),
+                   "<player><couriers/courier/items_amount>"},
+        range_case{"runner_id_past_int",
+                   player_part(el(proto::couriers, {el(proto::courier, {lf(proto::id, int64_max), lf(proto::courier_tag, 1),
+                                                                        lf(proto::courier_state, 0), lf(proto::end_time, 0)})})),
+                   "<player><couriers/courier/id>"},
+        range_case{"storage_above_the_bound",
+                   player_part(el(proto::storages, {el(proto::storage, {lf(proto::courier_commodity_id, 1),
+                                                                        lf(proto::storage_usage, 1),
+                                                                        lf(proto::storage_capacity, int64_max)})})),
+                   "<player><storages/storage/capacity>"},
+        range_case{"quest_gold_below_0",
+                   player_part(el(proto::quests,
+                                  {el(proto::quest, {lf(proto::id, "q"), lf(proto::quest_class, "timed"),
+                                                     lf(proto::quest_available_from, 0), lf(proto::quest_expires_at, 1),
+                                                     lf(proto::quest_activated, "true"), lf(proto::quest_progress_started, "false"),
+                                                     lf(proto::quest_character, "x"), lf(proto::latitude, 0), lf(proto::longitude, 0),
+                                                     el(proto::quest_reward, {lf(proto::courier_commodity_id, 1),
+                                                                              lf(proto::reward_commodities_amount, 1),
+                                                                              lf(proto::respect_points, 1), lf(proto::gold, -5),
+                                                                              lf(proto::money, 1)})})})),
+                   "<player><quests/quest/reward/gold>"},
+        range_case{"dealer_level_past_the_table",
+                   [](xml_node&, std::vector<xml_node>& reply) {
+                       reply.push_back(el(proto::profiles, {el(proto::profile, {lf(proto::id, "d1"), lf(proto::nickname, "Sal"),
+                                                                                lf(proto::profile_level, int64_max)})}));
+                   },
+                   "<profiles/profile/level>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(network_test, an_expired_session_renews_silently_and_the_request_goes_again) {
     log_in();
@@ -205,6 +313,94 @@ TEST_F(network_test, reset_queue_drops_every_request_and_a_late_answer_does_noth
     run_network(3);
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(server->paths().size(), 2u);
+}
+
+TEST_F(network_test, every_request_carries_an_id_of_its_own_kept_when_it_goes_again) {
+    server->reply(login_path, login_reply());
+    net::login({}, [] {});
+    run_network();
+    server->connection_failure(buy_path);
+    server->reply(buy_path);
+    server->error(buy_path, proto::error_session_expired, "expired");
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network();
+    net::repeat_last_request();  // after the failed connection
+    run_network();
+    net::push_back(recorded(true));
+    run_network(3);              // refused: the session expired
+    net::reset_session();
+    log_in(login_reply("p1", "Rook", 1, 0, 500, 10, "s-2"));
+    run_network();
+    const auto& r = server->requests();
+    ASSERT_EQ(server->paths(), (std::vector<std::string>{login_path, buy_path, buy_path, buy_path, login_path, buy_path}));
+    for (const auto& q : r) EXPECT_FALSE(q.request_id.empty()) << q.wire.path;
+    EXPECT_EQ(r[1].request_id, r[2].request_id) << "repeated after a failed connection";
+    EXPECT_EQ(r[3].request_id, r[5].request_id) << "sent again after the new session";
+    EXPECT_NE(r[1].request_id, r[3].request_id);
+    EXPECT_NE(r[0].request_id, r[4].request_id);
+    EXPECT_NE(r[0].request_id, r[1].request_id);
+    EXPECT_EQ(completions.size(), 2u);
+}
+
+// A server that keeps each answer until the test hands it over.
+class held_server : public velmora2::native::server {
+public:
+    void submit(velmora2::native::wire_request, deliver_fn deliver) override { held.push_back(std::move(deliver)); }
+    std::vector<deliver_fn> held;
+};
+
+TEST_F(network_test, a_request_without_an_answer_fails_at_its_time_out_on_the_server_clock) {
+    log_in();
+    auto slow = std::make_shared<held_server>();
+    net::set_server(slow);
+    net::set_request_timeout(5);
+    net::push_back(recorded(true));
+    run_network(3);
+    ASSERT_EQ(slow->held.size(), 1u);
+    velmora2::native::clock().advance(4.9);
+    run_network(3);
+    EXPECT_TRUE(callbacks->calls.empty()) << "frames alone never end the wait";
+    velmora2::native::clock().advance(0.1);
+    run_network(3);
+    EXPECT_EQ(callbacks->calls, std::vector<std::string>{"network_state_error()"});
+    EXPECT_TRUE(net::has_running_request()) << "it waits to be sent again";
+    // The answer that comes after the time-out does nothing; the request sent again completes.
+    slow->held[0](velmora2::native::wire_reply::ok("<response/>"));
+    run_network(3);
+    EXPECT_TRUE(completions.empty());
+    net::repeat_last_request();
+    run_network(3);
+    ASSERT_EQ(slow->held.size(), 2u);
+    slow->held[1](velmora2::native::wire_reply::ok("<response/>"));
+    run_network(3);
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(callbacks->calls.size(), 1u);
+}
+
+TEST_F(network_test, silent_retry_sends_a_timed_out_request_again) {
+    log_in();
+    net::set_silent_retry(true);
+    server->silence(buy_path);
+    server->reply(buy_path);
+    net::push_back(recorded(true));
+    run_network(3);
+    velmora2::native::clock().advance(net::default_request_timeout);
+    run_network();
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_TRUE(callbacks->calls.empty());
+}
+
+TEST_F(network_test, a_time_out_that_is_no_positive_number_is_refused) {
+    std::vector<std::string> errors_logged;
+    engine::logs().install([&](engine::log_level level, std::string_view text) {
+        if (level == engine::log_level::error) errors_logged.emplace_back(text);
+    });
+    net::set_request_timeout(12);
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        net::set_request_timeout(bad);
+    EXPECT_EQ(net::request_timeout(), 12);
+    EXPECT_EQ(errors_logged.size(), 4u);
 }
 
 TEST_F(network_test, silent_retry_sends_a_failed_connection_again_without_a_callback) {

@@ -100,10 +100,49 @@ protected:
     }
     static const velmora2::player& me() { return *velmora2::Player_GetInstance(); }
 
+    // A deal whose answer was lost after the server made it: the player sees the connection fail
+    // and tries again; the server answers the first success again and makes no second deal (the
+    // runner would be busy: refused, and the player sent back to the login).
+    void lost_answer_then_retry(bool purchase) {
+        auto r = row(purchase);
+        const double price = purchase ? r.selling_price : r.purchase_price;
+        sim->raise(velmora2::native::raised_condition::answer_lost);
+        auto a = std::make_shared<answer>();
+        velmora2::online_request request;
+        request.url = std::string(purchase ? proto::buy_path : proto::sell_path);
+        request.body = deal(purchase, r, 1, price);
+        request.on_completed = [a](const xml_node& reply) { a->reply = reply; };
+        request.on_server_error = [a](const velmora2::request_error& e) {
+            a->error = e;
+            return false;
+        };
+        net::push_back(std::move(request));
+        run_network();
+        EXPECT_EQ(callbacks->calls, std::vector<std::string>{"network_state_error()"});
+        EXPECT_FALSE(a->reply);
+        ASSERT_EQ(sim->world().deals_made, 1) << "the server took it";
+        const auto& account = sim->world().accounts.front().second;
+        const auto money = account.money;
+        const auto held = account.storage.at(r.commodity_id);
+
+        net::repeat_last_request();
+        run_network();
+        ASSERT_TRUE(a->reply) << "refused with " << a->error.code;
+        EXPECT_EQ(a->text(proto::deal_result), "SUCCESS");
+        EXPECT_EQ(callbacks->calls.size(), 1u) << "no other callback: no critical error";
+        EXPECT_EQ(sim->world().deals_made, 1) << "not made twice";
+        EXPECT_EQ(account.money, money);
+        EXPECT_EQ(account.storage.at(r.commodity_id), held);
+        EXPECT_EQ(me().getMoney(), money);
+        EXPECT_EQ(me().getStorage(r.commodity_id)->getUsage(), held);
+        EXPECT_TRUE(me().getCourierAt(0)->isBusy()) << "the runner is on its way";
+    }
+
     std::shared_ptr<velmora2::native::simulated_server> sim;
 };
 
 const nlohmann::json never = {{"chase_chance", 0}, {"chase_chance_heat", 0}};
+
 const nlohmann::json escape = {{"chase_chance", 1}, {"bust_share", 0}, {"bust_share_heat", 0}, {"chase_rp_reward", 5}};
 nlohmann::json bust(double share) {
     return {{"chase_chance", 1}, {"bust_share", 1}, {"fb_share_chance", share}, {"payoff_gold_per_cash", 0.02}, {"payoff_gold_min", 1}};
@@ -253,6 +292,16 @@ TEST_F(simulated_deals_test, a_shared_bust_costs_no_gold_and_a_bribe_beyond_the_
     EXPECT_EQ(me().getBusyCouriersCount(), 1);
     EXPECT_EQ(send(proto::pay_off_path, pay_off("fb_share", price)).error.code, 20);
     EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price)).error.code, 20) << "no bust left";
+}
+
+TEST_F(simulated_deals_test, a_purchase_whose_answer_was_lost_is_answered_again_not_made_twice) {
+    start_app(never);
+    lost_answer_then_retry(true);
+}
+
+TEST_F(simulated_deals_test, a_sale_whose_answer_was_lost_is_answered_again_not_made_twice) {
+    start_app(never);
+    lost_answer_then_retry(false);
 }
 
 }  // namespace

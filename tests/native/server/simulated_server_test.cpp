@@ -134,6 +134,37 @@ TEST_F(simulated_server_test, requests_without_a_session_or_to_unknown_paths_are
     EXPECT_EQ(seen[1].code, proto::error_bad_request);
 }
 
+TEST_F(simulated_server_test, a_repeated_request_id_gets_the_first_answer_while_it_is_kept) {
+    start_app();
+    login();
+    auto rename = [&](const std::string& id, const std::string& name) {
+        auto body = xml_node::element("request", {xml_node::leaf("nickname", name)});
+        std::string text;
+        sim->submit({1, std::string(proto::change_profile_path), net::session(),
+                     velmora2::write_xml(body, {{std::string(proto::request_id), id}})},
+                    [&text](velmora2::native::wire_reply reply) { text = reply.body; });
+        auto reply = velmora2::read_xml(text);
+        EXPECT_TRUE(reply.ok()) << text;
+        return reply.ok() ? *reply.node : xml_node{};
+    };
+    auto nickname = [&] { return sim->world().accounts.front().second.nickname; };
+    auto answered_name = [](const xml_node& reply) {
+        const xml_node* p = reply.child(proto::player);
+        return p && p->child(proto::nickname) ? p->child(proto::nickname)->text_form() : std::string("<refused>");
+    };
+    EXPECT_EQ(answered_name(rename("x", "Ace")), "Ace");
+    EXPECT_EQ(answered_name(rename("y", "Bee")), "Bee");
+    EXPECT_EQ(answered_name(rename("x", "Ace")), "Ace") << "the first answer again";
+    EXPECT_EQ(nickname(), "Bee") << "and not done again";
+    auto other = rename("x", "Cat");
+    ASSERT_NE(other.child(proto::error), nullptr) << "a kept id on another request";
+    EXPECT_EQ(other.child(proto::error)->child(proto::error_code)->integer(), proto::error_bad_request);
+    EXPECT_EQ(nickname(), "Bee");
+    for (std::size_t i = 0; i < velmora2::native::simulated_server::answers_kept; ++i) rename("z" + std::to_string(i), "Bee");
+    EXPECT_EQ(answered_name(rename("x", "Ace")), "Ace");
+    EXPECT_EQ(nickname(), "Ace") << "no longer kept: done afresh";
+}
+
 TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_starts_afresh) {
     engine::files().write(velmora2::native::world_state_path, "return { accounts = ");
     start_app();

@@ -114,6 +114,15 @@ TEST_F(simulated_world_test, a_tile_is_named_by_the_nearest_place_and_always_hol
     EXPECT_NE(next[0].profile.id, a[0].profile.id);
 }
 
+// The core takes no profile whose level the levels table lacks: the world's dealers stay in it.
+TEST_F(simulated_world_test, the_world_s_dealers_have_levels_of_the_levels_table) {
+    velmora2::native::load_databases();
+    const auto rules = world_rules_file();
+    const auto& d = rules.get("dealers");
+    EXPECT_GE(d.get("level_min").integer_or(0), 1);
+    EXPECT_LE(d.get("level_max").integer_or(0), static_cast<std::int64_t>(velmora2::LevelsDatabase().size()));
+}
+
 TEST_F(simulated_world_test, the_login_places_the_player_and_answers_the_tiles_shops) {
     start_app();
     login({berlin.latitude, berlin.longitude, true, 10});
@@ -188,7 +197,8 @@ TEST_F(simulated_world_test, a_trip_goes_through_the_chase_to_a_bust_or_back_on_
     EXPECT_EQ(rules::run_state(busted, 1060), velmora2::CourierStateBusted);
     EXPECT_EQ(rules::run_state(busted, 5000), velmora2::CourierStateBusted);
     EXPECT_EQ(busted.end, 1100);
-    EXPECT_EQ(rules::run_of(rules::stored(busted))->chase_end, busted.chase_end);
+    EXPECT_EQ(velmora2::native::server_world::trip_of(velmora2::native::server_world::trip_deal(busted))->chase_end,
+              busted.chase_end);
 
     r["runs"]["bust_share"] = 0.0;
     auto escaped = rules::plan_run(r, 1, velmora2::CourierStatePurchasing, 1000, shop);

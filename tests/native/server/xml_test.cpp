@@ -21,6 +21,18 @@ TEST(xml_test, hostile_text_survives_a_round_trip_in_both_directions) {
     EXPECT_EQ(back.node->child("n")->integer(), 15);
 }
 
+TEST(xml_test, root_attributes_travel_beside_the_tree) {
+    auto body = xml_node::element("request", {xml_node::leaf("cost", 3)});
+    body.type = "gold";
+    std::string wire = velmora2::write_xml(body, {{"request_id", "ab-7\"<"}});
+    auto back = velmora2::read_xml(wire);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(velmora2::write_xml(*back.node), velmora2::write_xml(body)) << "the tree holds the fields only";
+    EXPECT_EQ(back.root_attribute("request_id"), "ab-7\"<");
+    EXPECT_EQ(back.root_attribute("other"), "");
+    EXPECT_TRUE(velmora2::read_xml(velmora2::write_xml(body)).root_attributes.empty());
+}
+
 TEST(xml_test, child_lookup_answers_the_first_match_or_nothing) {
     auto reply = velmora2::read_xml("<response><a>1</a><a>2</a><b/></response>");
     ASSERT_TRUE(reply.ok());

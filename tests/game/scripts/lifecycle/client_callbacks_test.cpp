@@ -77,7 +77,7 @@ protected:
     int base_locks = 0;
 };
 
-// The three failures a new try mends: driven through the server, they show their view with
+// The failures a new try mends: driven through the server, they show their view with
 // the location updates locked; closing it unlocks them and sends the failed request again.
 TEST_F(client_callbacks_test, a_failure_that_a_new_try_mends_shows_then_repeats_the_request) {
     struct failure_case {
@@ -85,6 +85,7 @@ TEST_F(client_callbacks_test, a_failure_that_a_new_try_mends_shows_then_repeats_
         std::function<void(velmora2::native::scripted_server&, const std::string&)> fail;
         std::string kind;       // the modal shown
         std::vector<std::string> must_show;  // texts and buttons it shows
+        double wait = 0;                     // seconds of the server's clock after the request went
     };
     const std::string path(p::collect_passive_deals_path);
     const std::vector<failure_case> cases = {
@@ -94,6 +95,8 @@ TEST_F(client_callbacks_test, a_failure_that_a_new_try_mends_shows_then_repeats_
          {"Failed to connect", "#details"}},
         {"not a game server", [](auto& s, const std::string& at) { s.reply_raw(at, "<html>hotel wifi</html>"); },
          "ui.custom_error_view", {"unable to connect to the game server", "\"Browser\"", "\"Try again\""}},
+        {"no answer", [](auto& s, const std::string& at) { s.silence(at); }, "ui.information_view",
+         {text("KEY_NETWORK_STATE_ERROR"), "\"Try again\""}, velmora2::network::request_timeout()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +104,11 @@ TEST_F(client_callbacks_test, a_failure_that_a_new_try_mends_shows_then_repeats_
         int done = 0;
         velmora2::network::collect_passive_deals([&] { ++done; });
         run_network();
+        if (c.wait > 0) {
+            EXPECT_EQ(top_modal(), nullptr) << "nothing shows while the answer may still come";
+            velmora2::native::clock().advance(c.wait);
+            run_network();
+        }
         auto view = top_modal();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->get_type(), c.kind);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/social/jabber.hpp"
 #include "game/scripts/ui/store_view.hpp"
@@ -80,6 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                       rank_case{"last_rank_is_full", 12, 200000, "100%", "Legend"},
                       rank_case{"level_without_a_record_is_full_and_unnamed", 13, 0, "100%", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bar turns the cash into a whole number of its text: a figure beyond any a game has (the
+// largest 64-bit whole number) is refused by the core and never gets that far.
+TEST_F(status_panel_test, cash_beyond_any_figure_in_a_reply_never_reaches_the_bar) {
+    log_in_player(player(2, 150, 1500));
+    frames(8);
+    log_in(login_reply("p1", "Rook", 2, 150, std::numeric_limits<std::int64_t>::max(), 10));
+    frames(8);
+    EXPECT_EQ(velmora2::Player_GetInstance()->getMoney(), 1500);
+    EXPECT_EQ(cash().ui.text->text(), "1500");
+}
 
 TEST_F(status_panel_test, a_wallet_of_one_million_groups_its_digits) {
     log_in_player(player(12, 200000, 999, 0, 9));
