@@ -9,7 +9,7 @@
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
-#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -178,8 +178,7 @@ void couriers::hire() {
         return;
     }
     if (frame.stack->top() && frame.stack->top()->tag() == crew_view_tag) return;
-    auto& h = main_view_hooks();
-    frame.stack->push_window(h.make_crew_view ? h.make_crew_view() : core::view::builder<crew_view>().build());
+    frame.stack->push_window(core::view::builder<crew_view>().build());
 }
 
 void couriers::levelup_check::check() {

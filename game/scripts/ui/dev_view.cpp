@@ -10,7 +10,6 @@
 #include "engine/device/text_prompt.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/application_settings.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
@@ -119,8 +118,6 @@ bool well_formed_server_url(std::string_view url) {
     }
     return true;
 }
-
-dev_tools_hooks& dev_tools_hooks_record() { return velmora2::process_record<dev_tools_hooks>(); }
 
 std::shared_ptr<dev_view> dev_view::create() {
     if (!engine::build().debug) {
@@ -323,11 +320,6 @@ bool dev_view::apply_server_address(const std::string& url) {
 void dev_view::test_share() {
     auto ticket = event_view::show();
     auto done = [ticket] { event_view::close(ticket); };
-    const auto& hooks = dev_tools_hooks_record();
-    if (hooks.share_reward) {
-        hooks.share_reward("crew", "37", 1, done);
-        return;
-    }
     velmora2::network::share_reward_params params;
     params.type = std::string(velmora2::network::share_reward_crew);
     params.upgrade_id = "37";

@@ -12,6 +12,7 @@
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/equipment_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/item_delivery_confirmation.hpp"
 #include "game/scripts/ui/modal/item_sell_confirmation.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
@@ -46,7 +47,7 @@ constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 // The error sound, then the crew screen's message box (the shell's when it set one).
 void show_sync_error() {
     engine::sounds().play(error_sound);
-    show_crew_message(engine::messages().lookup(sync_error_key));
+    show_message_box(engine::messages().lookup(sync_error_key));
 }
 
 void close_menu_at_once() {

@@ -4,8 +4,10 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
@@ -122,6 +124,15 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
         }));
     }
     ui.vlayout->add_layout(row);
+}
+
+std::shared_ptr<information_view> show_message_box(std::string text, std::function<void()> handler) {
+    engine::sounds().play(message_box_sound);
+    auto box = information_view::create(std::move(text), {information_view::BUTTON_OK});
+    core::show_closing_modal(box, true, [handler = std::move(handler)](core::view&) {
+        if (handler) handler();
+    });
+    return box;
 }
 
 }  // namespace ui

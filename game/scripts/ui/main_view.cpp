@@ -2,10 +2,7 @@
 
 #include "game/scripts/ui/main_view_cards.hpp"
 
-#include "game/scripts/ui/equipment_view.hpp"
-
 #include "game/scripts/ui/crew_locked.hpp"
-#include "game/scripts/ui/crew_view.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +17,9 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
-#include "game/scripts/ui/couriers.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
-#include "game/scripts/ui/runners_busy.hpp"
-#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
-#include "game/scripts/ui/store_view.hpp"
-#include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -59,38 +51,11 @@ const char* const preloaded_textures[] = {
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
-void push_and_close_menu(const std::shared_ptr<core::window>& w) {
-    auto& hooks = main_view_hooks();
-    auto stack = hooks.window_stack ? hooks.window_stack() : nullptr;
-    if (!stack) {
-        engine::logs().error(std::string("main screen: no window stack to push ") + std::string(w->get_type()) + " on");
-        return;
-    }
-    stack->push_window(w);
-    if (hooks.hide_profile_info) hooks.hide_profile_info(false);
-}
-
 double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
 
 }  // namespace
 
-main_view_hooks_record::main_view_hooks_record()
-    : status_panel_height(&ui::status_panel_height),
-      window_stack([] { return velmora2::window_frame().stack; }),
-      build_cards(&ui::build_cards),
-      refresh_cards(&ui::refresh_cards),
-      deal_selected([](int id) {
-          if (auto v = std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view)) v->on_deal_selected(id);
-      }) {
-    install_quest_hooks(*this);
-}
-
-main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
-
-double main_view::status_panel_height() const {
-    auto& h = main_view_hooks();
-    return h.status_panel_height ? h.status_panel_height() : 0.0;
-}
+double main_view::status_panel_height() const { return ui::status_panel_height(); }
 
 // --- building ---
 
@@ -109,7 +74,9 @@ void main_view::build_location_bar(engine::frame& f, engine::text_label& label) 
     f.set_layout(l);
 }
 
-engine::widget_ptr main_view::build_ui() {
+engine::widget_ptr main_view::build_ui(std::shared_ptr<navigator> navigator) {
+    util::ensure(navigator != nullptr, "main screen: built without a navigator");
+    navigator_ = std::move(navigator);
     const auto& cfg = config();
     editor_offset = 0;
 
@@ -139,8 +106,7 @@ engine::widget_ptr main_view::build_ui() {
     ui.commodities->set_tab_texture("ui/nav_button:filtered");
     keep(ui.commodities->TabChanged.connect_scoped([this](int index) {
         current_tab_index = index;
-        auto& h = main_view_hooks();
-        if (h.tutorial_running && h.tutorial_running() && h.tab_changed_in_tutorial) h.tab_changed_in_tutorial(index);
+        if (nav().tutorial_running()) nav().tab_changed_in_tutorial(index);
     }));
 
     build_footer();
@@ -170,12 +136,8 @@ engine::widget_ptr main_view::build_ui() {
     dealers_overlay = std::make_shared<native::dealers_overlay>();
     dealers_overlay->set_id("dealers_overlay");
     ui.map_tile->add_overlay(dealers_overlay);
-    keep(dealers_overlay->DealSelected.connect_scoped([](int id) {
-        if (auto& h = main_view_hooks().deal_selected) h(id);
-    }));
-    keep(dealers_overlay->QuestSelected.connect_scoped([](std::string id) {
-        if (auto& h = main_view_hooks().quest_selected) h(id);
-    }));
+    keep(dealers_overlay->DealSelected.connect_scoped([this](int id) { on_deal_selected(id); }));
+    keep(dealers_overlay->QuestSelected.connect_scoped([this](std::string id) { on_quest_selected(id); }));
     keep(dealers_overlay->ContactSelected.connect_scoped([this](std::string id) { on_contact_selected(id); }));
 
     show_map_lock.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
@@ -263,11 +225,11 @@ void main_view::build_footer() {
     auto leaderboard = std::make_shared<engine::image_button>();
     leaderboard->set_id("btn_leaderboard");
     leaderboard->set_texture("ui/main/btn_bottombar_fame:filtered");
-    keep(leaderboard->clicked.connect_scoped([](engine::button&) { ui::show_leaderboard(); }));
+    keep(leaderboard->clicked.connect_scoped([this](engine::button&) { nav().show_leaderboard(); }));
     auto bank = std::make_shared<engine::image_button>();
     bank->set_id("btn_bank");
     bank->set_texture("ui/main/btn_bottombar_bank:filtered");
-    keep(bank->clicked.connect_scoped([](engine::button&) { show_store(); }));
+    keep(bank->clicked.connect_scoped([this](engine::button&) { nav().show_store(); }));
 
     auto equipment = std::make_shared<native::lock_button>();
     equipment->set_id("btn_equipment");
@@ -276,7 +238,7 @@ void main_view::build_footer() {
     equipment->set_number_display(false);
     keep(equipment->clicked.connect_scoped([this](engine::button&) {
         if (ui.btn_equipment->isLocked()) ui.btn_equipment->startShakeAnimation();
-        else show_equipment();
+        else nav().show_equipment();
     }));
     auto crew = std::make_shared<native::lock_button>();
     crew->set_id("btn_crew");
@@ -285,7 +247,7 @@ void main_view::build_footer() {
     crew->set_number_display(false);
     keep(crew->clicked.connect_scoped([this](engine::button&) {
         if (ui.btn_crew->isLocked()) show_crew_locked();
-        else show_crew();
+        else nav().show_crew();
     }));
 
     auto market = std::make_shared<engine::text_button>();
@@ -344,7 +306,6 @@ void main_view::measure_market_area() {
 // --- the shell's operations ---
 
 void main_view::init(const velmora2::geo_location& location) {
-    auto& h = main_view_hooks();
     setup_map_events();
     cards.clear();
     auto player = velmora2::Player_GetInstance();
@@ -354,15 +315,15 @@ void main_view::init(const velmora2::geo_location& location) {
     }
     shops_network_conn_ =
         velmora2::native::connect_scoped(velmora2::ShopsNetwork().getChangedSignalProxy(), [this] { on_shops_network_changed(); });
-    if (h.connect_signals) h.connect_signals(*this);
+    connect_quest_signals();
     // The tile the login placed the player in.
     auto tile = player ? player->getTileInfo() : velmora2::TileInfoPtr();
     if (tile) current_tile = tile->getTileIndex();
     update_tile_scale();
     update_user_location(location.valid ? velmora2::geo_point{location.latitude, location.longitude}
                                         : (player ? player->getLocation() : velmora2::geo_point{}));
-    if (h.build_cards) h.build_cards(*this);
-    if (h.show_quests) h.show_quests(*this);
+    build_cards(*this);
+    show_quests();
     on_couriers_changed();
     on_shops_network_changed();
     location_update_conn_id = engine::locations().update_signal.connect_scoped(
@@ -372,7 +333,7 @@ void main_view::init(const velmora2::geo_location& location) {
     footer_lock->lock();
     show_map(false);
     update_footer();
-    if (!(h.tutorial_running && h.tutorial_running())) hide_map(false);
+    if (!nav().tutorial_running()) hide_map(false);
 }
 
 void main_view::update(double dt) {
@@ -387,14 +348,7 @@ void main_view::moved_to_foreground(bool /*from_background*/) { update_footer();
 
 void main_view::show_levelup(int level_id) {
     update_footer();
-    show_levelup_screen(level_id);
-}
-
-void show_levelup_screen(int level_id) {
-    play(assets::sound_level_up);
-    auto& h = main_view_hooks();
-    core::show_closing_modal(h.make_levelup ? h.make_levelup(level_id)
-                                            : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
+    nav().show_levelup(level_id);
 }
 
 void main_view::destroy() {
@@ -515,10 +469,7 @@ void main_view::set_buying_mode() {
 
 void main_view::set_current_item(int index) { ui.commodities->selectTabAt(index - 1); }
 
-core::view_ptr main_view::tap_view_at(vec2 point) {
-    auto& h = main_view_hooks();
-    return h.create_tap_view ? h.create_tap_view(point, std::acos(-1.0) / 4) : nullptr;
-}
+core::view_ptr main_view::tap_view_at(vec2 point) { return nav().create_tap_view(point, std::acos(-1.0) / 4); }
 
 namespace {
 core::view_ptr row_tutorial(main_view& v, const std::shared_ptr<native::card_row>& row) {
@@ -526,10 +477,8 @@ core::view_ptr row_tutorial(main_view& v, const std::shared_ptr<native::card_row
     engine::rect r = row->screen_rect();
     engine::view_controller& ctl = core::view_controller().instance();
     ctl.set_touch_filter(r.origin, r.size);
-    auto& h = main_view_hooks();
     vec2 p{r.origin.x + 0.75 * r.size.x, r.origin.y + 0.5 * r.size.y};
-    (void)v;
-    return h.create_tap_view ? h.create_tap_view(p, std::acos(-1.0) / 4) : nullptr;
+    return v.nav().create_tap_view(p, std::acos(-1.0) / 4);
 }
 }  // namespace
 
@@ -546,12 +495,11 @@ core::view_ptr main_view::start_order_selection_tutorial() {
 core::view_ptr main_view::start_card_swipe_tutorial(int dir) {
     for (auto& [id, card] : cards) card->disable();
     auto it = cards.find(dir == 0 ? 1 : 2);
-    auto& h = main_view_hooks();
-    if (it == cards.end() || !h.create_swipe_view) return nullptr;
+    if (it == cards.end()) return nullptr;
     engine::rect r = it->second->screen_rect();
     double y = r.origin.y + r.size.y / 2;
     double from = dir == 0 ? 0.8 : 0.4, to = dir == 0 ? 0.4 : 0.8;
-    return h.create_swipe_view({r.origin.x + from * r.size.x, y}, {r.origin.x + to * r.size.x, y}, std::acos(-1.0) / 4);
+    return nav().create_swipe_view({r.origin.x + from * r.size.x, y}, {r.origin.x + to * r.size.x, y}, std::acos(-1.0) / 4);
 }
 
 void main_view::end_card_swipe_tutorial() {
@@ -568,19 +516,7 @@ core::view_ptr main_view::start_switch_to_buying_tutorial() {
     return it == cards.end() ? nullptr : tap_view_at(it->second->buying_switch_point());
 }
 
-void main_view::show_runners_busy() {
-    auto& h = main_view_hooks();
-    core::view_ptr prompt = h.make_runners_busy ? h.make_runners_busy() : runners_busy::create();
-    core::show_closing_modal(prompt, true, [](core::view& v) {
-        auto& hooks = main_view_hooks();
-        bool manage = hooks.runners_busy_manage
-                          ? hooks.runners_busy_manage(v)
-                          : core::result_of<runners_busy>(v) == runners_busy::RESULT_MANAGE;
-        if (!manage) return;
-        if (hooks.show_runners_list) hooks.show_runners_list();
-        else couriers::show();
-    });
-}
+void main_view::show_runners_busy() { nav().show_runners_busy(); }
 
 void main_view::set_crew_new_items_count(int count) { ui.btn_crew->setNewItemsCount(count); }
 void main_view::set_equipment_new_items_count(int count) { ui.btn_equipment->setNewItemsCount(count); }
@@ -594,9 +530,8 @@ void main_view::update_footer() {
     ui.btn_equipment->setLocked(level < eq_level);
     ui.btn_crew->setRequiredLevel(crew_level);
     ui.btn_crew->setLocked(level < crew_level);
-    auto& h = main_view_hooks();
-    ui.btn_crew->setNewItemsCount(h.has_new_items && h.has_new_items("skills", level) ? 1 : 0);
-    ui.btn_equipment->setNewItemsCount(h.has_new_items && h.has_new_items("items", level) ? 1 : 0);
+    ui.btn_crew->setNewItemsCount(nav().has_new_items("skills", level) ? 1 : 0);
+    ui.btn_equipment->setNewItemsCount(nav().has_new_items("items", level) ? 1 : 0);
 }
 
 // --- heat-drop offer ---
@@ -635,9 +570,7 @@ void main_view::on_payoff_clicked() {
     }
     if (price > p->getGold()) {
         play(assets::sound_cash_out);
-        std::int64_t missing = price - p->getGold();
-        if (auto& h = main_view_hooks().show_not_enough_gold) h(missing);
-        else engine::logs().error("main screen: no not-enough-gold prompt installed");
+        not_enough_gold::show(static_cast<double>(price - p->getGold()));
         return;
     }
     play(assets::sound_heat_drop);
@@ -656,34 +589,5 @@ void main_view::on_payoff_clicked() {
     p->resetHeat(now);
     hide_context_payoff_now();
 }
-
-// --- openers ---
-
-void show_crew() {
-    auto& h = main_view_hooks();
-    if (h.make_crew_view) return push_and_close_menu(h.make_crew_view());
-    crew_view::open();  // the crew-locked notice below the unlock level, else the screen
-}
-
-void show_equipment() {
-    auto& h = main_view_hooks();
-    push_and_close_menu(h.make_equipment_view ? h.make_equipment_view()
-                                              : core::view::builder<equipment_view>().build());
-}
-
-void show_store() {
-    auto& h = main_view_hooks();
-    if (h.hide_profile_info) h.hide_profile_info(false);
-    // One way into the store: the status panel's, which lets a store on top switch instead.
-    if (auto panel = velmora2::window_frame().status_panel) panel->show_store();
-    else engine::logs().error("main screen: no status panel to open the store from");
-}
-
-void show_leaderboard() {
-    auto& h = main_view_hooks();
-    if (h.show_leaderboard) return h.show_leaderboard();
-    core::show_closing_modal(core::view::builder<placeholder::top_hustlers>().build());
-}
-
 
 }  // namespace ui

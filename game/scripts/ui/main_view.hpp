@@ -10,8 +10,8 @@
 // starts, the locks and the map's input when it ends. Asking for a switch while one runs first
 // completes the running one at once (its end actions run).
 //
-// The shell: builds it with the view builder (no arguments) once per game start after the
-// status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
+// The shell: builds it with the view builder (given the navigator) once per game start after
+// the status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
 // `try_handle_back()` when no window is pushed; calls `destroy()` on the full reset.
 //
 // The map follows the player's location (main_view_map.cpp): the pin and the location bar move
@@ -31,12 +31,10 @@
 // Names from outside (the tile's country and place, nicknames, trigger names) are only ever
 // arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.
 //
-// What belongs to other parts of the game goes through `main_view_hooks()` (a session record the
-// shell and later features fill): the status panel's height, the window stack, the side menu,
-// the tutorial machine's overlays, the upgrades tracker, the `init` steps of the cards and
-// quests, and the screens the openers show. Hooks left empty do nothing; screens not yet built
-// open as placeholders (placeholder_screens.hpp). The store opens through the status panel's
-// `show_store`.
+// What belongs to other parts of the game goes through the navigator the shell builds the screen
+// with (`build_ui(navigator)`, ui/navigator.hpp): the screens the footer, the deal flow and the
+// map open, the message box, the side menu, the tutorial machine's questions and overlays and
+// the upgrades tracker's marks. The screen keeps it for its lifetime.
 
 #include <functional>
 #include <map>
@@ -49,6 +47,7 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/queue.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/navigator.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/recursive_lock.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
@@ -61,76 +60,10 @@
 
 namespace ui {
 
-class main_view;
-
-struct main_view_hooks_record {
-    // The shell's two hooks start pointed at the window frame (`velmora2::window_frame()`).
-    main_view_hooks_record();
-
-    // --- the shell ---
-    // The status panel's height (`size.y` of `velmora2.ui.status_panel`); 0 without a panel.
-    std::function<double()> status_panel_height;
-    // `velmora2.ui.stack`, where the openers push their windows; null when there is none.
-    std::function<std::shared_ptr<core::stacked_window>()> window_stack;
-    // `hide_profile_info(skip_animation)` of the status panel (closes the side menu).
-    std::function<void(bool)> hide_profile_info;
-
-    // --- the tutorial machine ---
-    std::function<bool()> tutorial_running;                 // a stage runs now
-    std::function<void(int)> tab_changed_in_tutorial;       // the pager's new index, while one runs
-    std::function<core::view_ptr(engine::vec2, double)> create_tap_view;
-    std::function<core::view_ptr(engine::vec2, engine::vec2, double)> create_swipe_view;
-
-    // --- the upgrades tracker: new items of a category ("skills", "items") for a level ---
-    std::function<bool(const std::string&, int)> has_new_items;
-
-    // --- steps of `init` and of the reactions that belong to the cards and the quests ---
-    // Step 3: the quest-activated and quest-added signals and the shops' updated signal (the
-    // screen connects the stats, runner and shops-network signals itself).
-    std::function<void(main_view&)> connect_signals;
-    std::function<void(main_view&)> build_cards;            // step 6
-    std::function<void(main_view&)> show_quests;            // step 7
-    // The first step of every stats change: each card's own prices and storage.
-    std::function<void(main_view&)> refresh_cards;
-    // A running deal's pin; starts pointed at `on_deal_selected` of the frame's main screen.
-    std::function<void(int)> deal_selected;
-    // The deal flow's hand-over from a deal editor ended with OK (main_view_cards.hpp): a
-    // purchase gets the editor's end routine to run once it is confirmed. Left empty, the
-    // cards only record the call (`recorded_deal_handovers()`).
-    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
-                       std::int64_t amount, std::function<void()> handler)>
-        purchase_items;
-    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
-                       std::int64_t amount)>
-        sell_items;
-    std::function<void(const std::string&)> quest_selected;
-
-    // --- the screens the openers show (placeholders until their features land) ---
-    std::function<std::shared_ptr<core::window>()> make_crew_view;
-    std::function<std::shared_ptr<core::window>()> make_equipment_view;
-    std::function<void()> show_leaderboard;
-    std::function<core::view_ptr()> make_crew_locked;
-    std::function<core::view_ptr(int level_id)> make_levelup;
-    std::function<core::view_ptr()> make_runners_busy;
-    // The result of the runners-busy prompt: true for RESULT_MANAGE.
-    std::function<bool(const core::view&)> runners_busy_manage;
-    std::function<void()> show_runners_list;
-    // The not-enough-gold prompt (`ui.not_enough_gold`, above this library) for the missing gold.
-    std::function<void(std::int64_t missing_gold)> show_not_enough_gold;
-    // The shell's message box (`show_message` of `velmora2.ui`), for `ui::show_message`.
-    std::function<void(std::string, std::function<void()>)> show_message;
-};
-
-main_view_hooks_record& main_view_hooks();
-// Points the quests' hooks (`connect_signals`, `show_quests`, `quest_selected`) at the quests on
-// the map of the frame's main screen (main_view_quests.cpp); the hooks record starts with them.
-void install_quest_hooks(main_view_hooks_record& hooks);
-
 // The sounds and texts of the screen, written once.
 namespace main_view_assets {
 inline constexpr std::string_view sound_map_open = "ui/SFX_Menu_Close.wav";
 inline constexpr std::string_view sound_market_open = "ui/SFX_Menu_Woosh_Open.wav";
-inline constexpr std::string_view sound_level_up = "ui/SFX_LevelUp.wav";
 inline constexpr std::string_view sound_click = "ui/UI_Click_05.wav";
 inline constexpr std::string_view sound_heat_drop = "ui/SFX_Heat_Drop.wav";
 inline constexpr std::string_view sound_cash_out = "ui/SFX_Cash_Out.wav";
@@ -154,7 +87,9 @@ public:
     static constexpr core::view_type kind_name = "ui.main_view";
     static constexpr double switch_time = 0.3;
 
-    engine::widget_ptr build_ui();
+    // `navigator` may not be null.
+    engine::widget_ptr build_ui(std::shared_ptr<navigator> navigator);
+    navigator& nav() const { return *navigator_; }
 
     // --- the shell's operations ---
     void init(const velmora2::geo_location& location);
@@ -216,13 +151,15 @@ public:
     void set_equipment_new_items_count(int count) override;
 
     // --- deal collection and boost on the map (main_view_collect.cpp) ---
-    // A tap on a runner's pin (the overlay's DealSelected, through the `deal_selected` hook).
+    // A tap on a runner's pin (the overlay's DealSelected).
     void on_deal_selected(int id);
 
     // --- quests on the map (main_view_quests.cpp) ---
-    // The player's quest-added and quest-activated signals (connected by the `connect_signals`
-    // hook), `init`'s pass over the player's quests (`show_quests`) and the overlay's
-    // QuestSelected (`quest_selected`).
+    // The player's quest-added and quest-activated signals (connected by `init` through
+    // `connect_quest_signals`), `init`'s pass over the player's quests (`show_quests`) and the
+    // overlay's QuestSelected.
+    void connect_quest_signals();
+    void show_quests();
     void on_quest_added(const velmora2::quests::QuestPtr& quest);
     void on_quest_activated(const velmora2::quests::QuestPtr& quest);
     void on_quest_selected(const std::string& id);
@@ -314,6 +251,7 @@ private:
     void schedule_bonus_expiry();
     void on_couriers_changed();
 
+    std::shared_ptr<navigator> navigator_;
     bool hd_tiles_disabled_ = true;  // "map_disable_hd_tiles", read by `init`
     std::set<int> courier_pins_;      // the runners with a pin on the map
     engine::scoped_connection stats_conn_;
@@ -321,16 +259,6 @@ private:
     engine::scoped_connection shops_network_conn_;
     engine::scoped_connection focus_conn_;
 };
-
-// The level-up screen for `level_id` ("ui/SFX_LevelUp.wav", the hook `make_levelup` or the
-// placeholder), closed when it finishes; the main screen's and the runners list's level-up.
-void show_levelup_screen(int level_id);
-
-// The five openers of the module.
-void show_crew();
-void show_equipment();
-void show_store();
-void show_leaderboard();
 
 // --- the module's helpers for the deal, collection and quest flows (main_view_loot.cpp) ---
 
@@ -385,8 +313,5 @@ private:
     int level_ = 0;
 };
 levelup_check check_levelup_routine(const std::shared_ptr<main_view>& view, velmora2::player_ptr player);
-
-// Passes its text on to the shell's message box (`show_message` of `velmora2.ui`).
-void show_message(std::string text, std::function<void()> handler = {});
 
 }  // namespace ui

@@ -10,10 +10,10 @@
 #include "engine/core/log.hpp"
 #include "game/scripts/anim/lerp.hpp"
 #include "game/scripts/anim/sequence.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_deals.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -29,10 +29,6 @@ using native::commodities_card;
 using native::deal_editor;
 
 namespace {
-
-struct handover_record {
-    std::vector<deal_handover> calls;
-};
 
 std::shared_ptr<commodities_card> shared_card(commodities_card& card) {
     return std::static_pointer_cast<commodities_card>(card.shared_from_this());
@@ -231,13 +227,7 @@ void connect_card(main_view& v, commodities_card& card) {
 
 }  // namespace
 
-std::vector<deal_handover>& recorded_deal_handovers() { return velmora2::session_record<handover_record>().calls; }
-
-bool at_tutorial_stage(std::string_view name, std::size_t stage) {
-    const auto& t = velmora2::tutorial();
-    auto index = t.stage_index();
-    return t.current_stage() && index && *index + 1 == stage && t.name() == name;
-}
+bool at_tutorial_stage(std::string_view name, std::size_t stage) { return velmora2::tutorial().at_stage(name, stage); }
 
 std::vector<int> unlocked_commodities() {
     int level = 0;
@@ -247,7 +237,7 @@ std::vector<int> unlocked_commodities() {
     return ids;
 }
 
-// --- hooks ---
+// --- the screen's init and stats reaction ---
 
 void build_cards(main_view& v) {
     make_card_handlers(v);
@@ -321,14 +311,12 @@ void process_update_items_price(main_view&, int commodity_id, double offer_price
 
 void on_card_purchase_items(main_view& v, commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
                             std::int64_t amount, std::function<void()> handler) {
-    if (auto& hook = main_view_hooks().purchase_items) return hook(v, card, commodity_id, shop, amount, std::move(handler));
-    recorded_deal_handovers().push_back({true, commodity_id, shop, amount, std::move(handler)});
+    purchase_items(v, card, commodity_id, shop, amount, std::move(handler));
 }
 
 void on_card_sell_items(main_view& v, commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
                         std::int64_t amount) {
-    if (auto& hook = main_view_hooks().sell_items) return hook(v, card, commodity_id, shop, amount);
-    recorded_deal_handovers().push_back({false, commodity_id, shop, amount, {}});
+    sell_items(v, card, commodity_id, shop, amount);
 }
 
 // --- animations ---

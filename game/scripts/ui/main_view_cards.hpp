@@ -49,7 +49,7 @@ namespace ui {
 
 class main_view;
 
-// --- the screen's hooks (main_view_hooks() starts pointed at these) ---
+// --- the screen's `init` and stats reaction ---
 // Makes the card handlers, connects the shops' Updated signal (held by the view) and builds
 // the cards.
 void build_cards(main_view& v);
@@ -67,23 +67,12 @@ void on_card_animation_started(main_view& v, velmora2::native::commodities_card&
 void on_card_animation_finished(main_view& v, velmora2::native::commodities_card& w);
 void process_update_items_price(main_view& v, int commodity_id, double offer_price, double order_price);
 
-// --- the hand-over to the deal flow ---
-// Calls the hook `purchase_items` / `sell_items` of `main_view_hooks()`, or records the call
-// when the hook is empty.
+// --- the hand-over to the deal flow (main_view_deals.hpp) ---
+// `purchase_items` with the buy editor's end routine; `sell_items`.
 void on_card_purchase_items(main_view& v, velmora2::native::commodities_card& card, int commodity_id,
                             const velmora2::shop_row& shop, std::int64_t amount, std::function<void()> handler);
 void on_card_sell_items(main_view& v, velmora2::native::commodities_card& card, int commodity_id,
                         const velmora2::shop_row& shop, std::int64_t amount);
-
-struct deal_handover {
-    bool purchase = true;
-    int commodity_id = 0;
-    velmora2::shop_row shop;
-    std::int64_t amount = 0;
-    std::function<void()> handler;  // the buy editor's end routine; empty for a sale
-};
-// The hand-overs made while no deal flow was installed (a session record).
-std::vector<deal_handover>& recorded_deal_handovers();
 
 // --- the card-area animations ---
 inline constexpr double card_phase_time = 0.3;
@@ -103,7 +92,8 @@ anim::tween_ptr build_show_commodities_animation(main_view& v, std::function<voi
 
 // The commodities the player's crew has unlocked, in page order.
 std::vector<int> unlocked_commodities();
-// Whether the running tutorial is `name` at its stage `stage` (from 1).
+// Whether the running tutorial is `name` at its stage `stage` (from 1): `at_stage` of the
+// tutorial machine.
 bool at_tutorial_stage(std::string_view name, std::size_t stage);
 
 }  // namespace ui

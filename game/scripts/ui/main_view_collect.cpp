@@ -234,8 +234,7 @@ void main_view::on_deal_selected(int id) {
             return boost_courier(ctx, courier, decision.boost_price);
         case tap_action::gold_short:
             play(main_view_assets::sound_cash_out);
-            if (auto& h = main_view_hooks().show_not_enough_gold) h(decision.missing_gold);
-            else not_enough_gold::show(static_cast<double>(decision.missing_gold));
+            not_enough_gold::show(static_cast<double>(decision.missing_gold));
             return;
     }
 }

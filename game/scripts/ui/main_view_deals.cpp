@@ -62,9 +62,10 @@ void bring_cards_back(main_view& view, std::function<void()> routine) {
 void finalize_with_error(const std::weak_ptr<main_view>& weak, std::string text) {
     auto self = weak.lock();
     if (!self) return;
-    bring_cards_back(*self, [text = std::move(text)] {
+    // The routine runs from the screen's own animation queue: the screen is there then.
+    bring_cards_back(*self, [nav = &self->nav(), text = std::move(text)] {
         play(assets::sound_error);
-        show_message(text);
+        nav->show_message(text, {});
     });
 }
 
@@ -206,7 +207,7 @@ void purchase_items(main_view& view, velmora2::native::commodities_card& card, i
     auto player = velmora2::Player_GetInstance();
     if (!player) return;
     if (!player->getFirstFreeCourier()) {
-        show_message(engine::messages().lookup(assets::key_no_couriers));
+        view.nav().show_message(engine::messages().lookup(assets::key_no_couriers), {});
         return;
     }
     const double total = static_cast<double>(amount) * purchase_unit_price(shop, commodity_id);
@@ -288,16 +289,6 @@ void process_sell_response(main_view& view, const xml_node& response, const velm
                 check_levelup(levelup);
             });
     });
-}
-
-void install_deal_flow() {
-    auto& h = main_view_hooks();
-    h.purchase_items = [](main_view& v, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
-                          std::int64_t amount, std::function<void()> handler) {
-        purchase_items(v, card, commodity_id, shop, amount, std::move(handler));
-    };
-    h.sell_items = [](main_view& v, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
-                      std::int64_t amount) { sell_items(v, card, commodity_id, shop, amount); };
 }
 
 }  // namespace ui

@@ -3,7 +3,7 @@
 // with OK to the server's reply and back to the card area. Each operation takes the main
 // screen first; everything asynchronous holds it weakly and drops itself when it is gone.
 //
-// Purchase (`purchase_items`, the hook `on_card_purchase_items` hands over to): the checks run in order and the first that fails stops
+// Purchase (`purchase_items`, which `on_card_purchase_items` hands over to): the checks run in order and the first that fails stops
 // the flow with the editor left open (page move locked, heat preview and heat-drop offer as
 // they were): no free runner -> the message "KEY_DEAL_NO_COURIES"; cash below amount x unit
 // price -> "ui/SFX_Cash_Out.wav" and the not-enough-cash prompt for the difference; free
@@ -90,9 +90,5 @@ void process_buy_response(main_view& view, const velmora2::xml_node& response, c
                           double price, std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
 void process_sell_response(main_view& view, const velmora2::xml_node& response, const velmora2::shop_row& shop, int commodity_id,
                            std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
-
-// Fills the main screen's hand-over hooks (`purchase_items`, `sell_items`) with this flow; the
-// game start calls it.
-void install_deal_flow();
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 
 #include "engine/core/log.hpp"
 #include "game/scripts/ui/event_view.hpp"
-#include "game/scripts/ui/inbox.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "native/core/geo.hpp"
 #include "native/core/world.hpp"
@@ -183,7 +182,7 @@ void main_view::on_contact_selected(const std::string& profile_id) {
     auto profile = profiles.get(profile_id);
     // Only a real player has a private chat; the game's own dealers do nothing.
     if (!profile || !profile->isPlayer()) return;
-    inbox::show_chat(profile_id);
+    nav().open_chat(profile_id);
 }
 
 void main_view::lock_map() { ui.map_tile->set_input_enabled(false); }

@@ -47,10 +47,6 @@ main_view::quests_record& quests_of(main_view& v) {
     return *v.quests_state;
 }
 
-std::shared_ptr<main_view> frame_main_view() {
-    return std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view);
-}
-
 // Completes a quest on the server under the busy overlay; `after` runs in the callback.
 void complete_under_busy_overlay(const std::string& quest_id, std::function<void()> after = {}) {
     auto busy = event_view::show();
@@ -140,7 +136,7 @@ void main_view::on_quest_activated(const QuestPtr& quest) {
 
 void main_view::on_quest_selected(const std::string& id) {
     std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    quests_view::show(id, [weak](quests_view& carousel) {
+    quests_view::show(nav(), id, [weak](quests_view& carousel) {
         if (carousel.result != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
         auto v = weak.lock();
         auto player = velmora2::Player_GetInstance();
@@ -194,27 +190,23 @@ void main_view::on_quest_selected(const std::string& id) {
     });
 }
 
-void install_quest_hooks(main_view_hooks_record& hooks) {
-    hooks.connect_signals = [](main_view& v) {
-        auto player = velmora2::Player_GetInstance();
-        if (!player) return;
-        std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(v.shared_from_this());
-        v.keep(velmora2::native::connect_scoped(player->getQuestAddedSignalProxy(), [weak](QuestPtr q) {
-            if (auto self = weak.lock()) self->on_quest_added(q);
-        }));
-        v.keep(velmora2::native::connect_scoped(player->getQuestActivatedSignalProxy(), [weak](QuestPtr q) {
-            if (auto self = weak.lock()) self->on_quest_activated(q);
-        }));
-    };
-    hooks.show_quests = [](main_view& v) {
-        auto player = velmora2::Player_GetInstance();
-        if (!player) return;
-        auto list = player->getQuests();
-        for (std::size_t i = 0; i < list.size(); ++i) v.on_quest_added(list.at(i));
-    };
-    hooks.quest_selected = [](const std::string& id) {
-        if (auto v = frame_main_view()) v->on_quest_selected(id);
-    };
+void main_view::connect_quest_signals() {
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return;
+    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
+    keep(velmora2::native::connect_scoped(player->getQuestAddedSignalProxy(), [weak](QuestPtr q) {
+        if (auto self = weak.lock()) self->on_quest_added(q);
+    }));
+    keep(velmora2::native::connect_scoped(player->getQuestActivatedSignalProxy(), [weak](QuestPtr q) {
+        if (auto self = weak.lock()) self->on_quest_activated(q);
+    }));
+}
+
+void main_view::show_quests() {
+    auto player = velmora2::Player_GetInstance();
+    if (!player) return;
+    auto list = player->getQuests();
+    for (std::size_t i = 0; i < list.size(); ++i) on_quest_added(list.at(i));
 }
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
 #include "game/scripts/ui/wore_off_notices.hpp"
 #include "native/core/server_time.hpp"
 
@@ -47,8 +48,7 @@ const boost_notice boost_notices[] = {
 // --- stats ---
 
 void main_view::on_player_stats_changed() {
-    auto& h = main_view_hooks();
-    if (h.refresh_cards) h.refresh_cards(*this);
+    refresh_cards(*this);
     update_footer();
     update_tile_scale();
     check_tutorial_trigger({std::begin(assets::stats_triggers), std::end(assets::stats_triggers)});
@@ -77,8 +77,7 @@ void main_view::start_tutorial(const std::string& trigger_name, std::vector<velm
     auto show = [weak, trigger_name, stages = std::move(stages)](const velmora2::game_event_ptr& event) {
         auto self = weak.lock();
         if (!self) return false;
-        auto& h = main_view_hooks();
-        if (h.hide_profile_info) h.hide_profile_info(false);
+        self->nav().close_side_menu();
         engine::locations().lock_updates();
         self->user_location_pin->setRingsEnabled(false);
         velmora2::network::set_silent_retry(true);
@@ -99,8 +98,7 @@ void main_view::start_tutorial(const std::string& trigger_name, std::vector<velm
     // modal view is open).
     auto ready = [weak] {
         auto self = weak.lock();
-        auto& h = main_view_hooks();
-        auto stack = h.window_stack ? h.window_stack() : nullptr;
+        auto stack = velmora2::window_frame().stack;
         return self && stack && stack->top() == self;
     };
     velmora2::game_events().queue(velmora2::tutorial_event.create(std::move(show), std::move(ready)));

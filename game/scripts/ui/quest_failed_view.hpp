@@ -3,8 +3,8 @@
 // quests subsystem brings the full one: a modal with the title "KEY_QUEST_FAILED_MODAL_TITILE",
 // the quest giver's picture (the "modal" quest character of `ui::config()`) and name, and a
 // close button. The close button and Back finish it; `show` closes it as a modal view when it
-// finishes and then runs the handler, once. The opening is written to `ui::opened_screens()`
-// as "ui.quest_failed_view".
+// finishes and then runs the handler, once. The opening is recorded
+// (`record_opened`) as "ui.quest_failed_view".
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,6 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
-#include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
@@ -72,10 +71,10 @@ std::vector<QuestPtr> quests_on_show(double now) {
     return out;
 }
 
-std::shared_ptr<quests_view> quests_view::show(std::optional<std::string> quest_id, finished_fn on_finished) {
+std::shared_ptr<quests_view> quests_view::show(navigator& nav, std::optional<std::string> quest_id, finished_fn on_finished) {
     auto list = quests_on_show(velmora2::server_time());
     if (list.empty()) {
-        show_message(std::string(no_quests_message));
+        nav.show_message(std::string(no_quests_message), {});
         return nullptr;
     }
     std::size_t start = 0;

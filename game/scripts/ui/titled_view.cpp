@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "engine/views/view_controller.hpp"
 #include "engine/widgets/frame.hpp"
 #include "engine/widgets/layout.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
@@ -15,10 +15,6 @@ namespace {
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
 constexpr std::string_view close_sound = "ui/UI_Back.wav";
-
-struct opened_record {
-    std::vector<std::string> entries;
-};
 
 }  // namespace
 
@@ -72,8 +68,6 @@ void titled_view::finish() {
     finalize();
 }
 
-const std::vector<std::string>& opened_screens() { return velmora2::session_record<opened_record>().entries; }
-
-void record_opened(std::string entry) { velmora2::session_record<opened_record>().entries.push_back(std::move(entry)); }
+void record_opened(std::string_view entry) { engine::views().record(std::string(opened_prefix).append(entry)); }
 
 }  // namespace ui

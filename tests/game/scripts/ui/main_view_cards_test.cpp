@@ -8,10 +8,9 @@
 
 #include "game/scripts/anim/bezier.hpp"
 #include "game/scripts/anim/delay.hpp"
+#include "game/scripts/ui/deal_alert_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/main_view_cards.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
-#include "game/scripts/ui/titled_view.hpp"
 #include "native/core/shops.hpp"
 #include "native/widgets/commodities.hpp"
 #include "tests/game/scripts/ui/main_view_fixture.hpp"
@@ -161,7 +160,7 @@ TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_
     editor->finish(native::deal_editor::RESULT_CANCEL);
     EXPECT_EQ(view->heat_preview, 0) << "cleared at once";
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
-    EXPECT_TRUE(ui::recorded_deal_handovers().empty());
+    EXPECT_FALSE(has_modal_views()) << "nothing handed over";
     EXPECT_TRUE(card(1)->deal_editor_shown()) << "removed while out of view";
     EXPECT_GT(settle(0.1), 6) << "0.6 s and the frame after";
     EXPECT_FALSE(card(1)->deal_editor_shown());
@@ -241,25 +240,32 @@ TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a
     ASSERT_TRUE(tap(*card(1)->offer_row(0)));
     settle();
     auto editor = card(1)->deal_editor_shown();
-    editor->set_amount(4);
+    // One more than the free room (10): the deal flow asks first.
+    editor->set_amount(11);
     editor->finish(native::deal_editor::RESULT_OK);
-    auto& calls = ui::recorded_deal_handovers();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(calls[0].purchase);
-    EXPECT_EQ(calls[0].commodity_id, 1);
-    EXPECT_EQ(calls[0].amount, 4);
-    EXPECT_EQ(calls[0].shop, row(1, "vic", 50, 30));
+    auto alert = modal_views().empty() ? nullptr : std::dynamic_pointer_cast<ui::deal_alert_view>(modal_views().back());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->commodity_id, 1);
+    EXPECT_EQ(alert->amount, 11);
     EXPECT_TRUE(view->ui.commodities->page_move_locked()) << "the editor stays open until the flow confirms";
-    EXPECT_DOUBLE_EQ(view->heat_preview, 0.2);
+    EXPECT_DOUBLE_EQ(view->heat_preview, 0.55);
     EXPECT_TRUE(view->ui.animations.empty());
-    // The deal flow closes the editor and brings the area back after its outcome.
-    view->ui.animations.push(ui::build_close_card_editor_animation(*view, *card(1), calls[0].handler));
-    settle();
+    // Confirmed: the end routine runs, the editor closes, and the deal goes to the dealer of
+    // the row.
+    ASSERT_TRUE(tap(*alert->ui.buy));
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
     EXPECT_EQ(view->heat_preview, 0);
-    EXPECT_FALSE(card(1)->deal_editor_shown());
-    view->ui.animations.push(ui::build_show_commodities_animation(*view));
+    server->reply(std::string(proto::buy_path), {leaf(proto::deal_result, "SUCCESS")});
     settle();
+    EXPECT_FALSE(card(1)->deal_editor_shown());
+    run_network();
+    const auto& bought = server->requests().back();
+    EXPECT_EQ(bought.wire.path, proto::buy_path);
+    EXPECT_EQ(bought.body.child(proto::deal_owner)->child(proto::id)->text_form(), "vic");
+    EXPECT_EQ(bought.body.child(proto::deal_item)->child(proto::id)->integer(), 1);
+    EXPECT_EQ(bought.body.child(proto::deal_item)->child(proto::deal_item_count)->integer(), 11);
+    settle();  // the area comes back after the reply
+    EXPECT_NEAR(card_area_y(), 0, 1e-9);
 
     // A sale: the end routine first, then the hand-over; the limit is min(usage, wanted).
     set_market(100, 12, 0);
@@ -271,12 +277,15 @@ TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a
     EXPECT_EQ(editor->amount_limit(), 12);
     editor->set_amount(12);
     editor->finish(native::deal_editor::RESULT_OK);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_FALSE(calls[1].purchase);
-    EXPECT_EQ(calls[1].amount, 12);
-    EXPECT_FALSE(calls[1].handler);
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
     EXPECT_EQ(view->heat_preview, 0);
+    server->reply(std::string(proto::sell_path), {leaf(proto::deal_result, "SUCCESS")});
+    settle();
+    run_network();
+    const auto& sold = server->requests().back();
+    EXPECT_EQ(sold.wire.path, proto::sell_path);
+    EXPECT_EQ(sold.body.child(proto::deal_buyer)->child(proto::id)->text_form(), "vic");
+    EXPECT_EQ(sold.body.child(proto::deal_item)->child(proto::deal_item_count)->integer(), 12);
 }
 
 TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_runners_come_first) {
@@ -293,8 +302,7 @@ TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_
     all_runners_busy();
     ASSERT_TRUE(tap(*card(1)->order_row(0)));
     EXPECT_FALSE(card(1)->animating());
-    ASSERT_FALSE(modal_views().empty());
-    EXPECT_EQ(modal_views().back()->get_type(), std::string_view("ui.runners_busy"));
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"show_runners_busy"}));
 }
 
 TEST_F(main_view_cards_test, own_prices_are_sent_only_when_the_editor_ends_with_ok) {
@@ -346,10 +354,13 @@ TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
     settle();
     EXPECT_EQ(stage(), 8u) << "the buy editor is open";
     at(9);
+    const auto requests = server->requests().size();
     card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_OK);
-    EXPECT_TRUE(ui::recorded_deal_handovers().empty()) << "the tutorial buys itself";
+    EXPECT_FALSE(has_modal_views()) << "the tutorial buys itself";
     settle();
     EXPECT_EQ(stage(), 10u);
+    run_network();
+    EXPECT_EQ(server->requests().size(), requests) << "nothing sent";
     EXPECT_FALSE(card(1)->deal_editor_shown());
     EXPECT_NEAR(card_area_y(), card(1)->getEditorOffset() + 1 - view->commodities_y, 1e-9)
         << "the close leaves the area out of view";

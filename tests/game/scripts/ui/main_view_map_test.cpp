@@ -323,9 +323,11 @@ TEST_F(main_view_map_test, the_dealers_network_reloads_with_the_shops_and_contac
 
     view->dealers_overlay->ContactSelected.notify("npc-1");
     view->dealers_overlay->ContactSelected.notify("nobody");
-    EXPECT_TRUE(modal_views().empty()) << "the game's dealers and unknown profiles open nothing";
+    EXPECT_TRUE(nav->calls.empty()) << "the game's dealers and unknown profiles open nothing";
     view->dealers_overlay->ContactSelected.notify("p7");
-    auto chat = std::dynamic_pointer_cast<ui::inbox>(modal_views().empty() ? nullptr : modal_views().back());
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"open_chat p7"}));
+    // What the shell's navigator opens for it.
+    auto chat = ui::inbox::show_chat("p7");
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->tab, "messages");
     EXPECT_EQ(chat->chat_partner, "p7");

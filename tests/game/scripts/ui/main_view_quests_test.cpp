@@ -44,7 +44,6 @@ class main_view_quests_test : public velmora_test::main_view_fixture {
 protected:
     void SetUp() override {
         main_view_fixture::SetUp();
-        ui::main_view_hooks().show_message = [this](std::string text, std::function<void()>) { messages.push_back(text); };
         log_in_player(3, 40);
         server_state([](velmora2::player_state& s) { s.respect_points = 0; });
     }
@@ -82,13 +81,12 @@ protected:
     }
     static std::size_t count_opened(std::string_view kind) {
         std::size_t n = 0;
-        for (const auto& s : ui::opened_screens()) n += s == kind;
+        for (const auto& s : velmora_test::opened_screens()) n += s == kind;
         return n;
     }
     void answer_completions(int n) {
         for (int i = 0; i < n; ++i) server->reply(std::string(proto::complete_quest_path));
     }
-    std::vector<std::string> messages;
 };
 
 TEST_F(main_view_quests_test, a_pin_shows_from_the_availability_time_not_before) {
@@ -181,20 +179,19 @@ TEST_F(main_view_quests_test, the_respect_drops_show_one_level_up_for_the_rise_t
     modal<ui::quests_view>()->collect_reward();
     run_network();
     EXPECT_EQ(drops(), (std::vector<std::string>{"Respect +40", "Bonus +60"}));
-    EXPECT_EQ(count_opened("ui.levelup"), 0u);  // shown as the drops are collected
+    EXPECT_EQ(nav->count("show_levelup"), 0u);  // shown as the drops are collected
     engine::sounds().clear_record();
     frames(90);
     EXPECT_TRUE(drops().empty());
-    EXPECT_EQ(count_opened("ui.levelup"), 1u);
-    const auto played = sounds();
-    EXPECT_EQ(std::count(played.begin(), played.end(), "ui/SFX_LevelUp.wav"), 1);
+    EXPECT_EQ(nav->calls.back(), "show_levelup 4");
+    EXPECT_EQ(nav->count("show_levelup"), 1u);
     EXPECT_EQ(me().lock_count(), 0);
 }
 
 TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_where_it_was) {
     build();
     view->dealers_overlay->QuestSelected.notify("none");
-    EXPECT_EQ(messages, (std::vector<std::string>{"No active quests"}));
+    EXPECT_EQ(nav->messages, (std::vector<std::string>{"No active quests"}));
     EXPECT_FALSE(modal<ui::quests_view>());
 
     offer({quest("a", start_time, start_time + 900, true, false, {0, 0, 10, 0, 0}),

@@ -50,15 +50,20 @@ protected:
 };
 
 TEST_F(main_view_reactions_test, a_stats_change_refreshes_the_cards_the_footer_and_the_tile_scale) {
-    int refreshed = 0;
-    ui::main_view_hooks().refresh_cards = [&](ui::main_view&) { ++refreshed; };
     velmora2::ClientFeatures().setState("map_disable_hd_tiles", false);
     build();
-    EXPECT_EQ(refreshed, 1) << "init runs the reaction once";
     EXPECT_TRUE(view->ui.btn_equipment->isLocked());
     EXPECT_EQ(view->ui.map_tile->tile_scale(), 4.0);
-    server_state([](auto& s) { s.level = 4; });
-    EXPECT_EQ(refreshed, 2);
+    server_state([](auto& s) {
+        s.level = 4;
+        s.item_prices = {{1, 31.0, 12.0}};
+        s.storages = {{1, 7, 50}};
+    });
+    const auto& card = view->cards.at(1);
+    EXPECT_EQ(card->offer_price(), 31);
+    EXPECT_EQ(card->order_price(), 12);
+    EXPECT_EQ(card->storage_usage(), 7);
+    EXPECT_EQ(card->storage_capacity(), 50);
     EXPECT_FALSE(view->ui.btn_equipment->isLocked());
     EXPECT_FALSE(view->ui.btn_crew->isLocked());
     EXPECT_EQ(view->ui.map_tile->tile_scale(), 2.0);

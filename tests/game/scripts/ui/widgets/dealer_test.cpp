@@ -10,6 +10,7 @@
 #include "native/db/databases.hpp"
 #include "native/widgets/game_widgets.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
+#include "tests/support/records.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ protected:
 
     static std::vector<std::string> chats_opened() {
         std::vector<std::string> out;
-        for (const auto& s : ui::opened_screens())
+        for (const auto& s : velmora_test::opened_screens())
             if (s.rfind("ui.inbox messages chat", 0) == 0) out.push_back(s);
         return out;
     }
