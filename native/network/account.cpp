@@ -34,6 +34,14 @@ online_request once_request(std::string_view path, std::string_view what, std::f
 
 }  // namespace
 
+online_request change_profile_request(std::string nickname) {
+    namespace proto = native::protocol;
+    online_request r;
+    r.url = std::string(proto::change_profile_path);
+    r.body = xml_node::element(std::string(proto::request_root), {xml_node::leaf(std::string(proto::nickname), std::move(nickname))});
+    return r;
+}
+
 online_request new_game_request(std::function<void()> callback) {
     return once_request(native::protocol::new_game_path, "new game", std::move(callback));
 }

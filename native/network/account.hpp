@@ -1,6 +1,9 @@
 #pragma once
-// Two requests of the player's account:
+// Requests of the player's account:
 //
+// - `change_profile_request(nickname)`: the record of a new nickname for the server's name
+//   rules ("/api/changeprofile.do", <request><nickname>name</nickname></request>); the sender
+//   attaches its callbacks.
 // - `velmora2.network.new_game(callback)`: asks the game server to start the player's progress
 //   over ("/api/newGame.do"). The callback (no arguments) runs exactly once for every answer of
 //   the server: after the fresh player state came in, and also when the server refuses, so the
@@ -12,10 +15,13 @@
 //   ("/api/collectPassiveDeals.do"); the callback runs once per answer in the same way.
 
 #include <functional>
+#include <string>
 
 #include "native/network/request.hpp"
 
 namespace velmora2::network {
+
+online_request change_profile_request(std::string nickname);
 
 // The request records the two functions queue (for tests).
 online_request new_game_request(std::function<void()> callback);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "engine/core/value.hpp"
 #include "native/core/player.hpp"
+#include "native/server/simulated_records.hpp"
 #include "native/server/protocol.hpp"
 #include "native/server/xml.hpp"
 
@@ -47,19 +49,17 @@ inline std::optional<double> number_field(const xml_node& parent, std::string_vi
     return number_field(&parent, name);
 }
 
-// The table a stored player keeps under `key`, made empty when it has none (or holds no table).
-inline util::value& table_of(util::value& player, std::string_view key) {
-    auto& t = player[std::string(key)];
-    if (!t.is_table()) t = util::value::make_table();
-    return t;
+// The units of a commodity a storage holds (0 for one it holds none of).
+inline std::int64_t units_of(const std::map<std::int64_t, std::int64_t>& storage, std::int64_t commodity_id) {
+    auto it = storage.find(commodity_id);
+    return it == storage.end() ? 0 : it->second;
 }
 
 // Credits respect to a stored player; the rank follows it, as the client's own crediting
 // raises it (never lowers it).
-inline void credit_respect(util::value& player, std::int64_t respect) {
-    const std::int64_t rp = player.get("respect_points").integer_or(0) + respect;
-    player["respect_points"] = rp;
-    player["level"] = std::max<std::int64_t>(player.get("level").integer_or(1), level_for_points(rp));
+inline void credit_respect(server_world::account& player, std::int64_t respect) {
+    player.respect_points += respect;
+    player.level = std::max<std::int64_t>(player.level, level_for_points(player.respect_points));
 }
 
 }  // namespace velmora2::native::simulated_replies

@@ -65,9 +65,9 @@
 //   unlocked (commodities 1 to max(2, level + 1)) or the market does not trade, and with
 //   `protocol::error_price_out_of_range` for a price outside the commodity's allowed range.
 //
-// Runners on a deal are the account's "couriers" entries (by runner id: state, end_time,
-// commodity_id, items, money, tag); runners without one are idle. A runner `send_runner` sent
-// on a trip has its trip's fields in the same entry, so completing the deal ends the trip.
+// Runners on a deal are the account's runner entries (native/server/simulated_records.hpp);
+// runners without one are idle. A runner `send_runner` sent on a trip has its trip's fields
+// in the same entry, so completing the deal ends the trip.
 // - "/api/newGame.do": the player's progress starts over: level, respect, cash, gold, crew and
 //   heat as a new player's; who the player is (id, name, picture) and the shares already
 //   rewarded stay. The answer carries the fresh player. Needs the session of a login.
@@ -130,6 +130,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -140,6 +142,7 @@
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
 #include "native/server/server.hpp"
+#include "native/server/simulated_records.hpp"
 #include "native/server/simulated_world.hpp"
 #include "native/server/xml.hpp"
 
@@ -175,8 +178,8 @@ public:
     // trip (`CourierStatePurchasing` or `CourierStateSelling`) from now on; answers what stops
     // it ("" when it went): no such runner, the runner on a deal already, no such shop there.
     std::string send_runner(int slot, CourierState kind, const std::string& shop_id);
-    // The saved world (for tests and tools).
-    const util::value& world() const { return world_; }
+    // The world as the server keeps it (for tests and tools).
+    const server_world::world& world() const { return world_; }
 
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
@@ -199,41 +202,51 @@ public:
     const std::string& session_account() const { return session_account_; }
 
 private:
+    using account = server_world::account;
+    // A request's handler: the session's account and the request's body.
+    using handler = xml_node (simulated_server::*)(account& player, const xml_node& body);
+    // The handler of a path that needs a session; null for a path the server does not know.
+    static handler handler_of(std::string_view path);
+
     xml_node answer(const wire_request& request);
     xml_node login(const xml_node& body);
-    xml_node change_profile(const std::string& account, const xml_node& body);
+    xml_node change_profile(account& player, const xml_node& body);
     // Starts the account's progress afresh ("/api/newGame.do"): level, respect, cash, gold,
     // crew and heat as a new player's; who the player is (id, name, picture) and the shares
     // already rewarded stay.
-    xml_node new_game(const std::string& account);
-    xml_node reset_heat(const std::string& account, const xml_node& body);
-    xml_node share_reward(const std::string& account, const xml_node& body);
-    xml_node fill_wallet(const std::string& account, const xml_node& body);
-    xml_node complete_deal(const std::string& account, const xml_node& body, bool premium);
+    xml_node new_game(account& player, const xml_node& body);
+    xml_node get_state(account& player, const xml_node& body);
+    xml_node reset_heat(account& player, const xml_node& body);
+    xml_node share_reward(account& player, const xml_node& body);
+    xml_node fill_wallet(account& player, const xml_node& body);
+    xml_node complete_deal(account& player, const xml_node& body);
+    xml_node premium_complete_deal(account& player, const xml_node& body);
+    xml_node finish_deal(account& player, const xml_node& body, bool premium);
     // "/api/boost.do" type 1: finishes a runner's deal now.
-    xml_node boost_courier(util::value& player, std::int64_t courier_id, std::int64_t agreed_gold);
-    // The factor of the account's running cash boost at `t` (its "boosts"), 0 without one.
-    double cash_boost_at(const util::value& player, double t) const;
+    xml_node boost_courier(account& player, std::int64_t courier_id, std::int64_t agreed_gold);
+    // The factor of the account's running cash boost at `t`, 0 without one.
+    double cash_boost_at(const account& player, double t) const;
     // The room of each commodity's storage of a player (the trades' storage rule, by the
     // player's storage level).
-    std::int64_t storage_capacity(const util::value& player) const;
-    double heat_at(const util::value& player, double t) const;
-    xml_node buy_upgrade(const std::string& account, const xml_node& body);
-    xml_node boost(const std::string& account, const xml_node& body);
-    xml_node equip_upgrade(const std::string& account, const xml_node& body);
+    std::int64_t storage_capacity(const account& player) const;
+    double heat_at(const account& player, double t) const;
+    xml_node buy_upgrade(account& player, const xml_node& body);
+    xml_node boost(account& player, const xml_node& body);
+    xml_node equip_upgrade(account& player, const xml_node& body);
     // Equipment (simulated_server_items.cpp).
-    xml_node buy_item(const std::string& account, const xml_node& body);
-    xml_node sell_item(const std::string& account, const xml_node& body);
-    xml_node equip_item(const std::string& account, const xml_node& body);
-    xml_node unequip_item(const std::string& account, const xml_node& body);
-    xml_node boost_item(util::value& player, std::int64_t item_id, std::int64_t agreed_gold);
-    std::vector<xml_node> item_nodes(const util::value& player) const;
+    xml_node buy_item(account& player, const xml_node& body);
+    xml_node sell_item(account& player, const xml_node& body);
+    xml_node equip_item(account& player, const xml_node& body);
+    xml_node unequip_item(account& player, const xml_node& body);
+    xml_node boost_item(account& player, std::int64_t item_id, std::int64_t agreed_gold);
+    std::vector<xml_node> item_nodes(const account& player) const;
     // The answer of a change: the clock and the player's new state.
-    xml_node player_reply(const util::value& player) const;
-    // Trading (simulated_server_deals.cpp): "/api/buy.do" and "/api/sell.do" (`purchase`
-    // false), "/api/payOff.do".
-    xml_node trade(const std::string& account, const xml_node& body, bool purchase);
-    xml_node pay_off(const std::string& account, const xml_node& body);
+    xml_node player_reply(const account& player) const;
+    // Trading (simulated_server_deals.cpp): "/api/buy.do", "/api/sell.do", "/api/payOff.do".
+    xml_node buy(account& player, const xml_node& body);
+    xml_node sell(account& player, const xml_node& body);
+    xml_node trade(account& player, const xml_node& body, bool purchase);
+    xml_node pay_off(account& player, const xml_node& body);
     // One dealer's terms for one commodity now, which a deal is checked and priced against.
     struct deal_terms_record {
         std::string shop_id;
@@ -243,46 +256,53 @@ private:
         double purchase_price = 0;
         std::int64_t purchase_amount = 0;
     };
-    std::optional<deal_terms_record> deal_terms(const std::string& account, const std::string& owner_id, int commodity_id) const;
+    std::optional<deal_terms_record> deal_terms(const std::string& account_key, const std::string& owner_id,
+                                                int commodity_id) const;
     // Sends the session's runner of `slot` on a deal's trip with its load (the trip goes without
     // a chase: the deal's reply told of the police); answers what stops it, "" when it went.
     std::string start_deal(int slot, CourierState kind, const std::string& shop_id, int commodity_id, std::int64_t items,
                            double cash);
     // The equipment stats of a stored player, as the client's player object works them out.
-    std::shared_ptr<const PlayerStats> stats_of(const util::value& player) const;
+    std::shared_ptr<const PlayerStats> stats_of(const account& player) const;
     // The player's <storages>: every commodity's units held and capacity.
-    xml_node storage_node(const util::value& player) const;
+    xml_node storage_node(const account& player) const;
     // The market (simulated_server_market.cpp).
-    xml_node set_item_price(const std::string& account, const xml_node& body);
-    xml_node market_node(const std::string& account) const;
-    xml_node item_prices_node(const util::value& player) const;
+    xml_node set_item_price(account& player, const xml_node& body);
+    xml_node market_node(const std::string& account_key) const;
+    xml_node item_prices_node(const account& player) const;
     shop_row row_of(const world_rules::dealer& d, int commodity_id, double t) const;
     // Quests (simulated_server_quests.cpp): the world.json "quests" offers the account has none
     // of open are given to it from now on; "/api/quests/complete.do"; the player's <quests>.
-    void offer_quests(util::value& player);
-    xml_node complete_quest(const std::string& account, const xml_node& body);
-    xml_node quests_node(const util::value& player) const;
-    xml_node update_geo_position(const std::string& account, const xml_node& body);
+    void offer_quests(account& player);
+    xml_node complete_quest(account& player, const xml_node& body);
+    xml_node quests_node(const account& player) const;
+    xml_node update_geo_position(account& player, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
-    void place(util::value& player, std::optional<geo_point> where);
-    std::optional<tile_record> tile_of_player(const util::value& player) const;
+    void place(account& player, std::optional<geo_point> where);
+    std::optional<tile_record> tile_of_player(const account& player) const;
     // The dealers of the account's tile: the game's and the other players standing there.
-    std::vector<world_rules::dealer> dealers_near(const std::string& account) const;
+    std::vector<world_rules::dealer> dealers_near(const std::string& account_key) const;
     // Adds the profiles and shops of the account's tile to a reply.
-    void add_tile_world(xml_node& reply, const std::string& account) const;
-    std::int64_t runner_slots(const util::value& player) const;
-    xml_node player_node(const util::value& player) const;
-    // The owned level of a crew skill, a new player's when the profile has no crew.
-    std::int64_t owned_level(const util::value& player, std::string_view skill_name) const;
+    void add_tile_world(xml_node& reply, const std::string& account_key) const;
+    std::int64_t runner_slots(const account& player) const;
+    xml_node player_node(const account& player) const;
+    // The owned crew levels by skill name: a profile saved before it had any has a new
+    // player's (`owned_skills` of a changing player stores them in its profile).
+    const std::map<std::string, std::int64_t>& skills_of(const account& player) const;
+    std::map<std::string, std::int64_t>& owned_skills(account& player) const;
+    // The owned level of a crew skill.
+    std::int64_t owned_level(const account& player, std::string_view skill_name) const;
     // The vault's capacity of the owned "WALLET" level (the stored figure without one).
-    std::int64_t wallet_capacity(const util::value& player) const;
-    xml_node collect_passive_deals();
-    util::value fresh_player(const std::string& id, const std::string& nickname) const;
+    std::int64_t wallet_capacity(const account& player) const;
+    xml_node collect_passive_deals(account& player, const xml_node& body);
+    account fresh_player(const std::string& id, const std::string& nickname) const;
+    // The world file: read once at the start, written after every change.
+    void load_world();
     void save();
     // Records the deals the dealers made with the account's standing offers and orders in
     // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
-    void record_passive_deals(util::value& player, double away);
-    xml_node passive_deals_node(const util::value& player) const;
+    void record_passive_deals(account& player, double away);
+    xml_node passive_deals_node(const account& player) const;
 
     struct raised {
         raised_condition condition;
@@ -290,10 +310,18 @@ private:
     };
     std::vector<raised> raised_;
 
+    // What world.json's "new_player" gives a new player.
+    struct new_player_rules {
+        std::string nickname_prefix = "Player";
+        std::int64_t level = 1, respect_points = 0, money = 0, max_money = 0, gold = 0;
+        std::map<std::string, std::int64_t> skills;
+        std::map<std::int64_t, std::int64_t> storage;
+    };
     util::value rules_;  // world.json
+    new_player_rules new_player_;
     util::value trading_;  // passive_trading.json
     market::market_rules market_;  // world.json's "market"
-    util::value world_;  // accounts, counters, clock
+    server_world::world world_;
     double clock_base_ = 0;
     double frames_base_ = 0;
     std::uint64_t seed_ = 1;       // world.json's: the world's dealers and trips are drawn from it

@@ -1,10 +1,10 @@
 // Trading of the simulated game server: "/api/buy.do", "/api/sell.do" and "/api/payOff.do"
 // (the rules are native/server/simulated_deals.hpp, the paths' contract simulated_server.hpp).
 //
-// A player record keeps "storage" (commodity id as text -> units held) and, after a bust until
-// it is settled or the next deal starts, "pending_bust": {kind, slot, shop, commodity_id,
-// items, money, payoff_price, fb_share}. A busted deal sends no runner: its load is lost unless
-// a pay-off settles the bust, which sends the runner with it then.
+// A player record keeps its storage (units held by commodity) and, after a bust until it is
+// settled or the next deal starts, the bust (native/server/simulated_records.hpp). A busted
+// deal sends no runner: its load is lost unless a pay-off settles the bust, which sends the
+// runner with it then.
 
 #include <algorithm>
 #include <cmath>
@@ -80,32 +80,29 @@ const char* flag_text(bool b) { return b ? "true" : "false"; }
 }  // namespace
 
 // The equipment stats of a stored player, as the client's player object works them out.
-std::shared_ptr<const PlayerStats> simulated_server::stats_of(const util::value& p) const {
+std::shared_ptr<const PlayerStats> simulated_server::stats_of(const account& p) const {
     player_state s;
-    const auto& eq = p.get("equipped_items");
-    if (eq.is_table())
-        for (const auto& [slot, item] : eq.as_table()) {
-            auto slot_id = slot.is_integer() ? slot.integer() : 0;
-            if (slot_id > 0 && item.is_number()) s.equipped_items[static_cast<int>(slot_id)] = static_cast<int>(item.integer_or(0));
-        }
+    for (const auto& [slot_id, item] : p.equipped_items)
+        if (slot_id > 0) s.equipped_items[static_cast<int>(slot_id)] = static_cast<int>(item);
     player probe(std::move(s));
     auto stats = probe.getStats();
     return stats ? std::make_shared<const PlayerStats>(*stats.get()) : std::make_shared<const PlayerStats>();
 }
 
-xml_node simulated_server::storage_node(const util::value& p) const {
+xml_node simulated_server::storage_node(const account& p) const {
     const std::int64_t capacity = storage_capacity(p);
     std::vector<xml_node> list;
     for (int c = 1; c <= 8; ++c)
         list.push_back(xml_node::element(std::string("storage"), {leaf(proto::courier_commodity_id, c),
-                                                                  leaf(proto::storage_usage, p.get("storage").get(std::to_string(c)).integer_or(0)),
+                                                                  leaf(proto::storage_usage, units_of(p.storage, c)),
                                                                   leaf(proto::storage_capacity, capacity)}));
     return xml_node::element(std::string(proto::storages), std::move(list));
 }
 
-xml_node simulated_server::trade(const std::string& account, const xml_node& body, bool purchase) {
-    auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refusal(proto::error_session_expired, "no such player");
+xml_node simulated_server::buy(account& player, const xml_node& body) { return trade(player, body, true); }
+xml_node simulated_server::sell(account& player, const xml_node& body) { return trade(player, body, false); }
+
+xml_node simulated_server::trade(account& player, const xml_node& body, bool purchase) {
     const xml_node* dealer = body.child(purchase ? proto::deal_owner : proto::deal_buyer);
     const xml_node* dealer_id = dealer ? dealer->child(proto::id) : nullptr;
     const xml_node* is_player = dealer ? dealer->child(proto::deal_is_player) : nullptr;
@@ -126,7 +123,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
         return refusal(proto::error_bad_request, what + " needs a count from 1 and a commodity from 1 to 8");
     const int commodity_id = static_cast<int>(commodity_v);
 
-    auto terms = deal_terms(account, dealer_id->text_form(), commodity_id);
+    auto terms = deal_terms(session_account_, dealer_id->text_form(), commodity_id);
     const std::int64_t listed_amount = terms ? (purchase ? terms->selling_amount : terms->purchase_amount) : 0;
     if (!terms || listed_amount <= 0)
         return refusal(proto::error_shop_not_available, "no such deal of " + dealer_id->text_form() + " now");
@@ -134,29 +131,25 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
         return refusal(proto::error_deal_conditions_changed, "the dealer's terms are not the ones agreed");
     // The unit price is the server's own: a real player's listed price, the game's dealers'
     // listed price less the player's lab discount; a sale is paid the dealer's buying price.
-    const double own = purchase ? (terms->is_player ? terms->selling_price : stats_of(*player)->labSellPrice(terms->selling_price, commodity_id))
+    const double own = purchase ? (terms->is_player ? terms->selling_price : stats_of(player)->labSellPrice(terms->selling_price, commodity_id))
                                 : terms->purchase_price;
     if (!deal_rules::same_price(agreed_price, own))
         return refusal(proto::error_deal_conditions_changed, "the price is not the dealer's");
 
-    const std::string runner_key = std::to_string(runner);
-    auto& couriers = table_of(*player, "couriers");
-    if (const util::value* deal = couriers.as_table().find(runner_key);
-        runner < 1 || runner > runner_slots(*player) ||
-        (deal && deal->is_table() && deal->get("state").integer_or(0) != CourierStateNotOccupied))
-        return refusal(proto::error_runner_busy, "runner " + runner_key + " cannot go");
+    if (auto deal = player.couriers.find(runner);
+        runner < 1 || runner > runner_slots(player) ||
+        (deal != player.couriers.end() && deal->second.state != CourierStateNotOccupied))
+        return refusal(proto::error_runner_busy, "runner " + std::to_string(runner) + " cannot go");
 
     const double value = static_cast<double>(units) * own;
-    const std::int64_t money = player->get("money").integer_or(0);
-    auto& storage = table_of(*player, "storage");
-    const std::string commodity_key = std::to_string(commodity_id);
-    const std::int64_t held = storage.get(commodity_key).integer_or(0);
+    const std::int64_t money = player.money;
+    const std::int64_t held = units_of(player.storage, commodity_id);
     if (!purchase && held < units) return refusal(proto::error_not_enough_goods, "the storage holds " + std::to_string(held));
 
     // The reply's fields beside the player; every one is there, empty where it says nothing.
     auto reply_with = [&](std::string_view result, bool chased, const std::string& place, std::optional<double> payoff,
                           std::optional<bool> free_escape, std::optional<std::int64_t> rp) {
-        auto reply = player_reply(*player);
+        auto reply = player_reply(player);
         reply.children.push_back(leaf(proto::deal_result, std::string(result)));
         reply.children.push_back(leaf(proto::deal_courier_was_chased, flag_text(chased)));
         reply.children.push_back(leaf(proto::deal_location, place));
@@ -170,33 +163,32 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
         return reply_with(proto::deal_result_not_enough_money, false, "", std::nullopt, std::nullopt, std::nullopt);
 
     // A new deal drops a bust that was left unsettled: its load is lost.
-    player->as_table().erase("pending_bust");
+    player.bust.reset();
     const double t = now();
     const double max_points = std::max(1.0, rules_.get("police").get("max_points").number_or(100));
-    const double heat_before = heat_at(*player, t);
-    std::int64_t n = world_.get("deals_made").integer_or(0) + 1;
-    world_["deals_made"] = n;
+    const double heat_before = heat_at(player, t);
+    std::int64_t n = ++world_.deals_made;
     auto out = deal_rules::decide(rules_, seed_ ^ (static_cast<std::uint64_t>(n) * 0xD1B54A32D192ED03ull), heat_before / max_points, value);
-    (*player)["heat"] = std::min(max_points, heat_before + deal_rules::heat_of_deal(rules_, value));
-    (*player)["heat_time"] = t;
+    player.heat = std::min(max_points, heat_before + deal_rules::heat_of_deal(rules_, value));
+    player.heat_time = t;
 
     // The goods of a purchase are paid now and the goods of a sale leave the storage now.
-    if (purchase) (*player)["money"] = money - static_cast<std::int64_t>(std::ceil(value - 1e-9));
-    else storage.as_table().set(commodity_key, held - units);
+    if (purchase) player.money = money - static_cast<std::int64_t>(std::ceil(value - 1e-9));
+    else player.storage[commodity_id] = held - units;
     const std::int64_t items = purchase ? units : 0;
     const double cash = purchase ? 0 : std::floor(value + 1e-9);
-    auto tile = tile_of_player(*player);
+    auto tile = tile_of_player(player);
     const std::string place = tile ? tile->location_name : std::string();
 
     if (out.busted) {
-        (*player)["pending_bust"] = util::table{{"kind", static_cast<std::int64_t>(purchase ? CourierStatePurchasing : CourierStateSelling)},
-                                                {"slot", runner},
-                                                {"shop", terms->shop_id},
-                                                {"commodity_id", static_cast<std::int64_t>(commodity_id)},
-                                                {"items", items},
-                                                {"money", cash},
-                                                {"payoff_price", out.payoff_price},
-                                                {"fb_share", out.fb_share}};
+        player.bust = server_world::pending_bust{purchase ? CourierStatePurchasing : CourierStateSelling,
+                                                 runner,
+                                                 terms->shop_id,
+                                                 commodity_id,
+                                                 items,
+                                                 cash,
+                                                 out.payoff_price,
+                                                 out.fb_share};
         save();
         return reply_with(proto::deal_result_police_intercept, out.chased, place, out.payoff_price, out.fb_share, std::nullopt);
     }
@@ -204,7 +196,7 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
                                   commodity_id, items, cash);
         !problem.empty())
         return refusal(proto::error_shop_not_available, problem);
-    if (out.chased) credit_respect(*player, out.rp_reward);
+    if (out.chased) credit_respect(player, out.rp_reward);
     save();
     return reply_with(proto::deal_result_success, out.chased, out.chased ? place : std::string(), std::nullopt, std::nullopt,
                       out.chased ? std::optional<std::int64_t>(out.rp_reward) : std::nullopt);
@@ -213,66 +205,58 @@ xml_node simulated_server::trade(const std::string& account, const xml_node& bod
 std::string simulated_server::start_deal(int slot, CourierState kind, const std::string& shop_id, int commodity_id,
                                          std::int64_t items, double cash) {
     if (auto problem = send_runner(slot, kind, shop_id); !problem.empty()) return problem;
-    auto* player = world_["accounts"].as_table().find(session_account_);
-    auto* entry = player ? (*player)["couriers"].as_table().find(std::to_string(slot)) : nullptr;
-    if (!entry) return "the runner's trip was not kept";
+    auto* player = world_.find(session_account_);
+    if (!player || !player->couriers.count(slot)) return "the runner's trip was not kept";
+    auto& deal = player->couriers.at(slot);
     // The police were met when the deal was made: the trip itself goes without a chase.
-    entry->as_table().erase("chase_at");
-    entry->as_table().erase("chase_end");
-    entry->as_table().erase("busted");
-    (*entry)["commodity_id"] = static_cast<std::int64_t>(commodity_id);
-    (*entry)["items"] = items;
-    (*entry)["money"] = cash;
+    deal.chase_at.reset();
+    deal.chase_end = 0;
+    deal.busted = false;
+    deal.commodity_id = commodity_id;
+    deal.items = items;
+    deal.money = cash;
     return {};
 }
 
-xml_node simulated_server::pay_off(const std::string& account, const xml_node& body) {
-    auto* player = world_["accounts"].as_table().find(account);
-    if (!player) return refusal(proto::error_session_expired, "no such player");
+xml_node simulated_server::pay_off(account& player, const xml_node& body) {
     auto agreed = number_field(body, proto::pay_off_cost);
     const std::string type = body.type.value_or("");
     if (!agreed || (type != proto::pay_off_type_gold && type != proto::pay_off_type_fb_share))
         return refusal(proto::error_bad_request, "payOff needs the type gold or fb_share and the cost");
-    const util::value bust = player->get("pending_bust");
-    if (!bust.is_table()) return refusal(proto::error_no_bust, "no bust to pay off");
+    if (!player.bust) return refusal(proto::error_no_bust, "no bust to pay off");
+    const server_world::pending_bust bust = *player.bust;
     const bool share = type == proto::pay_off_type_fb_share;
-    if (share && !bust.get("fb_share").bool_or(false)) return refusal(proto::error_no_bust, "this bust cannot be shared away");
-    const double price = bust.get("payoff_price").number_or(0);
+    if (share && !bust.fb_share) return refusal(proto::error_no_bust, "this bust cannot be shared away");
+    const double price = bust.payoff_price;
     if (!deal_rules::same_price(*agreed, price)) return refusal(proto::error_price_changed, "the bribe is not the server's");
-    const std::int64_t gold = player->get("gold").integer_or(0);
+    const std::int64_t gold = player.gold;
     const auto gold_price = static_cast<std::int64_t>(std::ceil(price - 1e-9));
     if (!share && gold < gold_price) return refusal(proto::error_not_enough_gold, "not enough gold for the bribe");
     // Settled once: the bust is gone whether or not its runner can still go.
-    player->as_table().erase("pending_bust");
-    if (!share) (*player)["gold"] = gold - gold_price;
-    const auto kind = bust.get("kind").integer_or(CourierStatePurchasing) == CourierStateSelling ? CourierStateSelling : CourierStatePurchasing;
-    auto problem = start_deal(static_cast<int>(bust.get("slot").integer_or(0)), kind, bust.get("shop").text_or(""),
-                              static_cast<int>(bust.get("commodity_id").integer_or(0)), bust.get("items").integer_or(0),
-                              bust.get("money").number_or(0));
+    player.bust.reset();
+    if (!share) player.gold = gold - gold_price;
+    const auto kind = bust.kind == CourierStateSelling ? CourierStateSelling : CourierStatePurchasing;
+    auto problem = start_deal(static_cast<int>(bust.slot), kind, bust.shop, static_cast<int>(bust.commodity_id), bust.items,
+                              bust.money);
     if (!problem.empty()) {
         // The runner cannot go any more (the dealer left the tile): the load comes back at once.
-        if (kind == CourierStatePurchasing) {
-            auto& storage = table_of(*player, "storage");
-            const std::string key = std::to_string(bust.get("commodity_id").integer_or(0));
-            storage.as_table().set(key, storage.get(key).integer_or(0) + bust.get("items").integer_or(0));
-        } else {
-            (*player)["money"] = player->get("money").integer_or(0) + static_cast<std::int64_t>(bust.get("money").number_or(0));
-        }
+        if (kind == CourierStatePurchasing) player.storage[bust.commodity_id] = units_of(player.storage, bust.commodity_id) + bust.items;
+        else player.money += static_cast<std::int64_t>(bust.money);
     }
     save();
-    return player_reply(*player);
+    return player_reply(player);
 }
 
 }  // namespace velmora2::native
 
 namespace velmora2::native {
 
-std::optional<simulated_server::deal_terms_record> simulated_server::deal_terms(const std::string& account, const std::string& owner_id,
+std::optional<simulated_server::deal_terms_record> simulated_server::deal_terms(const std::string& account_key, const std::string& owner_id,
                                                                                int commodity_id) const {
-    auto row = shop_row_at(account, owner_id, commodity_id, now());
+    auto row = shop_row_at(account_key, owner_id, commodity_id, now());
     if (!row) return std::nullopt;
     deal_terms_record t;
-    for (const auto& d : dealers_near(account))
+    for (const auto& d : dealers_near(account_key))
         if (d.profile.id == owner_id) t.shop_id = d.shop.id;
     t.is_player = row->is_player;
     t.selling_price = row->selling_price;

@@ -127,37 +127,4 @@ CourierState run_state(const run& r, double t) {
     return r.kind;
 }
 
-util::value stored(const run& r) {
-    util::value v = util::value::make_table();
-    v["state"] = static_cast<std::int64_t>(r.kind);
-    v["start"] = r.start;
-    v["end_time"] = r.end;
-    if (r.chase_at) {
-        v["chase_at"] = *r.chase_at;
-        v["chase_end"] = r.chase_end;
-        v["busted"] = r.busted;
-    }
-    v["shop"] = r.shop_id;
-    v["latitude"] = r.where.latitude;
-    v["longitude"] = r.where.longitude;
-    return v;
-}
-
-std::optional<run> run_of(const util::value& v) {
-    if (!v.is_table() || !v.get("start").is_number() || !v.get("end_time").is_number()) return std::nullopt;
-    run r;
-    r.kind = v.get("state").integer_or(CourierStatePurchasing) == CourierStateSelling ? CourierStateSelling
-                                                                                      : CourierStatePurchasing;
-    r.start = v.get("start").as_number();
-    r.end = v.get("end_time").as_number();
-    if (v.get("chase_at").is_number()) {
-        r.chase_at = v.get("chase_at").as_number();
-        r.chase_end = v.get("chase_end").number_or(*r.chase_at);
-        r.busted = v.get("busted").bool_or(false);
-    }
-    r.shop_id = v.get("shop").text_or("");
-    r.where = {v.get("latitude").number_or(0), v.get("longitude").number_or(0)};
-    return r;
-}
-
 }  // namespace velmora2::native::world_rules

@@ -81,10 +81,4 @@ run plan_run(const util::value& rules, std::uint64_t seed, CourierState kind, do
 // The runner's state at `t`.
 CourierState run_state(const run& r, double t);
 
-// The stored form of a trip and back; a stored form that is not a trip answers nothing. The
-// stored form is a runner's entry of the account's "couriers": the deal's "state" (the trip's
-// kind) and "end_time" as every runner entry has them, and the trip's own fields beside them.
-util::value stored(const run& r);
-std::optional<run> run_of(const util::value& v);
-
 }  // namespace velmora2::native::world_rules

@@ -9,8 +9,8 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "native/network/account.hpp"
 #include "native/network/network.hpp"
-#include "native/server/protocol.hpp"
 
 namespace ui {
 
@@ -44,13 +44,9 @@ std::optional<std::string_view> enter_name_view::name_problem(std::string_view n
 }
 
 void enter_name_view::change_profile(enter_name_view& view) {
-    namespace p = velmora2::native::protocol;
     auto busy = event_view::show();
     std::weak_ptr<enter_name_view> weak = std::static_pointer_cast<enter_name_view>(view.shared_from_this());
-    velmora2::online_request request;
-    request.url = std::string(p::change_profile_path);
-    request.body = velmora2::xml_node::element(std::string(p::request_root),
-                                               {velmora2::xml_node::leaf(std::string(p::nickname), view.name)});
+    velmora2::online_request request = velmora2::network::change_profile_request(view.name);
     request.on_completed = [weak, busy](const velmora2::xml_node&) {
         if (auto self = weak.lock(); self && self->valid()) self->set_completed();
         event_view::close(busy);

@@ -18,6 +18,7 @@
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
+#include "native/network/deal_requests.hpp"
 #include "native/server/protocol.hpp"
 #include "native/widgets/commodities.hpp"
 
@@ -91,19 +92,6 @@ void back_then_check(const std::weak_ptr<main_view>& weak, std::shared_ptr<level
     if (auto self = weak.lock()) bring_cards_back(*self, [levelup = std::move(levelup)] { check_levelup(levelup); });
 }
 
-xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
-
-xml_node deal_body(bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount, double price,
-                   int courier_id) {
-    return xml_node::element(
-        std::string(proto::request_root),
-        {xml_node::element(std::string(purchase ? proto::deal_owner : proto::deal_buyer),
-                           {leaf(proto::id, shop.owner_id), leaf(proto::deal_is_player, shop.is_player ? "true" : "false")}),
-         xml_node::element(std::string(proto::deal_item),
-                           {leaf(proto::id, commodity_id), leaf(proto::deal_item_count, amount), leaf(proto::deal_item_price, price)}),
-         leaf(proto::deal_courier_id, courier_id)});
-}
-
 velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int64_t amount, double unit_price, int courier_tag,
                                bool purchase) {
     velmora2::bust_details d;
@@ -154,9 +142,8 @@ void send_deal(main_view& view, bool purchase, const velmora2::shop_row& shop, i
     const double price = purchase ? purchase_unit_price(shop, commodity_id) : shop.purchase_price;
     auto levelup = std::make_shared<levelup_check>(check_levelup_routine(weak.lock(), player));
 
-    network::online_request request;
-    request.url = std::string(purchase ? proto::buy_path : proto::sell_path);
-    request.body = deal_body(purchase, shop, commodity_id, amount, price, courier_id);
+    network::online_request request =
+        velmora2::network::deal_request({purchase, shop.owner_id, shop.is_player, commodity_id, amount, price, courier_id});
     request.on_completed = [weak, purchase, shop, commodity_id, amount, price, courier_tag, levelup](const xml_node& reply) {
         auto self = weak.lock();
         if (!self) return;

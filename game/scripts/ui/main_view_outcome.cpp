@@ -16,6 +16,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
+#include "native/network/deal_requests.hpp"
 #include "native/server/protocol.hpp"
 
 namespace ui {
@@ -108,11 +109,7 @@ void show_busted(main_view& view, const velmora2::bust_details& details, bool fb
 
 void do_payoff(payoff_context context) {
     auto busy = event_view::show();
-    network::online_request request;
-    request.url = std::string(proto::pay_off_path);
-    request.body = network::xml_node::element(std::string(proto::request_root),
-                                              {network::xml_node::leaf(std::string(proto::pay_off_cost), context.price)});
-    request.body.type = context.type;
+    network::online_request request = velmora2::network::pay_off_request(context.type, context.price);
     request.on_completed = [busy, done = std::move(context.on_completed)](const network::xml_node&) {
         event_view::close(busy);
         if (done) done();

@@ -132,7 +132,7 @@ TEST_F(passive_deals_test, the_simulated_server_reports_an_absence_until_the_dea
     run_network();
     EXPECT_TRUE(recorder->calls.empty()) << "a new player has nothing to report";
     std::string account;
-    for (const auto& [key, value] : sim->world().get("accounts").as_table()) account = key.text();
+    for (const auto& [key, value] : sim->world().accounts) account = key;
 
     engine::frames().tick(2 * 3600);  // two hours away on the server clock
     net::login({}, [] {});

@@ -50,7 +50,7 @@ TEST_F(simulated_collect_test, a_collection_takes_what_fits_and_leaves_the_rest_
     EXPECT_EQ(player().getMoney(), 100);
     EXPECT_FALSE(player().getCourierAt(1)->isBusy());
     EXPECT_EQ(player().getRespectPoints(), 17);
-    EXPECT_EQ(sim->world().get("accounts").as_table().begin()->second.get("fame").integer_or(0), 1);
+    EXPECT_EQ(sim->world().accounts.front().second.fame, 1);
     // Nothing left to complete.
     EXPECT_EQ(send(net::complete_deal_request(2, net::deal_action_collect, nullptr)), velmora2::native::protocol::error_no_deal);
 }

@@ -188,7 +188,8 @@ TEST_F(simulated_world_test, a_trip_goes_through_the_chase_to_a_bust_or_back_on_
     EXPECT_EQ(rules::run_state(busted, 1060), velmora2::CourierStateBusted);
     EXPECT_EQ(rules::run_state(busted, 5000), velmora2::CourierStateBusted);
     EXPECT_EQ(busted.end, 1100);
-    EXPECT_EQ(rules::run_of(rules::stored(busted))->chase_end, busted.chase_end);
+    EXPECT_EQ(velmora2::native::server_world::trip_of(velmora2::native::server_world::trip_deal(busted))->chase_end,
+              busted.chase_end);
 
     r["runs"]["bust_share"] = 0.0;
     auto escaped = rules::plan_run(r, 1, velmora2::CourierStatePurchasing, 1000, shop);

@@ -104,7 +104,7 @@ TEST_F(crew_view_test, short_cash_opens_the_cash_prompt_and_a_locked_row_only_sh
         start_world(k.cost - 1, 0);
         auto crew = open_crew();
         crew->skills[static_cast<std::size_t>(k.tab - 1)]->button->click();
-        auto requests = simulated->world().get("pending_made").integer_or(0);
+        auto requests = simulated->world().pending_made;
         crew->rows.at(k.level_id)->buttons.buy->click();
         EXPECT_TRUE(played("ui/SFX_Cash_Out.wav"));
         auto prompt = modal<ui::not_enough_cash>();
@@ -121,7 +121,7 @@ TEST_F(crew_view_test, short_cash_opens_the_cash_prompt_and_a_locked_row_only_sh
         EXPECT_FALSE(played("ui/SFX_Cash_Out.wav"));
         EXPECT_FALSE(has_modal_views());
         run_network();
-        EXPECT_EQ(simulated->world().get("pending_made").integer_or(0), requests);
+        EXPECT_EQ(simulated->world().pending_made, requests);
         velmora2::window_frame().stack->pop_window();
         velmora2::Player_Destroy();
     }

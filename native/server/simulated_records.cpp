@@ -1,0 +1,618 @@
+#include "native/server/simulated_records.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace velmora2::native::server_world {
+
+namespace {
+
+constexpr std::int64_t any_low = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t any_high = std::numeric_limits<std::int64_t>::max();
+
+// The fields of one stored table, read with their kinds checked. The first field that cannot
+// be taken in is named in `problem` (as "accounts/device:x/money"); reading goes on with the
+// defaults, and the caller drops the whole result when a problem was found.
+class fields {
+public:
+    fields(const util::value& table, std::string path, std::string& problem)
+        : table_(table), path_(std::move(path)), problem_(problem) {}
+
+    const util::value& get(std::string_view key) const { return table_.get(std::string(key)); }
+    bool has(std::string_view key) const { return !get(key).is_nil(); }
+    std::string path(std::string_view key) const { return path_ + "/" + std::string(key); }
+    void fail(std::string_view key, std::string_view what) const {
+        if (problem_.empty()) problem_ = path(key) + " " + std::string(what);
+    }
+
+    // A whole number from `low` to `high` (a real is taken as its whole part, as it always
+    // was); `fallback` when absent.
+    std::int64_t whole(std::string_view key, std::int64_t fallback, std::int64_t low = any_low,
+                       std::int64_t high = any_high) const {
+        const auto& v = get(key);
+        if (v.is_nil()) return fallback;
+        auto n = whole_of(v);
+        if (!n || *n < low || *n > high) {
+            fail(key, range_text(low, high));
+            return fallback;
+        }
+        return *n;
+    }
+    std::optional<std::int64_t> optional_whole(std::string_view key) const {
+        if (!has(key)) return std::nullopt;
+        return whole(key, 0);
+    }
+    // A finite number; `fallback` when absent.
+    double number(std::string_view key, double fallback) const {
+        const auto& v = get(key);
+        if (v.is_nil()) return fallback;
+        if (!v.is_number() || !std::isfinite(v.as_number())) {
+            fail(key, "is not a finite number");
+            return fallback;
+        }
+        return v.as_number();
+    }
+    std::optional<double> optional_number(std::string_view key) const {
+        if (!has(key)) return std::nullopt;
+        return number(key, 0);
+    }
+    std::string text(std::string_view key, std::string fallback = {}) const {
+        const auto& v = get(key);
+        if (v.is_nil()) return fallback;
+        if (!v.is_text()) {
+            fail(key, "is not a text");
+            return fallback;
+        }
+        return v.as_text();
+    }
+    bool flag(std::string_view key, bool fallback) const {
+        const auto& v = get(key);
+        if (v.is_nil()) return fallback;
+        if (!v.is_bool()) {
+            fail(key, "is not true or false");
+            return fallback;
+        }
+        return v.as_bool();
+    }
+    // A nested table, or null when absent (or not a table: then a problem).
+    const util::value* table(std::string_view key) const {
+        const auto& v = get(key);
+        if (v.is_nil()) return nullptr;
+        if (!v.is_table()) {
+            fail(key, "is not a table");
+            return nullptr;
+        }
+        return &v;
+    }
+    fields nested(const util::value& t, std::string_view key) const { return fields(t, path(key), problem_); }
+    std::string& problem() const { return problem_; }
+
+    static std::optional<std::int64_t> whole_of(const util::value& v) {
+        if (v.is_integer()) return v.as_integer();
+        if (!v.is_real()) return std::nullopt;
+        double d = std::trunc(v.as_real());
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+
+private:
+    static std::string range_text(std::int64_t low, std::int64_t high) {
+        if (low == any_low && high == any_high) return "is not a whole number";
+        if (high == any_high) return "is not a whole number from " + std::to_string(low);
+        return "is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    }
+
+    const util::value& table_;
+    std::string path_;
+    std::string& problem_;
+};
+
+// A key written as the decimal text of a whole number ("3").
+std::optional<std::int64_t> number_key(const util::key& k) {
+    if (!k.is_text()) return std::nullopt;
+    const std::string& s = k.text();
+    std::int64_t out = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || std::to_string(out) != s) return std::nullopt;
+    return out;
+}
+
+std::string key_text(const util::key& k) { return k.is_text() ? k.text() : std::to_string(k.integer()); }
+
+// The entries 1..n of a stored list, in order; any other key is a problem.
+template <class F>
+void each_in_list(const fields& owner, std::string_view key, F&& take) {
+    const util::value* list = owner.table(key);
+    if (!list) return;
+    if (!list->as_table().is_sequence()) {
+        owner.fail(key, "is not a list");
+        return;
+    }
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(list->as_table().size()); ++i)
+        take(list->get(i), owner.path(key) + "/" + std::to_string(i));
+}
+
+// The entries of a stored table keyed by whole numbers written as text.
+template <class F>
+void each_by_number(const fields& owner, std::string_view key, F&& take) {
+    const util::value* t = owner.table(key);
+    if (!t) return;
+    for (const auto& [k, v] : t->as_table()) {
+        auto n = number_key(k);
+        if (!n) {
+            owner.fail(std::string(key) + "/" + key_text(k), "is not keyed by a whole number");
+            return;
+        }
+        take(*n, v, owner.path(key) + "/" + k.text());
+    }
+}
+
+// A nested table of a list or keyed table; a problem when the entry is no table.
+std::optional<fields> entry_fields(const util::value& v, std::string path, std::string& problem) {
+    if (!v.is_table()) {
+        if (problem.empty()) problem = path + " is not a table";
+        return std::nullopt;
+    }
+    return fields(v, std::move(path), problem);
+}
+
+geo_point place_of(const fields& f) { return {f.number("latitude", 0), f.number("longitude", 0)}; }
+
+runner_deal read_runner(const fields& f) {
+    runner_deal d;
+    d.state = f.whole("state", CourierStateNotOccupied);
+    d.end_time = f.number("end_time", 0);
+    // A trip has both its start and its end stored.
+    auto start = f.optional_number("start");
+    if (start && f.has("end_time")) d.start = start;
+    d.chase_at = f.optional_number("chase_at");
+    d.chase_end = f.number("chase_end", d.chase_at.value_or(0));
+    d.busted = f.flag("busted", false);
+    d.shop = f.text("shop");
+    d.where = place_of(f);
+    d.tag = f.whole("tag", 0);
+    d.respect = f.whole("respect", 0);
+    d.fame = f.whole("fame", 0);
+    d.boost_gold = f.whole("boost_gold", 0);
+    d.commodity_id = f.whole("commodity_id", 0);
+    d.items = f.whole("items", 0);
+    d.money = f.number("money", 0);
+    return d;
+}
+
+util::value stored_runner(const runner_deal& d) {
+    util::value v = util::value::make_table();
+    v["state"] = d.state;
+    if (d.start) v["start"] = *d.start;
+    v["end_time"] = d.end_time;
+    if (d.chase_at) {
+        v["chase_at"] = *d.chase_at;
+        v["chase_end"] = d.chase_end;
+        v["busted"] = d.busted;
+    }
+    if (d.start) {
+        v["shop"] = d.shop;
+        v["latitude"] = d.where.latitude;
+        v["longitude"] = d.where.longitude;
+    }
+    v["tag"] = d.tag;
+    v["respect"] = d.respect;
+    v["fame"] = d.fame;
+    v["boost_gold"] = d.boost_gold;
+    v["commodity_id"] = d.commodity_id;
+    v["items"] = d.items;
+    v["money"] = d.money;
+    return v;
+}
+
+quest read_quest(const fields& f) {
+    quest q;
+    q.offer = f.text("offer");
+    q.character = f.text("character", "default");
+    q.available_from = f.number("available_from", 0);
+    q.expires_at = f.number("expires_at", 0);
+    q.progress_started = f.flag("progress_started", false);
+    q.where = place_of(f);
+    q.commodity_id = f.whole("commodity_id", 0);
+    q.commodities_amount = f.whole("commodities_amount", 0);
+    q.respect_points = f.whole("respect_points", 0);
+    q.gold = f.whole("gold", 0);
+    q.cash = f.whole("cash", 0);
+    return q;
+}
+
+util::value stored_quest(const quest& q) {
+    return util::table{{"offer", q.offer},
+                       {"character", q.character},
+                       {"available_from", q.available_from},
+                       {"expires_at", q.expires_at},
+                       {"progress_started", q.progress_started},
+                       {"latitude", q.where.latitude},
+                       {"longitude", q.where.longitude},
+                       {"commodity_id", q.commodity_id},
+                       {"commodities_amount", q.commodities_amount},
+                       {"respect_points", q.respect_points},
+                       {"gold", q.gold},
+                       {"cash", q.cash}};
+}
+
+passive_deal read_deal(const fields& f) {
+    passive_deal d;
+    d.id = f.whole("id", 0);
+    if (const util::value* who = f.table("dealer")) {
+        fields w = f.nested(*who, "dealer");
+        d.dealer.id = w.whole("id", 0);
+        d.dealer.nickname = w.text("nickname");
+        d.dealer.level = w.whole("level", 1);
+        d.dealer.avatar_url = w.text("avatar_url");
+        d.dealer.is_player = w.flag("is_player", true);
+    }
+    d.deal_type = f.text("deal_type");
+    d.item_id = f.whole("item_id", 0);
+    d.count = f.whole("count", 0);
+    d.price = f.whole("price", 0);
+    d.respect = f.whole("respect", 0);
+    d.fame = f.whole("fame", 0);
+    return d;
+}
+
+util::value stored_deal(const passive_deal& d) {
+    return util::table{{"id", d.id},
+                       {"dealer", util::table{{"id", d.dealer.id},
+                                              {"nickname", d.dealer.nickname},
+                                              {"level", d.dealer.level},
+                                              {"avatar_url", d.dealer.avatar_url},
+                                              {"is_player", d.dealer.is_player}}},
+                       {"deal_type", d.deal_type},
+                       {"item_id", d.item_id},
+                       {"count", d.count},
+                       {"price", d.price},
+                       {"respect", d.respect},
+                       {"fame", d.fame}};
+}
+
+std::map<std::string, std::int64_t> skills_of(const fields& owner, const util::value& t) {
+    std::map<std::string, std::int64_t> out;
+    fields f(t, owner.path("skills"), owner.problem());
+    for (const auto& [k, v] : t.as_table()) {
+        if (!k.is_text()) {
+            owner.fail("skills/" + key_text(k), "is not keyed by a skill name");
+            break;
+        }
+        out[k.text()] = f.whole(k.text(), 0);
+    }
+    return out;
+}
+
+std::map<std::int64_t, std::int64_t> storage_of(const fields& owner) {
+    std::map<std::int64_t, std::int64_t> out;
+    const util::value* t = owner.table("storage");
+    if (!t) return out;
+    fields f = owner.nested(*t, "storage");
+    each_by_number(owner, "storage", [&](std::int64_t commodity, const util::value&, const std::string&) {
+        out[commodity] = f.whole(std::to_string(commodity), 0);
+    });
+    return out;
+}
+
+account read_account(const fields& f) {
+    account a;
+    a.id = f.text("id");
+    a.nickname = f.text("nickname");
+    a.avatar_url = f.text("avatar_url");
+    a.level = f.whole("level", 1);
+    a.respect_points = f.whole("respect_points", 0);
+    a.money = f.whole("money", 0);
+    a.max_money = f.whole("max_money", 0);
+    a.gold = f.whole("gold", 0);
+    a.fame = f.whole("fame", 0);
+    if (const util::value* s = f.table("skills")) a.skills = skills_of(f, *s);
+    a.storage = storage_of(f);
+    a.last_seen = f.optional_number("last_seen");
+    if (const util::value* l = f.table("location")) a.location = place_of(f.nested(*l, "location"));
+    if (const util::value* t = f.table("tile")) {
+        fields tf = f.nested(*t, "tile");
+        constexpr std::int64_t int_low = std::numeric_limits<int>::min(), int_high = std::numeric_limits<int>::max();
+        tile_place p;
+        if (tf.has("zoom")) p.zoom = static_cast<int>(tf.whole("zoom", 0, int_low, int_high));
+        p.x = static_cast<int>(tf.whole("x", 0, int_low, int_high));
+        p.y = static_cast<int>(tf.whole("y", 0, int_low, int_high));
+        a.tile = p;
+    }
+    a.heat = f.number("heat", 0);
+    a.heat_time = f.optional_number("heat_time");
+    each_by_number(f, "couriers", [&](std::int64_t slot, const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem())) a.couriers[slot] = read_runner(*e);
+    });
+    if (const util::value* b = f.table("pending_bust")) {
+        fields bf = f.nested(*b, "pending_bust");
+        pending_bust p;
+        p.kind = bf.whole("kind", CourierStatePurchasing);
+        p.slot = bf.whole("slot", 0);
+        p.shop = bf.text("shop");
+        p.commodity_id = bf.whole("commodity_id", 0);
+        p.items = bf.whole("items", 0);
+        p.money = bf.number("money", 0);
+        p.payoff_price = bf.number("payoff_price", 0);
+        p.fb_share = bf.flag("fb_share", false);
+        a.bust = p;
+    }
+    if (const util::value* boosts = f.table("boosts")) {
+        fields bf = f.nested(*boosts, "boosts");
+        if (const util::value* cash = bf.table("CashBoostBonus")) {
+            for (const auto& [k, v] : cash->as_table()) {
+                auto e = entry_fields(v, bf.path("CashBoostBonus") + "/" + key_text(k), f.problem());
+                if (!e) break;
+                a.cash_boosts.push_back({e->number("value", 0), e->number("start_time", 0), e->number("end_time", 0)});
+            }
+        }
+    }
+    each_in_list(f, "pending_skills", [&](const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem()))
+            a.pending_skills.push_back({e->whole("id", 0), e->whole("skill_id", 0), e->whole("level", 0),
+                                        e->number("start_time", 0), e->number("end_time", 0), e->whole("price", 0)});
+    });
+    each_in_list(f, "item_deliveries", [&](const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem())) a.item_deliveries.push_back({e->whole("id", 0), e->number("time", 0)});
+    });
+    each_in_list(f, "owned_items", [&](const util::value& v, const std::string& path) {
+        auto id = fields::whole_of(v);
+        if (!id && f.problem().empty()) f.problem() = path + " is not a whole number";
+        a.owned_items.push_back(id.value_or(0));
+    });
+    if (const util::value* eq = f.table("equipped_items")) {
+        for (const auto& [k, v] : eq->as_table()) {
+            auto item = fields::whole_of(v);
+            if (!k.is_integer() || !item) {
+                f.fail("equipped_items/" + key_text(k), "is not an item id by a slot id");
+                break;
+            }
+            a.equipped_items[k.integer()] = *item;
+        }
+    }
+    each_by_number(f, "item_prices", [&](std::int64_t commodity, const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem()))
+            a.item_prices[commodity] = {e->number("sell_price", 0), e->number("purchase_price", 0)};
+    });
+    if (const util::value* qs = f.table("quests")) {
+        for (const auto& [k, v] : qs->as_table()) {
+            if (!k.is_text()) {
+                f.fail("quests/" + key_text(k), "is not keyed by a quest id");
+                break;
+            }
+            if (auto e = entry_fields(v, f.path("quests") + "/" + k.text(), f.problem())) a.quests.emplace_back(k.text(), read_quest(*e));
+        }
+    }
+    a.quests_made = f.whole("quests_made", 0);
+    each_in_list(f, "passive_deals", [&](const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem())) a.passive_deals.push_back(read_deal(*e));
+    });
+    if (const util::value* claims = f.table("share_claims"))
+        for (const auto& [k, v] : claims->as_table())
+            if (k.is_text()) a.share_claims.insert(k.text());
+    return a;
+}
+
+util::value stored_account(const account& a) {
+    util::value v = util::table{{"id", a.id},
+                                {"nickname", a.nickname},
+                                {"avatar_url", a.avatar_url},
+                                {"level", a.level},
+                                {"respect_points", a.respect_points},
+                                {"money", a.money},
+                                {"max_money", a.max_money},
+                                {"gold", a.gold}};
+    if (a.skills) {
+        util::value skills = util::value::make_table();
+        for (const auto& [name, level] : *a.skills) skills[name] = level;
+        v["skills"] = std::move(skills);
+    }
+    util::value storage = util::value::make_table();
+    for (const auto& [commodity, units] : a.storage) storage[std::to_string(commodity)] = units;
+    v["storage"] = std::move(storage);
+    v["fame"] = a.fame;
+    if (a.last_seen) v["last_seen"] = *a.last_seen;
+    if (a.location) v["location"] = util::table{{"latitude", a.location->latitude}, {"longitude", a.location->longitude}};
+    if (a.tile) {
+        util::value t = util::value::make_table();
+        if (a.tile->zoom) t["zoom"] = *a.tile->zoom;
+        t["x"] = a.tile->x;
+        t["y"] = a.tile->y;
+        v["tile"] = std::move(t);
+    }
+    v["heat"] = a.heat;
+    if (a.heat_time) v["heat_time"] = *a.heat_time;
+    if (!a.couriers.empty()) {
+        util::value couriers = util::value::make_table();
+        for (const auto& [slot, deal] : a.couriers) couriers[std::to_string(slot)] = stored_runner(deal);
+        v["couriers"] = std::move(couriers);
+    }
+    if (a.bust)
+        v["pending_bust"] = util::table{{"kind", a.bust->kind},
+                                        {"slot", a.bust->slot},
+                                        {"shop", a.bust->shop},
+                                        {"commodity_id", a.bust->commodity_id},
+                                        {"items", a.bust->items},
+                                        {"money", a.bust->money},
+                                        {"payoff_price", a.bust->payoff_price},
+                                        {"fb_share", a.bust->fb_share}};
+    if (!a.cash_boosts.empty()) {
+        util::value cash = util::value::make_table();
+        for (const auto& b : a.cash_boosts)
+            cash.as_table().push_back(util::table{{"value", b.value}, {"start_time", b.start_time}, {"end_time", b.end_time}});
+        v["boosts"] = util::table{{"CashBoostBonus", std::move(cash)}};
+    }
+    util::value pending = util::value::make_table();
+    for (const auto& p : a.pending_skills)
+        pending.as_table().push_back(util::table{{"id", p.id},
+                                                 {"skill_id", p.skill_id},
+                                                 {"level", p.level},
+                                                 {"start_time", p.start_time},
+                                                 {"end_time", p.end_time},
+                                                 {"price", p.price}});
+    v["pending_skills"] = std::move(pending);
+    util::value deliveries = util::value::make_table();
+    for (const auto& d : a.item_deliveries) deliveries.as_table().push_back(util::table{{"id", d.id}, {"time", d.time}});
+    v["item_deliveries"] = std::move(deliveries);
+    util::value owned = util::value::make_table();
+    for (auto id : a.owned_items) owned.as_table().push_back(id);
+    v["owned_items"] = std::move(owned);
+    util::value equipped = util::value::make_table();
+    for (const auto& [slot, item] : a.equipped_items) equipped[slot] = item;
+    v["equipped_items"] = std::move(equipped);
+    util::value prices = util::value::make_table();
+    for (const auto& [commodity, p] : a.item_prices)
+        prices[std::to_string(commodity)] = util::table{{"sell_price", p.sell_price}, {"purchase_price", p.purchase_price}};
+    v["item_prices"] = std::move(prices);
+    util::value quests = util::value::make_table();
+    for (const auto& [id, q] : a.quests) quests[id] = stored_quest(q);
+    v["quests"] = std::move(quests);
+    v["quests_made"] = a.quests_made;
+    util::value deals = util::value::make_table();
+    for (const auto& d : a.passive_deals) deals.as_table().push_back(stored_deal(d));
+    v["passive_deals"] = std::move(deals);
+    util::value claims = util::value::make_table();
+    for (const auto& c : a.share_claims) claims[c] = true;
+    v["share_claims"] = std::move(claims);
+    return v;
+}
+
+}  // namespace
+
+std::optional<world_rules::run> trip_of(const runner_deal& d) {
+    if (!d.start) return std::nullopt;
+    world_rules::run r;
+    r.kind = d.state == CourierStateSelling ? CourierStateSelling : CourierStatePurchasing;
+    r.start = *d.start;
+    r.end = d.end_time;
+    if (d.chase_at) {
+        r.chase_at = d.chase_at;
+        r.chase_end = d.chase_end;
+        r.busted = d.busted;
+    }
+    r.shop_id = d.shop;
+    r.where = d.where;
+    return r;
+}
+
+runner_deal trip_deal(const world_rules::run& r) {
+    runner_deal d;
+    d.state = r.kind;
+    d.start = r.start;
+    d.end_time = r.end;
+    if (r.chase_at) {
+        d.chase_at = r.chase_at;
+        d.chase_end = r.chase_end;
+        d.busted = r.busted;
+    }
+    d.shop = r.shop_id;
+    d.where = r.where;
+    return d;
+}
+
+quest* account::find_quest(std::string_view quest_id) {
+    for (auto& [id, q] : quests)
+        if (id == quest_id) return &q;
+    return nullptr;
+}
+
+account* world::find(std::string_view key) {
+    for (auto& [k, a] : accounts)
+        if (k == key) return &a;
+    return nullptr;
+}
+
+const account* world::find(std::string_view key) const { return const_cast<world*>(this)->find(key); }
+
+read_result read_world(const util::value& stored) {
+    read_result out;
+    if (!stored.is_table() || !stored.get("accounts").is_table()) {
+        out.problem = "the world holds no accounts table";
+        return out;
+    }
+    std::string problem;
+    fields f(stored, "", problem);
+    world w;
+    for (const auto& [k, v] : stored.get("accounts").as_table()) {
+        std::string path = "accounts/" + key_text(k);
+        if (!k.is_text()) {
+            problem = path + " is not keyed by an account name";
+            break;
+        }
+        auto e = entry_fields(v, path, problem);
+        if (!e) break;
+        w.accounts.emplace_back(k.text(), read_account(*e));
+        if (!problem.empty()) break;
+    }
+    w.players_made = f.whole("players_made", 0);
+    w.sessions_made = f.whole("sessions_made", 0);
+    w.deals_made = f.whole("deals_made", 0);
+    w.runs_made = f.whole("runs_made", 0);
+    w.passive_deals_made = f.whole("passive_deals_made", 0);
+    w.pending_made = f.whole("pending_made", 0);
+    w.clock = f.optional_number("clock");
+    if (!problem.empty()) {
+        // The paths begin with "/" at the top.
+        out.problem = problem.front() == '/' ? problem.substr(1) : problem;
+        return out;
+    }
+    out.value = std::move(w);
+    return out;
+}
+
+util::value stored_world(const world& w) {
+    util::value accounts = util::value::make_table();
+    for (const auto& [key, a] : w.accounts) accounts[key] = stored_account(a);
+    util::value v = util::table{{"accounts", std::move(accounts)},
+                                {"players_made", w.players_made},
+                                {"sessions_made", w.sessions_made},
+                                {"deals_made", w.deals_made},
+                                {"runs_made", w.runs_made},
+                                {"passive_deals_made", w.passive_deals_made},
+                                {"pending_made", w.pending_made}};
+    if (w.clock) v["clock"] = *w.clock;
+    return v;
+}
+
+std::optional<std::map<std::string, std::int64_t>> read_skills(const util::value& table, std::string& problem) {
+    if (!table.is_table()) return std::map<std::string, std::int64_t>{};
+    util::value holder = util::table{{"skills", table}};
+    std::string found;
+    fields f(holder, "new_player", found);
+    auto out = skills_of(f, holder.get("skills"));
+    if (!found.empty()) {
+        problem = found;
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::map<std::int64_t, std::int64_t>> read_storage(const util::value& table, std::string& problem) {
+    if (!table.is_table()) return std::map<std::int64_t, std::int64_t>{};
+    util::value holder = util::table{{"storage", table}};
+    std::string found;
+    auto out = storage_of(fields(holder, "new_player", found));
+    if (!found.empty()) {
+        problem = found;
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<passive_deal> read_passive_deal(const util::value& deal, std::string& problem) {
+    std::string found;
+    auto e = entry_fields(deal, "passive_deal", found);
+    if (!e) {
+        problem = found;
+        return std::nullopt;
+    }
+    auto out = read_deal(*e);
+    if (!found.empty()) {
+        problem = found;
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace velmora2::native::server_world

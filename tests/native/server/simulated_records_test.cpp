@@ -1,0 +1,162 @@
+// The simulated server's world as typed records: a world file saved before the records existed
+// (data/world_saved_before_records.dump, written by the server of that time after a session
+// with crew, items, own prices, a bust, a chased trip and passive deals) reads into the same
+// player, writes back in the same form, and starts the server on the same game.
+
+#include "native/server/simulated_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/file_store.hpp"
+#include "engine/core/service.hpp"
+#include "engine/core/table_dump.hpp"
+#include "native/core/player.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/network.hpp"
+#include "native/server/simulated_server.hpp"
+#include "tests/native/server/simulated_app_fixture.hpp"
+
+namespace {
+
+namespace sw = velmora2::native::server_world;
+
+std::string saved_before_records() {
+    std::ifstream in(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/native/server/data/world_saved_before_records.dump");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+util::value saved_value() {
+    auto parsed = engine::read_table_dump(saved_before_records());
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    return parsed.value;
+}
+
+TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_player) {
+    auto read = sw::read_world(saved_value());
+    ASSERT_TRUE(read.value) << read.problem;
+    const sw::world& w = *read.value;
+    EXPECT_EQ(w.players_made, 1);
+    EXPECT_EQ(w.sessions_made, 2);
+    EXPECT_EQ(w.deals_made, 1);
+    EXPECT_EQ(w.runs_made, 1);
+    EXPECT_EQ(w.passive_deals_made, 4);
+    EXPECT_EQ(w.pending_made, 1);
+    EXPECT_DOUBLE_EQ(w.clock.value_or(0), 1700007200.15);
+    ASSERT_EQ(w.accounts.size(), 1u);
+    EXPECT_EQ(w.accounts.front().first, "device:headless-device");
+
+    const sw::account& a = w.accounts.front().second;
+    EXPECT_EQ(a.id, "p1");
+    EXPECT_EQ(a.nickname, "Hustler1");
+    EXPECT_EQ(a.level, 5);
+    EXPECT_EQ(a.money, 3186);
+    EXPECT_EQ(a.max_money, 2000);
+    EXPECT_EQ(a.gold, 43);
+    EXPECT_EQ(a.fame, 0) << "absent: none earned yet";
+    EXPECT_EQ(a.skills, (std::map<std::string, std::int64_t>{{"COURIERS", 1}, {"ITEM", 1}, {"WALLET", 1}}));
+    EXPECT_EQ(a.storage, (std::map<std::int64_t, std::int64_t>{{1, 10}, {2, 10}}));
+    ASSERT_TRUE(a.location && a.tile);
+    EXPECT_DOUBLE_EQ(a.location->latitude, 52.52);
+    EXPECT_EQ(a.tile->zoom, std::optional<int>(14));
+    EXPECT_EQ(a.tile->x, 8802);
+    EXPECT_EQ(a.tile->y, 5373);
+    EXPECT_DOUBLE_EQ(a.heat, 2.14);
+    EXPECT_TRUE(a.heat_time.has_value());
+    EXPECT_TRUE(a.last_seen.has_value());
+
+    ASSERT_EQ(a.quests.size(), 2u);
+    EXPECT_EQ(a.quests[0].first, "street_run-1") << "in the order offered";
+    EXPECT_EQ(a.quests[1].first, "night_shift-2");
+    EXPECT_EQ(a.quests[0].second.cash, 120);
+    EXPECT_TRUE(a.quests[1].second.progress_started);
+    EXPECT_EQ(a.quests_made, 2);
+
+    ASSERT_EQ(a.couriers.count(1), 1u);
+    const sw::runner_deal& trip = a.couriers.at(1);
+    auto run = sw::trip_of(trip);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->kind, velmora2::CourierStateSelling);
+    EXPECT_TRUE(run->chase_at.has_value());
+    EXPECT_FALSE(run->busted);
+    EXPECT_EQ(run->shop_id, "shop-npc-14-8802-5373-5");
+    EXPECT_EQ(trip.boost_gold, 4);
+    EXPECT_EQ(trip.respect, 12);
+
+    ASSERT_TRUE(a.bust);
+    EXPECT_EQ(a.bust->slot, 1);
+    EXPECT_EQ(a.bust->items, 1);
+    EXPECT_TRUE(a.bust->fb_share);
+    EXPECT_DOUBLE_EQ(a.bust->payoff_price, 1);
+
+    ASSERT_EQ(a.pending_skills.size(), 1u);
+    EXPECT_EQ(a.pending_skills[0].level, 2);
+    EXPECT_EQ(a.pending_skills[0].price, 3);
+    ASSERT_EQ(a.item_deliveries.size(), 1u);
+    EXPECT_EQ(a.item_deliveries[0].id, 2);
+    EXPECT_EQ(a.owned_items, std::vector<std::int64_t>{1});
+    EXPECT_EQ(a.equipped_items, (std::map<std::int64_t, std::int64_t>{{1, 1}}));
+    ASSERT_EQ(a.item_prices.count(1), 1u);
+    EXPECT_DOUBLE_EQ(a.item_prices.at(1).sell_price, 40);
+    EXPECT_DOUBLE_EQ(a.item_prices.at(1).purchase_price, 25);
+    EXPECT_EQ(a.share_claims, std::set<std::string>{"levelUp:5"});
+    ASSERT_EQ(a.passive_deals.size(), 4u);
+    EXPECT_EQ(a.passive_deals[1].deal_type, "BUYING");
+    EXPECT_EQ(a.passive_deals[1].dealer.nickname, "Corner Lab");
+    EXPECT_FALSE(a.passive_deals[1].dealer.is_player);
+    EXPECT_EQ(a.passive_deals[1].count, 8);
+}
+
+TEST(simulated_records, the_stored_form_reads_back_equal) {
+    auto first = sw::read_world(saved_value());
+    ASSERT_TRUE(first.value) << first.problem;
+    auto written = engine::write_table_dump(sw::stored_world(*first.value));
+    ASSERT_TRUE(written.ok()) << written.error;
+    auto again = sw::read_world(engine::read_table_dump(written.text).value);
+    ASSERT_TRUE(again.value) << again.problem;
+    EXPECT_EQ(*again.value, *first.value);
+}
+
+// Fields an older world lacks take the meaning they always had.
+TEST(simulated_records, absent_fields_keep_their_old_meaning) {
+    util::value v = util::table{
+        {"accounts",
+         util::table{{"device:d",
+                      util::table{{"money", 5},
+                                  {"couriers", util::table{{"2", util::table{{"state", 2}, {"end_time", 10}, {"money", 120}}}}}}}}}};
+    auto read = sw::read_world(v);
+    ASSERT_TRUE(read.value) << read.problem;
+    const auto& a = read.value->accounts.front().second;
+    EXPECT_EQ(a.level, 1);
+    EXPECT_FALSE(a.skills) << "a profile without crew takes a new player's";
+    EXPECT_FALSE(a.heat_time) << "heat without a time keeps its points";
+    EXPECT_FALSE(sw::trip_of(a.couriers.at(2))) << "a deal without a start is no trip";
+    EXPECT_DOUBLE_EQ(a.couriers.at(2).money, 120);
+    EXPECT_FALSE(read.value->clock);
+}
+
+class simulated_records_app : public velmora_test::simulated_app {};
+
+TEST_F(simulated_records_app, the_server_goes_on_with_a_world_saved_before_the_records) {
+    engine::reset_services();
+    engine::files().set_root(data_dir());
+    ASSERT_TRUE(engine::files().write(velmora2::native::world_state_path, saved_before_records()));
+    start_app();
+    EXPECT_FALSE(engine::files().exists(velmora2::native::world_state_bad_path));
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    EXPECT_EQ(player().id(), "p1");
+    EXPECT_EQ(player().getNickname(), "Hustler1");
+    EXPECT_EQ(player().getLevel(), 5);
+    EXPECT_EQ(player().getGold(), 43);
+    EXPECT_EQ(player().getMoney(), 3186);
+    EXPECT_EQ(player().getStorage(1)->getUsage(), 10);
+    EXPECT_EQ(sim->world().sessions_made, 3) << "the login went on counting";
+    EXPECT_EQ(sim->world().accounts.size(), 1u) << "the same account, not a new player";
+}
+
+}  // namespace
