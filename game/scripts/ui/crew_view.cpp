@@ -15,6 +15,7 @@
 #include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
@@ -144,9 +145,8 @@ engine::widget_ptr crew_view::build_ui() {
             auto tile = skill_widget::create(*player, skill, i + 1);
             skills.push_back(tile);
             bar->add_widget(tile->widget);
-            keep(tile->button->clicked.connect_scoped([weak](engine::button& b) {
-                if (auto self = weak.lock()) self->on_tab(b.tag());
-            }));
+            keep(tile->button->clicked.connect_scoped(
+                util::bind_weak(weak, [](crew_view& self, engine::button& b) { self.on_tab(b.tag()); })));
         }
     }
     // The tiles share the bar's width in the ratio of their own sizes.
@@ -169,12 +169,8 @@ engine::widget_ptr crew_view::build_ui() {
     scroll_layout = list.column;
     cl->add_widget(upgrades_scroll);
 
-    handlers.buy = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->buy(b);
-    };
-    handlers.boost = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->boost(b);
-    };
+    handlers.buy = util::bind_weak(weak, &crew_view::buy);
+    handlers.boost = util::bind_weak(weak, &crew_view::boost);
     handlers.confirm = [](engine::button&) {};
 
     if (!skills.empty()) {
@@ -182,12 +178,11 @@ engine::widget_ptr crew_view::build_ui() {
         skills.front()->notification_badge->set_count(0);
     }
     if (player)
-        keep(velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), [weak] {
-            auto self = weak.lock();
+        keep(velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), util::bind_weak(weak, [](crew_view& self) {
             auto p = velmora2::Player_GetInstance();
-            if (!self || !p) return;
-            for (auto& t : self->skills) t->refresh(*p);
-        }));
+            if (!p) return;
+            for (auto& t : self.skills) t->refresh(*p);
+        })));
     return root;
 }
 

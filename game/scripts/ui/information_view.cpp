@@ -9,6 +9,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -116,12 +117,10 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
     row->set_spacing(config().hspacing);
     std::weak_ptr<information_view> weak = std::static_pointer_cast<information_view>(shared_from_this());
     for (const auto& entry : buttons) {
-        row->add_widget(make_list_button(entry, *this, [weak](message_box_button id) {
-            auto self = weak.lock();
-            if (!self || !self->valid()) return;
-            self->result = id;
-            self->finalize();
-        }));
+        row->add_widget(make_list_button(entry, *this, util::bind_weak(weak, [](information_view& self, message_box_button id) {
+            self.result = id;
+            self.finalize();
+        })));
     }
     ui.vlayout->add_layout(row);
 }

@@ -16,6 +16,7 @@
 #include "game/scripts/ui/main_view_deals.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
@@ -114,34 +115,32 @@ void open_deal_editor(main_view& v, commodities_card& w, const velmora2::ShopInd
         set_heat_delta(*view, h * static_cast<double>(amount));
     }));
     // The card holds its editor: the editor's handler holds the card only weakly.
-    std::weak_ptr<commodities_card> weak_card = card;
-    editor->keep(editor->Finished.connect_scoped([view, weak_card, commodity_id, shop, buying](deal_editor&, int result,
-                                                                                                std::int64_t amount) {
-        auto card = weak_card.lock();
-        if (!card) return;
+    editor->keep(editor->Finished.connect_scoped(util::bind_weak(card, [view, commodity_id, shop, buying](
+                                                                           commodities_card& card, deal_editor&, int result,
+                                                                           std::int64_t amount) {
         auto end = editor_end_routine(*view);
         bool ok = result == deal_editor::DealEditorWidget_ResultOk;
         if (buying) {
             if (at_tutorial_stage("INITIAL", 9)) {
-                view->ui.animations.push(build_close_card_editor_animation(*view, *card, [end] {
+                view->ui.animations.push(build_close_card_editor_animation(*view, card, [end] {
                     end();
                     next_stage();
                 }));
                 return;
             }
-            if (ok) return on_card_purchase_items(*view, *card, commodity_id, shop, amount, end);
+            if (ok) return on_card_purchase_items(*view, card, commodity_id, shop, amount, end);
             end();
-            view->ui.animations.push(build_cancel_card_editor_animation(*view, *card));
+            view->ui.animations.push(build_cancel_card_editor_animation(*view, card));
             return;
         }
         end();
         if (at_tutorial_stage("INITIAL", 24)) {
-            view->ui.animations.push(build_close_card_editor_animation(*view, *card, [] { next_stage(); }));
+            view->ui.animations.push(build_close_card_editor_animation(*view, card, [] { next_stage(); }));
             return;
         }
-        if (ok) return on_card_sell_items(*view, *card, commodity_id, shop, amount);
-        view->ui.animations.push(build_cancel_card_editor_animation(*view, *card));
-    }));
+        if (ok) return on_card_sell_items(*view, card, commodity_id, shop, amount);
+        view->ui.animations.push(build_cancel_card_editor_animation(*view, card));
+    })));
 
     if (v.map_events.dealer_selected) v.map_events.dealer_selected(v, shop.location);
 
@@ -165,10 +164,9 @@ void open_price_editor(main_view& v, commodities_card& card, bool is_offer) {
 
     main_view* view = &v;
     auto shared = shared_card(card);
-    std::weak_ptr<commodities_card> weak_card = shared;
-    editor->keep(editor->Finished.connect_scoped([view, weak_card, id, is_offer](native::price_editor& e, int result) {
-        auto shared = weak_card.lock();
-        if (!shared) return;
+    editor->keep(editor->Finished.connect_scoped(util::bind_weak(shared, [view, id, is_offer](commodities_card& edited,
+                                                                                          native::price_editor& e, int result) {
+        auto shared = shared_card(edited);
         bool wanted = result == native::price_editor::PriceEditorWidget_ResultOk;
         double offer = 0, order = 0;
         if (auto player = velmora2::Player_GetInstance()) {
@@ -186,7 +184,7 @@ void open_price_editor(main_view& v, commodities_card& card, bool is_offer) {
             if (wanted) process_update_items_price(*view, id, offer, order);
         });
         view->ui.animations.push(anim::lerp<double>::create(std::move(close)));
-    }));
+    })));
 
     anim::lerp<double>::params open;
     open.time = price_editor_open_time;

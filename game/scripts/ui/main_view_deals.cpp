@@ -15,6 +15,7 @@
 #include "game/scripts/ui/main_view_cards.hpp"
 #include "game/scripts/ui/main_view_outcome.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
@@ -31,8 +32,6 @@ using velmora2::xml_node;
 namespace {
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
-
-std::weak_ptr<main_view> weak_of(main_view& view) { return std::static_pointer_cast<main_view>(view.shared_from_this()); }
 
 // The text of a reply element; a missing element counts as one without text.
 std::string text_of(const xml_node& reply, std::string_view name) {
@@ -60,22 +59,18 @@ void bring_cards_back(main_view& view, std::function<void()> routine) {
     view.ui.animations.push(build_show_commodities_animation(view, std::move(routine)));
 }
 
-void finalize_with_error(const std::weak_ptr<main_view>& weak, std::string text) {
-    auto self = weak.lock();
-    if (!self) return;
+void finalize_with_error(main_view& view, std::string text) {
     // The routine runs from the screen's own animation queue: the screen is there then.
-    bring_cards_back(*self, [nav = &self->nav(), text = std::move(text)] {
+    bring_cards_back(view, [nav = &view.nav(), text = std::move(text)] {
         play(assets::sound_error);
         nav->show_message(text, {});
     });
 }
 
 // The runner of the deal sets off.
-void deal_started(const std::weak_ptr<main_view>& weak, const velmora2::shop_row& shop) {
-    auto self = weak.lock();
-    if (!self) return;
+void deal_started(main_view& view, const velmora2::shop_row& shop) {
     // The dealer's place as the shop row carries it (the profiles keep no place).
-    if (self->map_events.deal_started) self->map_events.deal_started(*self, shop.location);
+    if (view.map_events.deal_started) view.map_events.deal_started(view, shop.location);
     play(assets::sound_runner_start);
     auto& tutorial = velmora2::tutorial();
     if (tutorial.current_stage() && tutorial.name() == assets::heat_tutorial &&
@@ -88,8 +83,8 @@ void check_levelup(const std::shared_ptr<levelup_check>& levelup) {
 }
 
 // The cards come back, then the level-up check runs.
-void back_then_check(const std::weak_ptr<main_view>& weak, std::shared_ptr<levelup_check> levelup) {
-    if (auto self = weak.lock()) bring_cards_back(*self, [levelup = std::move(levelup)] { check_levelup(levelup); });
+void back_then_check(main_view& view, std::shared_ptr<levelup_check> levelup) {
+    bring_cards_back(view, [levelup = std::move(levelup)] { check_levelup(levelup); });
 }
 
 velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int64_t amount, double unit_price, int courier_tag,
@@ -109,13 +104,12 @@ velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int
 // every case the cards come back and the level-up check runs.
 void chase_and_bust(main_view& view, const xml_node& reply, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount,
                     double unit_price, int courier_tag, bool purchase, std::shared_ptr<levelup_check> levelup) {
-    auto weak = weak_of(view);
     const bool share = text_of(reply, proto::deal_free_escape_allowed) == "true";
     show_chase_busted(view, bust_of(reply, commodity_id, amount, unit_price, courier_tag, purchase), share,
-                      [weak, shop, levelup = std::move(levelup)](bool bribed) {
-                          if (bribed) deal_started(weak, shop);
-                          back_then_check(weak, levelup);
-                      });
+                      util::bind_weak(&view, [shop, levelup = std::move(levelup)](main_view& v, bool bribed) {
+                          if (bribed) deal_started(v, shop);
+                          back_then_check(v, levelup);
+                      }));
 }
 
 // A runner that got away plays the chase and the runaway screen before `then`; otherwise
@@ -129,40 +123,39 @@ void after_any_escape(main_view& view, const xml_node& reply, int commodity_id, 
 
 // Sends one deal (shared by the purchase and the sale).
 void send_deal(main_view& view, bool purchase, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
-    auto weak = weak_of(view);
     auto player = velmora2::Player_GetInstance();
     auto courier = player ? player->getFirstFreeCourier() : velmora2::CourierPtr();
     if (!courier) {
         // A sale is not checked before it is sent; without a runner nothing can go.
-        finalize_with_error(weak, engine::messages().lookup(assets::key_no_couriers));
+        finalize_with_error(view, engine::messages().lookup(assets::key_no_couriers));
         return;
     }
     const int courier_id = courier->getId();
     const int courier_tag = courier->getTag();
     const double price = purchase ? purchase_unit_price(shop, commodity_id) : shop.purchase_price;
-    auto levelup = std::make_shared<levelup_check>(check_levelup_routine(weak.lock(), player));
+    auto levelup = std::make_shared<levelup_check>(check_levelup_routine(util::weak_from(view).lock(), player));
 
     network::online_request request =
         velmora2::network::deal_request({purchase, shop.owner_id, shop.is_player, commodity_id, amount, price, courier_id});
-    request.on_completed = [weak, purchase, shop, commodity_id, amount, price, courier_tag, levelup](const xml_node& reply) {
-        auto self = weak.lock();
-        if (!self) return;
+    request.on_completed = util::bind_weak(&view, [purchase, shop, commodity_id, amount, price, courier_tag,
+                                                   levelup](main_view& self, const xml_node& reply) {
         std::vector<std::string_view> acceptable{proto::deal_result_success, proto::deal_result_police_intercept};
         if (purchase) acceptable.push_back(proto::deal_result_not_enough_money);
         auto checked = validate_deal_response(reply, acceptable);
-        if (!checked.valid) return finalize_with_error(weak, checked.message);
-        if (purchase) process_buy_response(*self, reply, shop, commodity_id, price, amount, courier_tag, levelup);
-        else process_sell_response(*self, reply, shop, commodity_id, amount, courier_tag, levelup);
-    };
-    request.on_server_error = [weak](const network::request_error& e) {
+        if (!checked.valid) return finalize_with_error(self, checked.message);
+        if (purchase) process_buy_response(self, reply, shop, commodity_id, price, amount, courier_tag, levelup);
+        else process_sell_response(self, reply, shop, commodity_id, amount, courier_tag, levelup);
+    });
+    request.on_server_error = [fail = util::bind_weak(&view, &finalize_with_error),
+                               back = util::bind_weak(&view, [](main_view& v) { bring_cards_back(v, {}); })](
+                                  const network::request_error& e) {
         if (e.code == proto::error_deal_conditions_changed || e.code == proto::error_shop_not_available) {
-            finalize_with_error(weak, engine::messages().lookup(e.code == proto::error_deal_conditions_changed
-                                                                    ? assets::key_conditions_changed
-                                                                    : assets::key_shop_not_available));
+            fail(engine::messages().lookup(e.code == proto::error_deal_conditions_changed ? assets::key_conditions_changed
+                                                                                          : assets::key_shop_not_available));
             return true;
         }
         // Left to the general handling; the cards come back all the same.
-        if (auto self = weak.lock()) bring_cards_back(*self, {});
+        back();
         return false;
     };
     network::online_controller().send(std::move(request));
@@ -203,18 +196,15 @@ void purchase_items(main_view& view, velmora2::native::commodities_card& card, i
         not_enough_cash::show(missing_cash(total, player->getMoney()));
         return;
     }
-    auto weak = weak_of(view);
-    std::weak_ptr<velmora2::native::commodities_card> weak_card =
-        std::static_pointer_cast<velmora2::native::commodities_card>(card.shared_from_this());
-    auto confirmed = [weak, weak_card, commodity_id, shop, amount, handler = std::move(handler)] {
-        auto self = weak.lock();
-        auto c = weak_card.lock();
-        if (!self || !c) return;
-        if (handler) handler();
-        close_editor_then(*self, *c, [weak, shop, commodity_id, amount] {
-            if (auto v = weak.lock()) process_buy_items(*v, shop, commodity_id, amount);
-        });
-    };
+    auto confirmed = util::bind_weak(&view, [weak_card = util::weak_from(card), commodity_id, shop, amount,
+                                             handler = std::move(handler)](main_view& self) {
+        util::bind_weak(weak_card, [&self, &handler, commodity_id, &shop, amount](velmora2::native::commodities_card& c) {
+            if (handler) handler();
+            close_editor_then(self, c, util::bind_weak(&self, [shop, commodity_id, amount](main_view& v) {
+                                  process_buy_items(v, shop, commodity_id, amount);
+                              }));
+        })();
+    });
     auto storage = player->getStorage(commodity_id);
     const std::int64_t room = storage ? storage->getAvailable() : 0;
     if (room >= amount) return confirmed();
@@ -225,10 +215,9 @@ void purchase_items(main_view& view, velmora2::native::commodities_card& card, i
 
 void sell_items(main_view& view, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
                 std::int64_t amount) {
-    auto weak = weak_of(view);
-    close_editor_then(view, card, [weak, shop, commodity_id, amount] {
-        if (auto v = weak.lock()) process_sell_items(*v, shop, commodity_id, amount);
-    });
+    close_editor_then(view, card, util::bind_weak(&view, [shop, commodity_id, amount](main_view& v) {
+                          process_sell_items(v, shop, commodity_id, amount);
+                      }));
 }
 
 void process_buy_items(main_view& view, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount) {
@@ -241,7 +230,6 @@ void process_sell_items(main_view& view, const velmora2::shop_row& shop, int com
 
 void process_buy_response(main_view& view, const xml_node& response, const velmora2::shop_row& shop, int commodity_id, double price,
                           std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
-    auto weak = weak_of(view);
     const std::string r = text_of(response, proto::deal_result);
     if (r == proto::deal_result_police_intercept)
         return chase_and_bust(view, response, shop, commodity_id, amount, price, courier_tag, true, std::move(levelup));
@@ -255,27 +243,25 @@ void process_buy_response(main_view& view, const xml_node& response, const velmo
         });
         return;
     }
-    after_any_escape(view, response, commodity_id, amount, courier_tag, [weak, shop, levelup] {
-        deal_started(weak, shop);
-        back_then_check(weak, levelup);
-    });
+    after_any_escape(view, response, commodity_id, amount, courier_tag, util::bind_weak(&view, [shop, levelup](main_view& v) {
+                         deal_started(v, shop);
+                         back_then_check(v, levelup);
+                     }));
 }
 
 void process_sell_response(main_view& view, const xml_node& response, const velmora2::shop_row& shop, int commodity_id,
                            std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup) {
-    auto weak = weak_of(view);
     const std::string r = text_of(response, proto::deal_result);
     if (r == proto::deal_result_police_intercept)
         return chase_and_bust(view, response, shop, commodity_id, amount, shop.purchase_price, courier_tag, false,
                               std::move(levelup));
     // After a sale the runner sets off once the cards are back.
-    after_any_escape(view, response, commodity_id, amount, courier_tag, [weak, shop, levelup] {
-        if (auto self = weak.lock())
-            bring_cards_back(*self, [weak, shop, levelup] {
-                deal_started(weak, shop);
-                check_levelup(levelup);
-            });
-    });
+    after_any_escape(view, response, commodity_id, amount, courier_tag, util::bind_weak(&view, [shop, levelup](main_view& v) {
+                         bring_cards_back(v, util::bind_weak(&v, [shop, levelup](main_view& back) {
+                                              deal_started(back, shop);
+                                              check_levelup(levelup);
+                                          }));
+                     }));
 }
 
 }  // namespace ui

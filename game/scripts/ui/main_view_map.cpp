@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/geo.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
@@ -127,11 +128,10 @@ bool main_view::accuracy_circle_meets_tile(velmora2::tile_point fix, velmora2::t
 
 void main_view::send_position(const velmora2::geo_location& location) {
     auto busy = event_view::show();
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    velmora2::network::update_geo_position(location, [busy, weak] {
+    // The answer may have placed the player in a tile of other names.
+    velmora2::network::update_geo_position(location, [busy, names = util::bind_weak(this, &main_view::show_tile_names)] {
         event_view::close(busy);
-        // The answer may have placed the player in a tile of other names.
-        if (auto self = weak.lock()) self->show_tile_names();
+        names();
     });
 }
 

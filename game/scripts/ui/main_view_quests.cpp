@@ -25,6 +25,7 @@
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/quest_failed_view.hpp"
 #include "game/scripts/ui/quests_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/complete_quest.hpp"
 
@@ -89,9 +90,7 @@ void expire(const std::weak_ptr<main_view>& weak, const QuestPtr& quest) {
     auto event = velmora2::quest_expired_event.create([quest, id](const velmora2::game_event_ptr& self) {
         std::weak_ptr<velmora2::game_event> weak_event = self;
         quest_failed_view::show(quest, [id, weak_event] {
-            complete_under_busy_overlay(id, [weak_event] {
-                if (auto e = weak_event.lock()) e->finalize();
-            });
+            complete_under_busy_overlay(id, util::bind_weak(weak_event, &velmora2::game_event::finalize));
         });
         return true;
     });
@@ -118,10 +117,8 @@ void main_view::on_quest_added(const QuestPtr& quest) {
         put_on_map(*this, quest);
         return;
     }
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    velmora2::timed_events().queue(velmora2::timed_event_queues::default_queue, from, [weak, quest] {
-        if (auto v = weak.lock()) put_on_map(*v, quest);
-    });
+    velmora2::timed_events().queue(velmora2::timed_event_queues::default_queue, from,
+                                   util::bind_weak(this, [quest](main_view& v) { put_on_map(v, quest); }));
 }
 
 void main_view::on_quest_activated(const QuestPtr& quest) {
@@ -129,77 +126,71 @@ void main_view::on_quest_activated(const QuestPtr& quest) {
     auto& armed = quests_of(*this).armed;
     if (armed.count(quest->getId())) return;
     const double at = static_cast<const velmora2::quests::TimedQuest&>(*quest).getExpiresAt();
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    armed[quest->getId()] =
-        velmora2::timed_events().queue(velmora2::timed_event_queues::default_queue, at, [weak, quest] { expire(weak, quest); });
+    armed[quest->getId()] = velmora2::timed_events().queue(velmora2::timed_event_queues::default_queue, at,
+                                                           [weak = util::weak_from(*this), quest] { expire(weak, quest); });
 }
 
 void main_view::on_quest_selected(const std::string& id) {
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    quests_view::show(nav(), id, [weak](quests_view& carousel) {
+    quests_view::show(nav(), id, util::bind_weak(this, [](main_view& v, quests_view& carousel) {
         if (carousel.result != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
-        auto v = weak.lock();
         auto player = velmora2::Player_GetInstance();
-        if (!v || !player) return;
+        if (!player) return;
         auto busy = event_view::show();
         QuestPtr quest = carousel.selected_quest;
         const std::string quest_id = quest->getId();
-        auto check = std::make_shared<levelup_check>(check_levelup_routine(v, player));
+        auto check = std::make_shared<levelup_check>(check_levelup_routine(util::weak_from(v).lock(), player));
         auto refused = std::make_shared<bool>(false);
+        auto collected = util::bind_weak(&v, [quest, quest_id, check, refused, player](main_view& view) {
+            // A refused completion paid nothing: nothing drops and the quest stays on show.
+            if (*refused) return;
+            loot_record loot;
+            loot.pos = view.dealers_overlay->getQuestLootEmmiterPos(quest_id);
+            if (auto r = quest->getReward()) {
+                if (r->getCommoditiesAmount() > 0) {
+                    commodity_loot_entry c;
+                    c.amount = static_cast<double>(r->getCommoditiesAmount());
+                    c.id = r->getCommodityId();
+                    loot.commodity = c;
+                }
+                auto run_check = [check] { check->check(); };
+                const auto rp = static_cast<double>(r->getRespectPoints());
+                if (rp > 0) {
+                    loot.rp = loot_entry{rp, run_check};
+                    if (auto bonus = eval_bonus(*player, rp, main_view_assets::respect_boost))
+                        loot.rp_bonus = loot_entry{static_cast<double>(*bonus), run_check};
+                }
+                const auto cash = static_cast<double>(r->getCash());
+                if (cash > 0) {
+                    loot.cash = loot_entry{cash, {}};
+                    if (auto bonus = eval_bonus(*player, cash, main_view_assets::cash_boost))
+                        loot.cash_bonus = loot_entry{static_cast<double>(*bonus), {}};
+                }
+            }
+            for (const auto& item : get_map_drop_items(loot)) view.dealers_overlay->dropLoot(item.loot());
+            player->removeQuest(quest_id);
+            view.dealers_overlay->removeQuest(quest_id);
+            // Collected: its expiry has nothing left to do, even before the server's state
+            // (held back, say) tells the quest object.
+            auto& state = quests_of(view);
+            state.on_map.erase(quest_id);
+            if (auto it = state.armed.find(quest_id); it != state.armed.end()) velmora2::timed_events().unqueue(it->second);
+        });
         velmora2::network::complete_quest(
             quest_id,
-            [weak, busy, quest, quest_id, check, refused, player] {
+            [busy, collected] {
                 event_view::close(busy);
-                auto view = weak.lock();
-                if (!view) return;
-                // A refused completion paid nothing: nothing drops and the quest stays on show.
-                if (*refused) return;
-                loot_record loot;
-                loot.pos = view->dealers_overlay->getQuestLootEmmiterPos(quest_id);
-                if (auto r = quest->getReward()) {
-                    if (r->getCommoditiesAmount() > 0) {
-                        commodity_loot_entry c;
-                        c.amount = static_cast<double>(r->getCommoditiesAmount());
-                        c.id = r->getCommodityId();
-                        loot.commodity = c;
-                    }
-                    auto run_check = [check] { check->check(); };
-                    const auto rp = static_cast<double>(r->getRespectPoints());
-                    if (rp > 0) {
-                        loot.rp = loot_entry{rp, run_check};
-                        if (auto bonus = eval_bonus(*player, rp, main_view_assets::respect_boost))
-                            loot.rp_bonus = loot_entry{static_cast<double>(*bonus), run_check};
-                    }
-                    const auto cash = static_cast<double>(r->getCash());
-                    if (cash > 0) {
-                        loot.cash = loot_entry{cash, {}};
-                        if (auto bonus = eval_bonus(*player, cash, main_view_assets::cash_boost))
-                            loot.cash_bonus = loot_entry{static_cast<double>(*bonus), {}};
-                    }
-                }
-                for (const auto& item : get_map_drop_items(loot)) view->dealers_overlay->dropLoot(item.loot());
-                player->removeQuest(quest_id);
-                view->dealers_overlay->removeQuest(quest_id);
-                // Collected: its expiry has nothing left to do, even before the server's state
-                // (held back, say) tells the quest object.
-                auto& state = quests_of(*view);
-                state.on_map.erase(quest_id);
-                if (auto it = state.armed.find(quest_id); it != state.armed.end()) velmora2::timed_events().unqueue(it->second);
+                collected();
             },
             [refused] { *refused = true; });
-    });
+    }));
 }
 
 void main_view::connect_quest_signals() {
     auto player = velmora2::Player_GetInstance();
     if (!player) return;
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    keep(velmora2::native::connect_scoped(player->getQuestAddedSignalProxy(), [weak](QuestPtr q) {
-        if (auto self = weak.lock()) self->on_quest_added(q);
-    }));
-    keep(velmora2::native::connect_scoped(player->getQuestActivatedSignalProxy(), [weak](QuestPtr q) {
-        if (auto self = weak.lock()) self->on_quest_activated(q);
-    }));
+    keep(velmora2::native::connect_scoped(player->getQuestAddedSignalProxy(), util::bind_weak(this, &main_view::on_quest_added)));
+    keep(velmora2::native::connect_scoped(player->getQuestActivatedSignalProxy(),
+                                          util::bind_weak(this, &main_view::on_quest_activated)));
 }
 
 void main_view::show_quests() {

@@ -10,6 +10,7 @@
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/main_view_cards.hpp"
 #include "game/scripts/ui/wore_off_notices.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 
 namespace ui {
@@ -73,13 +74,12 @@ bool main_view::check_tutorial_trigger(const std::vector<std::string>& list) {
 }
 
 void main_view::start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages) {
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    auto show = [weak, trigger_name, stages = std::move(stages)](const velmora2::game_event_ptr& event) {
-        auto self = weak.lock();
-        if (!self) return false;
-        self->nav().close_side_menu();
+    auto weak = util::weak_from(*this);
+    auto show = util::bind_weak(weak, [weak, trigger_name, stages = std::move(stages)](main_view& self,
+                                                                                    const velmora2::game_event_ptr& event) {
+        self.nav().close_side_menu();
         engine::locations().lock_updates();
-        self->user_location_pin->setRingsEnabled(false);
+        self.user_location_pin->setRingsEnabled(false);
         velmora2::network::set_silent_retry(true);
         std::weak_ptr<velmora2::game_event> weak_event = event;
         velmora2::tutorial().start(trigger_name, stages, [weak, weak_event] {
@@ -93,14 +93,13 @@ void main_view::start_tutorial(const std::string& trigger_name, std::vector<velm
             if (auto e = weak_event.lock()) e->finalize();
         });
         return true;
-    };
+    });
     // It waits while a window is pushed over the main screen (and, as its kind does, while a
     // modal view is open).
-    auto ready = [weak] {
-        auto self = weak.lock();
+    auto ready = util::bind_weak(weak, [](main_view& self) {
         auto stack = velmora2::window_frame().stack;
-        return self && stack && stack->top() == self;
-    };
+        return stack && stack->top().get() == &self;
+    });
     velmora2::game_events().queue(velmora2::tutorial_event.create(std::move(show), std::move(ready)));
 }
 
@@ -132,9 +131,7 @@ void main_view::schedule_bonus_expiry() {
             if (auto self = weak.lock(); self && self->bonus_expired_events) self->bonus_expired_events->erase(type);
             auto event = velmora2::bonus_expired_event.create([show](const velmora2::game_event_ptr& e) {
                 std::weak_ptr<velmora2::game_event> weak_event = e;
-                show([weak_event] {
-                    if (auto ev = weak_event.lock()) ev->finalize();
-                });
+                show(util::bind_weak(weak_event, &velmora2::game_event::finalize));
                 return true;
             });
             velmora2::game_events().queue(event);

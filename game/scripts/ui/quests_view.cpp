@@ -7,6 +7,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
@@ -102,18 +103,10 @@ engine::widget_ptr quests_view::build_ui(std::vector<QuestPtr> list, std::size_t
     auto next = button("next", ">");
     auto close_btn = button("close", "X");
     std::weak_ptr<quests_view> weak = std::static_pointer_cast<quests_view>(shared_from_this());
-    keep(collect->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->collect_reward();
-    }));
-    keep(previous->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->page(-1);
-    }));
-    keep(next->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->page(1);
-    }));
-    keep(close_btn->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->close();
-    }));
+    keep(collect->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.collect_reward(); })));
+    keep(previous->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.page(-1); })));
+    keep(next->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.page(1); })));
+    keep(close_btn->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.close(); })));
     auto column = std::make_shared<engine::vertical_layout>();
     column->add_widget(picture_);
     column->add_widget(giver_);

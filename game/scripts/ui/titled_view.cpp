@@ -7,6 +7,7 @@
 #include "engine/widgets/layout.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -55,9 +56,7 @@ engine::widget_ptr titled_view::build_ui(std::string title, std::vector<std::str
     root->set_width(0.8);
 
     std::weak_ptr<titled_view> weak = std::static_pointer_cast<titled_view>(shared_from_this());
-    keep(ui.close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish();
-    }));
+    keep(ui.close->clicked.connect_scoped(util::bind_weak(weak, [](titled_view& self, engine::button&) { self.finish(); })));
     return root;
 }
 

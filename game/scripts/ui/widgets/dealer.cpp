@@ -8,6 +8,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/deal_parts.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 #include "native/widgets/game_widgets.hpp"
 
@@ -129,9 +130,7 @@ engine::widget_ptr dealer_stack::build_ui(std::vector<std::int64_t> dealers) {
     ui.dealers = fill(*ui.scroll, dealers);
     std::weak_ptr<dealer_stack> weak = std::static_pointer_cast<dealer_stack>(shared_from_this());
     for (auto& b : ui.dealers)
-        keep(b->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock(); self && self->valid()) self->finalize();
-        }));
+        keep(b->clicked.connect_scoped(util::bind_weak(weak, [](dealer_stack& self, engine::button&) { self.finalize(); })));
     return ui.frame;
 }
 
@@ -159,12 +158,10 @@ std::shared_ptr<dealer_list_wrapper> dealer_list_wrapper::create(const std::vect
     w->ui.widget->set_height(std::min(content + m.top + m.bottom, max_height));
     std::weak_ptr<dealer_list_wrapper> weak = w;
     for (auto& b : w->ui.dealers)
-        w->clicks_.push_back(b->clicked.connect_scoped([weak](engine::button& clicked) {
-            auto self = weak.lock();
-            if (!self) return;
-            widgets::request_chat(clicked.tag(), self->on_chat_);
-            if (self->close_handler_) self->close_handler_();
-        }));
+        w->clicks_.push_back(b->clicked.connect_scoped(util::bind_weak(weak, [](dealer_list_wrapper& self, engine::button& clicked) {
+            widgets::request_chat(clicked.tag(), self.on_chat_);
+            if (self.close_handler_) self.close_handler_();
+        })));
     return w;
 }
 
