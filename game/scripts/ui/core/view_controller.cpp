@@ -26,6 +26,21 @@ void view_controller_state::close_modal_view(const view& v) {
     if (gone.native) instance().close_modal_view(*gone.native);
 }
 
+void view_controller_state::dismiss_modal_view(const view_ptr& v) {
+    if (!v) return;
+    close_modal_view(*v);
+    dismissing_.push_back(v.get());
+    struct done {
+        std::vector<const view*>& list;
+        ~done() { list.pop_back(); }
+    } pop{dismissing_};
+    v->finalize();
+}
+
+bool view_controller_state::dismissing(const view& v) const {
+    return std::find(dismissing_.begin(), dismissing_.end(), &v) != dismissing_.end();
+}
+
 bool view_controller_state::is_modal(const view& v) const {
     return std::any_of(records_.begin(), records_.end(), [&](const record& r) { return r.view.get() == &v; });
 }

@@ -30,6 +30,11 @@ public:
     void close_modal_view(const view_ptr& v) {
         if (v) close_modal_view(*v);
     }
+    // Ends a modal view from outside as the full reset ends every modal view: closes it, then
+    // finalizes it. While it finalizes, `dismissing(v)` is true, so that the closing handler of
+    // `show_dialog` runs no follow-up (no restore callback, no request, no busy overlay).
+    void dismiss_modal_view(const view_ptr& v);
+    bool dismissing(const view& v) const;
     bool has_modal_views() const { return !records_.empty(); }
     bool is_modal(const view& v) const;
     // The registry, in no particular order (the full reset takes them one by one).
@@ -45,6 +50,7 @@ private:
         engine::native_view_ptr native;
     };
     std::vector<record> records_;
+    std::vector<const view*> dismissing_;  // the views being dismissed, innermost last
 };
 
 view_controller_state& view_controller();
