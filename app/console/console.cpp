@@ -393,7 +393,7 @@ void play_trades(console& c, const step_fn& step) {
     // runners list.
     const int on_map = bought ? bought : sold;
     auto view = velmora2::main_screen();
-    if (auto pin = on_map && view ? view->dealers_overlay->marker_of_courier(on_map) : nullptr) {
+    if (auto pin = on_map && view ? view->ui.dealers_overlay->marker_of_courier(on_map) : nullptr) {
         engine::views().tap(pin->screen_rect().center());
         console::advance(1);
         step("a finished deal tapped on the map");
@@ -592,7 +592,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
         auto view = velmora2::main_screen();
         if (auto on_show = ui::quests_on_show(velmora2::server_time()); view && !on_show.empty()) {
             c.execute("tap btn_show_map");
-            view->dealers_overlay->QuestSelected.notify(on_show.front()->getId());
+            view->ui.dealers_overlay->QuestSelected.notify(on_show.front()->getId());
             console::advance(settle_seconds);
             step("a quest tapped on the map");
             for (const auto& modal : ui::core::view_controller().modal_views())

@@ -14,19 +14,19 @@
 // the status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
 // `try_handle_back()` when no window is pushed; calls `destroy()` on the full reset.
 //
-// The map follows the player's location (main_view_map.cpp): the pin and the location bar move
-// with every fix, and the server hears of the move (`update_geo_position`, under the busy
-// overlay) only when a fix falls into another tile and is accurate enough to be sure of it, or
-// when a fix is forced. The client features "map_scroll_lock", "map_dealer_focus_on_deal" and
-// "map_disable_hd_tiles" choose the map's behaviour, its camera moves and its tile scale.
-//
-// The screen keeps itself in step with the player (main_view_reactions.cpp): every stats change
-// refreshes the cards, the footer and the tile scale, starts a tutorial the server has set a
-// trigger for (a TUTORIAL game event) and schedules the notices of boosts that wear off (the
-// timed queue "bonus_expired", BONUS_EXPIRED game events); every runner change adds or removes
-// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp. Quests
-// stand on the map from their availability time, open the quests carousel, drop their reward
-// and expire once (main_view_quests.cpp).
+// The screen is its widgets, its modes, its footer and heat-drop offer, and five parts that
+// keep their own state behind their operations, each reached through the screen:
+//   market()     the commodity cards and their own-price editors      (main_view_cards.hpp)
+//   deals()      the card-area animations and the deal flow that drives them, from a row tap
+//                to the server's reply and its chase or bust        (main_view_deals.hpp)
+//   map()        the map, the player's place, the dealers' and runners' pins and the taps on
+//                them                                               (main_view_map.hpp)
+//   quests()     the quests on the map                               (main_view_quests.hpp)
+//   reactions()  the stats, runner and dealers-network reactions, tutorial triggers and the
+//                notices of boosts that wear off                     (main_view_reactions.hpp)
+// A part holds the screen it belongs to and lives as long as it; what runs later is bound to
+// the screen (`util::bind_weak`). The module's loot and level-up helpers are in
+// main_view_loot.cpp.
 //
 // Names from outside (the tile's country and place, nicknames, trigger names) are only ever
 // arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.
@@ -40,13 +40,17 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/queue.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
+#include "game/scripts/ui/main_view_deals.hpp"
+#include "game/scripts/ui/main_view_map.hpp"
+#include "game/scripts/ui/main_view_quests.hpp"
+#include "game/scripts/ui/main_view_reactions.hpp"
 #include "game/scripts/ui/navigator.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/recursive_lock.hpp"
@@ -87,9 +91,24 @@ public:
     static constexpr core::view_type kind_name = "ui.main_view";
     static constexpr double switch_time = 0.3;
 
+    main_view() = default;
+    main_view(const main_view&) = delete;
+    main_view& operator=(const main_view&) = delete;
+
     // `navigator` may not be null.
     engine::widget_ptr build_ui(std::shared_ptr<navigator> navigator);
     navigator& nav() const { return *navigator_; }
+
+    // --- the parts ---
+    main_view_market& market() { return market_; }
+    const main_view_market& market() const { return market_; }
+    main_view_deal_flow& deals() { return deals_; }
+    const main_view_deal_flow& deals() const { return deals_; }
+    main_view_map_panel& map() { return map_; }
+    const main_view_map_panel& map() const { return map_; }
+    main_view_map_quests& quests() { return quests_; }
+    main_view_reactions& reactions() { return reactions_; }
+    const main_view_reactions& reactions() const { return reactions_; }
 
     // --- the shell's operations ---
     void init(const velmora2::geo_location& location);
@@ -109,8 +128,21 @@ public:
     void set_map_interactive(bool interactive);
     // t = 0 market, 1 map.
     void animate_map(double t);
+    // Places the card area: 0 the market place shifted by the deal flow's editor offset, 1 out of
+    // view.
     void set_commodities_card_offset(double t);
-    bool switching() const { return static_cast<bool>(animation_closure); }
+    // The mode flag: true in market mode (and from the start of a switch to it).
+    bool commodities_shown() const { return commodities_shown_; }
+    bool switching() const { return static_cast<bool>(animation_closure_); }
+    // Held once in map mode / in market mode (see above), and once more by a trade gesture.
+    const util::recursive_lock& show_map_lock() const { return *show_map_lock_; }
+    const util::recursive_lock& footer_lock() const { return *footer_lock_; }
+    // The top of the market area (screen fraction), measured by `build_ui`.
+    double commodities_y() const { return commodities_y_; }
+    engine::vec2 default_footer_size() const { return default_footer_size_; }
+    engine::vec2 extended_footer_size() const { return extended_footer_size_; }
+    // The card page on screen (0-based); none until the pager first moved.
+    std::optional<int> current_tab_index() const { return current_tab_index_; }
 
     // --- locks and tutorial helpers ---
     void lock_trade_gesture();
@@ -126,50 +158,16 @@ public:
 
     void show_runners_busy();
     void update_footer();
-
-    // --- map, location and tile (main_view_map.cpp) ---
-    void location_updated(const velmora2::geo_location& location, bool force = false);
-    void update_user_location(velmora2::geo_point where);
-    void update_tile_scale();
-    void map_animate_translate(velmora2::geo_point p1, velmora2::geo_point p3);
-    void on_shops_network_changed();
-    void on_contact_selected(const std::string& profile_id);
-    void lock_map();
-    void unlock_map();
-    void lock_map_move();
-    void unlock_map_move();
-    // Whether a circle of `radius` (tile units) around `fix` meets an edge of the tile.
-    static bool accuracy_circle_meets_tile(velmora2::tile_point fix, velmora2::tile_index tile, double radius);
-
-    // --- reactions (main_view_reactions.cpp) ---
-    void on_player_stats_changed();
-    bool check_tutorial_trigger(const std::vector<std::string>& list);
-    void start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages);
-    void on_courier_state_changed(const velmora2::Courier& courier);
     // The status panel's new-item marks on the crew and equipment buttons.
     void set_crew_new_items_count(int count) override;
     void set_equipment_new_items_count(int count) override;
 
-    // --- deal collection and boost on the map (main_view_collect.cpp) ---
-    // A tap on a runner's pin (the overlay's DealSelected).
-    void on_deal_selected(int id);
-
-    // --- quests on the map (main_view_quests.cpp) ---
-    // The player's quest-added and quest-activated signals (connected by `init` through
-    // `connect_quest_signals`), `init`'s pass over the player's quests (`show_quests`) and the
-    // overlay's QuestSelected.
-    void connect_quest_signals();
-    void show_quests();
-    void on_quest_added(const velmora2::quests::QuestPtr& quest);
-    void on_quest_activated(const velmora2::quests::QuestPtr& quest);
-    void on_quest_selected(const std::string& id);
-    struct quests_record;  // which quests are on the map and armed, the waiting failed notice
-    std::shared_ptr<quests_record> quests_state;
-
-    // --- fields ---
+    // --- widgets ---
     struct ui_record {
         std::shared_ptr<engine::picture> root_widget;
         std::shared_ptr<velmora2::native::map_widget> map_tile;
+        std::shared_ptr<velmora2::native::user_location_pin> user_location_pin;
+        std::shared_ptr<velmora2::native::dealers_overlay> dealers_overlay;
         std::shared_ptr<engine::frame> geoname_frame;
         std::shared_ptr<engine::text_label> geoname;
         std::shared_ptr<engine::frame> context_payoff_frame;
@@ -186,50 +184,9 @@ public:
         std::shared_ptr<engine::button> btn_leaderboard;
         std::shared_ptr<engine::button> btn_bank;
         std::shared_ptr<engine::button> btn_show_map;
+        // The card area's animations and the price editors', one after another.
         anim::queue animations;
     } ui;
-
-    std::map<int, std::shared_ptr<velmora2::native::commodities_card>> cards;
-    // The seven handlers every card's signals are connected to (main_view_cards.cpp), made
-    // once by the cards' first build.
-    struct card_handlers_record {
-        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_offer_selected;
-        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_order_selected;
-        std::function<void(velmora2::native::commodities_card&, velmora2::native::commodities_card_mode)> on_mode_changed;
-        std::function<void(velmora2::native::commodities_card&)> on_edit_offer_price;
-        std::function<void(velmora2::native::commodities_card&)> on_edit_order_price;
-        std::function<void(velmora2::native::commodities_card&)> on_animation_started;
-        std::function<void(velmora2::native::commodities_card&)> on_animation_finished;
-    } card_handlers;
-    std::shared_ptr<velmora2::native::dealers_overlay> dealers_overlay;
-    std::shared_ptr<velmora2::native::user_location_pin> user_location_pin;
-    bool commodities_shown = false;
-    std::function<bool(double)> animation_closure;
-    std::optional<util::recursive_lock> show_map_lock;
-    std::optional<util::recursive_lock> footer_lock;
-    double editor_offset = 0;
-    double commodities_y = 0;
-    engine::vec2 default_footer_size;
-    engine::vec2 extended_footer_size;
-    std::optional<int> current_tab_index;
-    velmora2::native::commodities_card_mode card_mode = velmora2::native::commodities_card_mode::CommoditiesCardMode_Buying;
-    double heat_preview = 0;     // the heat points an open deal editor previews on the police pane
-
-    // The map's events, set up by `init` from the client features.
-    struct map_events_record {
-        std::function<void(main_view&, velmora2::geo_point)> dealer_selected;
-        std::function<void(main_view&, velmora2::geo_point)> deal_started;
-        std::function<void(main_view&)> market_opened;
-    } map_events;
-    // Where the player's pin stands; none until the first placement.
-    std::optional<velmora2::geo_point> home_location;
-    // The tile the server last placed the player in; none without the player's tile.
-    std::optional<velmora2::tile_index> current_tile;
-    engine::scoped_connection location_update_conn_id;
-    // The map's bind-to-location behaviour while "map_scroll_lock" is on; null otherwise.
-    std::shared_ptr<velmora2::native::bind_to_location_behaviour> bind_behaviour;
-    // Boost type to the pending announcement of its end; made by the first stats change.
-    std::optional<std::map<std::string, velmora2::timed_event_ptr>> bonus_expired_events;
 
 private:
     void build_location_bar(engine::frame& frame, engine::text_label& label) const;
@@ -242,22 +199,23 @@ private:
     void hide_context_payoff_now();
     void on_payoff_clicked();
     core::view_ptr tap_view_at(engine::vec2 point);
-    double status_panel_height() const;
-    void setup_map_events();
-    void bind_map_to(velmora2::geo_point where);
-    void send_position(const velmora2::geo_location& location);
-    // The location bar: the country and place of the player's tile.
-    void show_tile_names();
-    void schedule_bonus_expiry();
-    void on_couriers_changed();
+    core::view_ptr row_tutorial(const std::shared_ptr<velmora2::native::card_row>& row);
 
     std::shared_ptr<navigator> navigator_;
-    bool hd_tiles_disabled_ = true;  // "map_disable_hd_tiles", read by `init`
-    std::set<int> courier_pins_;      // the runners with a pin on the map
-    engine::scoped_connection stats_conn_;
-    engine::scoped_connection couriers_conn_;
-    engine::scoped_connection shops_network_conn_;
-    engine::scoped_connection focus_conn_;
+    main_view_market market_{*this};
+    main_view_deal_flow deals_{*this};
+    main_view_map_panel map_{*this};
+    main_view_map_quests quests_{*this};
+    main_view_reactions reactions_{*this};
+
+    bool commodities_shown_ = false;
+    std::function<bool(double)> animation_closure_;
+    std::optional<util::recursive_lock> show_map_lock_;
+    std::optional<util::recursive_lock> footer_lock_;
+    double commodities_y_ = 0;
+    engine::vec2 default_footer_size_;
+    engine::vec2 extended_footer_size_;
+    std::optional<int> current_tab_index_;
 };
 
 // --- the module's helpers for the deal, collection and quest flows (main_view_loot.cpp) ---

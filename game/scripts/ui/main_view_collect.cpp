@@ -1,12 +1,5 @@
-// The main screen's collection of a runner's deal from the map: a tap on the runner's pin
-// collects goods or cash (with loot drops), opens the rent storage or vault dialogue, boosts a
-// running deal for gold or opens the gold prompt (deal_collection.hpp decides which).
-//
-// The player is changed locally while holds on its server updates are taken: one for the pin
-// animation (released at the end of the last one), one per pending request (released when it
-// completes, and also when the server refuses it, so that the updates never stay held: the
-// refusal then goes on to the general handling), and one per loot drop (released when the drop
-// is collected). Every release runs at most once, on the player object the hold was taken on.
+// The map panel's taps on the runners' pins (main_view_map.hpp): collection, the rent storage
+// and vault dialogues, the boost and the gold prompt.
 
 #include <algorithm>
 #include <memory>
@@ -70,24 +63,24 @@ void drop_and_finish(main_view& view, const velmora2::player_ptr& player, int co
                      std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> drops, bool freed) {
     auto pin_release = hold_updates(player);
     // Gone or not, the pin's hold goes at the end.
-    view.dealers_overlay->dealScaleAnimation(
+    view.ui.dealers_overlay->dealScaleAnimation(
         courier_id, 1.2,
         util::bind_weak(&view, [player, courier_id, drops = std::move(drops), freed, pin_release](main_view& v) {
             for (const auto& [item, slot] : drops) {
                 *slot = hold_updates(player);
-                v.dealers_overlay->dropLoot(item.loot());
+                v.ui.dealers_overlay->dropLoot(item.loot());
             }
             if (freed) {
-                v.dealers_overlay->dealScaleAnimation(courier_id, 0.1, [player, courier_id, pin_release] {
+                v.ui.dealers_overlay->dealScaleAnimation(courier_id, 0.1, [player, courier_id, pin_release] {
                     player->releaseCourier(courier_id);
                     pin_release();
                 });
                 return;
             }
-            v.dealers_overlay->dealScaleAnimation(
+            v.ui.dealers_overlay->dealScaleAnimation(
                 courier_id, 0.7,
                 util::bind_weak(&v, [courier_id, pin_release](main_view& again) {
-                    again.dealers_overlay->dealScaleAnimation(courier_id, 1.0, pin_release);
+                    again.ui.dealers_overlay->dealScaleAnimation(courier_id, 1.0, pin_release);
                 }, pin_release));
         }, pin_release));
 }
@@ -146,7 +139,7 @@ void collect_items(main_view& view, const tap_context& ctx, velmora2::holder<vel
     play(goods ? sound_loot : sound_get_money);
 
     loot_record loot;
-    loot.pos = view.dealers_overlay->getDealLootEmmiterPos(id);
+    loot.pos = view.ui.dealers_overlay->getDealLootEmmiterPos(id);
     bool freed = true;
     held_entry cash_e, bonus_e, goods_e;
     if (take_load && goods) {
@@ -183,7 +176,7 @@ void boost_courier(main_view& view, const tap_context& ctx, const velmora2::hold
     const int id = courier->getId();
     ctx.player->boostCourier(id);
     ctx.player->removeGold(price);
-    view.dealers_overlay->dealBoosted(id);
+    view.ui.dealers_overlay->dealBoosted(id);
     send_held(velmora2::network::boost_courier_request(id, price, nullptr), ctx.player);
 }
 
@@ -202,7 +195,7 @@ collection_dialogue_steps_ptr map_steps(main_view& view, const tap_context& ctx)
 
 }  // namespace
 
-void main_view::on_deal_selected(int id) {
+void main_view_map_panel::on_deal_selected(int id) {
     auto player = velmora2::Player_GetInstance();
     if (!player) return;
     tap_context ctx{player, velmora2::server_time()};
@@ -212,23 +205,23 @@ void main_view::on_deal_selected(int id) {
         return;
     }
     // Drops still lying on the map are collected first: their credits count for this tap's room.
-    dealers_overlay->collectLoot();
+    screen_.ui.dealers_overlay->collectLoot();
     const auto decision = decide_deal_tap(ctx.now, *courier, *player);
     switch (decision.action) {
         case tap_action::none:
             return;
         case tap_action::collect_goods:
         case tap_action::collect_cash:
-            return collect_items(*this, ctx, courier, velmora2::network::deal_action_collect, false, 0);
+            return collect_items(screen_, ctx, courier, velmora2::network::deal_action_collect, false, 0);
         case tap_action::rent_storage:
-            show_rent_storage_dialogue(map_steps(*this, ctx), player->getStorage(courier->getCommodityId()), courier);
+            show_rent_storage_dialogue(map_steps(screen_, ctx), player->getStorage(courier->getCommodityId()), courier);
             return;
         case tap_action::rent_vault:
-            show_rent_vault_dialogue(map_steps(*this, ctx), courier, ctx.now, vault_level(*player), decision.ditch_amount, decision.collected);
+            show_rent_vault_dialogue(map_steps(screen_, ctx), courier, ctx.now, vault_level(*player), decision.ditch_amount, decision.collected);
             return;
         case tap_action::boost:
             play(main_view_assets::sound_click);
-            return boost_courier(*this, ctx, courier, decision.boost_price);
+            return boost_courier(screen_, ctx, courier, decision.boost_price);
         case tap_action::gold_short:
             play(main_view_assets::sound_cash_out);
             not_enough_gold::show(static_cast<double>(decision.missing_gold));

@@ -36,7 +36,7 @@ std::optional<std::string> city_of(const std::string& location) {
 
 // A pay-off the server refused goes no further, but the screen gets its cards back.
 std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
-    return util::bind_weak(weak, [](main_view& v) { v.ui.animations.push(build_show_commodities_animation(v)); });
+    return util::bind_weak(weak, [](main_view& v) { v.deals().bring_cards_back(); });
 }
 
 // One bust screen for the details; a round through the not-enough-gold prompt opens a new one.
@@ -92,7 +92,7 @@ void show_chase_runaway(main_view& view, const std::string& location, int courie
 void show_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
     play(assets::sound_heat_drop);
     play(assets::sound_busted);
-    if (view.check_tutorial_trigger({std::string(assets::busting_trigger)})) {
+    if (view.reactions().check_tutorial_trigger({std::string(assets::busting_trigger)})) {
         handler(false);
         // The tutorial starts from a later frame's event queue and finds the details here.
         velmora2::tutorial().bust_params = details;

@@ -98,8 +98,8 @@ TEST_F(game_test, without_a_location_the_player_waits_behind_the_location_overla
     EXPECT_EQ(body.child(p::location)->child(p::latitude)->text.as_text().substr(0, 5), "48.85");
     EXPECT_TRUE(velmora2::game_set_up());
     ASSERT_EQ(main_screen_inits(), 1u);
-    ASSERT_TRUE(velmora2::main_screen()->home_location);
-    EXPECT_EQ(velmora2::main_screen()->home_location->latitude, 48.85) << "placed at the login's location";
+    ASSERT_TRUE(velmora2::main_screen()->map().home_location());
+    EXPECT_EQ(velmora2::main_screen()->map().home_location()->latitude, 48.85) << "placed at the login's location";
     report_location(40, 3);
     tick(1.0 / 60, 3);
     EXPECT_EQ(login_requests(), 1u) << "only the first update logs in";

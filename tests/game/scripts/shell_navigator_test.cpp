@@ -184,8 +184,8 @@ TEST_F(shell_navigator_test, with_a_tutorial_stage_running_the_game_start_ends_i
     velmora2::tutorial().start("INITIAL", {{[] {}, {}}, {[] {}, {}}});
     start();
     EXPECT_TRUE(nav.tutorial_running());
-    EXPECT_FALSE(main().commodities_shown);
-    EXPECT_EQ(main().show_map_lock->locks(), 1);
+    EXPECT_FALSE(main().commodities_shown());
+    EXPECT_EQ(main().show_map_lock().locks(), 1);
 }
 
 TEST_F(shell_navigator_test, a_page_change_moves_the_initial_tutorial_on_at_its_stage_4_and_page_0) {
@@ -214,7 +214,7 @@ TEST_F(shell_navigator_test, a_tutorial_start_closes_the_side_menu) {
     start();
     velmora2::tutorial().list["CREW"] = {{[] {}, {}}};
     open_menu();
-    main().start_tutorial("CREW", velmora2::tutorial().list["CREW"]);
+    main().reactions().start_tutorial("CREW", velmora2::tutorial().list["CREW"]);
     tick(1.0 / 60);
     EXPECT_EQ(velmora2::tutorial().name(), "CREW") << "started from the game event queue";
     EXPECT_FALSE(menu_open_after_slide());
@@ -224,7 +224,7 @@ TEST_F(shell_navigator_test, the_card_tutorials_get_the_tutorial_overlays) {
     start();
     auto tap = std::dynamic_pointer_cast<ui::tap_view>(main().start_switch_to_selling_tutorial());
     ASSERT_TRUE(tap);
-    const engine::vec2 at = main().cards.at(1)->selling_switch_point();
+    const engine::vec2 at = main().market().cards().at(1)->selling_switch_point();
     EXPECT_EQ(tap->point, at);
     EXPECT_DOUBLE_EQ(tap->angle, std::acos(-1.0) / 4);
     const auto finger = tap->finger->requested_origin();
@@ -234,7 +234,7 @@ TEST_F(shell_navigator_test, the_card_tutorials_get_the_tutorial_overlays) {
 
     auto swipe = std::dynamic_pointer_cast<ui::swipe_view>(main().start_card_swipe_tutorial(0));
     ASSERT_TRUE(swipe);
-    const engine::rect card = main().cards.at(1)->screen_rect();
+    const engine::rect card = main().market().cards().at(1)->screen_rect();
     EXPECT_NEAR(swipe->from.x, card.origin.x + 0.8 * card.size.x, 1e-12);
     EXPECT_NEAR(swipe->to.x, card.origin.x + 0.4 * card.size.x, 1e-12);
     EXPECT_EQ(swipe->finger->texture(), "ui/tutorial/tutorial_finger_ill:filtered");

@@ -67,9 +67,9 @@ protected:
     }
 
     void buy(std::int64_t amount, velmora2::shop_row shop = dealer()) {
-        ui::on_card_purchase_items(*view, *card, 2, shop, amount, [this] { ++editor_ends; });
+        view->deals().purchase_items(*card, 2, shop, amount, [this] { ++editor_ends; });
     }
-    void sell(std::int64_t amount, velmora2::shop_row shop = dealer()) { ui::on_card_sell_items(*view, *card, 2, shop, amount); }
+    void sell(std::int64_t amount, velmora2::shop_row shop = dealer()) { view->deals().sell_items(*card, 2, shop, amount); }
 
     // Frames until the card area's movements are over (0.3 s each, a few of them).
     void settle() {
@@ -427,7 +427,7 @@ TEST_F(deals_test, the_card_area_slides_out_while_the_request_runs_and_back_at_t
     run_network();
     settle();
     EXPECT_DOUBLE_EQ(view->ui.commodities->origin().y, market_y);
-    EXPECT_EQ(view->editor_offset, 0);
+    EXPECT_EQ(view->deals().editor_offset(), 0);
 }
 
 }  // namespace

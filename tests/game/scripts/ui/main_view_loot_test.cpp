@@ -65,12 +65,12 @@ TEST_F(main_view_loot_test, the_drops_come_in_the_tables_order_with_their_fields
         EXPECT_EQ(drops[i].autocollect_delay, rows[i].delay);
     }
     // Handed to the overlay: its sound plays, and its routine runs once when it is collected.
-    view->dealers_overlay->dropLoot(drops[5].loot());
+    view->ui.dealers_overlay->dropLoot(drops[5].loot());
     EXPECT_EQ(sounds().back(), "ui/SFX_Loot.wav");
-    ASSERT_EQ(view->dealers_overlay->dropped_loot().size(), 1u);
-    EXPECT_EQ(view->dealers_overlay->dropped_loot()[0]->hint, "Fame");
+    ASSERT_EQ(view->ui.dealers_overlay->dropped_loot().size(), 1u);
+    EXPECT_EQ(view->ui.dealers_overlay->dropped_loot()[0]->hint, "Fame");
     frames(80);  // past its 1.2 s
-    view->dealers_overlay->collectLoot();
+    view->ui.dealers_overlay->collectLoot();
     EXPECT_EQ(collected, 1);
 }
 

@@ -32,10 +32,10 @@ class main_view_test : public velmora_test::main_view_fixture {};
 TEST_F(main_view_test, init_ends_in_market_mode_with_the_lock_invariant) {
     log_in_player();
     build();
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     EXPECT_FALSE(view->switching());
-    EXPECT_EQ(view->footer_lock->locks(), 1);
-    EXPECT_EQ(view->show_map_lock->locks(), 0);
+    EXPECT_EQ(view->footer_lock().locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 0);
     EXPECT_FALSE(view->ui.footer->enabled());
     EXPECT_TRUE(view->ui.btn_show_map->enabled());
     EXPECT_FALSE(view->ui.map_tile->input_enabled());
@@ -43,8 +43,8 @@ TEST_F(main_view_test, init_ends_in_market_mode_with_the_lock_invariant) {
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Menu_Close.wav", "ui/SFX_Menu_Woosh_Open.wav"}));
     EXPECT_DOUBLE_EQ(view->ui.commodities->requested_origin().y, 0);
     EXPECT_EQ(view->title(), "");
-    EXPECT_GT(view->commodities_y, 0);
-    EXPECT_LT(view->commodities_y, 1);
+    EXPECT_GT(view->commodities_y(), 0);
+    EXPECT_LT(view->commodities_y(), 1);
     EXPECT_EQ(engine::textures().preloaded().size(), 14u);
     EXPECT_NE(screen().find("map_widget"), std::string::npos);
 }
@@ -53,19 +53,19 @@ TEST_F(main_view_test, while_a_tutorial_runs_init_leaves_the_map_shown) {
     log_in_player();
     nav->tutorial = true;
     build();
-    EXPECT_FALSE(view->commodities_shown);
-    EXPECT_EQ(view->footer_lock->locks(), 0);
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_FALSE(view->commodities_shown());
+    EXPECT_EQ(view->footer_lock().locks(), 0);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     EXPECT_TRUE(view->ui.footer->enabled());
 }
 
 TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
     log_in_player();
     build();
-    const double y_end = 1 - view->commodities_y;
+    const double y_end = 1 - view->commodities_y();
     view->show_map(true);
-    EXPECT_FALSE(view->commodities_shown);  // the flag changes when the switch starts
-    EXPECT_EQ(view->footer_lock->locks(), 1);  // the locks when it ends
+    EXPECT_FALSE(view->commodities_shown());  // the flag changes when the switch starts
+    EXPECT_EQ(view->footer_lock().locks(), 1);  // the locks when it ends
     const anim::bezier e{0.5, -0.15, 1, -0.15};
     for (int frame = 1; frame <= 6; ++frame) {
         view->update(0.05);
@@ -74,7 +74,7 @@ TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
         EXPECT_NEAR(view->ui.commodities->requested_origin().y, y_end * e(c, 0.3), 1e-9) << "frame " << frame;
         double f = (std::max(t, 0.5) - 0.5) / 0.5;
         double k = 1 - (-1.5625 * f * f + 2.5625 * f);
-        double w = view->default_footer_size.x + k * (view->extended_footer_size.x - view->default_footer_size.x);
+        double w = view->default_footer_size().x + k * (view->extended_footer_size().x - view->default_footer_size().x);
         EXPECT_NEAR(view->ui.footer->requested_width().value_or(0), w, 1e-9) << "frame " << frame;
         EXPECT_NEAR(view->ui.map_tile->grid_opacity(), c, 1e-9);
         if (frame < 6) {
@@ -82,8 +82,8 @@ TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
         }
     }
     EXPECT_FALSE(view->switching());
-    EXPECT_EQ(view->footer_lock->locks(), 0);
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_EQ(view->footer_lock().locks(), 0);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     EXPECT_TRUE(view->ui.map_tile->input_enabled());
     EXPECT_FALSE(view->ui.btn_show_map->enabled());
 }
@@ -94,12 +94,12 @@ TEST_F(main_view_test, a_switch_asked_for_during_the_other_completes_it_first) {
     view->show_map(true);
     view->update(0.1);
     view->hide_map(true);  // completes the map switch, then starts back
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     EXPECT_TRUE(view->switching());
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     view->update(0.3);
-    EXPECT_EQ(view->footer_lock->locks(), 1);
-    EXPECT_EQ(view->show_map_lock->locks(), 0);
+    EXPECT_EQ(view->footer_lock().locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 0);
     // Asking for the mode there is changes nothing.
     view->hide_map(true);
     EXPECT_FALSE(view->switching());
@@ -110,14 +110,14 @@ TEST_F(main_view_test, back_follows_the_mode_and_the_animation_queue) {
     build();
     ui::core::view_controller().instance();
     // The card on screen may use Back: an open deal editor closes.
-    auto card = std::make_shared<velmora2::native::commodities_card>();
-    view->cards[1] = card;
+    auto card = view->market().card(1);
+    ASSERT_TRUE(card);
     card->setDealEditor(card->createDealEditor(velmora2::ShopIndex(), card->mode()));
     EXPECT_TRUE(view->try_handle_back());
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     // Otherwise market mode switches to the map.
     EXPECT_TRUE(view->try_handle_back());
-    EXPECT_FALSE(view->commodities_shown);
+    EXPECT_FALSE(view->commodities_shown());
     // During the switch to the map Back counts as in map mode.
     EXPECT_FALSE(view->try_handle_back());
     view->update(0.3);
@@ -134,17 +134,17 @@ TEST_F(main_view_test, a_tap_on_the_map_strip_waits_for_the_card_animations) {
     build();
     view->ui.animations.push(anim::delay::create({.time = 1}));
     view->ui.btn_show_map->click();
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     view->update(1);
     view->ui.btn_show_map->click();
-    EXPECT_FALSE(view->commodities_shown);
+    EXPECT_FALSE(view->commodities_shown());
 }
 
 TEST_F(main_view_test, trade_gesture_locks_add_to_the_mode_locks) {
     log_in_player();
     build();
     view->lock_trade_gesture();
-    EXPECT_EQ(view->footer_lock->locks(), 2);
+    EXPECT_EQ(view->footer_lock().locks(), 2);
     view->unlock_trade_gesture();
     EXPECT_FALSE(view->ui.footer->enabled());
 }
