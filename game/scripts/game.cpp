@@ -32,6 +32,7 @@
 #include "game/scripts/velmora2/shared.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
+#include "game/scripts/util/final_step.hpp"
 #include "native/core/player.hpp"
 #include "native/db/in_app_purchases.hpp"
 #include "native/network/network.hpp"
@@ -90,9 +91,7 @@ std::string text(std::string_view key) { return engine::messages().lookup(key); 
 
 // Shows a modal view that is closed when it finishes, and then runs `handler`.
 void show_closing_then(const ui::core::view_ptr& v, std::function<void()> handler) {
-    ui::core::show_closing_modal(v, true, [handler = std::move(handler)](ui::core::view&) {
-        if (handler) handler();
-    });
+    ui::core::show_dialog(v, std::move(handler));
 }
 
 // --- location failures -----------------------------------------------------------------------
@@ -136,16 +135,14 @@ void on_location_failure(engine::location_error error) {
                              }};
     auto box = ui::information_view::create(text(key), {first, got_it});
     *slot = box;
-    ui::core::view_delegate d;
-    d.finished = [](ui::core::view& v) {
+    // However the box ends, the full reset's dismissal included, the updates go on.
+    util::final_step resume([] {
         auto& p = engine::locations();
         if (!p.valid()) p.set_mock_location(engine::location{});
-        ui::core::view_controller().close_modal_view(v);
         p.unlock_updates();
-    };
-    ui::core::delegate_builder(std::move(d)).build(box);
+    });
     m.location_error_suppressed = true;
-    ui::core::view_controller().show_modal_view(box);
+    ui::core::show_dialog(box, [resume](auto) { resume.run(); });
 }
 
 // --- the purchase listener -----------------------------------------------------------------

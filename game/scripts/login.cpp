@@ -52,7 +52,7 @@ void process_login_failed() {
     if (engine::device().network_type() != 0) return;
     auto box = ui::information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR"),
                                             {ui::information_view::BUTTON_TRY_AGAIN});
-    ui::core::show_closing_modal(box);
+    ui::core::show_dialog(box);
     engine::sounds().play(error_sound);
 }
 

@@ -54,7 +54,7 @@ void shell_navigator::show_equipment() {
 }
 
 void shell_navigator::show_leaderboard() {
-    ::ui::core::show_closing_modal(::ui::core::view::builder<::ui::placeholder::top_hustlers>().build());
+    ::ui::core::show_dialog(::ui::core::view::builder<::ui::placeholder::top_hustlers>().build());
 }
 
 void shell_navigator::show_runners_list() { ::ui::couriers::show(); }
@@ -62,8 +62,8 @@ void shell_navigator::show_runners_list() { ::ui::couriers::show(); }
 void shell_navigator::show_levelup(int level_id) { ::ui::show_levelup_screen(level_id); }
 
 void shell_navigator::show_runners_busy() {
-    ::ui::core::show_closing_modal(::ui::runners_busy::create(), true, [](::ui::core::view& v) {
-        if (::ui::core::result_of<::ui::runners_busy>(v) == ::ui::runners_busy::RESULT_MANAGE) ::ui::couriers::show();
+    ::ui::core::show_dialog(::ui::runners_busy::create(), [](std::optional<::ui::runners_busy::result_code> result) {
+        if (result == ::ui::runners_busy::RESULT_MANAGE) ::ui::couriers::show();
     });
 }
 

@@ -17,6 +17,7 @@
 #include "game/scripts/lifecycle/full_reset.hpp"
 #include "game/scripts/login.hpp"
 #include "game/scripts/ui/activity_log_view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/fame_drop_view.hpp"
@@ -31,6 +32,7 @@
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/bind_weak.hpp"
+#include "game/scripts/util/final_step.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -49,20 +51,19 @@ constexpr std::string_view error_sound = "ui/UI_Error.wav";
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
-// One lock of the location updates, released at most once by `release`, however many copies
-// the message's handlers hold. A message closed by the full reset runs its handler all the
-// same, so its lock goes with it.
+// One lock of the location updates, released once: by `release`, or else when the last copy
+// goes, as when the full reset dismisses the message whose handler holds it without calling it.
 class location_lock {
 public:
-    location_lock() : held_(std::make_shared<bool>(true)) { engine::locations().lock_updates(); }
-    void release() const {
-        if (!*held_) return;
-        *held_ = false;
-        engine::locations().unlock_updates();
-    }
+    location_lock() : step_(lock()) {}
+    void release() const { step_.run(); }
 
 private:
-    std::shared_ptr<bool> held_;
+    static util::final_step lock() {
+        engine::locations().lock_updates();
+        return util::final_step([] { engine::locations().unlock_updates(); });
+    }
+    util::final_step step_;
 };
 
 // The open activity report of this game start.
@@ -72,21 +73,13 @@ struct activity_report_state {
 };
 activity_report_state& activity_report() { return session_record<activity_report_state>(); }
 
-void show_modal(const ui::core::view_ptr& v, std::function<void(ui::core::view&)> finished) {
-    ui::core::view_delegate d;
-    d.finished = std::move(finished);
-    ui::core::delegate_builder(std::move(d)).build(v);
-    ui::core::view_controller().show_modal_view(v);
-}
-
 // A blocking failure message with the error sound whose closing sends the failed request
-// again (unless the full reset closed it).
+// again (the full reset dismisses it without).
 void show_retry_message(const ui::core::view_ptr& v) {
     location_lock lock;
-    show_modal(v, [lock](ui::core::view& w) {
+    ui::core::show_dialog(v, [lock] {
         lock.release();
-        ui::core::view_controller().close_modal_view(w);
-        if (!full_reset_running()) network::repeat_last_request();
+        network::repeat_last_request();
     });
     engine::sounds().play(error_sound);
 }
@@ -125,7 +118,7 @@ void queue_update_notice(const server_notification& n, bool forced) {
                                             n.image_url.empty() ? std::nullopt : std::optional<std::string>(n.image_url));
         std::weak_ptr<game_event> weak = self;
         engine::sounds().play(notice_sound);
-        ui::core::show_closing_modal(view, true, [weak, forced](ui::core::view&) {
+        ui::core::show_dialog(view, [weak, forced](auto) {
             if (forced) return;  // after a forced notice no other game event shows
             if (auto e = weak.lock()) e->finalize();
         });
@@ -137,7 +130,7 @@ void queue_update_notice(const server_notification& n, bool forced) {
 
 void queue_fame_drop(const server_notification& n) {
     auto event = fame_drop_event.create([fame = n.fame, time_passed = n.time_passed](const game_event_ptr& self) {
-        ui::fame_drop_view::show(fame, time_passed, util::bind_weak(self, &game_event::finalize));
+        ui::fame_drop_view::show(fame, time_passed, util::bind_weak(self, [](game_event& e, auto) { e.finalize(); }));
         engine::sounds().play(notice_sound);
         return true;
     });
@@ -164,7 +157,7 @@ void game_client_callbacks::show_latest_news(const std::vector<news_item>& news)
             std::weak_ptr<game_event> weak = self;
             ui::news_modal::show(item.title, item.description,
                                  item.image_url.empty() ? std::nullopt : std::optional<std::string>(item.image_url),
-                                 item.url.empty() ? std::nullopt : std::optional<std::string>(item.url), [weak] {
+                                 item.url.empty() ? std::nullopt : std::optional<std::string>(item.url), [weak](auto) {
                                      if (auto e = weak.lock()) e->finalize();
                                      if (auto* panel = status_panel()) panel->add_pending_notifications(-1);
                                      archives::news().mark(1);
@@ -225,7 +218,7 @@ void game_client_callbacks::show_activity_log(const std::vector<passive_deal>& d
         };
         activity_report().view = view;
         activity_report().close_steps = run_once;
-        show_modal(view, [run_once](ui::core::view&) {
+        ui::core::show_dialog(view, [run_once] {
             activity_report().close_steps = nullptr;
             run_once();
         });
@@ -244,16 +237,14 @@ void game_client_callbacks::network_state_error() {
 void game_client_callbacks::facebook_token_expired() {
     ui::event_view::force_close();
     auto box = ui::information_view::create(text("KEY_FACEBOOK_TOKEN_EXPIRED"), {ui::information_view::BUTTON_RELOGIN});
-    ui::core::show_closing_modal(box, true, [](ui::core::view&) {
-        if (!full_reset_running()) relogin_and_reset(true);
-    });
+    ui::core::show_dialog(box, [](auto) { relogin_and_reset(true); });
 }
 
 void game_client_callbacks::session_expired(bool try_silent) {
     if (!try_silent || network::has_running_request()) {
         location_lock lock;
         show_message(text("KEY_FORCE_RELOGIN"), [lock] {
-            if (!full_reset_running()) relogin_and_reset(false);
+            relogin_and_reset(false);
             lock.release();
         });
         return;
@@ -269,8 +260,8 @@ void game_client_callbacks::critical_server_error(const std::string& message) {
     ui::event_view::force_close();
     auto view = ui::server_error::create(false, message, false);
     location_lock lock;
-    ui::core::show_closing_modal(view, true, [lock](ui::core::view&) {
-        if (!full_reset_running()) relogin_and_reset(false);
+    ui::core::show_dialog(view, [lock](auto) {
+        relogin_and_reset(false);
         lock.release();
     });
     engine::sounds().play(error_sound);
@@ -282,10 +273,10 @@ void game_client_callbacks::http_connection_error(int code) {
                       std::end(server_dead_codes);
     auto view = ui::server_error::create(dead, "HTTP " + std::to_string(code), true);
     location_lock lock;
-    show_modal(view, [lock](ui::core::view& v) {
-        ui::core::view_controller().instance().enable_touch_filter();
-        ui::core::view_controller().close_modal_view(v);
-        if (!full_reset_running()) network::repeat_last_request();
+    util::final_step touch_filter([] { ui::core::view_controller().instance().enable_touch_filter(); });
+    ui::core::show_dialog(view, [lock, touch_filter](auto) {
+        touch_filter.run();
+        network::repeat_last_request();
         lock.release();
     });
     engine::sounds().play(error_sound);
@@ -302,7 +293,7 @@ void game_client_callbacks::server_not_recognized() {
 void game_client_callbacks::user_not_allowed() {
     auto view = ui::error::create(text("KEY_LOGIN_ERROR_USER_NOT_ALLOWED"));
     view->set_closable(false);
-    ui::core::view_controller().show_modal_view(view);
+    ui::core::show_dialog(view);
     engine::sounds().play(error_sound);
 }
 

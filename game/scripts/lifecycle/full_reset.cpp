@@ -38,10 +38,10 @@ void close_every_modal() {
                                  " closed, the rest left");
             return;
         }
-        // Held here, so the view lives through its own finalize whatever its handler drops.
+        // Held here, so the view lives through its own finalize whatever its handler drops. A
+        // dismissed dialog runs no follow-up: its game is being torn down.
         ui::core::view_ptr v = vc.modal_views().front();
-        vc.close_modal_view(*v);
-        v->finalize();
+        vc.dismiss_modal_view(v);
     }
 }
 

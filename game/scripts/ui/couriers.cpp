@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
@@ -29,7 +29,7 @@ velmora2::SkillLevelPtr couriers::slot_level(int i) {
 
 std::shared_ptr<couriers> couriers::show() {
     auto list = core::view::builder<couriers>().build();
-    core::show_closing_modal(list);
+    core::show_dialog(list);
     return list;
 }
 

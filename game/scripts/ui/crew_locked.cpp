@@ -1,7 +1,6 @@
 #include "game/scripts/ui/crew_locked.hpp"
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -30,17 +29,15 @@ engine::widget_ptr crew_locked::build_ui() {
     ui.notice.button_row->hide();
     std::weak_ptr<crew_locked> weak = std::static_pointer_cast<crew_locked>(shared_from_this());
     keep(ui.notice.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finalize();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     return ui.notice.root;
 }
 
-void crew_locked::back() { finalize(); }
+void crew_locked::back() { done(RESULT_CANCEL); }
 
 std::shared_ptr<crew_locked> show_crew_locked() {
-    auto v = core::view::builder<crew_locked>().build();
-    core::show_closing_modal(v);
-    return v;
+    return core::show_dialog(core::view::builder<crew_locked>().build());
 }
 
 }  // namespace ui

@@ -2,17 +2,18 @@
 // `ui.crew_locked`: the notice shown in place of the crew screen while the player's level is
 // below the crew's unlock level: the advisor says a crew comes later ("KEY_CREW_LOCKED_TITLE",
 // "KEY_ADVISOR_FULL", "KEY_CREW_LOCKED_TEXT", "KEY_CREW_LOCKED_FOOTER"). Built with the view
-// builder without arguments; its close button and Back finalize it; no result, nothing stored.
+// builder without arguments; its close button and Back end it with RESULT_CANCEL, its only
+// result; nothing stored.
 //
-// `show_crew_locked()` is the opener the footer and the side menu call: it builds the notice,
-// shows it as a modal view and closes it when it finishes.
+// `show_crew_locked()` is the opener the footer and the side menu call: it builds the notice and
+// shows it as a dialog.
 //
 // The unlock level is the balance value "crewUnlockLevel", 4 when the balance data lacks it,
 // for every opener (`crew_unlock_level()`), so the footer and the side menu always agree.
 
 #include <memory>
 
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/crew_notice_frame.hpp"
 
 namespace ui {
@@ -25,9 +26,14 @@ int crew_unlock_level();
 // Whether the crew is locked for a player of this level.
 bool crew_locked_for(int player_level);
 
-class crew_locked : public core::view {
+enum class crew_locked_result { RESULT_CANCEL = 0 };
+
+class crew_locked : public core::dialog<crew_locked_result> {
 public:
     static constexpr core::view_type kind_name = "ui.crew_locked";
+
+    using result_code = crew_locked_result;
+    using enum result_code;
 
     engine::widget_ptr build_ui();
     void back() override;

@@ -84,13 +84,13 @@ engine::widget_ptr crew_member_confirmation::build_ui(int skill, int level, bool
         add->set_text_style(text_styles().get("button_regular").build());
         add->set_tag(static_cast<int>(RESULT_GOTO_UPGRADES));
         keep(add->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock()) self->choose(RESULT_GOTO_UPGRADES);
+            if (auto self = weak.lock()) self->done(RESULT_GOTO_UPGRADES);
         }));
         ui.add_button = add;
         ui.notice.button_layout->add_widget(add);
     } else {
         keep(ui.notice.close_button->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock()) self->choose(RESULT_CANCEL);
+            if (auto self = weak.lock()) self->done(RESULT_CANCEL);
         }));
         auto share = velmora2::facebook_sharing::create_button(
             msg.lookup("KEY_FB_SHARING_SHARE"), velmora2::facebook_sharing::member_arrived_bonus(type, level),
@@ -101,7 +101,7 @@ engine::widget_ptr crew_member_confirmation::build_ui(int skill, int level, bool
                                                            [](bool ok) {
                                                                if (ok) engine::sounds().play(purchase_sound);
                                                            });
-                self->choose(std::nullopt);
+                self->finalize();
             });
         share.button->set_id("share");
         ui.share_button = share.button;
@@ -110,12 +110,6 @@ engine::widget_ptr crew_member_confirmation::build_ui(int skill, int level, bool
     return ui.notice.root;
 }
 
-void crew_member_confirmation::back() { choose(RESULT_CANCEL); }
-
-void crew_member_confirmation::choose(std::optional<result_code> r) {
-    if (!valid()) return;
-    result = r;
-    finalize();
-}
+void crew_member_confirmation::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -17,16 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/crew_notice_frame.hpp"
 
 namespace ui {
 
-class crew_member_confirmation : public core::view {
+enum class crew_member_confirmation_result { RESULT_GOTO_UPGRADES = 0, RESULT_CANCEL = 1 };
+
+class crew_member_confirmation : public core::dialog<crew_member_confirmation_result> {
 public:
     static constexpr core::view_type kind_name = "ui.crew_member_confirmation";
 
-    enum class result_code { RESULT_GOTO_UPGRADES = 0, RESULT_CANCEL = 1 };
+    using result_code = crew_member_confirmation_result;
     using enum result_code;
 
     struct kind_table {
@@ -46,13 +48,9 @@ public:
         std::shared_ptr<engine::button> share_button;  // share form
     } ui;
 
-    std::optional<result_code> result;
     int skill_id = 0;
     int level_id = 0;
     std::string type;
-
-private:
-    void choose(std::optional<result_code> r);
 };
 
 }  // namespace ui

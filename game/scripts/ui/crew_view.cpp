@@ -75,16 +75,13 @@ void crew_view::run_delivery_game_event(int skill_id, int level_id) {
 bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_event_ptr event) {
     auto notice = core::view::builder<crew_member_confirmation>().build(skill_id, level_id, false);
     auto shared = std::make_shared<bool>(false);
-    // A share closes the notice without a result; the full reset does the same, so the share
+    // A share closes the notice without a result, as any end from outside does: the share
     // button's click marks its own close.
     if (notice->ui.share_button)
         notice->keep(notice->ui.share_button->clicked.connect_scoped([shared](engine::button&) { *shared = true; }));
-    core::view_delegate d;
-    d.finished = [event, skill_id, level_id, shared](core::view& v) {
+    core::show_dialog(notice, [event, skill_id, level_id, shared](std::optional<crew_member_confirmation::result_code> r) {
         if (event) event->finalize();
-        core::view_controller().close_modal_view(v);
-        bool chosen = core::result_of<crew_member_confirmation>(v).has_value() || *shared;
-        if (!chosen) return;  // closed by the full reset: nothing follows
+        if (!r && !*shared) return;  // ended from outside without a choice: nothing follows
         auto busy = event_view::show();
         velmora2::network::equip_upgrade({skill_id, level_id}, [busy](std::int64_t err, bool success) {
             event_view::close(busy);
@@ -96,9 +93,7 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
             engine::sounds().play(cash_full_sound);
             if (at_crew_stage(delivery_stage)) next_stage();
         });
-    };
-    core::delegate_builder(std::move(d)).build(notice);
-    core::view_controller().show_modal_view(notice, true);
+    });
     engine::sounds().play(notice_sound);
     return true;
 }

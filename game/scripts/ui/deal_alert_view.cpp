@@ -6,7 +6,6 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -27,12 +26,8 @@ std::shared_ptr<deal_alert_view> deal_alert_view::create(int commodity_id, std::
 }
 
 std::shared_ptr<deal_alert_view> deal_alert_view::show(int commodity_id, std::int64_t amount, std::string duration,
-                                                       std::function<void(std::optional<result_code>)> on_finished) {
-    auto v = create(commodity_id, amount, std::move(duration));
-    core::show_closing_modal(v, true, [on_finished = std::move(on_finished)](core::view& w) {
-        if (on_finished) on_finished(core::result_of<deal_alert_view>(w));
-    });
-    return v;
+                                                       core::result_handler<deal_alert_view> on_finished) {
+    return core::show_dialog(create(commodity_id, amount, std::move(duration)), std::move(on_finished));
 }
 
 engine::widget_ptr deal_alert_view::build_ui(int commodity, std::int64_t units, std::string delivery) {
@@ -98,20 +93,14 @@ engine::widget_ptr deal_alert_view::build_ui(int commodity, std::int64_t units, 
 
     std::weak_ptr<deal_alert_view> weak = std::static_pointer_cast<deal_alert_view>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     keep(ui.buy->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_BUY);
+        if (auto self = weak.lock()) self->done(RESULT_BUY);
     }));
     return ui.dialog.root;
 }
 
-void deal_alert_view::back() { finish(RESULT_CANCEL); }
-
-void deal_alert_view::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void deal_alert_view::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -4,9 +4,9 @@
 // warns that the shipment will not fit, the storage line shows the fill the purchase would
 // reach ("usage + amount" in red over the capacity), and one button buys anyway.
 //
-// `show(commodity_id, amount, duration, on_finished)` builds it, shows it as a modal view and
-// installs a `finished` that closes it and then calls `on_finished(result)` when one was
-// given. `create(...)` builds it without showing it. `duration` (the dealer's delivery time as
+// `show(commodity_id, amount, duration, on_finished)` builds it and shows it as a dialog: once it
+// is closed, `on_finished(result)` runs when one was given (not after the full reset).
+// `create(...)` builds it without showing it. `duration` (the dealer's delivery time as
 // text) is accepted and not shown. The storage is read once, when it is built; without a
 // player it shows an empty storage (0/0 plus the amount).
 //
@@ -21,15 +21,17 @@
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class deal_alert_view : public core::view {
+enum class deal_alert_view_result { RESULT_BUY = 0, RESULT_CANCEL = 1 };
+
+class deal_alert_view : public core::dialog<deal_alert_view_result> {
 public:
     static constexpr core::view_type kind_name = "ui.deal_alert_view";
 
-    enum class result_code { RESULT_BUY = 0, RESULT_CANCEL = 1 };
+    using result_code = deal_alert_view_result;
     using enum result_code;
 
     static constexpr std::string_view warning_icon = "ui/ico_warning_modal:filtered";
@@ -39,7 +41,7 @@ public:
     static constexpr const char* fill_pattern = "[c v='#FF0000']%d[/c]/%d";
 
     static std::shared_ptr<deal_alert_view> show(int commodity_id, std::int64_t amount, std::string duration,
-                                                 std::function<void(std::optional<result_code>)> on_finished = {});
+                                                 core::result_handler<deal_alert_view> on_finished = {});
     static std::shared_ptr<deal_alert_view> create(int commodity_id, std::int64_t amount, std::string duration);
 
     engine::widget_ptr build_ui(int commodity_id, std::int64_t amount, std::string duration);
@@ -62,11 +64,6 @@ public:
         std::shared_ptr<engine::rich_text_label> storage_fill;
         std::shared_ptr<engine::text_button> buy;
     } ui;
-
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

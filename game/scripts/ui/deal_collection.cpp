@@ -6,7 +6,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/sound/sound_pool.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
@@ -42,12 +41,10 @@ void open_gold_prompt(const collection_dialogue_steps& steps, std::int64_t missi
     not_enough_gold::show(static_cast<double>(missing), std::move(restore));
 }
 
-void show_dialogue(const collection_dialogue_steps& steps, const core::view_ptr& v, std::function<void(core::view&)> finished) {
-    core::view_delegate d;
-    d.finished = std::move(finished);
-    core::delegate_builder(std::move(d)).build(v);
+template <class D>
+void show_dialogue(const collection_dialogue_steps& steps, const std::shared_ptr<D>& v, core::result_handler<D> on_result) {
     if (steps.before_show) steps.before_show();
-    core::view_controller().show_modal_view(v);
+    core::show_dialog(v, std::move(on_result));
     if (steps.notice_sound) play(notice_sound);
 }
 
@@ -154,9 +151,7 @@ std::shared_ptr<core::view> show_rent_storage_dialogue(const collection_dialogue
     if (!steps || !player || !courier) return nullptr;
     const std::int64_t rent_price = player->getRentPrice(*courier);
     auto modal = rent_modal::create(courier, rent_price);
-    show_dialogue(*steps, modal, [steps, storage, courier, rent_price](core::view& v) {
-        core::view_controller().close_modal_view(v);
-        auto result = core::result_of<rent_modal>(v);
+    show_dialogue<rent_modal>(*steps, modal, [steps, storage, courier, rent_price](std::optional<rent_modal::result_code> result) {
         if (!result || *result == rent_modal::RESULT_CANCEL) return;
         if (*result == rent_modal::RESULT_DITCH) {
             if (steps->collect) steps->collect(courier, velmora2::network::deal_action_ditch);
@@ -188,11 +183,10 @@ std::shared_ptr<core::view> show_rent_vault_dialogue(const collection_dialogue_s
     auto warning = core::view::builder<vault_warning>().build(level, ditch_amount, collected_amount, rent_price);
     // The self-close routine's id while it waits; shared by the routine and the finish.
     auto pending = std::make_shared<std::optional<velmora2::timed_event_id>>();
-    show_dialogue(*steps, warning, [steps, courier, tap_time, level, ditch_amount, collected_amount, rent_price, pending](core::view& v) {
+    show_dialogue<vault_warning>(*steps, warning, [steps, courier, tap_time, level, ditch_amount, collected_amount, rent_price,
+                                                           pending](std::optional<vault_warning::result_code> result) {
         if (*pending) velmora2::timed_events().unqueue(**pending);
         pending->reset();
-        core::view_controller().close_modal_view(v);
-        auto result = core::result_of<vault_warning>(v);
         if (!result) return;
         if (*result == vault_warning::RESULT_DITCH) {
             if (steps->collect) steps->collect(courier, velmora2::network::deal_action_ditch);

@@ -145,9 +145,9 @@ engine::widget_ptr deal_card_view::build_ui(deal_record p) {
 
     std::weak_ptr<deal_card_view> weak = std::static_pointer_cast<deal_card_view>(shared_from_this());
     keep(ui.contact->clicked.connect_scoped(
-        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.finish_with(result_type::BTN_CONTACT); })));
+        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.done(result_type::BTN_CONTACT); })));
     keep(ui.ok->clicked.connect_scoped(
-        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.finish_with(result_type::BTN_OK); })));
+        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.done(result_type::BTN_OK); })));
     set_params(std::move(p));
     return ui.frame;
 }
@@ -167,13 +167,7 @@ void deal_card_view::set_params(deal_record p) {
                        format::currency_string(static_cast<double>(params.item->count) * params.item->unit_price));
 }
 
-void deal_card_view::finish_with(result_type r) {
-    if (!valid()) return;
-    result = r;
-    finalize();
-}
-
-void deal_card_view::back() { finish_with(result_type::BTN_OK); }
+void deal_card_view::back() { done(result_type::BTN_OK); }
 
 std::string own_avatar_picture(std::int64_t profile_id) {
     auto n = profile_id % 10;

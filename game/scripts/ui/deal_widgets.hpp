@@ -25,7 +25,7 @@
 #include "engine/widgets/frame.hpp"
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/text_label.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/db/trade.hpp"
 #include "native/widgets/game_widgets.hpp"
 
@@ -64,10 +64,12 @@ public:
     deal_record params;
 };
 
-class deal_card_view : public core::view {
+enum class deal_card_result { BTN_OK = 1, BTN_CONTACT = 2 };
+
+class deal_card_view : public core::dialog<deal_card_result> {
 public:
     static constexpr core::view_type kind_name = "ui.deal_card_view";
-    enum class result_type { BTN_OK = 1, BTN_CONTACT = 2 };
+    using result_type = deal_card_result;
 
     static std::shared_ptr<deal_card_view> create(deal_record params);
     engine::widget_ptr build_ui(deal_record params);
@@ -75,7 +77,6 @@ public:
     void set_params(deal_record params);
     void back() override;
 
-    std::optional<result_type> result;
     deal_record params;
     struct ui_record {
         std::shared_ptr<engine::frame> frame;
@@ -87,9 +88,6 @@ public:
         std::shared_ptr<engine::text_button> contact;
         std::shared_ptr<engine::text_button> ok;
     } ui;
-
-private:
-    void finish_with(result_type r);
 };
 
 struct own_offer {

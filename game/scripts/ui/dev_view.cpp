@@ -64,7 +64,7 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 // Shows a message box with OK and closes it when it finishes.
 void show_notice(std::string text) {
     auto box = information_view::create(std::move(text), {message_box_button::BUTTON_OK});
-    core::show_closing_modal(box);
+    core::show_dialog(box);
 }
 
 }  // namespace
@@ -266,8 +266,8 @@ void dev_view::reset_progress() {
     engine::sounds().play(notice_sound);
     auto box = information_view::create(std::string(confirm_text),
                                         {message_box_button::BUTTON_YES, message_box_button::BUTTON_CANCEL});
-    core::show_closing_modal(box, true, [](core::view& v) {
-        if (core::result_of<information_view>(v) != message_box_button::BUTTON_YES) return;
+    core::show_dialog(box, [](std::optional<message_box_button> result) {
+        if (result != message_box_button::BUTTON_YES) return;
         auto ticket = event_view::show();
         velmora2::network::new_game([ticket] {
             event_view::close(ticket);

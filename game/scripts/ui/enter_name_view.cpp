@@ -7,7 +7,6 @@
 #include "engine/sound/sound_pool.hpp"
 #include "engine/widgets/ui_loader.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
@@ -27,10 +26,9 @@ std::shared_ptr<enter_name_view> enter_name_view::create(std::optional<std::stri
     return core::view::builder<enter_name_view>().build(std::move(default_name), std::move(routine));
 }
 
-std::shared_ptr<enter_name_view> enter_name_view::show(std::optional<std::string> default_name, change_routine routine) {
-    auto v = create(std::move(default_name), std::move(routine));
-    core::show_closing_modal(v);
-    return v;
+std::shared_ptr<enter_name_view> enter_name_view::show(std::optional<std::string> default_name, change_routine routine,
+                                                       core::result_handler<enter_name_view> on_result) {
+    return core::show_dialog(create(std::move(default_name), std::move(routine)), std::move(on_result));
 }
 
 std::optional<std::string_view> enter_name_view::name_problem(std::string_view n) {
@@ -143,7 +141,7 @@ void enter_name_view::confirm() {
 
 void enter_name_view::cancel() {
     name = default_name.value_or("");
-    finalize();
+    done(RESULT_CANCEL);
 }
 
 void enter_name_view::set_completed() {
@@ -163,6 +161,6 @@ void enter_name_view::set_failed(std::optional<std::string> message) {
     ui.error->set_text(message ? std::move(*message) : std::string(unknown_error));
 }
 
-void enter_name_view::back() { finalize(); }
+void enter_name_view::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -5,8 +5,8 @@
 // the change is done. Layout file "ui/change_name.ui".
 //
 // States: entry (after building) -> confirmation (New with a name that passes; Change stays
-// there) -> updated (`set_completed`). Cancel sets `name` back to `default_name` and
-// finalizes; Back finalizes; both run the delegate's `finished` from every state.
+// there) -> updated (`set_completed`). Cancel sets `name` back to `default_name` and ends it with
+// RESULT_CANCEL; Back ends it with RESULT_CANCEL as it is; both from every state.
 //
 // The name rules, tested in this order on the UTF-8 bytes (not characters):
 //   empty -> "KEY_ENTER_NAME_ERROR_EMPTY"; more than 15 bytes -> "KEY_ENTER_NAME_ERROR_TOO_LONG";
@@ -29,25 +29,30 @@
 #include <string_view>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class enter_name_view : public core::view {
+enum class enter_name_view_result { RESULT_CANCEL = 0 };
+
+class enter_name_view : public core::dialog<enter_name_view_result> {
 public:
     static constexpr core::view_type kind_name = "ui.enter_name_view";
     static constexpr std::string_view layout_file = "ui/change_name.ui";
     static constexpr std::size_t max_name_bytes = 15;
 
+    using result_code = enter_name_view_result;
+    using enum result_code;
     using change_routine = std::function<void(enter_name_view&)>;
     enum class state { entry, confirmation, updated };
 
     // A view not yet shown; without a routine the built-in one is used.
     static std::shared_ptr<enter_name_view> create(std::optional<std::string> default_name = std::nullopt,
                                                    change_routine routine = {});
-    // Creates it, installs a delegate whose `finished` closes the modal view, and shows it.
+    // Creates it and shows it as a dialog.
     static std::shared_ptr<enter_name_view> show(std::optional<std::string> default_name = std::nullopt,
-                                                 change_routine routine = {});
+                                                 change_routine routine = {},
+                                                 core::result_handler<enter_name_view> on_result = {});
     // The message key of the first rule the name breaks, or none when it passes.
     static std::optional<std::string_view> name_problem(std::string_view name);
     // The built-in routine: "/api/changeprofile.do".

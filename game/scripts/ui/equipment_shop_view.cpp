@@ -165,9 +165,8 @@ void equipment_shop_view::update_item_delivery_queue() {
             }
             auto notice = core::view::builder<item_delivery_confirmation>().build(item);
             const int slot_type = item->getSlotType();
-            core::show_closing_modal(notice, true, [slot_type](core::view& v) {
-                auto result = core::result_of<item_delivery_confirmation>(v);
-                if (!result) return;  // closed by the full reset: nothing follows
+            core::show_dialog(notice, [slot_type](std::optional<item_delivery_confirmation::result_code> result) {
+                if (!result) return;  // ended without a choice: nothing follows
                 engine::sounds().play(cash_full_sound);
                 if (*result != item_delivery_confirmation::RESULT_GOTO_SHOP) return;
                 auto p = velmora2::Player_GetInstance();
@@ -390,8 +389,8 @@ void equipment_shop_view::sell(engine::button& b) {
     std::weak_ptr<row> weak_row = r;
     const int item_id = r->item->getId();
     const int slot_id = r->slot ? r->slot->getId() : 0;
-    core::show_closing_modal(notice, true, [weak, weak_row, item_id, slot_id](core::view& v) {
-        if (core::result_of<item_sell_confirmation>(v) != item_sell_confirmation::RESULT_SELL) return;
+    core::show_dialog(notice, [weak, weak_row, item_id, slot_id](std::optional<item_sell_confirmation::result_code> result) {
+        if (result != item_sell_confirmation::RESULT_SELL) return;
         if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
         engine::sounds().play(cash_out_sound);
         auto busy = event_view::show();

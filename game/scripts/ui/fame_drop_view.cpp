@@ -2,17 +2,12 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 
 namespace ui {
 
 std::shared_ptr<fame_drop_view> fame_drop_view::show(std::int64_t fame, std::int64_t time_passed,
-                                                     std::function<void()> handler) {
-    auto v = core::view::builder<fame_drop_view>().build(fame, time_passed);
-    core::show_closing_modal(v, true, [handler](core::view&) {
-        if (handler) handler();
-    });
-    return v;
+                                                     core::result_handler<fame_drop_view> handler) {
+    return core::show_dialog(core::view::builder<fame_drop_view>().build(fame, time_passed), std::move(handler));
 }
 
 engine::widget_ptr fame_drop_view::build_ui(std::int64_t fame_lost, std::int64_t seconds) {
@@ -25,7 +20,7 @@ engine::widget_ptr fame_drop_view::build_ui(std::int64_t fame_lost, std::int64_t
     ok->set_text(m.lookup("KEY_FAME_DROP_BTN_OK_TEXT"));
     std::weak_ptr<fame_drop_view> weak = std::static_pointer_cast<fame_drop_view>(shared_from_this());
     keep(ok->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finalize();
+        if (auto self = weak.lock()) self->done(RESULT_OK);
     }));
     auto label = [](std::string id, std::string text) {
         auto l = std::make_shared<engine::text_label>();
@@ -47,6 +42,6 @@ engine::widget_ptr fame_drop_view::build_ui(std::int64_t fame_lost, std::int64_t
     return root;
 }
 
-void fame_drop_view::back() { finalize(); }
+void fame_drop_view::back() { done(RESULT_OK); }
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
@@ -50,16 +49,14 @@ engine::color with_alpha(engine::color c, double alpha) {
 
 void show_sync_error() {
     engine::sounds().play(heat_modal::error_sound);
-    auto box = information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC"));
-    core::show_closing_modal(box);
+    core::show_dialog(information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC")));
 }
 
 }  // namespace
 
 std::shared_ptr<heat_modal> heat_modal::show(bool silent) {
     if (!silent) engine::sounds().play(alarm_sound);
-    auto v = core::view::builder<heat_modal>().build();
-    core::show_closing_modal(v);
+    auto v = core::show_dialog(core::view::builder<heat_modal>().build());
     record_opened(std::string(kind_name) + (silent ? " silent" : ""));
     return v;
 }
@@ -162,7 +159,7 @@ engine::widget_ptr heat_modal::build_ui() {
 
     std::weak_ptr<heat_modal> weak = std::static_pointer_cast<heat_modal>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     keep(ui.payoff->clicked.connect_scoped([weak](engine::button&) {
         if (auto self = weak.lock()) self->drop_heat();
@@ -206,7 +203,7 @@ void heat_modal::update(double dt) {
 void heat_modal::refresh(double dt) {
     auto p = velmora2::Player_GetInstance();
     if (!p) {
-        finish(RESULT_CANCEL);  // at its first frame when built without a player
+        done(RESULT_CANCEL);  // at its first frame when built without a player
         return;
     }
     const double now = velmora2::server_time();
@@ -282,17 +279,11 @@ void heat_modal::drop_heat() {
         return;
     }
     const double missing = static_cast<double>(price - p->getGold());
-    finish(std::nullopt);
+    finalize();
     engine::sounds().play(cash_out_sound);
     not_enough_gold::show(missing, [] { heat_modal::show(true); });
 }
 
-void heat_modal::back() { finish(RESULT_CANCEL); }
-
-void heat_modal::finish(std::optional<result_code> code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void heat_modal::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -5,13 +5,13 @@
 // countdown.
 //
 // `show(silent)` plays the heat alarm "ui/SFX_Busted_Loop.wav" unless `silent`, builds the
-// screen, shows it as a modal view with a `finished` that closes it, and returns it. Callers
+// screen, shows it as a dialog and returns it. Callers
 // that attach it to a button's click pass the tapped button, which counts as silent (the
 // status panel's police pane opens it so, and the gold prompt's return reopens it silently).
-// The heat tutorial builds it with the view builder and installs its own `finished`.
+// The heat tutorial builds it with the view builder and shows it with its own result handler.
 //
 // Every frame (`update`, and once at the end of building) it reads the player's police
-// exposure at the server time: without a player object it stores RESULT_CANCEL and finalizes.
+// exposure at the server time: without a player object it ends with RESULT_CANCEL.
 // The protection is the "PoliceProtectionBonus" that runs at build time, strictly between its
 // start and end; a protection that starts later shows only when the screen is opened again.
 // While its time left is above 0 the speech is "KEY_HEAT_PROTECTION_ACTIVE" and the heat part
@@ -24,10 +24,10 @@
 //     long as the screen stays open. Should the server refuse, the gold and the heat are put
 //     back as they were and the synchronisation error shows ("KEY_NETWORK_STATE_ERROR_SYNC",
 //     "ui/UI_Error.wav");
-//   - price above the gold: the screen finalizes without a result, "ui/SFX_Cash_Out.wav"
+//   - price above the gold: the screen ends without a result, "ui/SFX_Cash_Out.wav"
 //     plays and the not-enough-gold prompt opens for the missing gold; its return opens this
 //     screen again, silently.
-// Closed and finalized by the full reset, nothing follows (the delegate only closes it).
+// Dismissed by the full reset, nothing follows.
 // Each opening through `show` is recorded (`record_opened`, ui/titled_view.hpp).
 
 #include <array>
@@ -41,16 +41,18 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/animations/factory.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
 
-class heat_modal : public core::view {
+enum class heat_modal_result { RESULT_RESET = 0, RESULT_CANCEL = 1 };
+
+class heat_modal : public core::dialog<heat_modal_result> {
 public:
     static constexpr core::view_type kind_name = "ui.heat_modal";
 
-    enum class result_code { RESULT_RESET = 0, RESULT_CANCEL = 1 };
+    using result_code = heat_modal_result;
     using enum result_code;
 
     static constexpr const char* alarm_sound = "ui/SFX_Busted_Loop.wav";
@@ -104,14 +106,12 @@ public:
         bool dropped_heat = false;
     } ui;
 
-    std::optional<result_code> result;
     // Whether the protection view shows (as against the heat view).
     bool protection_shown() const { return protection_view_.value_or(false); }
 
 private:
     void refresh(double dt);
     void drop_heat();
-    void finish(std::optional<result_code> code);
     void place();
 
     animations::factory lights_;

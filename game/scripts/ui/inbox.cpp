@@ -1,22 +1,19 @@
 #include "game/scripts/ui/inbox.hpp"
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "native/core/world.hpp"
 
 namespace ui {
 
 std::shared_ptr<inbox> inbox::show_news() {
-    auto v = core::view::builder<inbox>().build(std::string("news"));
-    core::show_closing_modal(v);
+    auto v = core::show_dialog(core::view::builder<inbox>().build(std::string("news")));
     record_opened(std::string(kind_name) + " news");
     return v;
 }
 
 std::shared_ptr<inbox> inbox::show_chat(const std::string& profile_id) {
     std::string partner = velmora2::ProfileDatabase().hasProfile(profile_id) ? profile_id : std::string();
-    auto v = core::view::builder<inbox>().build(std::string("messages"), partner);
-    core::show_closing_modal(v);
+    auto v = core::show_dialog(core::view::builder<inbox>().build(std::string("messages"), partner));
     record_opened(std::string(kind_name) + " messages" + (partner.empty() ? std::string() : " chat " + partner));
     return v;
 }

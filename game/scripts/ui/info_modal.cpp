@@ -5,17 +5,17 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 
 namespace ui {
 
 std::shared_ptr<info_modal> info_modal::show(std::string text, std::optional<std::string> title,
-                                             std::optional<std::string> c_img, std::optional<std::string> c_name) {
-    auto modal = core::view::builder<info_modal>().build(std::move(text), std::move(title), std::move(c_img), std::move(c_name));
-    core::show_closing_modal(modal);
-    return modal;
+                                             std::optional<std::string> c_img, std::optional<std::string> c_name,
+                                             core::result_handler<info_modal> on_result) {
+    return core::show_dialog(
+        core::view::builder<info_modal>().build(std::move(text), std::move(title), std::move(c_img), std::move(c_name)),
+        std::move(on_result));
 }
 
 engine::widget_ptr info_modal::build_ui(std::string text, std::optional<std::string> title,
@@ -88,10 +88,6 @@ engine::widget_ptr info_modal::build_ui(std::string text, std::optional<std::str
     return root;
 }
 
-void info_modal::back() {
-    if (!valid()) return;
-    result = RESULT_CANCEL;
-    finalize();
-}
+void info_modal::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

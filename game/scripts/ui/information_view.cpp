@@ -118,8 +118,7 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
     std::weak_ptr<information_view> weak = std::static_pointer_cast<information_view>(shared_from_this());
     for (const auto& entry : buttons) {
         row->add_widget(make_list_button(entry, *this, util::bind_weak(weak, [](information_view& self, message_box_button id) {
-            self.result = id;
-            self.finalize();
+            self.done(id);
         })));
     }
     ui.vlayout->add_layout(row);
@@ -128,9 +127,9 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
 std::shared_ptr<information_view> show_message_box(std::string text, std::function<void()> handler) {
     engine::sounds().play(message_box_sound);
     auto box = information_view::create(std::move(text), {information_view::BUTTON_OK});
-    core::show_closing_modal(box, true, [handler = std::move(handler)](core::view&) {
-        if (handler) handler();
-    });
+    core::show_dialog(box, core::result_handler<information_view>([handler = std::move(handler)](auto) {
+                          if (handler) handler();
+                      }));
     return box;
 }
 

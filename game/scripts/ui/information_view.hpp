@@ -4,11 +4,11 @@
 //
 //     auto box = ui::information_view::create(text, {ui::information_view::BUTTON_YES,
 //                                                    ui::information_view::BUTTON_CANCEL});
-//     ui::core::show_closing_modal(box, true, [](ui::core::view& v) {
-//         if (ui::core::result_of<ui::information_view>(v) == ui::information_view::BUTTON_YES) ...
+//     ui::core::show_dialog(box, [](std::optional<ui::message_box_button> result) {
+//         if (result == ui::information_view::BUTTON_YES) ...
 //     });
 //
-// A standard button sets `result` to its id and finalizes the box; a custom button only calls
+// A standard button ends the box with its id as the result (`done`); a custom button only calls
 // its own handler. The box has no Back action of its own: Back goes to the delegate's
 // `on_back`, if the caller gives one.
 
@@ -24,7 +24,7 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/ui/core/text_style_builder.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
@@ -62,7 +62,7 @@ struct standard_button_look {
     std::string text;  // looked up when the module loads
 };
 
-class information_view : public core::view {
+class information_view : public core::dialog<message_box_button> {
 public:
     static constexpr core::view_type kind_name = "ui.information_view";
 
@@ -87,9 +87,6 @@ public:
         std::shared_ptr<engine::text_label> info_label;
         std::shared_ptr<engine::vertical_layout> vlayout;
     } ui;
-
-    // The id of the standard button pressed; absent until then.
-    std::optional<message_box_button> result;
 };
 
 // The module "ui/information_view". Its step looks the standard button texts up in the message

@@ -564,7 +564,7 @@ void main_view::on_payoff_clicked() {
             player->restorePoliceExposure(before);
         }
         play(assets::sound_error);
-        core::show_closing_modal(information_view::create(engine::messages().lookup(assets::key_sync_error)));
+        core::show_dialog(information_view::create(engine::messages().lookup(assets::key_sync_error)));
     });
     p->removeGold(price);
     p->resetHeat(now);

@@ -43,8 +43,7 @@ std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
 void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust_details& details, bool fb_share,
                       const bust_handler& handler) {
     auto screen = busted_modal::create(details, fb_share);
-    core::show_closing_modal(screen, true, [weak, details, fb_share, handler](core::view& v) {
-        auto result = core::result_of<busted_modal>(v);
+    core::show_dialog(screen, [weak, details, fb_share, handler](std::optional<busted_modal::result_code> result) {
         // Closed by the full reset: the bust has no outcome any more.
         if (!result) return;
         const double p = details.payoff_price;
@@ -76,16 +75,21 @@ void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust
 
 void show_chase_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
     chase_view::show(city_of(details.location), details.courier_tag, details.commodity_id, details.amount, true,
-                     util::bind_weak(&view, [details, fb_share, handler = std::move(handler)](main_view& v) {
-                         show_busted(v, details, fb_share, handler);
+                     util::bind_weak(&view, [details, fb_share, handler = std::move(handler)](
+                                                main_view& v, std::optional<chase_view::ending> how) {
+                         if (how) show_busted(v, details, fb_share, handler);
                      }));
 }
 
 void show_chase_runaway(main_view& view, const std::string& location, int courier_tag, int commodity_id, std::int64_t amount,
                         double rp_reward, std::function<void()> handler) {
     chase_view::show(city_of(location), courier_tag, commodity_id, amount, false,
-                     util::bind_weak(&view, [courier_tag, rp_reward, handler = std::move(handler)](main_view&) {
-                         chase_runaway_view::show(courier_tag, rp_reward, handler);
+                     util::bind_weak(&view, [courier_tag, rp_reward, handler = std::move(handler)](
+                                                main_view&, std::optional<chase_view::ending> how) {
+                         if (!how) return;
+                         chase_runaway_view::show(courier_tag, rp_reward, [handler](std::optional<chase_runaway_view::ending> end) {
+                             if (end && handler) handler();
+                         });
                      }));
 }
 

@@ -64,7 +64,7 @@ void main_view_map_quests::expire(const std::weak_ptr<main_view>& weak, const Qu
     // it closes.
     auto event = velmora2::quest_expired_event.create([quest, id](const velmora2::game_event_ptr& self) {
         std::weak_ptr<velmora2::game_event> weak_event = self;
-        quest_failed_view::show(quest, [id, weak_event] {
+        quest_failed_view::show(quest, [id, weak_event](auto) {
             complete_under_busy_overlay(id, util::bind_weak(weak_event, &velmora2::game_event::finalize));
         });
         return true;
@@ -104,7 +104,7 @@ void main_view_map_quests::on_quest_activated(const QuestPtr& quest) {
 
 void main_view_map_quests::on_quest_selected(const std::string& id) {
     quests_view::show(screen_.nav(), id, util::bind_weak(&screen_, [](main_view& v, quests_view& carousel) {
-        if (carousel.result != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
+        if (carousel.result() != quests_view::RESULT_COLLECT_REWARD || !carousel.selected_quest) return;
         auto player = velmora2::Player_GetInstance();
         if (!player) return;
         auto busy = event_view::show();

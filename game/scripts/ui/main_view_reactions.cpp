@@ -39,10 +39,10 @@ double protection_end(const velmora2::Bonus& b) {
 }
 
 const boost_notice boost_notices[] = {
-    {assets::cash_boost, &modifier_end, [](std::function<void()> h) { wore_off_cash_boost::show(std::move(h)); }},
-    {assets::respect_boost, &modifier_end, [](std::function<void()> h) { wore_off_rp_boost::show(std::move(h)); }},
+    {assets::cash_boost, &modifier_end, [](std::function<void()> h) { wore_off_cash_boost::show([h](auto) { h(); }); }},
+    {assets::respect_boost, &modifier_end, [](std::function<void()> h) { wore_off_rp_boost::show([h](auto) { h(); }); }},
     {assets::police_protection, &protection_end,
-     [](std::function<void()> h) { wore_off_bust_protection::show(std::move(h)); }},
+     [](std::function<void()> h) { wore_off_bust_protection::show([h](auto) { h(); }); }},
 };
 
 }  // namespace

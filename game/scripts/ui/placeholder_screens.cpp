@@ -26,7 +26,7 @@ namespace ui {
 
 void show_levelup_screen(int level_id) {
     engine::sounds().play(levelup_sound);
-    core::show_closing_modal(core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
+    core::show_dialog(core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
 }
 
 }  // namespace ui

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/widgets/widget.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui::placeholder {
 
@@ -44,7 +44,7 @@ private:
 };
 
 template <kind_text Name>
-class modal : public core::view {
+class modal : public core::dialog<int> {
 public:
     static constexpr core::view_type kind_name{Name.text};
     engine::widget_ptr build_ui(std::string title = std::string(kind_name), std::optional<int> argument = std::nullopt) {
@@ -52,11 +52,7 @@ public:
         return build_placeholder(kind_name, title);
     }
     void back() override { finalize(); }
-    void choose(int r) {
-        result = r;
-        finalize();
-    }
-    std::optional<int> result;
+    void choose(int r) { done(r); }
     std::optional<int> argument;  // what the opener passed (a level, a missing amount)
 };
 

@@ -76,7 +76,7 @@ std::shared_ptr<core::window> pending(std::string screen, std::string title_key)
 // A modal whose own module has not filled its slot: a message box with its title.
 void pending_modal(std::string_view title_key) {
     auto box = information_view::create(text(title_key));
-    core::show_closing_modal(box);
+    core::show_dialog(box);
 }
 
 void record_opening(std::string_view kind) { side_menu_frame_record().opened.emplace_back(kind); }

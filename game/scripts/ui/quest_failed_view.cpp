@@ -3,17 +3,13 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 
 namespace ui {
 
-std::shared_ptr<quest_failed_view> quest_failed_view::show(velmora2::quests::QuestPtr q, std::function<void()> handler) {
-    auto v = core::view::builder<quest_failed_view>().build(std::move(q));
-    core::show_closing_modal(v, true, [handler = std::move(handler)](core::view&) {
-        if (handler) handler();
-    });
-    return v;
+std::shared_ptr<quest_failed_view> quest_failed_view::show(velmora2::quests::QuestPtr q,
+                                                           core::result_handler<quest_failed_view> handler) {
+    return core::show_dialog(core::view::builder<quest_failed_view>().build(std::move(q)), std::move(handler));
 }
 
 engine::widget_ptr quest_failed_view::build_ui(velmora2::quests::QuestPtr q) {
@@ -35,7 +31,7 @@ engine::widget_ptr quest_failed_view::build_ui(velmora2::quests::QuestPtr q) {
     close->set_text("X");
     std::weak_ptr<quest_failed_view> weak = std::static_pointer_cast<quest_failed_view>(shared_from_this());
     keep(close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finalize();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     auto column = std::make_shared<engine::vertical_layout>();
     column->add_widget(title);

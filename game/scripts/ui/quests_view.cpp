@@ -82,8 +82,10 @@ std::shared_ptr<quests_view> quests_view::show(navigator& nav, std::optional<std
     for (std::size_t i = 0; quest_id && i < list.size(); ++i)
         if (list[i]->getId() == *quest_id) start = i;
     auto v = core::view::builder<quests_view>().build(std::move(list), start);
-    core::show_closing_modal(v, true, [on_finished = std::move(on_finished)](core::view& w) {
-        if (on_finished) on_finished(static_cast<quests_view&>(w));
+    // The carousel itself is handed over: its caller reads the quest it ends with. It lives
+    // while it finishes.
+    core::show_dialog(v, [weak = std::weak_ptr<quests_view>(v), on_finished = std::move(on_finished)](auto) {
+        if (auto self = weak.lock(); self && on_finished) on_finished(*self);
     });
     return v;
 }
@@ -135,7 +137,7 @@ void quests_view::show_page() {
 }
 
 void quests_view::page(int step) {
-    if (result || quests.empty()) return;
+    if (result() || quests.empty()) return;
     const auto n = static_cast<long long>(quests.size());
     current = static_cast<std::size_t>(((static_cast<long long>(current) + step) % n + n) % n);
     show_page();
@@ -143,20 +145,19 @@ void quests_view::page(int step) {
 
 void quests_view::update(double dt) {
     core::view::update(dt);
-    if (result || quests.empty()) return;
+    if (result() || quests.empty()) return;
     // A timed quest that runs out while its page is open ends the carousel.
-    if (velmora2::server_time() >= expiry_of(*current_quest())) finish(RESULT_EXPIRED);
+    if (velmora2::server_time() >= expiry_of(*current_quest())) end_with(RESULT_EXPIRED);
 }
 
-void quests_view::finish(result_code r) {
-    if (result) return;
-    result = r;
+void quests_view::end_with(result_code r) {
+    if (result() || !valid()) return;
     if (r != RESULT_CANCEL) selected_quest = current_quest();
-    finalize();
+    done(r);
 }
 
-void quests_view::collect_reward() { finish(RESULT_COLLECT_REWARD); }
-void quests_view::close() { finish(RESULT_CANCEL); }
+void quests_view::collect_reward() { end_with(RESULT_COLLECT_REWARD); }
+void quests_view::close() { end_with(RESULT_CANCEL); }
 void quests_view::back() { close(); }
 
 }  // namespace ui

@@ -4,13 +4,14 @@
 // on show now (availability time reached, not completed), one page per quest with the quest
 // giver's picture and name and the reward, a collect button, paging and a close button.
 //
-// `show(nav, quest_id, on_finished)` opens it at the quest of that id (at the first one when it is
-// none or not on show). When it closes, `on_finished(view)` runs with the view: `result` is
-// RESULT_COLLECT_REWARD (the collect button; `selected_quest` is the quest on the page),
-// RESULT_CANCEL (the close button, Back) or RESULT_EXPIRED (the quest on the page expired while
-// it was open: `selected_quest` is that quest). With no quest on show it shows the message "No
-// active quests" instead (the message box of `nav`) and never calls `on_finished`. The opening is
-// recorded as "ui.quests_view" (`record_opened`, ui/titled_view.hpp).
+// `show(nav, quest_id, on_finished)` opens it at the quest of that id (at the first one when it
+// is none or not on show). When it closes (not after the full reset's dismissal),
+// `on_finished(view)` runs with the view: `result()` is RESULT_COLLECT_REWARD (the collect
+// button; `selected_quest` is the quest on the page), RESULT_CANCEL (the close button, Back) or
+// RESULT_EXPIRED (the quest on the page expired while it was open: `selected_quest` is that
+// quest). With no quest on show it shows the message "No active quests" instead (the message
+// box of `nav`) and never calls `on_finished`. The opening is recorded as "ui.quests_view"
+// (`record_opened`, ui/titled_view.hpp).
 
 #include <cstddef>
 #include <functional>
@@ -20,17 +21,19 @@
 #include <vector>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/navigator.hpp"
 #include "native/core/quests.hpp"
 
 namespace ui {
 
-class quests_view : public core::view {
+enum class quests_view_result { RESULT_CANCEL = 1, RESULT_COLLECT_REWARD = 2, RESULT_EXPIRED = 3 };
+
+class quests_view : public core::dialog<quests_view_result> {
 public:
     static constexpr core::view_type kind_name = "ui.quests_view";
     static constexpr std::string_view no_quests_message = "No active quests";
-    enum class result_code { RESULT_CANCEL = 1, RESULT_COLLECT_REWARD = 2, RESULT_EXPIRED = 3 };
+    using result_code = quests_view_result;
     using enum result_code;
 
     using finished_fn = std::function<void(quests_view&)>;
@@ -48,14 +51,14 @@ public:
 
     const velmora2::quests::QuestPtr& current_quest() const { return quests.at(current); }
 
-    std::optional<result_code> result;
     velmora2::quests::QuestPtr selected_quest;
     std::vector<velmora2::quests::QuestPtr> quests;
     std::size_t current = 0;
 
 private:
     void show_page();
-    void finish(result_code r);
+    // Keeps the quest on the page for a collect or an expiry, then ends with `r`.
+    void end_with(result_code r);
 
     std::shared_ptr<engine::text_label> giver_;
     std::shared_ptr<engine::picture> picture_;

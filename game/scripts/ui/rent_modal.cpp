@@ -60,29 +60,23 @@ engine::widget_ptr rent_modal::build_ui(velmora2::CourierPtr runner, std::int64_
 
     std::weak_ptr<rent_modal> weak = std::static_pointer_cast<rent_modal>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     keep(ui.rent->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_RENT);
+        if (auto self = weak.lock()) self->done(RESULT_RENT);
     }));
     keep(ui.ditch->clicked.connect_scoped([weak, goods, commodity](engine::button&) {
         auto self = weak.lock();
         if (!self || !self->valid()) return;
-        ditch_confirm::show(static_cast<double>(goods), commodity_icon(commodity), [weak](std::optional<bool> confirmed) {
+        ditch_confirm::show(static_cast<double>(goods), commodity_icon(commodity), [weak](std::optional<ditch_confirm::result_code> confirmed) {
             auto me = weak.lock();
-            if (me && confirmed.value_or(false)) me->finish(RESULT_DITCH);
+            if (me && confirmed == ditch_confirm::RESULT_DITCH) me->done(RESULT_DITCH);
         });
         engine::sounds().play(notice_sound);
     }));
     return ui.dialog.root;
 }
 
-void rent_modal::back() { finish(RESULT_CANCEL); }
-
-void rent_modal::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void rent_modal::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

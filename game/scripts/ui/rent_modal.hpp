@@ -6,8 +6,8 @@
 // confirmation) or Rent (the rent price in gold, at once, whatever the player's gold: its
 // opener checks it and sends the request).
 //
-// `create(courier, rent_price)` builds it without showing it; the opener shows it, installs
-// a `finished` that closes it and acts on `result`. Results: RESULT_RENT (0), RESULT_CANCEL
+// `create(courier, rent_price)` builds it without showing it; the opener shows it as a dialog
+// and acts on its result. Results: RESULT_RENT (0), RESULT_CANCEL
 // (1: the close button and Back), RESULT_DITCH (2: once the ditch was confirmed; a confirmation
 // closed otherwise leaves the modal open). Finalized from outside (the full reset) it has no
 // result. The modal reads the runner's commodity (1..8) and goods; the storage is not read, so
@@ -18,17 +18,19 @@
 #include <optional>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/core/player.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
 
-class rent_modal : public core::view {
+enum class rent_modal_result { RESULT_RENT = 0, RESULT_CANCEL = 1, RESULT_DITCH = 2 };
+
+class rent_modal : public core::dialog<rent_modal_result> {
 public:
     static constexpr core::view_type kind_name = "ui.rent_modal";
 
-    enum class result_code { RESULT_RENT = 0, RESULT_CANCEL = 1, RESULT_DITCH = 2 };
+    using result_code = rent_modal_result;
     using enum result_code;
 
     static constexpr const char* notice_sound = "ui/SFX_Notice.wav";
@@ -52,11 +54,6 @@ public:
         std::shared_ptr<velmora2::native::price_button> ditch;
         std::shared_ptr<velmora2::native::price_button> rent;
     } ui;
-
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

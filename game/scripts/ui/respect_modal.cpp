@@ -1,15 +1,13 @@
 #include "game/scripts/ui/respect_modal.hpp"
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
 
-std::shared_ptr<respect_modal> respect_modal::show() {
-    auto v = core::view::builder<respect_modal>().build();
-    core::show_closing_modal(v);
+std::shared_ptr<respect_modal> respect_modal::show(core::result_handler<respect_modal> on_result) {
+    auto v = core::show_dialog(core::view::builder<respect_modal>().build(), std::move(on_result));
     record_opened(std::string(kind_name));
     return v;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// `ui.respect_modal`: the respect (rank) modal. `show()` builds it, shows it as a modal view
-// and closes it when it finishes.
+// `ui.respect_modal`: the respect (rank) modal. `show()` builds it and shows it as a dialog.
 //
 // This form shows the title and the player's rank; the rank ladder and the boost offer come
 // with the rank screens.
@@ -15,7 +14,7 @@ class respect_modal : public titled_view {
 public:
     static constexpr core::view_type kind_name = "ui.respect_modal";
 
-    static std::shared_ptr<respect_modal> show();
+    static std::shared_ptr<respect_modal> show(core::result_handler<respect_modal> on_result = {});
 
     engine::widget_ptr build_ui();
 };

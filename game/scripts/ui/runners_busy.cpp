@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/core/player.hpp"
@@ -38,9 +37,7 @@ std::string runners_busy::speaker_line(int level_id) {
 std::shared_ptr<runners_busy> runners_busy::create() { return core::view::builder<runners_busy>().build(); }
 
 std::shared_ptr<runners_busy> runners_busy::test() {
-    auto prompt = create();
-    core::view_controller().show_modal_view(prompt);
-    return prompt;
+    return core::show_dialog(create());
 }
 
 engine::widget_ptr runners_busy::build_ui() {
@@ -73,19 +70,13 @@ engine::widget_ptr runners_busy::build_ui() {
 
     std::weak_ptr<runners_busy> weak = std::static_pointer_cast<runners_busy>(shared_from_this());
     auto on_tag = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->finish(static_cast<result_code>(b.tag()));
+        if (auto self = weak.lock()) self->done(static_cast<result_code>(b.tag()));
     };
     keep(ui.dialog.close_button->clicked.connect_scoped(on_tag));
     keep(ui.manage->clicked.connect_scoped(on_tag));
     return ui.dialog.root;
 }
 
-void runners_busy::back() { finish(RESULT_CANCEL); }
-
-void runners_busy::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void runners_busy::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

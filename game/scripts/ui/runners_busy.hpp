@@ -4,7 +4,7 @@
 // Manage offers the runners list, where finished deals are collected and running ones boosted.
 //
 // `create()` builds it without showing it; its opener (`show_runners_busy` of the navigator)
-// shows it, installs a `finished` that closes it and acts on `result`:
+// shows it as a dialog and acts on its result:
 //   RESULT_MANAGE (0)  the Manage button: the opener shows the runners list;
 //   RESULT_CANCEL (1)  the close button and Back: nothing, no deal is started.
 // Finalized from outside (the full reset) it has no result, and its opener does nothing.
@@ -16,15 +16,17 @@
 
 #include "engine/widgets/button.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class runners_busy : public core::view {
+enum class runners_busy_result { RESULT_MANAGE = 0, RESULT_CANCEL = 1 };
+
+class runners_busy : public core::dialog<runners_busy_result> {
 public:
     static constexpr core::view_type kind_name = "ui.runners_busy";
 
-    enum class result_code { RESULT_MANAGE = 0, RESULT_CANCEL = 1 };
+    using result_code = runners_busy_result;
     using enum result_code;
 
     static constexpr std::string_view icon_texture = "ui/ico_runner_modal:filtered";
@@ -32,8 +34,8 @@ public:
     static constexpr std::string_view manage_texture = "ui/btn_lower_normal:filtered";
 
     static std::shared_ptr<runners_busy> create();
-    // Builds and shows the prompt as a modal view and leaves its outcome unhandled (a
-    // developer's look at it).
+    // Builds and shows the prompt as a dialog and leaves its outcome unhandled (a developer's
+    // look at it).
     static std::shared_ptr<runners_busy> test();
 
     engine::widget_ptr build_ui();
@@ -50,11 +52,6 @@ public:
         advisor_dialog dialog;
         std::shared_ptr<engine::text_button> manage;
     } ui;
-
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

@@ -345,7 +345,7 @@ void status_panel::show_cash_screen() {
     }
     auto w = wallet_level(*p);
     auto notice = core::view::builder<vault_full>().build(w.level, w.level_id);
-    core::show_closing_modal(notice);
+    core::show_dialog(notice);
 }
 
 void status_panel::show_couriers() { couriers::show(); }

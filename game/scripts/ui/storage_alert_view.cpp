@@ -151,7 +151,7 @@ engine::widget_ptr storage_alert_view::build_ui(velmora2::CommodityStoragePtr st
     std::weak_ptr<storage_alert_view> weak = std::static_pointer_cast<storage_alert_view>(shared_from_this());
     auto on = [this, weak](const std::shared_ptr<engine::button>& b, result_code code) {
         keep(b->clicked.connect_scoped([weak, code](engine::button&) {
-            if (auto self = weak.lock()) self->finish(code);
+            if (auto self = weak.lock()) self->done(code);
         }));
     };
     on(ui.close_button, RESULT_CANCEL);
@@ -160,12 +160,6 @@ engine::widget_ptr storage_alert_view::build_ui(velmora2::CommodityStoragePtr st
     return root;
 }
 
-void storage_alert_view::back() { finish(RESULT_CANCEL); }
-
-void storage_alert_view::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void storage_alert_view::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -7,8 +7,8 @@
 // request).
 //
 // `create(storage, courier, rent_price)` builds it without showing it and reads the storage,
-// the runner and the commodity (name from the commodities database) once; the opener shows it,
-// installs a `finished` that closes it and acts on `result`. Results: RESULT_RENT (0),
+// the runner and the commodity (name from the commodities database) once; the opener shows it
+// as a dialog and acts on its result. Results: RESULT_RENT (0),
 // RESULT_CANCEL (1: the close button and Back), RESULT_DITCH (2). Finalized from outside (the
 // full reset) it has no result. A missing storage or runner shows as empty (0), never a crash.
 
@@ -18,18 +18,20 @@
 #include <string>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/core/player.hpp"
 #include "native/widgets/game_widgets.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
 
-class storage_alert_view : public core::view {
+enum class storage_alert_view_result { RESULT_RENT = 0, RESULT_CANCEL = 1, RESULT_DITCH = 2 };
+
+class storage_alert_view : public core::dialog<storage_alert_view_result> {
 public:
     static constexpr core::view_type kind_name = "ui.storage_alert_view";
 
-    enum class result_code { RESULT_RENT = 0, RESULT_CANCEL = 1, RESULT_DITCH = 2 };
+    using result_code = storage_alert_view_result;
     using enum result_code;
 
     static constexpr const char* frame_texture = "ui/window_modal_large:filtered";
@@ -74,11 +76,6 @@ public:
         std::shared_ptr<engine::text_label> ditch_amount;
         std::shared_ptr<velmora2::native::price_button> rent;
     } ui;
-
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

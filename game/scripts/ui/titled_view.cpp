@@ -56,16 +56,11 @@ engine::widget_ptr titled_view::build_ui(std::string title, std::vector<std::str
     root->set_width(0.8);
 
     std::weak_ptr<titled_view> weak = std::static_pointer_cast<titled_view>(shared_from_this());
-    keep(ui.close->clicked.connect_scoped(util::bind_weak(weak, [](titled_view& self, engine::button&) { self.finish(); })));
+    keep(ui.close->clicked.connect_scoped(util::bind_weak(weak, [](titled_view& self, engine::button&) { self.done(RESULT_CANCEL); })));
     return root;
 }
 
-void titled_view::back() { finish(); }
-
-void titled_view::finish() {
-    if (!valid()) return;
-    finalize();
-}
+void titled_view::back() { done(RESULT_CANCEL); }
 
 void record_opened(std::string_view entry) { engine::views().record(std::string(opened_prefix).append(entry)); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // `ui.titled_view`: the plain modal form of the screens whose own look comes later (the vault,
 // the heat modal, the runners list, the respect modal, the inbox...). It shows a title, a few
-// lines of text and a close button; the close button and Back finalize it. Each kind derives
+// lines of text and a close button; the close button and Back end it with RESULT_CANCEL, its only
+// result. Each kind derives
 // from it with its own `kind_name`, so callers, delegates and the view controller see the
 // real kind, and a later screen of the same kind replaces it without changing its callers.
 //
@@ -15,13 +16,18 @@
 
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/text_label.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class titled_view : public core::view {
+enum class titled_view_result { RESULT_CANCEL = 0 };
+
+class titled_view : public core::dialog<titled_view_result> {
 public:
     static constexpr core::view_type kind_name = "ui.titled_view";
+
+    using result_code = titled_view_result;
+    using enum result_code;
 
     // `title` and `lines` are finished texts.
     engine::widget_ptr build_ui(std::string title, std::vector<std::string> lines = {});
@@ -33,9 +39,6 @@ public:
         std::vector<std::shared_ptr<engine::text_label>> lines;
         std::shared_ptr<engine::button> close;
     } ui;
-
-protected:
-    void finish();
 };
 
 // The prefix of an opening in the engine's record.

@@ -136,7 +136,7 @@ engine::widget_ptr upgrade_delivery_confirmation::build_ui(velmora2::PendingSkil
     ui.manage_button->set_hsize_policy(engine::size_policy::fixed);
     ui.manage_button->set_width(std::max(ui.manage_button->preferred_size().x, min_button_width));
     keep(ui.manage_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->choose(RESULT_GOTO_UPGRADES);
+        if (auto self = weak.lock()) self->done(RESULT_GOTO_UPGRADES);
     }));
     column->add_widget(ui.manage_button);
 
@@ -150,18 +150,12 @@ engine::widget_ptr upgrade_delivery_confirmation::build_ui(velmora2::PendingSkil
     ui.close_button->set_origin(frame_origin.x + frame_size.x - 0.75 * size.x, frame_origin.y - 0.25 * size.y);
     ui.close_button->set_size(size);
     keep(ui.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->choose(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     ui.root->add_child(ui.close_button);
     return ui.root;
 }
 
-void upgrade_delivery_confirmation::back() { choose(RESULT_CANCEL); }
-
-void upgrade_delivery_confirmation::choose(result_code r) {
-    if (!valid()) return;
-    result = r;
-    finalize();
-}
+void upgrade_delivery_confirmation::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

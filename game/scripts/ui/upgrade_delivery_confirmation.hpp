@@ -21,16 +21,18 @@
 #include <string>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/core/player.hpp"
 
 namespace ui {
 
-class upgrade_delivery_confirmation : public core::view {
+enum class upgrade_delivery_confirmation_result { RESULT_GOTO_UPGRADES = 0, RESULT_CANCEL = 1 };
+
+class upgrade_delivery_confirmation : public core::dialog<upgrade_delivery_confirmation_result> {
 public:
     static constexpr core::view_type kind_name = "ui.upgrade_delivery_confirmation";
 
-    enum class result_code { RESULT_GOTO_UPGRADES = 0, RESULT_CANCEL = 1 };
+    using result_code = upgrade_delivery_confirmation_result;
     using enum result_code;
 
     engine::widget_ptr build_ui(velmora2::PendingSkillPtr pending_skill);
@@ -51,11 +53,7 @@ public:
         std::shared_ptr<engine::container_button> manage_button;
     } ui;
 
-    std::optional<result_code> result;
     velmora2::PendingSkillPtr pending_skill;
-
-private:
-    void choose(result_code r);
 };
 
 }  // namespace ui

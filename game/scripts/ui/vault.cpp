@@ -8,7 +8,6 @@
 #include "engine/sound/sound_pool.hpp"
 #include "engine/widgets/ui_loader.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
@@ -28,9 +27,8 @@ constexpr double offer_shares[] = {1.0, 0.5, 0.25};
 constexpr double offer_values[] = {100, 50, 25};
 }  // namespace
 
-std::shared_ptr<vault> vault::show(velmora2::SkillLevelPtr wallet_level) {
-    auto v = core::view::builder<vault>().build(std::move(wallet_level));
-    core::show_closing_modal(v);
+std::shared_ptr<vault> vault::show(velmora2::SkillLevelPtr wallet_level, core::result_handler<vault> on_result) {
+    auto v = core::show_dialog(core::view::builder<vault>().build(std::move(wallet_level)), std::move(on_result));
     record_opened(std::string(kind_name) + " level " + std::to_string(v->level ? v->level->getId() : 0));
     return v;
 }
@@ -130,7 +128,7 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     }
     ui.dialog.place();
 
-    keep(ui.dialog.close_button->clicked.connect_scoped(util::bind_weak(weak, [](vault& self, engine::button&) { self.finish(); })));
+    keep(ui.dialog.close_button->clicked.connect_scoped(util::bind_weak(weak, [](vault& self, engine::button&) { self.done(RESULT_CANCEL); })));
     refresh();
     return ui.dialog.root;
 }
@@ -165,7 +163,7 @@ void vault::refresh() {
 void vault::buy(double wallet_size, double cash, std::int64_t gold) {
     if (!valid()) return;
     auto wallet = level;
-    finish();
+    done(RESULT_BUY);
     auto p = velmora2::Player_GetInstance();
     if (!p) return;
     if (gold > p->getGold()) {
@@ -180,11 +178,6 @@ void vault::buy(double wallet_size, double cash, std::int64_t gold) {
     });
 }
 
-void vault::back() { finish(); }
-
-void vault::finish() {
-    if (!valid()) return;
-    finalize();
-}
+void vault::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -37,16 +37,11 @@ engine::widget_ptr vault_full::build_ui(velmora2::SkillLevelPtr wallet_level, in
 
     std::weak_ptr<vault_full> weak = std::static_pointer_cast<vault_full>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     return ui.dialog.root;
 }
 
-void vault_full::back() { finish(); }
-
-void vault_full::finish() {
-    if (!valid()) return;
-    finalize();
-}
+void vault_full::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -59,28 +59,22 @@ engine::widget_ptr vault_warning::build_ui(velmora2::SkillLevelPtr wallet_level,
 
     std::weak_ptr<vault_warning> weak = std::static_pointer_cast<vault_warning>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     keep(ui.rent->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_RENT);
+        if (auto self = weak.lock()) self->done(RESULT_RENT);
     }));
     keep(ui.ditch->clicked.connect_scoped([weak](engine::button&) {
         auto self = weak.lock();
         if (!self || !self->valid()) return;
-        ditch_confirm::show(self->ditch_amount, std::string(ditch_icon), [weak](std::optional<bool> confirmed) {
+        ditch_confirm::show(self->ditch_amount, std::string(ditch_icon), [weak](std::optional<ditch_confirm::result_code> confirmed) {
             auto me = weak.lock();
-            if (me && confirmed.value_or(false)) me->finish(RESULT_DITCH);
+            if (me && confirmed == ditch_confirm::RESULT_DITCH) me->done(RESULT_DITCH);
         });
     }));
     return ui.dialog.root;
 }
 
-void vault_warning::back() { finish(RESULT_CANCEL); }
-
-void vault_warning::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void vault_warning::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -16,17 +16,19 @@
 #include <optional>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/db/databases.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
 
-class vault_warning : public core::view {
+enum class vault_warning_result { RESULT_CANCEL = 0, RESULT_DITCH = 1, RESULT_RENT = 2 };
+
+class vault_warning : public core::dialog<vault_warning_result> {
 public:
     static constexpr core::view_type kind_name = "ui.vault_warning";
 
-    enum class result_code { RESULT_CANCEL = 0, RESULT_DITCH = 1, RESULT_RENT = 2 };
+    using result_code = vault_warning_result;
     using enum result_code;
 
     static constexpr const char* ditch_icon = "ui/icons/ico_cash_small:filtered";
@@ -48,11 +50,6 @@ public:
         std::shared_ptr<engine::text_label> ditch_price;
         std::shared_ptr<velmora2::native::price_button> rent;
     } ui;
-
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 #pragma once
 // `ui.wore_off_cash_boost`, `ui.wore_off_rp_boost`, `ui.wore_off_bust_protection`: the notices
 // that a cash boost, a respect boost or the bust protection has worn off. `show(handler)` of
-// each builds the notice, shows it as a modal view, and when it finishes closes it and runs
-// `handler()` (once).
+// each builds the notice and shows it as a dialog: once it is closed, `handler` hears its result
+// (not after the full reset).
 //
 // This form shows the title "KEY_EFFECT_WORE_OFF" and the boost's hint; the advisor's picture
 // and the renewal offer come with the store's screens.
@@ -23,19 +23,19 @@ public:
 class wore_off_cash_boost : public wore_off_notice {
 public:
     static constexpr core::view_type kind_name = "ui.wore_off_cash_boost";
-    static std::shared_ptr<wore_off_cash_boost> show(std::function<void()> handler);
+    static std::shared_ptr<wore_off_cash_boost> show(core::result_handler<wore_off_cash_boost> handler);
 };
 
 class wore_off_rp_boost : public wore_off_notice {
 public:
     static constexpr core::view_type kind_name = "ui.wore_off_rp_boost";
-    static std::shared_ptr<wore_off_rp_boost> show(std::function<void()> handler);
+    static std::shared_ptr<wore_off_rp_boost> show(core::result_handler<wore_off_rp_boost> handler);
 };
 
 class wore_off_bust_protection : public wore_off_notice {
 public:
     static constexpr core::view_type kind_name = "ui.wore_off_bust_protection";
-    static std::shared_ptr<wore_off_bust_protection> show(std::function<void()> handler);
+    static std::shared_ptr<wore_off_bust_protection> show(core::result_handler<wore_off_bust_protection> handler);
 };
 
 }  // namespace ui

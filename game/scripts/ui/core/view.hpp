@@ -191,17 +191,6 @@ public:
     }
 };
 
-// A dialog's result, read in its delegate's `finished`: `result_of<ui::confirm_window>(v)`
-// answers the kind's `std::optional` of its own result enum, empty when the dialog ended
-// without a choice. Asking a view of another kind is a programmer error.
-template <class T>
-auto result_of(const view& v) -> decltype(std::declval<const T&>().result) {
-    const T* dialog = dynamic_cast<const T*>(&v);
-    util::ensure(dialog != nullptr, "result_of: the view is " + std::string(v.get_type()) + ", not " +
-                                        std::string(type_of<T>()));
-    return dialog->result;
-}
-
 // `ui.core.view.delegate_builder(record)`: `build(view)` makes the record the view's
 // delegate (shared, not copied); what it lacks falls back to the fallback of the view's kind.
 class delegate_builder {

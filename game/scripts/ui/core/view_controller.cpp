@@ -65,15 +65,4 @@ void view_controller_state::update(double dt) { instance().update(dt); }
 // nothing could close any more.
 view_controller_state& view_controller() { return velmora2::process_record<view_controller_state>(); }
 
-void show_closing_modal(const view_ptr& v, bool blur, std::function<void(view&)> after) {
-    if (!v) return;
-    view_delegate d;
-    d.finished = [after = std::move(after)](view& w) {
-        view_controller().close_modal_view(w);
-        if (after) after(w);
-    };
-    delegate_builder(std::move(d)).build(v);
-    view_controller().show_modal_view(v, blur);
-}
-
 }  // namespace ui::core

@@ -4,13 +4,13 @@
 // - a modal view counts as open from its `show_modal_view` until its `close_modal_view`,
 //   whatever happens to the view in between (finalizing does not close it, closing does not
 //   finalize it);
-// - so every modal view's `finished` handler closes it before acting on its `result`;
+// - so every modal view's `finished` handler closes it before acting on its result (the
+//   dialog base, ui/core/dialog.hpp, installs that handler for every dialog);
 // - closing a view that is not recorded does nothing at all;
 // - showing a recorded view again shows it again natively but keeps one record.
 //
 // `instance()` is the engine's view controller (root view, touch filter, lifecycle signals).
 
-#include <functional>
 #include <vector>
 
 #include "engine/views/view_controller.hpp"
@@ -54,11 +54,5 @@ private:
 };
 
 view_controller_state& view_controller();
-
-// Shows `v` as a modal view (over a blurred background unless `blur` is false) with a delegate
-// whose `finished` closes it and then, if given, runs `after` with it: the common life of a
-// modal that has nothing to do before it closes. `after` may read the view's result; the view
-// is no longer recorded as open by then. A null view shows nothing.
-void show_closing_modal(const view_ptr& v, bool blur = true, std::function<void(view&)> after = {});
 
 }  // namespace ui::core

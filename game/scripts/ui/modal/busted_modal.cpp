@@ -182,7 +182,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.bribe_button = price_button("bribe", bribe_texture, messages.lookup("KEY_BUSTED_BRIBE"),
                                    number_text(details.payoff_price), std::string(gold_icon));
     keep(ui.bribe_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_PAYOFF);
+        if (auto self = weak.lock()) self->done(RESULT_PAYOFF);
     }));
     button_row->add_widget(hspacer());
     button_row->add_widget(ui.ditch_button);
@@ -252,33 +252,27 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
 }
 
 void busted_modal::update(double dt) {
-    if (!valid() || result) return;
+    if (!valid() || result()) return;
     lights_.update(dt);
-    if (entry_ && valid() && !result) entry_->update(dt);
+    if (entry_ && valid() && !result()) entry_->update(dt);
 }
 
-void busted_modal::back() { finish(RESULT_CANCEL); }
-
-void busted_modal::finish(result_code code) {
-    if (!valid() || result) return;
-    result = code;
-    finalize();
-}
+void busted_modal::back() { done(RESULT_CANCEL); }
 
 void busted_modal::ask_ditch() {
-    if (!valid() || result) return;
+    if (!valid() || result()) return;
     std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
     const double amount = static_cast<double>(details.is_purchasing ? details.amount : details.cash);
     std::optional<std::string> icon =
         details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(ditch_cash_icon);
-    ditch_confirm::show(amount, std::move(icon), [weak](std::optional<bool> confirmed) {
+    ditch_confirm::show(amount, std::move(icon), [weak](std::optional<ditch_confirm::result_code> confirmed) {
         auto self = weak.lock();
-        if (self && confirmed == true) self->finish(RESULT_CANCEL);
+        if (self && confirmed == ditch_confirm::RESULT_DITCH) self->done(RESULT_CANCEL);
     });
 }
 
 void busted_modal::share() {
-    if (!valid() || result || sharing_) return;
+    if (!valid() || result() || sharing_) return;
     sharing_ = true;
     std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
     velmora2::facebook_sharing::bust(details.commodity_id, details.amount, details.courier_tag, details.location,
@@ -286,7 +280,7 @@ void busted_modal::share() {
                                          auto self = weak.lock();
                                          if (!self) return;
                                          self->sharing_ = false;
-                                         if (posted) self->finish(RESULT_SHARE);
+                                         if (posted) self->done(RESULT_SHARE);
                                      });
 }
 

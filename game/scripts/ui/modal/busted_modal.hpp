@@ -34,18 +34,20 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/tween.hpp"
 #include "game/scripts/ui/animations/factory.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal/character_dialog.hpp"
 #include "game/scripts/velmora2/bust_details.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
 
-class busted_modal : public core::view {
+enum class busted_modal_result { RESULT_PAYOFF = 0, RESULT_CANCEL = 1, RESULT_SHARE = 2 };
+
+class busted_modal : public core::dialog<busted_modal_result> {
 public:
     static constexpr core::view_type kind_name = "ui.busted_modal";
 
-    enum class result_code { RESULT_PAYOFF = 0, RESULT_CANCEL = 1, RESULT_SHARE = 2 };
+    using result_code = busted_modal_result;
     using enum result_code;
 
     // The detective's bust lines in the game strings.
@@ -68,7 +70,7 @@ public:
 
     // Builds the screen without showing it. `allow_fb` adds the share line and the share button;
     // `text` (a mark-up text), when given, replaces the detective's random bust line. The opener
-    // shows it as a modal view and installs its `finished` delegate, which reads `result`.
+    // shows it as a dialog and acts on its result.
     static std::shared_ptr<busted_modal> create(velmora2::bust_details details, bool allow_fb,
                                                 std::optional<std::string> text = std::nullopt);
 
@@ -98,14 +100,10 @@ public:
         std::shared_ptr<engine::container_button> share_button;  // null without sharing
     } ui;
 
-    // The player's choice; none until one was made, and none when the full reset closed it.
-    std::optional<result_code> result;
-
     // The police lights' runner.
     const animations::factory& lights() const { return lights_; }
 
 private:
-    void finish(result_code code);
     void ask_ditch();
     void share();
 

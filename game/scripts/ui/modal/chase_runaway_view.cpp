@@ -9,7 +9,6 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -53,21 +52,10 @@ std::string chase_runaway_view::reward_text(double rp) {
 }
 
 std::shared_ptr<chase_runaway_view> chase_runaway_view::show(int courier_tag, double rp,
-                                                             std::function<void()> handler) {
+                                                             core::result_handler<chase_runaway_view> handler) {
     auto v = core::view::builder<chase_runaway_view>().build(courier_tag, rp);
-    v->handler_ = std::move(handler);
     v->disable();
-    core::view_delegate d;
-    d.finished = [](core::view& view) {
-        auto& self = static_cast<chase_runaway_view&>(view);
-        const bool ended = self.result.has_value();
-        auto then = std::move(self.handler_);
-        core::view_controller().close_modal_view(view);
-        if (ended && then) then();
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
-    return v;
+    return core::show_dialog(std::move(v), std::move(handler));
 }
 
 engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
@@ -129,7 +117,7 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
     ui.btn_ok->set_text(messages.lookup("KEY_CHASE_RUNAWAY_OK"));
     std::weak_ptr<chase_runaway_view> weak = std::static_pointer_cast<chase_runaway_view>(shared_from_this());
     keep(ui.btn_ok->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->end(collected);
+        if (auto self = weak.lock()) self->done(collected);
     }));
     button_row->add_widget(ui.btn_ok);
     button_row->add_widget(hspacer());
@@ -142,16 +130,10 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
 }
 
 void chase_runaway_view::update(double dt) {
-    if (!valid() || result) return;
+    if (!valid() || result()) return;
     if (entry_) entry_->update(dt);
 }
 
-void chase_runaway_view::back() { end(back_key); }
-
-void chase_runaway_view::end(ending how) {
-    if (!valid() || result) return;
-    result = how;
-    finalize();
-}
+void chase_runaway_view::back() { done(back_key); }
 
 }  // namespace ui

@@ -7,9 +7,9 @@
 // only shows the reward: nothing is credited.
 //
 // It enters as every character dialog does (character_dialog.hpp): no input and no Collect
-// button until the entry has played; Back works throughout. Collect and Back end it; the
-// `finished` handler of `show` closes the modal view and then calls the handler once (when one
-// was given). Finalized from outside (the full reset) it has no `result` and calls no handler.
+// button until the entry has played; Back works throughout. Collect and Back end it; `show`
+// shows it as a dialog, so it is closed and then the handler (when one was given) hears how it
+// ended. Dismissed by the full reset it has no result and calls no handler.
 //
 // The escape line is drawn once, at build time, from the module's random source: a whole number
 // from 1 to the number of the runner's lines. A tag outside 1 to 8 (it comes from the native
@@ -22,17 +22,19 @@
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/tween.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal/character_dialog.hpp"
 
 namespace ui {
 
-class chase_runaway_view : public core::view {
+// How the runaway screen ended.
+enum class chase_runaway_ending { collected, back_key };
+
+class chase_runaway_view : public core::dialog<chase_runaway_ending> {
 public:
     static constexpr core::view_type kind_name = "ui.chase_runaway_view";
 
-    // How the screen ended.
-    enum class ending { collected, back_key };
+    using ending = chase_runaway_ending;
     using enum ending;
 
     // Gives a whole number from `low` to `high`, both included.
@@ -40,9 +42,9 @@ public:
     // Null restores the default, a generator seeded from the device's entropy.
     static void set_random_source(random_source source);
 
-    // Builds the screen for runner `courier_tag` with the reward `rp`, installs its delegate and
-    // shows it as a modal view.
-    static std::shared_ptr<chase_runaway_view> show(int courier_tag, double rp, std::function<void()> handler = nullptr);
+    // Builds the screen for runner `courier_tag` with the reward `rp` and shows it as a dialog.
+    static std::shared_ptr<chase_runaway_view> show(int courier_tag, double rp,
+                                                    core::result_handler<chase_runaway_view> handler = {});
 
     engine::widget_ptr build_ui(int courier_tag, double rp);
     void update(double dt) override;
@@ -58,16 +60,10 @@ public:
         std::shared_ptr<engine::text_button> btn_ok;
     } ui;
 
-    // How it ended; none until then, and none when the full reset closed it.
-    std::optional<ending> result;
-
     // "%d RP" of the whole part of the reward.
     static std::string reward_text(double rp);
 
 private:
-    void end(ending how);
-
-    std::function<void()> handler_;
     anim::tween_ptr entry_;
 };
 

@@ -8,7 +8,6 @@
 #include "game/scripts/anim/lerp.hpp"
 #include "game/scripts/anim/sequence.hpp"
 #include "game/scripts/lib/records.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "native/widgets/game_widgets.hpp"
 
@@ -91,7 +90,8 @@ chase_view::scene chase_view::make_scene(const scene_args& args) {
 }
 
 std::shared_ptr<chase_view> chase_view::show(std::optional<std::string> city, int courier_tag, int commodity_id,
-                                             std::int64_t amount, bool busted, std::function<void()> on_finished) {
+                                             std::int64_t amount, bool busted,
+                                             core::result_handler<chase_view> on_finished) {
     util::ensure(static_cast<bool>(on_finished), "chase_view.show: on_finished is required");
     scene_args args;
     args.city = city && !city->empty() ? std::move(*city) : std::string(default_city);
@@ -99,19 +99,7 @@ std::shared_ptr<chase_view> chase_view::show(std::optional<std::string> city, in
     args.commodity_id = commodity_id;
     args.amount = amount;
     args.busted = busted;
-    auto v = core::view::builder<chase_view>().build(args);
-    v->on_finished_ = std::move(on_finished);
-    core::view_delegate d;
-    d.finished = [](core::view& view) {
-        auto& self = static_cast<chase_view&>(view);
-        const bool ended = self.result.has_value();
-        auto then = std::move(self.on_finished_);
-        core::view_controller().close_modal_view(view);
-        if (ended && then) then();
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
-    return v;
+    return core::show_dialog(core::view::builder<chase_view>().build(args), std::move(on_finished));
 }
 
 engine::widget_ptr chase_view::build_ui(const scene_args& args) {
@@ -125,7 +113,7 @@ engine::widget_ptr chase_view::build_ui(const scene_args& args) {
     std::weak_ptr<chase_view> weak = std::static_pointer_cast<chase_view>(shared_from_this());
     if (s.connect_completed) {
         keep(s.connect_completed([weak] {
-            if (auto self = weak.lock()) self->end(completed);
+            if (auto self = weak.lock()) self->done(completed);
         }));
     }
 
@@ -139,7 +127,7 @@ engine::widget_ptr chase_view::build_ui(const scene_args& args) {
     ui.skip->hide();
     ui.skip->disable();
     keep(ui.skip->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->end(skipped);
+        if (auto self = weak.lock()) self->done(skipped);
     }));
     ui.scene->add_child(ui.skip);
     skip_timeline_ = skip_timeline(ui.skip);
@@ -164,19 +152,13 @@ engine::widget_ptr chase_view::build_ui(const scene_args& args) {
 }
 
 void chase_view::update(double dt) {
-    if (!valid() || result) return;
+    if (!valid() || result()) return;
     if (skip_timeline_) skip_timeline_->update(dt);
-    if (timeline_ && valid() && !result) timeline_(dt);
+    if (timeline_ && valid() && !result()) timeline_(dt);
 }
 
 bool chase_view::skip_offered() const { return ui.skip && ui.skip->visible() && ui.skip->effectively_enabled(); }
 
-void chase_view::back() { end(back_key); }
-
-void chase_view::end(ending how) {
-    if (!valid() || result) return;
-    result = how;
-    finalize();
-}
+void chase_view::back() { done(back_key); }
 
 }  // namespace ui

@@ -4,10 +4,10 @@
 // button laid over it that is offered for a few seconds only.
 //
 // The screen ends on the first of: the scene's completion signal, a click of Skip, the Back key.
-// It ends once: a later signal, click or Back does nothing. Ending stores how it ended in
-// `result` and finalizes; the `finished` handler that `show` installs closes the modal view and
-// then calls `on_finished()`. A screen finalized from outside (the full reset) has no `result`:
-// it is closed and `on_finished` is not called, so nothing of the deal's outcome follows it.
+// It ends once: a later signal, click or Back does nothing. Ending stores how it ended as its
+// result (`done`); `show` shows it as a dialog, so it is closed and then `on_finished` hears how
+// it ended. Dismissed by the full reset it has no result and `on_finished` is not called, so
+// nothing of the deal's outcome follows it.
 //
 // Skip (text "KEY_CHASE_SKIP", style `button_regular`): hidden and disabled at first; drawn at
 // scale 0.8 after 1.0 s, grows to 1.1 in 0.1 s and settles at 1.0 in 0.2 s, then takes clicks
@@ -30,19 +30,21 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/tween.hpp"
 #include "game/scripts/ui/animations/chase_screen.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class chase_view : public core::view {
+// How the chase screen ended.
+enum class chase_view_ending { completed, skipped, back_key };
+
+class chase_view : public core::dialog<chase_view_ending> {
 public:
     static constexpr core::view_type kind_name = "ui.chase_view";
 
     static constexpr std::string_view default_city = "NY";
     static constexpr std::string_view skip_texture = "ui/top_hustler/btn_glossy_blue:filtered";
 
-    // How the screen ended.
-    enum class ending { completed, skipped, back_key };
+    using ending = chase_view_ending;
     using enum ending;
 
     // The chase scene under the screen: its root widget, a way to hear its completion and a sink
@@ -68,7 +70,7 @@ public:
     // Builds the screen, installs its delegate and shows it as a modal view. `city` is the
     // deal reply's place name ("NY" when there is none); `on_finished` is required.
     static std::shared_ptr<chase_view> show(std::optional<std::string> city, int courier_tag, int commodity_id,
-                                            std::int64_t amount, bool busted, std::function<void()> on_finished);
+                                            std::int64_t amount, bool busted, core::result_handler<chase_view> on_finished);
 
     engine::widget_ptr build_ui(const scene_args& args);
     void update(double dt) override;
@@ -79,17 +81,12 @@ public:
         std::shared_ptr<engine::text_button> skip;
     } ui;
 
-    // How it ended; none until then, and none when the full reset closed it.
-    std::optional<ending> result;
     // The scene's property values as the timeline last set them.
     const std::map<std::string, double, std::less<>>& scene_state() const { return scene_state_; }
     // True while Skip takes clicks.
     bool skip_offered() const;
 
 private:
-    void end(ending how);
-
-    std::function<void()> on_finished_;
     anim::tween_ptr skip_timeline_;
     animations::chase_update timeline_;
     std::function<void(std::string_view, double)> scene_sink_;

@@ -39,7 +39,7 @@ engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
     std::weak_ptr<confirm_window> weak = std::static_pointer_cast<confirm_window>(shared_from_this());
     auto on = [weak](result_code code) {
         return [weak, code](engine::button&) {
-            if (auto self = weak.lock()) self->finish(code);
+            if (auto self = weak.lock()) self->done(code);
         };
     };
 
@@ -65,12 +65,6 @@ engine::widget_ptr confirm_window::build_ui(std::string title, std::string text,
     return ui.dialog.root;
 }
 
-void confirm_window::back() { finish(RESULT_CANCEL); }
-
-void confirm_window::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void confirm_window::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

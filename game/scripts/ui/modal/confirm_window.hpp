@@ -1,11 +1,10 @@
 #pragma once
 // `ui.confirm_window`: a question in the advisor dialog layout, with a confirm button (red,
 // left) and a cancel button (green, right). The confirm button reports RESULT_CONFIRM; the
-// cancel button, the close button and Back report RESULT_CANCEL; each then finalizes the
-// window, whose delegate's `finished` closes it and reads the result:
+// cancel button, the close button and Back report RESULT_CANCEL; each ends the window with it:
 //
-//     ui::core::show_closing_modal(window, true, [](ui::core::view& v) {
-//         if (ui::core::result_of<ui::confirm_window>(v) == ui::confirm_window::RESULT_CONFIRM) ...
+//     ui::core::show_dialog(window, [](std::optional<ui::confirm_window::result_code> result) {
+//         if (result == ui::confirm_window::RESULT_CONFIRM) ...
 //     });
 //
 // A window finalized without a choice (the full reset) has no result.
@@ -15,15 +14,17 @@
 #include <string>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class confirm_window : public core::view {
+enum class confirm_window_result { RESULT_CANCEL = 0, RESULT_CONFIRM = 1 };
+
+class confirm_window : public core::dialog<confirm_window_result> {
 public:
     static constexpr core::view_type kind_name = "ui.confirm_window";
 
-    enum class result_code { RESULT_CANCEL = 0, RESULT_CONFIRM = 1 };
+    using result_code = confirm_window_result;
     using enum result_code;
 
     // All texts are finished ones. Without labels the buttons show the texts of "KEY_CONFIRM"
@@ -42,12 +43,6 @@ public:
         std::shared_ptr<engine::text_button> confirm;
         std::shared_ptr<engine::text_button> cancel;
     } ui;
-
-    // The player's choice; none until one was made.
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 }  // namespace ui

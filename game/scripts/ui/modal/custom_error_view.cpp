@@ -36,10 +36,7 @@ engine::widget_ptr custom_error_view::build_ui(std::string message, std::vector<
     std::weak_ptr<custom_error_view> weak = std::static_pointer_cast<custom_error_view>(shared_from_this());
     for (const auto& entry : buttons) {
         auto b = make_list_button(entry, *this, [weak](message_box_button id) {
-            auto self = weak.lock();
-            if (!self || !self->valid()) return;
-            self->result = id;
-            self->finalize();
+            if (auto self = weak.lock()) self->done(id);
         });
         ui.dialog.button_row->add_widget(b);
         ui.buttons.push_back(std::move(b));

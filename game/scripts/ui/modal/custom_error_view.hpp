@@ -1,10 +1,9 @@
 #pragma once
 // `ui.custom_error_view`: an error text in the advisor dialog layout, placed at the bottom of
 // the screen, with the buttons its caller gives. A standard button (a message box id, see
-// `ui::information_view`) sets `result` to its id and finalizes the view; a custom button only
-// calls its handler, and the view stays open. `finished` reads the result with
-// `ui::core::result_of<ui::custom_error_view>(v)`. The view has no Back action of its own: Back
-// goes to the delegate's `on_back`, so without one the player leaves only by a standard button.
+// `ui::information_view`) ends the view with its id as the result; a custom button only calls
+// its handler, and the view stays open. The view has no Back action of its own: Back goes to the
+// delegate's `on_back`, so without one the player leaves only by a standard button.
 
 #include <memory>
 #include <optional>
@@ -12,12 +11,11 @@
 #include <vector>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/information_view.hpp"
 
 namespace ui {
 
-class custom_error_view : public core::view {
+class custom_error_view : public core::dialog<message_box_button> {
 public:
     static constexpr core::view_type kind_name = "ui.custom_error_view";
 
@@ -33,9 +31,6 @@ public:
         advisor_dialog dialog;
         std::vector<std::shared_ptr<engine::text_button>> buttons;  // in list order
     } ui;
-
-    // The id of the standard button pressed; absent until then.
-    std::optional<message_box_button> result;
 };
 
 }  // namespace ui

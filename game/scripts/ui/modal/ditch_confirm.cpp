@@ -5,7 +5,6 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/button_colors.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 
 namespace ui {
@@ -21,12 +20,8 @@ std::string plain_number(double amount) {
 }
 }  // namespace
 
-void ditch_confirm::show(double amount, std::optional<std::string> icon, handler_type handler) {
-    auto v = core::view::builder<ditch_confirm>().build(amount, std::move(icon));
-    core::show_closing_modal(v, true, [handler = std::move(handler)](core::view& w) {
-        const auto& self = dynamic_cast<const ditch_confirm&>(w);
-        if (handler && self.answered) handler(self.result);
-    });
+void ditch_confirm::show(double amount, std::optional<std::string> icon, core::result_handler<ditch_confirm> handler) {
+    core::show_dialog(core::view::builder<ditch_confirm>().build(amount, std::move(icon)), std::move(handler));
 }
 
 engine::widget_ptr ditch_confirm::build_ui(double amount, std::optional<std::string> icon) {
@@ -57,22 +52,15 @@ engine::widget_ptr ditch_confirm::build_ui(double amount, std::optional<std::str
     ditch->set_id("ditch_button");
     std::weak_ptr<ditch_confirm> weak = std::static_pointer_cast<ditch_confirm>(shared_from_this());
     keep(ditch->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(true);
+        if (auto self = weak.lock()) self->done(RESULT_DITCH);
     }));
     keep(ui.prompt.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(std::nullopt);
+        if (auto self = weak.lock()) self->finalize();
     }));
     ui.prompt.set_button(ditch);
     return ui.prompt.frame;
 }
 
-void ditch_confirm::back() { finish(std::nullopt); }
-
-void ditch_confirm::finish(std::optional<bool> choice) {
-    if (!valid()) return;
-    result = choice;
-    answered = true;
-    finalize();
-}
+void ditch_confirm::back() { finalize(); }
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
@@ -18,10 +17,8 @@ std::shared_ptr<error> error::create(std::optional<std::string> text) {
     return v;
 }
 
-std::shared_ptr<error> error::show(std::string text) {
-    auto v = create(std::move(text));
-    core::view_controller().show_modal_view(v, true);
-    return v;
+std::shared_ptr<error> error::show(std::string text, core::result_handler<error> on_result) {
+    return core::show_dialog(create(std::move(text)), std::move(on_result));
 }
 
 engine::widget_ptr error::build_ui() {
@@ -45,9 +42,7 @@ engine::widget_ptr error::build_ui() {
 void error::set_text(std::string text) { ui.label->set_text(std::move(text)); }
 
 void error::back() {
-    if (!valid() || !closable_) return;
-    core::view_controller().close_modal_view(*this);
-    finalize();
+    if (closable_) done(RESULT_CANCEL);
 }
 
 }  // namespace ui

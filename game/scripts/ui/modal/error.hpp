@@ -1,9 +1,6 @@
 #pragma once
 // `ui.error`: a plain framed message without picture, title or button. Back is the only way
-// out: it closes the modal view through the view controller and finalizes it, so an error
-// modal shown without a delegate (`show`) never stays on screen, finalized, holding back every
-// game event that waits for the modal views to clear. A delegate's `finished` handler that
-// closes the view as well does no harm (closing twice is nothing).
+// out: it ends the dialog with RESULT_CANCEL, and `show_dialog` closes it.
 //
 // A message that must not be left (the refused user: the game stays on it) is made with
 // `set_closable(false)`: Back then does nothing, and only the full reset's close takes it down.
@@ -13,19 +10,23 @@
 #include <string>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class error : public core::view {
+enum class error_result { RESULT_CANCEL = 0 };
+
+class error : public core::dialog<error_result> {
 public:
     static constexpr core::view_type kind_name = "ui.error";
 
+    using result_code = error_result;
+    using enum result_code;
+
     // Not yet shown; shows the text when one is given.
     static std::shared_ptr<error> create(std::optional<std::string> text = std::nullopt);
-    // Creates an error modal with the text and shows it over a blurred background, with no
-    // delegate. Gives the view.
-    static std::shared_ptr<error> show(std::string text);
+    // Creates an error modal with the text and shows it over a blurred background. Gives the view.
+    static std::shared_ptr<error> show(std::string text, core::result_handler<error> on_result = {});
 
     engine::widget_ptr build_ui();
 

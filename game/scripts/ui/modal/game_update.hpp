@@ -2,8 +2,9 @@
 // `ui.game_update` (module scripts/ui/modal/game_update): the notice that a newer version of
 // the app is available, in the news frame without a close button. Its buttons come from
 // descriptors: Update now (`BTN_UPDATE_NOW`) opens the update link and leaves the notice open;
-// Later (`BTN_LATER`) finalizes it. Back does nothing, so the forced form (Update now only)
-// cannot be left; only the full reset takes it down. No result is stored.
+// Later (`BTN_LATER`) finalizes it without a result. Back does nothing, so the forced form (Update
+// now only) cannot be left; only the full reset takes it down. No result is stored: the
+// constants are the buttons' tags.
 //
 // The update link comes from the server: only an "http:" or "https:" link is opened; anything
 // else is logged and ignored (the notice stays, as after any Update now).
@@ -14,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal/news_modal.hpp"
 
 namespace ui {
 
-class game_update : public core::view {
+enum class game_update_result { RESULT_CONFIRMED = 0, RESULT_POSTPONED = 1 };
+
+class game_update : public core::dialog<game_update_result> {
 public:
     static constexpr core::view_type kind_name = "ui.game_update";
 
     // The buttons' tags.
-    enum class result_code { RESULT_CONFIRMED = 0, RESULT_POSTPONED = 1 };
+    using result_code = game_update_result;
     using enum result_code;
 
     struct button_descriptor {

@@ -51,22 +51,16 @@ engine::widget_ptr item_delivery_confirmation::build_ui(velmora2::ItemPtr delive
     std::weak_ptr<item_delivery_confirmation> weak =
         std::static_pointer_cast<item_delivery_confirmation>(shared_from_this());
     keep(ui.goto_shop->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_GOTO_SHOP);
+        if (auto self = weak.lock()) self->done(RESULT_GOTO_SHOP);
     }));
     keep(ui.parts.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
 
     place_centred(*ui.character, *ui.frame);
     return ui.root;
 }
 
-void item_delivery_confirmation::back() { finish(RESULT_CANCEL); }
-
-void item_delivery_confirmation::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void item_delivery_confirmation::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

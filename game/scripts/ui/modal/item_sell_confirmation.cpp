@@ -83,10 +83,10 @@ void item_sell_confirmation::set_item(velmora2::ItemPtr new_item) {
 
     std::weak_ptr<item_sell_confirmation> weak = std::static_pointer_cast<item_sell_confirmation>(shared_from_this());
     content_connections_.push_back(ui.sell.button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_SELL);
+        if (auto self = weak.lock()) self->done(RESULT_SELL);
     }));
     content_connections_.push_back(ui.parts.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
 
     frame->clear_height();
@@ -95,17 +95,11 @@ void item_sell_confirmation::set_item(velmora2::ItemPtr new_item) {
     frame->set_size(1, h);
 }
 
-void item_sell_confirmation::back() { finish(RESULT_CANCEL); }
+void item_sell_confirmation::back() { done(RESULT_CANCEL); }
 
 void item_sell_confirmation::update(double dt) {
     core::view::update(dt);
-    if (autoclose_at && velmora2::server_time() >= *autoclose_at) finish(std::nullopt);
-}
-
-void item_sell_confirmation::finish(std::optional<result_code> code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
+    if (valid() && autoclose_at && velmora2::server_time() >= *autoclose_at) finalize();
 }
 
 }  // namespace ui

@@ -1,11 +1,10 @@
 #pragma once
 // `ui.item_sell_confirmation`: asks whether to sell an owned equipment item, shows the cash the
 // sale brings and, while a cash boost runs, the extra cash of the boost. The shop's Sell
-// handler makes it with `create(item)`, shows it as a modal view and installs the delegate
-// whose `finished` closes it and reads `result` (`ui::core::result_of`).
+// handler makes it with `create(item)`, shows it as a dialog and acts on its result.
 //
 // Results: RESULT_SELL (0) from the Sell price button, RESULT_CANCEL (1) from the close button
-// and Back. Nothing presets `result`: a notice finalized in any other way (the full reset, or
+// and Back. Nothing presets the result: a notice finalized in any other way (the full reset, or
 // the self-close below) ends with none, which the opener takes as no choice: no sale, no
 // request, the item and its row stay as they were. The notice itself sends nothing.
 //
@@ -23,14 +22,16 @@
 #include <vector>
 
 #include "engine/core/connections.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal/item_notice_parts.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "native/db/items.hpp"
 
 namespace ui {
 
-class item_sell_confirmation : public core::view {
+enum class item_sell_confirmation_result { RESULT_SELL = 0, RESULT_CANCEL = 1 };
+
+class item_sell_confirmation : public core::dialog<item_sell_confirmation_result> {
 public:
     static constexpr core::view_type kind_name = "ui.item_sell_confirmation";
 
@@ -39,7 +40,7 @@ public:
     static constexpr const char* cash_icon = "ui/ico_cash_small:filtered";
     static constexpr const char* cash_bonus = "CashBoostBonus";
 
-    enum class result_code { RESULT_SELL = 0, RESULT_CANCEL = 1 };
+    using result_code = item_sell_confirmation_result;
     using enum result_code;
 
     // Builds the notice and shows `item` in it.
@@ -66,11 +67,9 @@ public:
     std::shared_ptr<engine::frame> frame;
 
     velmora2::ItemPtr item;
-    std::optional<result_code> result;
     std::optional<double> autoclose_at;
 
 private:
-    void finish(std::optional<result_code> code);
 
     // The subscriptions of the current content, dropped with it.
     std::vector<engine::scoped_connection> content_connections_;

@@ -9,7 +9,6 @@
 #include "game/scripts/social/facebook_sharing.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
@@ -202,51 +201,42 @@ news_frame news_modal::build_abstract_view(core::view& owner, std::string title,
 }
 
 std::shared_ptr<news_modal> news_modal::create(std::string title, std::string text, std::optional<std::string> img_url,
-                                               std::optional<std::string> external_url, exit_callback exit_cb) {
+                                               std::optional<std::string> external_url) {
     return core::view::builder<news_modal>().build(std::move(title), std::move(text), std::move(img_url),
-                                                   std::move(external_url), std::move(exit_cb));
+                                                   std::move(external_url));
 }
 
 std::shared_ptr<news_modal> news_modal::show(std::string title, std::string text, std::optional<std::string> img_url,
-                                             std::optional<std::string> external_url, exit_callback exit_cb) {
-    auto v = create(std::move(title), std::move(text), std::move(img_url), std::move(external_url),
-                    std::move(exit_cb));
-    core::view_delegate d;
-    d.finished = [](core::view& view) {
-        auto& self = static_cast<news_modal&>(view);
-        // Taken before anything runs: the caller's handler may reach the view again.
-        const auto chosen = self.result;
-        const auto link = self.external_url;
-        const auto exit = self.exit_cb;
-        if (chosen == RESULT_COMMENT) {
-            if (link && !link->empty()) {
-                open_server_url(*link, "news link");
-            } else {
-                velmora2::show_fb_page();
+                                             std::optional<std::string> external_url,
+                                             core::result_handler<news_modal> on_result) {
+    const auto link = external_url;
+    return core::show_dialog(
+        create(std::move(title), std::move(text), std::move(img_url), std::move(external_url)),
+        [link, on_result = std::move(on_result)](std::optional<result_code> chosen) {
+            if (chosen == RESULT_COMMENT) {
+                if (link && !link->empty()) {
+                    open_server_url(*link, "news link");
+                } else {
+                    velmora2::show_fb_page();
+                }
             }
-        }
-        if (exit) exit();
-        core::view_controller().close_modal_view(view);
-    };
-    core::delegate_builder(std::move(d)).build(v);
-    core::view_controller().show_modal_view(v);
-    return v;
+            if (on_result) on_result(chosen);
+        });
 }
 
 engine::widget_ptr news_modal::build_ui(std::string title, std::string text, std::optional<std::string> img_url,
-                                        std::optional<std::string> link, exit_callback exit) {
+                                        std::optional<std::string> link) {
     external_url = std::move(link);
-    exit_cb = std::move(exit);
     std::weak_ptr<news_modal> weak = std::static_pointer_cast<news_modal>(shared_from_this());
     ui.frame = build_abstract_view(*this, std::move(title), std::move(text), std::move(img_url), false, [weak] {
-        if (auto self = weak.lock()) self->finish(RESULT_CANCEL);
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     });
 
     auto row = std::make_shared<engine::horizontal_layout>();
     row->add_widget(hspacer());
     auto share = velmora2::facebook_sharing::create_button(engine::messages().lookup("KEY_NEWS_COMMENT"), 0,
                                                            [weak](engine::button&) {
-                                                               if (auto self = weak.lock()) self->finish(RESULT_COMMENT);
+                                                               if (auto self = weak.lock()) self->done(RESULT_COMMENT);
                                                            });
     ui.comment = share.button;
     ui.comment->set_id("comment");
@@ -259,12 +249,6 @@ engine::widget_ptr news_modal::build_ui(std::string title, std::string text, std
     return ui.frame.root;
 }
 
-void news_modal::back() { finish(RESULT_CANCEL); }
-
-void news_modal::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void news_modal::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

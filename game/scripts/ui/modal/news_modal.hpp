@@ -4,10 +4,10 @@
 // text and a Read On button (RESULT_COMMENT) that opens the item's link or, without one, the
 // game's fan page. The close button and Back give RESULT_CANCEL.
 //
-// `show` installs the modal's own `finished` handler, which in this order: opens the link (for
-// Read On), runs the caller's `exit_cb` (in every case), and closes the modal view. The link
-// and the picture come from the server: only "http:" and "https:" URLs are opened or fetched;
-// anything else is logged and ignored (Read On then opens nothing at all).
+// `show` shows it as a dialog: once it ends, the modal view is closed first; then the link opens
+// (for Read On), and then the caller's handler hears the result (not after the full reset). The
+// link and the picture come from the server: only "http:" and "https:" URLs are opened or
+// fetched; anything else is logged and ignored (Read On then opens nothing at all).
 //
 // The frame builder `build_abstract_view` is shared with the game update notice, which adds
 // its own row of buttons to the frame's column and runs `resize`.
@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/widgets/widgets.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 #include "native/remote_picture/remote_picture.hpp"
 
 namespace ui {
@@ -47,23 +47,22 @@ struct news_frame {
 inline constexpr std::string_view transmission_effect = "transmission";
 inline constexpr std::string_view transmission_effect_reversed = "transmission direction=1";
 
-class news_modal : public core::view {
+enum class news_modal_result { RESULT_CANCEL = 0, RESULT_COMMENT = 1 };
+
+class news_modal : public core::dialog<news_modal_result> {
 public:
     static constexpr core::view_type kind_name = "ui.news_modal";
 
-    enum class result_code { RESULT_CANCEL = 0, RESULT_COMMENT = 1 };
+    using result_code = news_modal_result;
     using enum result_code;
 
-    using exit_callback = std::function<void()>;
-
-    // Creates the modal, installs its `finished` handler (above) and shows it as a modal view.
+    // Creates the modal and shows it as a dialog (above).
     static std::shared_ptr<news_modal> show(std::string title, std::string text, std::optional<std::string> img_url,
                                             std::optional<std::string> external_url,
-                                            exit_callback exit_cb = nullptr);
-    // Builds without showing; the caller installs a delegate.
+                                            core::result_handler<news_modal> on_result = {});
+    // Builds without showing.
     static std::shared_ptr<news_modal> create(std::string title, std::string text, std::optional<std::string> img_url,
-                                              std::optional<std::string> external_url,
-                                              exit_callback exit_cb = nullptr);
+                                              std::optional<std::string> external_url);
 
     // Builds the news frame for `owner` (whose subscriptions it keeps). `title` and `text` are
     // mark-up; an arbitrary frame has no close button, else `on_close` runs on its click.
@@ -72,7 +71,7 @@ public:
                                           std::function<void()> on_close = nullptr);
 
     engine::widget_ptr build_ui(std::string title, std::string text, std::optional<std::string> img_url,
-                                std::optional<std::string> external_url, exit_callback exit_cb);
+                                std::optional<std::string> external_url);
 
     void back() override;
 
@@ -82,12 +81,6 @@ public:
     } ui;
 
     std::optional<std::string> external_url;
-    exit_callback exit_cb;
-    // The player's choice; none until one was made.
-    std::optional<result_code> result;
-
-private:
-    void finish(result_code code);
 };
 
 // Opens a URL that came from the server when it is http or https; logs and ignores it

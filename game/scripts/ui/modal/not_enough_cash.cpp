@@ -9,7 +9,6 @@
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/button_colors.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 
@@ -30,8 +29,15 @@ vault_link& link() { return velmora2::process_record<vault_link>(); }
 void not_enough_cash::set_vault_opener(std::function<void()> opener) { link().opener = std::move(opener); }
 
 std::shared_ptr<not_enough_cash> not_enough_cash::show(double cash_missing) {
-    auto v = core::view::builder<not_enough_cash>().build(cash_missing);
-    core::show_closing_modal(v);
+    auto v = core::show_dialog(core::view::builder<not_enough_cash>().build(cash_missing),
+                                                             [](std::optional<result_code> result) {
+        if (result != RESULT_VAULT) return;
+        if (auto opener = link().opener) {
+            opener();
+            return;
+        }
+        status_panel::show_vault();
+    });
     if (engine::logs().available())
         engine::logs().debug("not_enough_cash " + std::to_string(static_cast<long long>(std::floor(cash_missing))) +
                              "\n" + util::stack_trace());
@@ -57,26 +63,15 @@ engine::widget_ptr not_enough_cash::build_ui(double cash_missing) {
     vault->set_id("vault");
     std::weak_ptr<not_enough_cash> weak = std::static_pointer_cast<not_enough_cash>(shared_from_this());
     keep(vault->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->open_vault();
+        if (auto self = weak.lock()) self->done(RESULT_VAULT);
     }));
     keep(ui.prompt.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finalize();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     ui.prompt.set_button(vault);
     return ui.prompt.frame;
 }
 
-void not_enough_cash::back() { finalize(); }
-
-void not_enough_cash::open_vault() {
-    if (!valid()) return;
-    finalize();
-    // Read after finalizing: the prompt is gone before the vault opens over the same screen.
-    if (auto opener = link().opener) {
-        opener();
-        return;
-    }
-    status_panel::show_vault();
-}
+void not_enough_cash::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

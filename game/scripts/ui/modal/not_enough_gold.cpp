@@ -5,7 +5,6 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/button_colors.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
@@ -29,9 +28,8 @@ void not_enough_gold::set_window_stack_source(stack_source source) { link().sour
 
 std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std::function<void()> restore_callback) {
     auto v = core::view::builder<not_enough_gold>().build(gold_missing);
-    core::show_closing_modal(v, true, [restore_callback = std::move(restore_callback)](core::view& w) {
-        const auto result = core::result_of<not_enough_gold>(w);
-        if (!result) return;  // finalized from outside: no store, no restore
+    core::show_dialog(v, [restore_callback = std::move(restore_callback)](std::optional<result_code> result) {
+        if (!result) return;  // ended without a choice: no store, no restore
         if (*result == RESULT_STORE) {
             auto stack = link().source ? link().source() : velmora2::window_frame().stack;
             if (!stack) {
@@ -60,7 +58,7 @@ engine::widget_ptr not_enough_gold::build_ui(double missing) {
     std::weak_ptr<not_enough_gold> weak = std::static_pointer_cast<not_enough_gold>(shared_from_this());
     auto on = [weak](result_code code) {
         return [weak, code](engine::button&) {
-            if (auto self = weak.lock()) self->finish(code);
+            if (auto self = weak.lock()) self->done(code);
         };
     };
     keep(bank->clicked.connect_scoped(on(RESULT_STORE)));
@@ -69,12 +67,6 @@ engine::widget_ptr not_enough_gold::build_ui(double missing) {
     return ui.prompt.frame;
 }
 
-void not_enough_gold::back() { finish(RESULT_CANCEL); }
-
-void not_enough_gold::finish(result_code code) {
-    if (!valid()) return;
-    result = code;
-    finalize();
-}
+void not_enough_gold::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 
 namespace ui {
 
@@ -13,10 +12,10 @@ constexpr std::string_view backlight_texture = "ui/backlight_storagefull:filtere
 }  // namespace
 
 void notice_window::show(std::string text, std::optional<std::string> title, std::optional<std::string> c_img,
-                         std::optional<std::string> c_name) {
+                         std::optional<std::string> c_name, core::result_handler<notice_window> on_result) {
     auto v = core::view::builder<notice_window>().build(std::move(text), std::move(title), std::move(c_img),
                                                         std::move(c_name));
-    core::show_closing_modal(v);
+    core::show_dialog(v, std::move(on_result));
 }
 
 engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::string> title,
@@ -36,18 +35,12 @@ engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::
 
     std::weak_ptr<notice_window> weak = std::static_pointer_cast<notice_window>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finish();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     ui.dialog.place();
     return ui.dialog.root;
 }
 
-void notice_window::back() { finish(); }
-
-void notice_window::finish() {
-    if (!valid()) return;
-    result = RESULT_CANCEL;
-    finalize();
-}
+void notice_window::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -88,7 +88,7 @@ engine::widget_ptr server_error::build_ui(bool server_dead, std::optional<std::s
 
     std::weak_ptr<server_error> weak = std::static_pointer_cast<server_error>(shared_from_this());
     keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->cancel();
+        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
     }));
     auto& row = *ui.dialog.button_row;
 
@@ -139,12 +139,6 @@ engine::widget_ptr server_error::build_ui(bool server_dead, std::optional<std::s
     return ui.dialog.root;
 }
 
-void server_error::back() { cancel(); }
-
-void server_error::cancel() {
-    if (!valid()) return;
-    result = RESULT_CANCEL;
-    finalize();
-}
+void server_error::back() { done(RESULT_CANCEL); }
 
 }  // namespace ui

@@ -9,8 +9,8 @@
 //   true         false              "KEY_SERVER_ERROR_MODAL_SERVER_UNAVAILBALE" shown  Details
 //
 // The close button and Back store RESULT_CANCEL and finalize, in every form; the action buttons
-// finalize without a result. The caller shows the modal, installs the delegate whose `finished`
-// closes it, and carries on (re-login and reset, or the last request again). Send report and
+// finalize without a result. The caller shows it as a dialog and carries on when it ends (re-login
+// and reset, or the last request again). Send report and
 // Details finalize first, so the caller's handler runs before the mail program or the fan page
 // opens; Settings opens the network settings first, then finalizes.
 //
@@ -25,15 +25,17 @@
 
 #include "game/scripts/network/mailto.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/core/dialog.hpp"
 
 namespace ui {
 
-class server_error : public core::view {
+enum class server_error_result { RESULT_GOTO_SHOP = 0, RESULT_CANCEL = 1 };
+
+class server_error : public core::dialog<server_error_result> {
 public:
     static constexpr core::view_type kind_name = "ui.server_error";
 
-    enum class result_code { RESULT_GOTO_SHOP = 0, RESULT_CANCEL = 1 };
+    using result_code = server_error_result;
     using enum result_code;
 
     static constexpr std::string_view report_subject = "Velmora Support Request";
@@ -59,11 +61,6 @@ public:
 
     // The report mail, made when the modal was built.
     network::mail_request report;
-    // Set by the close button and Back only.
-    std::optional<result_code> result;
-
-private:
-    void cancel();
 };
 
 }  // namespace ui

@@ -199,8 +199,8 @@ void account_settings_view::reset_progress() {
     auto confirm = confirm_window::create(text("KEY_ACCOUNT_SETTINGS_RESET_PROGRESS"),
                                           text("KEY_ACCOUNT_SETTINGS_RESET_CONFIRMATION"),
                                           text("KEY_ACCOUNT_SETTINGS_RESET_CONFIRM"), text("KEY_ACCOUNT_SETTINGS_RESET_CANCEL"));
-    core::show_closing_modal(confirm, true, [](core::view& v) {
-        if (core::result_of<confirm_window>(v) != confirm_window::RESULT_CONFIRM) return;
+    core::show_dialog(confirm, [](std::optional<confirm_window::result_code> result) {
+        if (result != confirm_window::RESULT_CONFIRM) return;
         auto busy = event_view::show();
         velmora2::network::new_game([busy] {
             event_view::close(busy);

@@ -31,9 +31,18 @@ protected:
         ASSERT_TRUE(velmora2::game_set_up());
     }
 
-    // A message box whose `finished` handler runs `then` after closing it: the game's own.
+    // A message box with a hand-made `finished` handler that runs `then` after closing it, even
+    // when the reset closes it: the game's own dialogs run nothing after the reset's dismissal,
+    // so only such a handler can open more while the reset closes the modals.
     static void show_box(std::string text, std::function<void()> then = {}) {
-        velmora2::show_message(std::move(text), std::move(then));
+        auto box = ui::information_view::create(std::move(text), {ui::information_view::BUTTON_OK});
+        ui::core::view_delegate d;
+        d.finished = [then = std::move(then)](ui::core::view& v) {
+            ui::core::view_controller().close_modal_view(v);
+            if (then) then();
+        };
+        ui::core::delegate_builder(std::move(d)).build(box);
+        ui::core::view_controller().show_modal_view(box);
     }
 
     static std::size_t ambient_heard() {
@@ -89,6 +98,19 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     EXPECT_EQ(velmora2::network::queued_count(), 0u) << "the request sent while closing is dropped";
     EXPECT_NE(velmora2::current_login_screen(), nullptr);
     EXPECT_FALSE(velmora2::full_reset_running());
+}
+
+TEST_F(full_reset_test, the_messages_it_closes_run_no_follow_up) {
+    int handled = 0;
+    velmora2::show_message("first", [&] { ++handled; });
+    velmora2::show_message("second", [&] {
+        ++handled;
+        velmora2::network::collect_passive_deals([] {});
+    });
+    velmora2::full_reset();
+    EXPECT_EQ(handled, 0) << "no handler after a dismissal";
+    EXPECT_FALSE(ui::core::view_controller().has_modal_views());
+    EXPECT_EQ(velmora2::network::queued_count(), 0u);
 }
 
 TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {

@@ -300,8 +300,7 @@ TEST_F(couriers_collect_test, a_full_storage_opens_the_rent_modal_without_a_noti
         EXPECT_EQ(m->rent_price, 5);
         EXPECT_TRUE(sounds().empty()) << "no notice sound from the list";
         EXPECT_TRUE(list->valid());
-        m->result = c.result;
-        m->finalize();
+        m->done(c.result);
         EXPECT_EQ(me().getStorage(2)->getUsage(), c.usage_after);
         EXPECT_EQ(courier()->isBusy(), !c.freed);
         EXPECT_EQ(me().getRespectPoints(), c.freed ? 310 : 300);
@@ -329,8 +328,7 @@ TEST_F(couriers_collect_test, rent_short_of_gold_closes_the_list_and_the_prompt_
     press();
     auto m = top<ui::rent_modal>();
     ASSERT_TRUE(m);
-    m->result = ui::rent_modal::RESULT_RENT;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_RENT);
     EXPECT_FALSE(old->valid());
     EXPECT_EQ(sounds().front(), "ui/SFX_Cash_Out.wav");
     auto prompt = top<ui::not_enough_gold>();
@@ -352,8 +350,7 @@ TEST_F(couriers_collect_test, rent_short_of_gold_closes_the_list_and_the_prompt_
     // With the gold now, Rent takes the whole load and the new list's row shows it.
     edit([](velmora2::player_state& s) { s.gold = 5; });
     server->reply(std::string(proto::premium_complete_deal_path));
-    m->result = ui::rent_modal::RESULT_RENT;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_RENT);
     EXPECT_EQ(me().getStorage(2)->getUsage(), 145);
     EXPECT_EQ(again->courier_wrappers.at(0)->state, row::STATE_AVAILABLE);
     EXPECT_TRUE(again->valid());
@@ -376,8 +373,7 @@ TEST_F(couriers_collect_test, vault_rent_short_of_gold_reopens_the_list_and_the_
     EXPECT_EQ(w->collected_amount, 0);
     EXPECT_EQ(w->rent_price, 1);
     EXPECT_TRUE(sounds().empty()) << "no notice sound from the list";
-    w->result = ui::vault_warning::RESULT_RENT;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_RENT);
     EXPECT_FALSE(old->valid());
     auto prompt = top<ui::not_enough_gold>();
     ASSERT_TRUE(prompt);
@@ -398,8 +394,7 @@ TEST_F(couriers_collect_test, vault_rent_short_of_gold_reopens_the_list_and_the_
     // Ditch this time: the runner is freed with nothing taken, respect still comes.
     server->reply(std::string(proto::complete_deal_path));
     engine::sounds().clear_record();
-    w->result = ui::vault_warning::RESULT_DITCH;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_DITCH);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Get_Money.wav"}));
     EXPECT_EQ(me().getMoney(), 1999);
     EXPECT_EQ(me().getRespectPoints(), 310);
@@ -418,8 +413,7 @@ TEST_F(couriers_collect_test, vault_rent_takes_all_the_cash_with_its_whole_boost
     press(proto::premium_complete_deal_path);
     auto w = top<ui::vault_warning>();
     ASSERT_TRUE(w);
-    w->result = ui::vault_warning::RESULT_RENT;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_RENT);
     EXPECT_EQ(me().getMoney(), 2019);
     EXPECT_EQ(me().getRespectPoints(), 315);  // 10 and its bonus of 5
     EXPECT_FALSE(courier()->isBusy());
@@ -469,8 +463,7 @@ TEST_F(couriers_collect_test, a_level_up_after_a_reopened_dialogue_closes_the_ne
     press();
     auto m = top<ui::rent_modal>();
     ASSERT_TRUE(m);
-    m->result = ui::rent_modal::RESULT_RENT;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_RENT);
     top<ui::not_enough_gold>()->back();
     auto views = modal_views();
     ASSERT_EQ(views.size(), 2u);
@@ -481,8 +474,7 @@ TEST_F(couriers_collect_test, a_level_up_after_a_reopened_dialogue_closes_the_ne
     edit([](velmora2::player_state& s) { s.gold = 5; });
     server->reply(std::string(proto::premium_complete_deal_path));
     engine::sounds().clear_record();
-    m->result = ui::rent_modal::RESULT_RENT;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_RENT);
     EXPECT_EQ(me().getLevel(), 4);
     EXPECT_FALSE(again->valid());
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Loot.wav", "ui/SFX_LevelUp.wav"}));

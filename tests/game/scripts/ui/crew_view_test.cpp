@@ -322,7 +322,7 @@ TEST_F(crew_view_test, a_notice_closed_by_the_full_reset_sends_nothing) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(velmora2::equipment_view_state::session::skill(3), 1);  // an ITEM notice records the level's value
     auto before = velmora2::network::queued_count();
-    notice->finalize();  // what the full reset does to open modals
+    ui::core::view_controller().dismiss_modal_view(notice);  // what the full reset does to open modals
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(ui::event_view::count(), 0u);
     EXPECT_EQ(velmora2::network::queued_count(), before);

@@ -207,8 +207,7 @@ TEST_F(deal_collection_test, the_rent_storage_dialogue_acts_on_its_result_and_co
         ASSERT_TRUE(m);
         EXPECT_EQ(m->rent_price, 5);
         EXPECT_EQ(sounds().back(), "ui/SFX_Notice.wav");
-        m->result = choice;
-        m->finalize();
+        m->done(choice);
         EXPECT_FALSE(ui::core::view_controller().has_modal_views());
         std::vector<std::string> want{"before"};
         if (*expected) want.push_back(expected);
@@ -220,8 +219,7 @@ TEST_F(deal_collection_test, the_rent_storage_dialogue_acts_on_its_result_and_co
     rec.calls.clear();
     auto m = std::dynamic_pointer_cast<ui::rent_modal>(ui::show_rent_storage_dialogue(rec.make(false, true), me().getStorage(2), c));
     auto before = sounds().size();
-    m->result = ui::rent_modal::RESULT_RENT;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_RENT);
     EXPECT_EQ(sounds().at(before), "ui/SFX_Cash_Out.wav");
     auto prompt = std::dynamic_pointer_cast<ui::not_enough_gold>(modal_views().back());
     ASSERT_TRUE(prompt);
@@ -255,8 +253,7 @@ TEST_F(deal_collection_test, the_vault_dialogue_closes_itself_at_the_cash_boost_
     velmora2::native::clock().set(start_time);
     w = std::dynamic_pointer_cast<ui::vault_warning>(
         ui::show_rent_vault_dialogue(rec.make(true, false), c, start_time, ui::vault_level(me()), 20, 0));
-    w->result = ui::vault_warning::RESULT_RENT;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_RENT);
     EXPECT_TRUE(velmora2::timed_events().find_queue("default")->events.empty());
     EXPECT_EQ(rec.calls.back(), "premium 1 1");
 }
@@ -269,8 +266,7 @@ TEST_F(deal_collection_test, the_vault_dialogue_without_a_boost_stays_and_ditche
         ui::show_rent_vault_dialogue(rec.make(true, false), c, start_time, ui::vault_level(me()), 10, 0));
     ASSERT_TRUE(w);
     EXPECT_TRUE(velmora2::timed_events().find_queue("default")->events.empty());
-    w->result = ui::vault_warning::RESULT_DITCH;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_DITCH);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"before", "DITCH 1"}));
     // No price without a level: nothing opens.
     EXPECT_FALSE(ui::show_rent_vault_dialogue(rec.make(true, false), c, start_time, nullptr, 10, 0));

@@ -86,15 +86,8 @@ TEST_F(deal_widgets_test, deal_card_fills_only_from_a_complete_record) {
 TEST_F(deal_widgets_test, deal_card_results) {
     using R = ui::deal_card_view::result_type;
     for (auto [how, expected] : {std::pair{0, R::BTN_CONTACT}, std::pair{1, R::BTN_OK}, std::pair{2, R::BTN_OK}}) {
-        auto v = ui::deal_card_view::create({});
-        ui::core::view_controller().show_modal_view(v);
         std::optional<R> seen;
-        ui::core::view_delegate d;
-        d.finished = [&seen](ui::core::view& view) {
-            seen = ui::core::result_of<ui::deal_card_view>(view);
-            ui::core::view_controller().close_modal_view(view);
-        };
-        ui::core::delegate_builder(std::move(d)).build(v);
+        auto v = ui::core::show_dialog(ui::deal_card_view::create({}), [&seen](std::optional<R> r) { seen = r; });
         v->move_to(0.2, 0.3);
         EXPECT_DOUBLE_EQ(v->get_origin().x, 0.2);
         if (how == 0) ASSERT_TRUE(tap(*v->ui.contact));

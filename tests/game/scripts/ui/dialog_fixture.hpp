@@ -68,8 +68,8 @@ protected:
     // Taps the middle of a widget on screen, through the engine's touch handling.
     static bool tap(const engine::widget& w) { return engine::views().tap(w.screen_rect().center()); }
 
-    // Installs a delegate whose `finished` closes the view as every modal caller does, and
-    // counts the calls.
+    // Installs a hand-made delegate whose `finished` closes the view, as `show_dialog` does
+    // for the game's callers, and counts the calls.
     void install_closing_delegate(const ui::core::view_ptr& v) {
         ui::core::view_delegate d;
         d.finished = [this](ui::core::view& view) {

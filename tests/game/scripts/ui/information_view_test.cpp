@@ -68,7 +68,7 @@ TEST_F(information_view_test, every_standard_button_reports_its_id_and_ends_the_
         EXPECT_EQ(buttons[0]->text(), look.text);
         EXPECT_EQ(buttons[0]->tag(), static_cast<int>(id));
         ASSERT_TRUE(tap(*buttons[0])) << look.text;
-        EXPECT_EQ(box->result, id);
+        EXPECT_EQ(box->result(), id);
         EXPECT_TRUE(box->finalized());
         EXPECT_FALSE(box->valid());
         EXPECT_FALSE(has_modal_views()) << "its delegate closed it";
@@ -87,9 +87,9 @@ TEST_F(information_view_test, by_default_one_ok_button) {
         "    text_button \"OK\" [ui/btn_lower_normal:filtered]",
     };
     EXPECT_EQ(lines_of(screen()), expected) << screen();
-    EXPECT_FALSE(box->result.has_value());
+    EXPECT_FALSE(box->result().has_value());
     buttons_of(*box)[0]->click();
-    EXPECT_EQ(box->result, information_view::BUTTON_OK);
+    EXPECT_EQ(box->result(), information_view::BUTTON_OK);
     EXPECT_TRUE(box->finalized());
     // Finalizing never closes: without a delegate that closes it, the box stays recorded.
     EXPECT_TRUE(ui::core::view_controller().is_modal(*box));
@@ -105,7 +105,7 @@ TEST_F(information_view_test, yes_and_cancel_stand_in_list_order) {
         EXPECT_LT(buttons[0]->screen_rect().right(), buttons[1]->screen_rect().left());
         EXPECT_NEAR(buttons[1]->screen_rect().left() - buttons[0]->screen_rect().right(), ui::config().hspacing, 1e-9);
         tap(*buttons[pressed == information_view::BUTTON_YES ? 0 : 1]);
-        EXPECT_EQ(box->result, pressed);
+        EXPECT_EQ(box->result(), pressed);
         EXPECT_FALSE(has_modal_views());
     }
 }
@@ -129,12 +129,12 @@ TEST_F(information_view_test, a_custom_button_calls_only_its_handler) {
     tap(*buttons[0]);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, buttons[0].get());
-    EXPECT_FALSE(box->result.has_value());
+    EXPECT_FALSE(box->result().has_value());
     EXPECT_TRUE(box->valid());
     EXPECT_TRUE(ui::core::view_controller().is_modal(*box));
 
     tap(*buttons[1]);
-    EXPECT_EQ(box->result, information_view::BUTTON_OK);
+    EXPECT_EQ(box->result(), information_view::BUTTON_OK);
     EXPECT_FALSE(has_modal_views());
 }
 
@@ -148,7 +148,7 @@ TEST_F(information_view_test, a_custom_handler_may_end_the_box_itself) {
     weak = box;
     tap(*buttons_of(*box)[0]);
     EXPECT_TRUE(box->finalized());
-    EXPECT_FALSE(box->result.has_value());
+    EXPECT_FALSE(box->result().has_value());
     EXPECT_FALSE(has_modal_views());
 }
 

@@ -180,8 +180,7 @@ TEST_F(main_view_collect_test, a_full_vault_opens_the_warning_with_the_boosted_d
     tap();
     w = std::dynamic_pointer_cast<ui::vault_warning>(modal_views().back());
     ASSERT_TRUE(w);
-    w->result = ui::vault_warning::RESULT_RENT;
-    w->finalize();
+    w->done(ui::vault_warning::RESULT_RENT);
     frames(13);
     EXPECT_EQ(drops(), (std::vector<std::string>{"Cash +10", "Bonus +10", "Respect +10", "Fame +4"}));
     settle();
@@ -205,8 +204,7 @@ TEST_F(main_view_collect_test, a_full_storage_asks_for_rent_and_a_ditch_still_dr
 
     tap();
     m = std::dynamic_pointer_cast<ui::rent_modal>(modal_views().back());
-    m->result = ui::rent_modal::RESULT_DITCH;
-    m->finalize();
+    m->done(ui::rent_modal::RESULT_DITCH);
     frames(13);
     EXPECT_EQ(drops(), (std::vector<std::string>{"Respect +10", "Bonus +0", "Fame +4"}));
     EXPECT_EQ(me().getStorage(2)->getUsage(), 100);

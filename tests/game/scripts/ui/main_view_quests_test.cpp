@@ -203,7 +203,7 @@ TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_wher
     carousel->page(1);
     EXPECT_EQ(carousel->current_quest()->getId(), "a");
     carousel->back();
-    EXPECT_EQ(carousel->result, ui::quests_view::RESULT_CANCEL);
+    EXPECT_EQ(carousel->result(), ui::quests_view::RESULT_CANCEL);
     run_network();
     EXPECT_TRUE(completed().empty());
 

@@ -40,7 +40,7 @@ protected:
     }
     std::shared_ptr<ui::quests_view> open(std::optional<std::string> id) {
         return ui::quests_view::show(*nav, std::move(id), [this](ui::quests_view& v) {
-            results.push_back(v.result);
+            results.push_back(v.result());
             chosen.push_back(v.selected_quest ? v.selected_quest->getId() : "");
         });
     }
@@ -104,7 +104,7 @@ TEST_F(quests_view_test, without_a_quest_on_show_the_message_comes_and_nothing_f
 TEST_F(quests_view_test, the_failed_notice_names_the_giver_and_runs_its_handler_once) {
     int handled = 0;
     auto q = velmora2::Player_GetInstance()->getQuest("a");
-    auto v = ui::quest_failed_view::show(q, [&] { ++handled; });
+    auto v = ui::quest_failed_view::show(q, [&](auto) { ++handled; });
     const auto root = v->pdata()->root_widget();
     EXPECT_EQ(text_of(root, "title"), engine::messages().lookup("KEY_QUEST_FAILED_MODAL_TITILE"));
     EXPECT_EQ(text_of(root, "giver"), "Punk Girl");

@@ -25,18 +25,12 @@ protected:
         log_in_player(std::move(s));
     }
 
-    // Shows a prompt with a delegate that closes it and keeps its result.
+    // Shows a prompt as a dialog that keeps its result.
     std::shared_ptr<runners_busy> show() {
-        auto prompt = runners_busy::create();
-        ui::core::view_delegate d;
-        d.finished = [this](ui::core::view& v) {
+        return ui::core::show_dialog(runners_busy::create(), [this](std::optional<runners_busy::result_code> r) {
             ++finished_calls;
-            outcome = ui::core::result_of<runners_busy>(v);
-            ui::core::view_controller().close_modal_view(v);
-        };
-        ui::core::delegate_builder(std::move(d)).build(prompt);
-        ui::core::view_controller().show_modal_view(prompt);
-        return prompt;
+            outcome = r;
+        });
     }
 
     std::optional<runners_busy::result_code> outcome;
@@ -114,7 +108,7 @@ TEST_F(runners_busy_test, test_shows_the_prompt_without_handling_it) {
     ASSERT_EQ(modal_views().size(), 1u);
     EXPECT_EQ(modal_views().back(), prompt);
     prompt->back();
-    EXPECT_EQ(prompt->result, runners_busy::RESULT_CANCEL);
+    EXPECT_EQ(prompt->result(), runners_busy::RESULT_CANCEL);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(storage_screens_test, the_heat_view_shows_word_bar_cooldown_price_and_spe
         EXPECT_EQ(v->ui.payoff->price(), std::to_string(velmora2::police_reset_price(c.heat, heat_price_per_point)));
         EXPECT_FALSE(v->ui.bottom_panel->hidden());
         engine::views().back();
-        EXPECT_EQ(v->result, ui::heat_modal::RESULT_CANCEL);
+        EXPECT_EQ(v->result(), ui::heat_modal::RESULT_CANCEL);
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(storage_screens_test, drop_heat_without_enough_gold_closes_leads_to_the_g
     auto v = ui::heat_modal::show(true);
     ASSERT_TRUE(tap(*v->ui.payoff));
     EXPECT_TRUE(v->finalized());
-    EXPECT_FALSE(v->result.has_value());
+    EXPECT_FALSE(v->result().has_value());
     auto prompt = top_modal<ui::not_enough_gold>();
     ASSERT_NE(prompt, nullptr);
     EXPECT_DOUBLE_EQ(prompt->gold_missing, 3);
@@ -278,7 +278,7 @@ TEST_F(storage_screens_test, the_heat_modal_cancels_itself_once_the_player_is_go
     velmora2::Player_Destroy();
     frame();
     EXPECT_TRUE(v->finalized());
-    EXPECT_EQ(v->result, ui::heat_modal::RESULT_CANCEL);
+    EXPECT_EQ(v->result(), ui::heat_modal::RESULT_CANCEL);
     EXPECT_FALSE(has_modal_views());
 }
 
@@ -422,21 +422,21 @@ TEST_F(storage_screens_test, the_warning_reports_cancel_ditch_after_confirming_a
     EXPECT_EQ(confirm->ui.loss_icon->texture(), "ui/icons/ico_cash_small:filtered");
     engine::views().back();  // not confirmed
     EXPECT_TRUE(w->valid());
-    EXPECT_FALSE(w->result.has_value());
+    EXPECT_FALSE(w->result().has_value());
     ASSERT_TRUE(tap(*w->ui.ditch));
     ASSERT_TRUE(tap(*top_modal<ui::ditch_confirm>()->ui.prompt.button));
-    EXPECT_EQ(w->result, ui::vault_warning::RESULT_DITCH);
+    EXPECT_EQ(w->result(), ui::vault_warning::RESULT_DITCH);
     EXPECT_FALSE(has_modal_views());
 
     w = open();
     ASSERT_TRUE(tap(*w->ui.rent));  // whatever the gold
-    EXPECT_EQ(w->result, ui::vault_warning::RESULT_RENT);
+    EXPECT_EQ(w->result(), ui::vault_warning::RESULT_RENT);
     w = open();
     engine::views().back();
-    EXPECT_EQ(w->result, ui::vault_warning::RESULT_CANCEL);
+    EXPECT_EQ(w->result(), ui::vault_warning::RESULT_CANCEL);
     w = open();
     w->finalize();  // its opener at the cash boost's end, or the full reset
-    EXPECT_FALSE(w->result.has_value());
+    EXPECT_FALSE(w->result().has_value());
 }
 
 // --- storage full -------------------------------------------------------------------------------
@@ -490,17 +490,17 @@ TEST_F(storage_screens_test, the_rent_modal_reports_rent_cancel_and_ditch_only_a
     EXPECT_TRUE(m->valid());
     ASSERT_TRUE(tap(*m->ui.ditch));
     ASSERT_TRUE(tap(*top_modal<ui::ditch_confirm>()->ui.prompt.button));
-    EXPECT_EQ(m->result, ui::rent_modal::RESULT_DITCH);
+    EXPECT_EQ(m->result(), ui::rent_modal::RESULT_DITCH);
 
     m = open();
     ASSERT_TRUE(tap(*m->ui.rent));
-    EXPECT_EQ(m->result, ui::rent_modal::RESULT_RENT);
+    EXPECT_EQ(m->result(), ui::rent_modal::RESULT_RENT);
     m = open();
     ASSERT_TRUE(tap(*m->ui.dialog.close_button));
-    EXPECT_EQ(m->result, ui::rent_modal::RESULT_CANCEL);
+    EXPECT_EQ(m->result(), ui::rent_modal::RESULT_CANCEL);
     m = open();
     engine::views().back();
-    EXPECT_EQ(m->result, ui::rent_modal::RESULT_CANCEL);
+    EXPECT_EQ(m->result(), ui::rent_modal::RESULT_CANCEL);
     EXPECT_FALSE(has_modal_views());
 }
 
@@ -545,7 +545,7 @@ TEST_F(storage_screens_test, the_storage_alert_shows_the_fill_with_the_goods_the
         EXPECT_EQ(v->ui.title->text(), "Storage Full");
         EXPECT_EQ(v->ui.ditch->texture(), "ui/button_universal:filtered");
         EXPECT_EQ(v->ui.rent->texture(), "ui/btn_premium_side:filtered");
-        EXPECT_FALSE(v->result.has_value());
+        EXPECT_FALSE(v->result().has_value());
         v->finalize();
     }
 }
@@ -573,14 +573,14 @@ TEST_F(storage_screens_test, the_storage_alert_reports_rent_cancel_and_ditch_at_
         SCOPED_TRACE(w.name);
         auto v = open();
         w.act(*v);
-        EXPECT_EQ(v->result, w.result);
+        EXPECT_EQ(v->result(), w.result);
         EXPECT_FALSE(v->valid());
         EXPECT_FALSE(has_modal_views()) << "no confirmation follows";
         EXPECT_EQ(sounds(), w.sounds);
     }
     auto v = open();
     v->finalize();  // the full reset
-    EXPECT_FALSE(v->result.has_value());
+    EXPECT_FALSE(v->result().has_value());
     EXPECT_EQ(player().getStorage(1)->getUsage(), 100) << "the view changes nothing";
 }
 

@@ -29,18 +29,13 @@ protected:
         return velmora2::Player_GetInstance()->getPendingSkill(skill_id, level_id);
     }
 
-    // Shows the notice as a modal view; its `finished` closes it and keeps the result it read.
+    // Shows the notice as a dialog that keeps the result it ended with.
     std::shared_ptr<notice> show(velmora2::PendingSkillPtr p) {
-        auto v = ui::core::view::builder<notice>().build(std::move(p));
-        ui::core::view_delegate d;
-        d.finished = [this](ui::core::view& view) {
-            ++finished;
-            seen = ui::core::result_of<notice>(view);
-            ui::core::view_controller().close_modal_view(view);
-        };
-        ui::core::delegate_builder(std::move(d)).build(v);
-        ui::core::view_controller().show_modal_view(v, true);
-        return v;
+        return ui::core::show_dialog(ui::core::view::builder<notice>().build(std::move(p)),
+                                     [this](std::optional<notice::result_code> r) {
+                                         ++finished;
+                                         seen = r;
+                                     });
     }
 
     int finished = 0;
@@ -107,7 +102,7 @@ TEST_F(upgrade_delivery_confirmation_test, each_way_out_leaves_its_result) {
         {"close", notice::RESULT_CANCEL},
         {"back", notice::RESULT_CANCEL},
         {"manage", notice::RESULT_GOTO_UPGRADES},
-        {"reset", std::nullopt},  // the full reset finalizes open modals
+        {"reset", std::nullopt},  // finalized from outside, as the game's own ends do
     };
     auto p = pending(3, 2);
     for (const auto& r : table) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/core/lib.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
@@ -47,7 +48,7 @@ public:
     int feedback_clicks = 0;
 };
 
-class message_box : public ui::core::view {
+class message_box : public ui::core::dialog<int> {
 public:
     static constexpr ui::core::view_type kind_name = "demo.message_box";
     static constexpr int BUTTON_OK = 1;
@@ -57,10 +58,7 @@ public:
                                     {"text", "OK"},
                                     {"texture", "ui/btn_lower_normal:filtered"},
                                     {"hsize_policy", "minimum"},
-                                    {"on_clicked", [this](engine::button&) {
-                                         result = BUTTON_OK;
-                                         finalize();
-                                     }}});
+                                    {"on_clicked", [this](engine::button&) { done(BUTTON_OK); }}});
         return lib::frame(
             {{"texture", "ui/window_modal_large:filtered"},
              {"origin", engine::vec2{0.1, 0.3}},
@@ -72,7 +70,6 @@ public:
                                                                   lib::horizontal_layout({{"layout_alignment_flags", engine::align::hcenter},
                                                                                           {"items", lib::list{ok}}})}}})}});
     }
-    std::optional<int> result;
 };
 
 }  // namespace demo
@@ -125,15 +122,9 @@ TEST_F(screen_test, a_tap_clicks_the_button_drawn_there_and_the_dialog_closes_th
     engine_views.tap(feedback);
     EXPECT_EQ(account->feedback_clicks, 1);
 
-    auto box = view::builder<demo::message_box>().build("Progress saved.");
-    ui::core::view_controller().show_modal_view(box);
     std::vector<std::string> seen;
-    auto record = std::make_shared<ui::core::view_delegate>();
-    record->finished = [&](view& v) {
-        ui::core::view_controller().close_modal_view(v);
-        seen.push_back("finished with " + std::to_string(ui::core::result_of<demo::message_box>(v).value_or(-1)));
-    };
-    ui::core::delegate_builder(record).build(*box);
+    auto box = ui::core::show_dialog(view::builder<demo::message_box>().build("Progress saved."),
+                                     [&](std::optional<int> r) { seen.push_back("finished with " + std::to_string(r.value_or(-1))); });
 
     engine_views.tap(feedback);  // the dialog covers the window: nothing is clicked
     EXPECT_EQ(account->feedback_clicks, 1);

@@ -93,7 +93,7 @@ TEST_F(view_controller_test, the_finished_handler_closes_before_acting_on_the_re
     record->finished = [&](view& v) {
         view_controller().close_modal_view(v);
         seen.push_back("closed, open now: " + std::string(view_controller().has_modal_views() ? "yes" : "no") +
-                       ", result " + std::to_string(ui::core::result_of<dialog>(v)));
+                       ", result " + std::to_string(static_cast<dialog&>(v).result));
     };
     ui::core::delegate_builder(record).build(*d);
     d->result = dialog::RESULT_CONFIRM;
@@ -101,42 +101,20 @@ TEST_F(view_controller_test, the_finished_handler_closes_before_acting_on_the_re
     EXPECT_EQ(seen, (std::vector<std::string>{"closed, open now: no, result 1"}));
 }
 
-TEST_F(view_controller_test, a_closing_modal_closes_on_finish_and_then_runs_its_follow_up) {
-    for (bool blur : {true, false}) {
-        auto d = make();
-        std::vector<std::string> seen;
-        ui::core::show_closing_modal(d, blur, [&](view& v) {
-            seen.push_back("open now: " + std::string(view_controller().has_modal_views() ? "yes" : "no") +
-                           ", result " + std::to_string(ui::core::result_of<dialog>(v)));
-        });
-        ASSERT_TRUE(view_controller().is_modal(*d));
-        EXPECT_EQ(native().modal_views()[0].blur, blur);
-        d->result = dialog::RESULT_CONFIRM;
-        d->finalize();
-        EXPECT_EQ(seen, (std::vector<std::string>{"open now: no, result 1"})) << "blur " << blur;
-        EXPECT_TRUE(native().modal_views().empty());
-    }
-    auto plain = make();
-    ui::core::show_closing_modal(plain);  // no follow-up: closing is all it does
-    EXPECT_TRUE(native().modal_views()[0].blur);
-    engine::views().back();
-    EXPECT_FALSE(view_controller().has_modal_views());
-    native().clear_events();
-    ui::core::show_closing_modal(nullptr);
-    EXPECT_TRUE(native().events().empty());
-}
-
 TEST_F(view_controller_test, the_full_reset_loop_empties_the_registry) {
     for (int i = 0; i < 3; ++i) view_controller().show_modal_view(make());
     int closed = 0;
     while (view_controller().has_modal_views()) {
         auto v = view_controller().modal_views().front();
-        view_controller().close_modal_view(v);
-        v->finalize();
+        EXPECT_FALSE(view_controller().dismissing(*v));
+        view_controller().dismiss_modal_view(v);
+        EXPECT_TRUE(v->finalized());
+        EXPECT_FALSE(view_controller().dismissing(*v)) << "only while it finalizes";
         ++closed;
     }
     EXPECT_EQ(closed, 3);
     EXPECT_TRUE(native().modal_views().empty());
+    view_controller().dismiss_modal_view(nullptr);  // nothing to dismiss: nothing happens
 }
 
 TEST_F(view_controller_test, root_view_and_frame_time_go_to_the_engine) {

@@ -71,29 +71,18 @@ protected:
         engine::sounds().clear_record();
     }
 
-    // Shows a bust screen as its openers do: closed first in `finished`, then the result kept.
+    // Shows a bust screen as its openers do, as a dialog: closed first, then the result kept.
     std::shared_ptr<busted_modal> show(velmora2::bust_details d, bool allow_fb,
                                        std::optional<std::string> text = std::nullopt) {
-        auto v = busted_modal::create(std::move(d), allow_fb, std::move(text));
-        ui::core::view_delegate del;
-        del.finished = [this](ui::core::view& view) {
-            ui::core::view_controller().close_modal_view(view);
-            results.push_back(ui::core::result_of<busted_modal>(view));
-        };
-        ui::core::delegate_builder(std::move(del)).build(v);
-        ui::core::view_controller().show_modal_view(v);
-        return v;
+        return ui::core::show_dialog(busted_modal::create(std::move(d), allow_fb, std::move(text)),
+                                     [this](std::optional<result_code> r) { results.push_back(r); });
     }
 
     // The deal outcome's way with the result: a bribe with enough gold pays; one without opens
     // the gold prompt, whose return opens a new bust screen for the same bust; a share pays by
     // sharing; anything else loses the deal.
     void open_bust(const velmora2::bust_details& d, bool allow_fb) {
-        auto v = busted_modal::create(d, allow_fb);
-        ui::core::view_delegate del;
-        del.finished = [this, d, allow_fb](ui::core::view& view) {
-            ui::core::view_controller().close_modal_view(view);
-            const auto r = ui::core::result_of<busted_modal>(view);
+        ui::core::show_dialog(busted_modal::create(d, allow_fb), [this, d, allow_fb](std::optional<result_code> r) {
             const double gold = static_cast<double>(velmora2::Player_GetInstance()->getGold());
             if (r == busted_modal::RESULT_PAYOFF) {
                 if (d.payoff_price <= gold) {
@@ -107,11 +96,9 @@ protected:
             } else if (r == busted_modal::RESULT_CANCEL) {
                 outcome.push_back("lost");
             } else {
-                outcome.push_back("reset");
+                outcome.push_back("no choice");
             }
-        };
-        ui::core::delegate_builder(std::move(del)).build(v);
-        ui::core::view_controller().show_modal_view(v);
+        });
     }
 
     template <class T>
@@ -122,10 +109,7 @@ protected:
         return found;
     }
     static void full_reset_modals() {
-        for (auto& v : modal_views()) {
-            ui::core::view_controller().close_modal_view(v);
-            v->finalize();
-        }
+        for (auto& v : modal_views()) ui::core::view_controller().dismiss_modal_view(v);
     }
     // Past the entry: the screen takes input.
     void enter() { tick(frame, 70); }
@@ -245,7 +229,7 @@ TEST_F(busted_modal_test, the_entry_holds_input_and_the_buttons_back_but_not_the
             EXPECT_DOUBLE_EQ(b->scale().x, 0.8);
         }
         v->ui.bribe_button->click();
-        EXPECT_EQ(v->result, std::nullopt) << "no input while the buttons pop";
+        EXPECT_EQ(v->result(), std::nullopt) << "no input while the buttons pop";
         tick(frame, 22);
         for (auto& b : buttons) EXPECT_DOUBLE_EQ(b->scale().x, 1.0);
         EXPECT_TRUE(v->pdata()->enabled());
@@ -254,7 +238,7 @@ TEST_F(busted_modal_test, the_entry_holds_input_and_the_buttons_back_but_not_the
     }
     auto v = show(purchase(), true);
     engine::views().back();
-    EXPECT_EQ(v->result, busted_modal::RESULT_CANCEL) << "Back works from the start";
+    EXPECT_EQ(v->result(), busted_modal::RESULT_CANCEL) << "Back works from the start";
 }
 
 struct way_case {
@@ -299,8 +283,10 @@ TEST_P(bust_ways, report_their_result_once_or_leave_the_screen_open) {
             full_reset_modals();
         }
     }
-    EXPECT_EQ(v->result, c.result);
-    EXPECT_EQ(results.size(), c.open_at_end ? 0u : 1u);
+    EXPECT_EQ(v->result(), c.result);
+    // The opener hears an end, once; after the full reset's dismissal it hears nothing at all.
+    const bool reset = c.steps.back() == "reset";
+    EXPECT_EQ(results.size(), c.open_at_end || reset ? 0u : 1u);
     if (!results.empty()) {
         EXPECT_EQ(results.front(), c.result);
     }
@@ -308,7 +294,7 @@ TEST_P(bust_ways, report_their_result_once_or_leave_the_screen_open) {
     // Nothing more after an end.
     v->back();
     v->ui.bribe_button->click();
-    EXPECT_EQ(results.size(), c.open_at_end ? 1u : (c.result || c.steps.back() == "reset" ? 1u : 0u));
+    EXPECT_EQ(results.size(), c.open_at_end ? 1u : (c.result ? 1u : 0u));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,9 +317,8 @@ TEST_F(busted_modal_test, answers_that_come_after_the_reset_do_nothing) {
     ASSERT_TRUE(tap(*v->ui.share_button));
     full_reset_modals();  // the busy overlay is not a view of the registry here; the post is open
     answer_post(true);
-    EXPECT_EQ(v->result, std::nullopt);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results.front(), std::nullopt);
+    EXPECT_EQ(v->result(), std::nullopt);
+    EXPECT_TRUE(results.empty()) << "the opener hears nothing of a dismissed screen";
 
     auto w = show(purchase(), false);
     enter();
@@ -342,7 +327,7 @@ TEST_F(busted_modal_test, answers_that_come_after_the_reset_do_nothing) {
     ASSERT_NE(confirm, nullptr);
     w->finalize();  // the bust screen goes first; the confirmation's answer finds nothing
     ASSERT_TRUE(tap(*confirm->ui.prompt.button));
-    EXPECT_EQ(w->result, std::nullopt);
+    EXPECT_EQ(w->result(), std::nullopt);
 }
 
 TEST_F(busted_modal_test, the_bribe_closes_the_screen_whatever_the_gold_and_the_opener_checks_it) {
@@ -360,7 +345,7 @@ TEST_F(busted_modal_test, the_bribe_closes_the_screen_whatever_the_gold_and_the_
         enter();
         auto v = top_modal<busted_modal>();
         ASSERT_TRUE(tap(*v->ui.bribe_button));
-        EXPECT_EQ(v->result, busted_modal::RESULT_PAYOFF) << c.price;
+        EXPECT_EQ(v->result(), busted_modal::RESULT_PAYOFF) << c.price;
         EXPECT_EQ(outcome, c.outcome) << c.price;
         full_reset_modals();
     }

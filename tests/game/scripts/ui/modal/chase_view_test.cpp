@@ -61,7 +61,7 @@ protected:
 
     std::shared_ptr<chase_view> show_chase(bool busted = false, std::optional<std::string> city = "Harbour Row") {
         elapsed = 0;
-        return chase_view::show(std::move(city), 3, 5, 12, busted, [this] {
+        return chase_view::show(std::move(city), 3, 5, 12, busted, [this](auto) {
             ++ends;
             modals_at_end = modal_views().size();
         });
@@ -74,12 +74,9 @@ protected:
         return std::dynamic_pointer_cast<T>(views.front());
     }
 
-    // The full reset's way with open modals: close, then finalize.
+    // The full reset's way with open modals: dismissed (closed, then finalized).
     static void full_reset_modals() {
-        for (auto& v : modal_views()) {
-            ui::core::view_controller().close_modal_view(v);
-            v->finalize();
-        }
+        for (auto& v : modal_views()) ui::core::view_controller().dismiss_modal_view(v);
     }
 
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
@@ -132,7 +129,7 @@ TEST_F(screens_test, skip_ends_the_screen_only_inside_its_window) {
         tap(*v->ui.skip);
         v->ui.skip->click();
         EXPECT_EQ(ends, c.ends ? 1 : 0) << c.at;
-        EXPECT_EQ(v->result, c.ends ? std::optional(chase_view::skipped) : std::nullopt) << c.at;
+        EXPECT_EQ(v->result(), c.ends ? std::optional(chase_view::skipped) : std::nullopt) << c.at;
         if (c.ends) {
             EXPECT_EQ(modals_at_end, 0u) << "closed before on_finished";
         }
@@ -169,7 +166,7 @@ TEST_F(screens_test, back_ends_the_chase_at_any_moment) {
         run_until(at);
         engine::views().back();
         EXPECT_EQ(ends, 1) << at;
-        EXPECT_EQ(v->result, chase_view::back_key) << at;
+        EXPECT_EQ(v->result(), chase_view::back_key) << at;
         EXPECT_FALSE(has_modal_views()) << at;
     }
 }
@@ -179,7 +176,7 @@ TEST_F(screens_test, the_scene_completing_ends_it_and_nothing_ends_it_twice) {
     run_until(2.0);
     completed.notify();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(v->result, chase_view::completed);
+    EXPECT_EQ(v->result(), chase_view::completed);
     EXPECT_EQ(modals_at_end, 0u);
     // Everything after the end does nothing.
     completed.notify();
@@ -189,7 +186,7 @@ TEST_F(screens_test, the_scene_completing_ends_it_and_nothing_ends_it_twice) {
     v->finalize();
     tick(frame, 10);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(v->result, chase_view::completed);
+    EXPECT_EQ(v->result(), chase_view::completed);
 }
 
 TEST_F(screens_test, skip_then_back_or_completion_ends_once) {
@@ -199,7 +196,7 @@ TEST_F(screens_test, skip_then_back_or_completion_ends_once) {
     completed.notify();
     v->back();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(v->result, chase_view::skipped);
+    EXPECT_EQ(v->result(), chase_view::skipped);
 }
 
 TEST_F(screens_test, a_chase_closed_by_the_full_reset_calls_nothing_and_stops_its_timeline) {
@@ -208,7 +205,7 @@ TEST_F(screens_test, a_chase_closed_by_the_full_reset_calls_nothing_and_stops_it
     full_reset_modals();
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(ends, 0);
-    EXPECT_EQ(v->result, std::nullopt);
+    EXPECT_EQ(v->result(), std::nullopt);
     const auto props = v->scene_state();
     completed.notify();
     run_until(7.0);
@@ -265,7 +262,7 @@ TEST_F(screens_test, the_game_chase_widget_plays_the_deal_for_the_whole_timeline
     EXPECT_EQ(v->scene_state().at("fade_opacity"), 0.9) << "the fade comes before the end";
     run_until(6.4);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(v->result, chase_view::completed);
+    EXPECT_EQ(v->result(), chase_view::completed);
 
     // Skipped, the widget is left as it was and completes no more.
     ends = 0;
@@ -273,7 +270,7 @@ TEST_F(screens_test, the_game_chase_widget_plays_the_deal_for_the_whole_timeline
     run_until(2.0);
     ASSERT_TRUE(tap(*s->ui.skip));
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(s->result, chase_view::skipped);
+    EXPECT_EQ(s->result(), chase_view::skipped);
     run_until(8.0);
     EXPECT_EQ(ends, 1);
 }
@@ -322,7 +319,7 @@ TEST_F(screens_test, runners_one_and_two_draw_from_the_same_lines) {
 
 TEST_F(screens_test, the_runaway_screen_takes_input_only_after_its_entry) {
     int handled = 0;
-    auto v = chase_runaway_view::show(4, 5, [&] {
+    auto v = chase_runaway_view::show(4, 5, [&](auto) {
         ++handled;
         modals_at_end = modal_views().size();
     });
@@ -347,18 +344,18 @@ TEST_F(screens_test, the_runaway_screen_takes_input_only_after_its_entry) {
     ASSERT_TRUE(tap(*v->ui.btn_ok));
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(modals_at_end, 0u);
-    EXPECT_EQ(v->result, chase_runaway_view::collected);
+    EXPECT_EQ(v->result(), chase_runaway_view::collected);
     v->back();
     EXPECT_EQ(handled, 1);
 }
 
 TEST_F(screens_test, back_ends_the_runaway_screen_at_once_during_its_entry) {
     int handled = 0;
-    auto v = chase_runaway_view::show(6, 5, [&] { ++handled; });
+    auto v = chase_runaway_view::show(6, 5, [&](auto) { ++handled; });
     run_until(0.2);
     engine::views().back();
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(v->result, chase_runaway_view::back_key);
+    EXPECT_EQ(v->result(), chase_runaway_view::back_key);
     EXPECT_FALSE(has_modal_views());
 }
 
@@ -368,10 +365,10 @@ TEST_F(screens_test, the_runaway_screen_without_handler_or_closed_by_the_reset) 
     EXPECT_FALSE(has_modal_views());
 
     int handled = 0;
-    auto v = chase_runaway_view::show(7, 5, [&] { ++handled; });
+    auto v = chase_runaway_view::show(7, 5, [&](auto) { ++handled; });
     full_reset_modals();
     EXPECT_EQ(handled, 0);
-    EXPECT_EQ(v->result, std::nullopt);
+    EXPECT_EQ(v->result(), std::nullopt);
 }
 
 TEST_F(screens_test, a_runner_tag_from_outside_the_eight_shows_an_empty_line) {

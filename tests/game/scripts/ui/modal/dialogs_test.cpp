@@ -78,17 +78,28 @@ TEST_F(dialogs_test, result_constants_keep_the_games_numbers) {
 
 TEST_F(dialogs_test, no_choice_is_no_result) {
     auto w = confirm_window::create("Title", "Text");
-    EXPECT_FALSE(w->result.has_value()) << "not a cancel before the player chose";
-    EXPECT_FALSE(ui::core::result_of<confirm_window>(*w).has_value());
-    // The full reset ends a dialog without a choice: it stays without a result.
+    EXPECT_FALSE(w->result().has_value()) << "not a cancel before the player chose";
+    // Ended from outside without a choice: it stays without a result, and a later choice is
+    // not taken.
     w->finalize();
-    EXPECT_FALSE(ui::core::result_of<confirm_window>(*w).has_value());
+    EXPECT_FALSE(w->result().has_value());
+    w->done(confirm_window::RESULT_CONFIRM);
+    EXPECT_FALSE(w->result().has_value());
 }
 
-TEST_F(dialogs_test, result_of_another_kind_is_a_programmer_error) {
+TEST_F(dialogs_test, each_kind_answers_its_own_result_type) {
+    // The handler of a dialog is typed by its kind: another kind's result does not compile.
+    static_assert(std::is_same_v<ui::core::result_handler<confirm_window>,
+                                 std::function<void(std::optional<confirm_window::result_code>)>>);
+    static_assert(std::is_same_v<ui::core::result_handler<custom_error_view>,
+                                 std::function<void(std::optional<ui::message_box_button>)>>);
+    static_assert(!std::is_same_v<confirm_window::result_code, notice_window::result_code>);
+    static_assert(!std::is_convertible_v<ui::core::result_handler<notice_window>, ui::core::result_handler<confirm_window>>);
     auto w = confirm_window::create("Title", "Text");
-    EXPECT_THROW(ui::core::result_of<notice_window>(*w), util::assertion_error);
-    EXPECT_THROW(ui::core::result_of<custom_error_view>(*w), util::assertion_error);
+    std::optional<confirm_window::result_code> seen;
+    ui::core::show_dialog(w, [&](std::optional<confirm_window::result_code> r) { seen = r; });
+    engine::views().back();
+    EXPECT_EQ(seen, confirm_window::RESULT_CANCEL);
 }
 
 TEST_F(dialogs_test, confirm_window_with_default_labels) {
@@ -119,7 +130,7 @@ TEST_F(dialogs_test, confirm_window_with_default_labels) {
     EXPECT_EQ(*w->ui.cancel->text_style(), *regular);
     EXPECT_EQ(w->ui.dialog.text->rows(), 4);
     EXPECT_EQ(w->ui.dialog.close_button->click_sound(), "ui/UI_Back.wav");
-    EXPECT_FALSE(w->result.has_value());
+    EXPECT_FALSE(w->result().has_value());
     expect_centred(w->ui.dialog);
 }
 
@@ -143,15 +154,12 @@ TEST_F(dialogs_test, confirm_window_results_for_every_way_out) {
     for (auto [how, expected] : cases) {
         finished_calls = 0;
         std::optional<confirm_window::result_code> seen;
-        auto w = confirm_window::create("Title", "Text");
-        ui::core::view_controller().show_modal_view(w);
-        ui::core::view_delegate d;
-        d.finished = [&](ui::core::view& v) {
-            ++finished_calls;
-            ui::core::view_controller().close_modal_view(v);
-            seen = ui::core::result_of<confirm_window>(v);
-        };
-        ui::core::delegate_builder(std::move(d)).build(w);
+        auto w = ui::core::show_dialog(confirm_window::create("Title", "Text"),
+                                       [&](std::optional<confirm_window::result_code> r) {
+                                           ++finished_calls;
+                                           EXPECT_FALSE(has_modal_views()) << "closed before its result is read";
+                                           seen = r;
+                                       });
         switch (how) {
             case way::confirm: tap(*w->ui.confirm); break;
             case way::cancel: tap(*w->ui.cancel); break;
@@ -228,7 +236,7 @@ TEST_F(dialogs_test, notice_window_closes_itself_by_close_and_back) {
         ASSERT_NE(n, nullptr);
         if (by_back) engine::views().back();
         else tap(*n->ui.dialog.close_button);
-        EXPECT_EQ(n->result, notice_window::RESULT_CANCEL);
+        EXPECT_EQ(n->result(), notice_window::RESULT_CANCEL);
         EXPECT_TRUE(n->finalized());
         EXPECT_FALSE(has_modal_views()) << by_back;
         EXPECT_TRUE(engine::views().modal_views().empty());
@@ -282,7 +290,7 @@ TEST_F(server_not_recognised, shows_its_buttons_in_list_order) {
 TEST_F(server_not_recognised, the_browser_button_leaves_it_open_without_a_result) {
     tap(*view->ui.buttons[0]);
     EXPECT_EQ(browser_clicks, 1);
-    EXPECT_FALSE(view->result.has_value());
+    EXPECT_FALSE(view->result().has_value());
     EXPECT_TRUE(view->valid());
     EXPECT_TRUE(ui::core::view_controller().is_modal(*view));
     EXPECT_EQ(finished_calls, 0);
@@ -290,7 +298,7 @@ TEST_F(server_not_recognised, the_browser_button_leaves_it_open_without_a_result
 
 TEST_F(server_not_recognised, try_again_reports_6_and_closes_it) {
     tap(*view->ui.buttons[1]);
-    EXPECT_EQ(view->result, custom_error_view::BUTTON_TRY_AGAIN);
+    EXPECT_EQ(view->result(), custom_error_view::BUTTON_TRY_AGAIN);
     EXPECT_EQ(finished_calls, 1);
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(browser_clicks, 0);
@@ -299,7 +307,7 @@ TEST_F(server_not_recognised, try_again_reports_6_and_closes_it) {
 TEST_F(server_not_recognised, back_does_nothing) {
     engine::views().back();
     EXPECT_TRUE(view->valid());
-    EXPECT_FALSE(view->result.has_value());
+    EXPECT_FALSE(view->result().has_value());
     EXPECT_TRUE(ui::core::view_controller().is_modal(*view));
     EXPECT_EQ(finished_calls, 0);
 }
@@ -311,7 +319,7 @@ TEST_F(dialogs_test, custom_error_view_reports_each_standard_button) {
         EXPECT_EQ(v->ui.buttons[1]->text(), look.text);
         EXPECT_EQ(v->ui.buttons[1]->texture(), look.texture);
         tap(*v->ui.buttons[1]);
-        EXPECT_EQ(v->result, id);
+        EXPECT_EQ(v->result(), id);
         EXPECT_FALSE(has_modal_views());
     }
 }
@@ -363,7 +371,7 @@ TEST_F(dialogs_test, error_modal_created_without_a_text) {
     EXPECT_EQ(e->ui.label->text(), "Later");
 }
 
-TEST_F(dialogs_test, back_on_an_error_modal_without_a_delegate_closes_and_finalizes_it) {
+TEST_F(dialogs_test, back_on_an_error_modal_shown_by_its_show_closes_and_finalizes_it) {
     auto e = ui::error::show("Not allowed.");
     ASSERT_TRUE(has_modal_views());
     engine::views().back();

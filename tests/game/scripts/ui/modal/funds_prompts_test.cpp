@@ -67,10 +67,7 @@ protected:
 
     // The full reset's way with open modals: close, then finalize, then the player goes.
     static void full_reset_modals() {
-        for (auto& v : modal_views()) {
-            ui::core::view_controller().close_modal_view(v);
-            v->finalize();
-        }
+        for (auto& v : modal_views()) ui::core::view_controller().dismiss_modal_view(v);
     }
 
     std::shared_ptr<ui::core::stacked_window> stack;
@@ -167,7 +164,7 @@ TEST_P(gold_ways, lead_back_to_the_screen_that_lacked_gold_at_most_once) {
     if (c.how == 3) full_reset_modals();
 
     EXPECT_FALSE(has_modal_views());
-    EXPECT_EQ(ui::core::result_of<ui::not_enough_gold>(*prompt), c.result);
+    EXPECT_EQ(prompt->result(), c.result);
     EXPECT_EQ(restores, c.restores_at_close);
     if (c.how != 2) {
         EXPECT_EQ(stack->size(), 0u);
@@ -207,18 +204,19 @@ struct ditch_way {
     const char* name;
     int how;  // 0 Ditch, 1 close button, 2 Back, 3 full reset
     int calls;
-    std::optional<bool> received;
+    std::optional<ui::ditch_confirm::result_code> received;
 };
 void PrintTo(const ditch_way& c, std::ostream* os) { *os << c.name; }
 
 class ditch_ways : public funds_prompts_test, public ::testing::WithParamInterface<ditch_way> {};
 
-TEST_P(ditch_ways, report_true_or_nothing_and_close_first) {
+TEST_P(ditch_ways, report_the_ditch_or_nothing_and_close_first) {
     const auto& c = GetParam();
     int calls = 0;
-    std::optional<bool> received;
+    std::optional<ui::ditch_confirm::result_code> received;
     bool closed_before = false;
-    ui::ditch_confirm::show(1234567, std::string("ui/icons/ico_weed:filtered"), [&](std::optional<bool> r) {
+    ui::ditch_confirm::show(1234567, std::string("ui/icons/ico_weed:filtered"),
+                            [&](std::optional<ui::ditch_confirm::result_code> r) {
         ++calls;
         received = r;
         closed_before = !has_modal_views();
@@ -250,7 +248,7 @@ TEST_P(ditch_ways, report_true_or_nothing_and_close_first) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, ditch_ways,
-                         ::testing::Values(ditch_way{"ditch", 0, 1, true}, ditch_way{"close", 1, 1, std::nullopt},
+                         ::testing::Values(ditch_way{"ditch", 0, 1, ui::ditch_confirm::RESULT_DITCH}, ditch_way{"close", 1, 1, std::nullopt},
                                            ditch_way{"back", 2, 1, std::nullopt},
                                            ditch_way{"full_reset", 3, 0, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -262,7 +260,7 @@ TEST_F(funds_prompts_test, a_ditch_without_icon_or_handler_shows_the_cash_icon_a
     EXPECT_EQ(v->ui.loss_icon->texture(), "ui/ico_cash_small:filtered");
     ASSERT_TRUE(tap(*v->ui.prompt.button));
     EXPECT_FALSE(has_modal_views());
-    EXPECT_EQ(v->result, true);
+    EXPECT_EQ(v->result(), ui::ditch_confirm::RESULT_DITCH);
 }
 
 }  // namespace

@@ -78,28 +78,20 @@ protected:
         velmora2::native::receive_player_state(s);
     }
 
-    // The openers as the shop installs them: close the notice, read the result, act on the
-    // choice only.
+    // The openers as the shop shows them, as dialogs: the notice is closed, then the result is
+    // read and only a choice acted on.
     template <class T>
     void open(const std::shared_ptr<T>& v) {
-        ui::core::view_delegate d;
-        d.finished = [this](ui::core::view& w) {
-            ui::core::view_controller().close_modal_view(w);
+        ui::core::show_dialog(v, [this](std::optional<typename T::result_code> r) {
             ++finished;
-            auto r = ui::core::result_of<T>(w);
             outcome = r ? std::optional<int>(static_cast<int>(*r)) : std::nullopt;
             if (r && static_cast<int>(*r) == 0) ++acted;  // GOTO_SHOP / SELL
-        };
-        ui::core::delegate_builder(std::move(d)).build(v);
-        ui::core::view_controller().show_modal_view(v, true);
+        });
     }
 
-    // The full reset's way with open modals: close, then finalize.
+    // The full reset's way with open modals: dismissed (closed, then finalized).
     static void full_reset_modals() {
-        for (auto& v : modal_views()) {
-            ui::core::view_controller().close_modal_view(v);
-            v->finalize();
-        }
+        for (auto& v : modal_views()) ui::core::view_controller().dismiss_modal_view(v);
     }
 
     int finished = 0;
@@ -134,7 +126,7 @@ TEST_F(item_notices_test, the_delivered_notice_shows_the_item_with_its_level_nam
     EXPECT_EQ(*v->ui.goto_shop->text_style(), style("button_regular"));
     EXPECT_EQ(v->ui.goto_shop->tag(), 0);
     EXPECT_EQ(p.button_separator->texture(), "ui/gold_line_large:filtered");
-    EXPECT_FALSE(v->result.has_value());
+    EXPECT_FALSE(v->result().has_value());
 }
 
 TEST_F(item_notices_test, the_sell_notice_shows_the_item_its_sell_price_and_no_hint_without_a_boost) {
@@ -273,16 +265,19 @@ TEST_F(item_notices_test, each_way_out_leaves_its_result_and_only_a_choice_is_ac
         }
         EXPECT_TRUE(v->finalized()) << name;
         EXPECT_FALSE(has_modal_views()) << name;
-        EXPECT_EQ(finished, 1) << name;
-        EXPECT_EQ(outcome, c.result) << name;
+        // The opener hears every end but the full reset's dismissal, which has no follow-up.
+        const int heard = c.how == reset ? 0 : 1;
+        const std::optional<int> expected = c.how == reset ? std::optional<int>(42) : c.result;
+        EXPECT_EQ(finished, heard) << name;
+        EXPECT_EQ(outcome, expected) << name;
         EXPECT_EQ(acted, c.result == 0 ? 1 : 0) << name;
         if (c.how == close_button) {
             EXPECT_EQ(engine::sounds().heard(), (std::vector<std::string>{"ui/UI_Back.wav"})) << name;
         }
         // Once finished, a second tap or Back changes nothing.
         v->back();
-        EXPECT_EQ(finished, 1) << name;
-        EXPECT_EQ(outcome, c.result) << name;
+        EXPECT_EQ(finished, heard) << name;
+        EXPECT_EQ(outcome, expected) << name;
     }
 }
 

@@ -122,17 +122,18 @@ TEST_F(notices_test, news_modal_ways_out) {
         events.clear();
         engine::device().clear_opened();
         seen_ = 0;
-        auto v = news_modal::show("T", "X", std::nullopt, c.link, [this] {
+        auto v = news_modal::show("T", "X", std::nullopt, c.link, [this, &c](std::optional<news_modal::result_code> r) {
             note_openings();
             events.push_back("exit");
-            EXPECT_TRUE(has_modal_views()) << "the view closes after exit_cb";
+            EXPECT_FALSE(has_modal_views()) << "closed before the link opens and the caller acts";
+            EXPECT_EQ(r, c.how == way::read_on ? news_modal::RESULT_COMMENT : news_modal::RESULT_CANCEL);
         });
         std::optional<news_modal::result_code> result;
         if (c.how == way::close) press(*v->ui.frame.close_button);
         if (c.how == way::back) v->pdata()->back();
         if (c.how == way::read_on) press(*v->ui.comment);
         EXPECT_EQ(events, c.trace);
-        EXPECT_EQ(v->result, c.how == way::read_on ? news_modal::RESULT_COMMENT : news_modal::RESULT_CANCEL);
+        EXPECT_EQ(v->result(), c.how == way::read_on ? news_modal::RESULT_COMMENT : news_modal::RESULT_CANCEL);
         EXPECT_FALSE(has_modal_views());
     }
 }
@@ -286,7 +287,7 @@ TEST_F(notices_test, server_error_buttons_and_what_they_open_after_the_handler) 
         for (auto& e : events)
             if (e.rfind("url mailto:", 0) == 0) e = "mail";
         EXPECT_EQ(events, c.trace);
-        EXPECT_EQ(v->result, c.result);
+        EXPECT_EQ(v->result(), c.result);
         EXPECT_FALSE(has_modal_views());
     }
 }
