@@ -307,7 +307,8 @@ void start_game() {
 void show_main_screen() {
     auto& f = window_frame();
     f.status_panel = ui::core::view::builder<ui::status_panel>().build();
-    auto main = ui::core::view::builder<ui::main_view>().build(std::make_shared<shell_navigator>());
+    f.navigator = std::make_shared<shell_navigator>();
+    auto main = ui::core::view::builder<ui::main_view>().build(f.navigator);
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();
     f.window = ui::core::side_menu::builder(f.stack).build();

@@ -13,6 +13,7 @@
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/tutorial_overlays.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -43,6 +44,15 @@ void shell_navigator::show_store() {
     // One way into the store: the status panel's, which lets a store on top switch instead.
     if (auto panel = window_frame().status_panel) panel->show_store();
     else engine::logs().error("navigator: no status panel to open the store from");
+}
+
+void shell_navigator::push_store(std::function<void()> on_popped) {
+    auto stack = window_frame().stack;
+    if (!stack) {
+        engine::logs().error("navigator: no window stack to push the store on");
+        return;
+    }
+    stack->push_window(::ui::store_view::create(std::move(on_popped)));
 }
 
 void shell_navigator::show_vault() { ::ui::status_panel::show_vault(); }

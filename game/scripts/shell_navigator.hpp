@@ -5,6 +5,7 @@
 // before the frame works once the frame is there:
 //
 //   show_store           closes an open side menu, then the status panel's `show_store`
+//   push_store           a new `ui.store_view` with the callback pushed on the stack
 //   show_vault           the status panel's `show_vault`
 //   show_crew            `ui::crew_view::open` (the crew-locked notice below its level)
 //   show_equipment       a new `ui.equipment_view` pushed on the stack, then the side menu closes
@@ -30,6 +31,7 @@ namespace velmora2 {
 class shell_navigator final : public ::ui::navigator {
 public:
     void show_store() override;
+    void push_store(std::function<void()> on_popped) override;
     void show_vault() override;
     void show_crew() override;
     void show_equipment() override;

@@ -28,6 +28,8 @@ public:
     // The texts of `show_message`, and their handlers (empty ones included), in order.
     std::vector<std::string> messages;
     std::vector<std::function<void()>> message_handlers;
+    // The callbacks the stores of `push_store` were given, in order.
+    std::vector<std::function<void()>> store_pops;
 
     // What the questions answer.
     bool tutorial = false;
@@ -43,6 +45,10 @@ public:
     }
 
     void show_store() override { calls.emplace_back("show_store"); }
+    void push_store(std::function<void()> on_popped) override {
+        calls.emplace_back("push_store");
+        store_pops.push_back(std::move(on_popped));
+    }
     void show_vault() override { calls.emplace_back("show_vault"); }
     void show_crew() override { calls.emplace_back("show_crew"); }
     void show_equipment() override { calls.emplace_back("show_equipment"); }

@@ -2,8 +2,10 @@
 // `ui::navigator`: how a screen opens the screens of other parts of the game and asks the
 // shell's state components, without including them. The shell implements it (the game start's
 // `velmora2::shell_navigator`) and hands it to the screens it builds; a screen keeps it for its
-// lifetime and passes it on to the screens it builds itself. Tests give a recording one
-// (tests/support/recording_navigator.hpp).
+// lifetime and passes it on to the screens it builds itself. The dialogs whose own `show` opens
+// the next screen (the funds prompts) take the one of the window frame the shell built
+// (`velmora2::window_frame().navigator`), since their openers are many screens that hold none.
+// Tests give a recording one (tests/support/recording_navigator.hpp).
 //
 // Every opener acts at once (nothing is queued) and answers nothing: what the opened screen
 // ends with goes back through the screen's own callbacks, not through the navigator. A window
@@ -31,6 +33,9 @@ public:
     // --- windows pushed on the window stack ---
     // The store in its gold packs (a store on top switches instead).
     virtual void show_store() = 0;
+    // A new store in its gold packs pushed whatever is on top, for a screen that lacked gold:
+    // `on_popped` runs once when it is popped (not when the player is gone by then).
+    virtual void push_store(std::function<void()> on_popped) = 0;
     // The vault for the player's current "WALLET" level.
     virtual void show_vault() = 0;
     // The crew screen; below the crew unlock level the crew-locked notice instead.

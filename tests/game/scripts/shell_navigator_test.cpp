@@ -93,6 +93,20 @@ TEST_F(shell_navigator_test, each_window_opener_pushes_its_screen_and_closes_the
     EXPECT_EQ(stack()->size(), 1u);
 }
 
+TEST_F(shell_navigator_test, the_store_for_a_gold_prompt_is_pushed_and_brings_the_screen_back_once_popped) {
+    start();
+    int restores = 0;
+    nav.push_store([&] { ++restores; });
+    nav.push_store([&] { ++restores; });
+    ASSERT_EQ(stack()->size(), 2u) << "pushed whatever is on top";
+    auto store = std::dynamic_pointer_cast<ui::store_view>(stack()->top());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->mode, ui::store_view::mode_type::gold_packs);
+    stack()->pop_window();
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(velmora2::window_frame().navigator != nullptr, true) << "the game start hands it to the frame";
+}
+
 TEST_F(shell_navigator_test, the_crew_opener_shows_the_locked_notice_below_the_crew_level) {
     start(1);
     nav.show_crew();

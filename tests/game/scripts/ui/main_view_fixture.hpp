@@ -81,6 +81,7 @@ protected:
         ui::core::view_controller().set_root_view(*stack);
         velmora2::window_frame().stack = stack;
         velmora2::window_frame().main_view = view;
+        velmora2::window_frame().navigator = nav;
         if (init) {
             view->init(location);
             view->moved_to_foreground();
