@@ -16,6 +16,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/network/account.hpp"
 #include "native/network/dev_requests.hpp"
@@ -294,11 +295,10 @@ void dev_view::change_server() {
     engine::sounds().play(change_sound);
     std::weak_ptr<dev_view> weak = std::static_pointer_cast<dev_view>(shared_from_this());
     engine::text_prompt().show("url:", velmora2::network::get_server_base_url(),
-                               [weak](std::optional<std::string> answer) {
-                                   auto v = weak.lock();
-                                   if (!v || !v->valid() || !answer) return;
-                                   v->apply_server_address(*answer);
-                               });
+                               util::bind_weak(weak, [](dev_view& self, std::optional<std::string> answer) {
+                                   if (!answer) return;
+                                   self.apply_server_address(*answer);
+                               }));
 }
 
 void dev_view::default_server() { apply_server_address(velmora2::network::get_default_server_base_url()); }

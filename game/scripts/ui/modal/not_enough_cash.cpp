@@ -11,6 +11,7 @@
 #include "game/scripts/ui/navigator.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -53,12 +54,10 @@ engine::widget_ptr not_enough_cash::build_ui(double cash_missing) {
     auto vault = widgets::item_widget::create_btn(msg.lookup("KEY_OPEN_VAULT_BUTTON"), button_colors.green);
     vault->set_id("vault");
     std::weak_ptr<not_enough_cash> weak = std::static_pointer_cast<not_enough_cash>(shared_from_this());
-    keep(vault->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_VAULT);
-    }));
-    keep(ui.prompt.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(vault->clicked.connect_scoped(
+        util::bind_weak(weak, [](not_enough_cash& self, engine::button&) { self.done(RESULT_VAULT); })));
+    keep(ui.prompt.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](not_enough_cash& self, engine::button&) { self.done(RESULT_CANCEL); })));
     ui.prompt.set_button(vault);
     return ui.prompt.frame;
 }
