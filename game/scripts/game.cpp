@@ -16,6 +16,7 @@
 #include "game/scripts/lifecycle/device_handlers.hpp"
 #include "game/scripts/network/game_online_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/shell_navigator.hpp"
 #include "game/scripts/social/jabber.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
@@ -24,8 +25,6 @@
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/main_view_deals.hpp"
-#include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -289,8 +288,6 @@ void load_step() {
     auto& provider = engine::locations();
     module().location_failure = provider.failure_signal.connect_scoped(on_location_failure);
     provider.unlock_updates();
-    // Screens below the shell reach its message routine and the prompts above them this way.
-    ui::crew_hooks().show_message = [](std::string text) { show_message(std::move(text)); };
 }
 
 }  // namespace
@@ -310,14 +307,8 @@ void start_game() {
 void show_main_screen() {
     auto& f = window_frame();
     f.status_panel = ui::core::view::builder<ui::status_panel>().build();
-    auto main = ui::core::view::builder<ui::main_view>().build();
-    ui::main_view_hooks().show_not_enough_gold = [](std::int64_t missing) {
-        ui::not_enough_gold::show(static_cast<double>(missing));
-    };
-    ui::main_view_hooks().show_message = [](std::string text, std::function<void()> handler) {
-        show_message(std::move(text), std::move(handler));
-    };
-    ui::install_deal_flow();
+    f.navigator = std::make_shared<shell_navigator>();
+    auto main = ui::core::view::builder<ui::main_view>().build(f.navigator);
     f.main_view = main;
     f.stack = ui::core::stacked_window::builder(main).build();
     f.window = ui::core::side_menu::builder(f.stack).build();
@@ -378,9 +369,7 @@ bool location_error_suppressed() { return module().location_error_suppressed; }
 void clear_location_error_suppression() { module().location_error_suppressed = false; }
 
 void show_message(std::string message, std::function<void()> handler) {
-    engine::sounds().play(notice_sound);
-    show_closing_then(ui::information_view::create(std::move(message), {ui::information_view::BUTTON_OK}),
-                      std::move(handler));
+    ui::show_message_box(std::move(message), std::move(handler));
 }
 
 void show_enter_name_dialog(std::optional<std::string> default_name, std::function<void()> handler) {

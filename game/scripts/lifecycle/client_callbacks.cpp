@@ -31,6 +31,7 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/util/final_step.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
 #include "game/scripts/velmora2/shared.hpp"
@@ -129,10 +130,7 @@ void queue_update_notice(const server_notification& n, bool forced) {
 
 void queue_fame_drop(const server_notification& n) {
     auto event = fame_drop_event.create([fame = n.fame, time_passed = n.time_passed](const game_event_ptr& self) {
-        std::weak_ptr<game_event> weak = self;
-        ui::fame_drop_view::show(fame, time_passed, [weak](auto) {
-            if (auto e = weak.lock()) e->finalize();
-        });
+        ui::fame_drop_view::show(fame, time_passed, util::bind_weak(self, [](game_event& e, auto) { e.finalize(); }));
         engine::sounds().play(notice_sound);
         return true;
     });

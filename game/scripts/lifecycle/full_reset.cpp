@@ -1,7 +1,8 @@
 #include "game/scripts/lifecycle/full_reset.hpp"
 
+#include <string>
+
 #include "engine/core/log.hpp"
-#include "engine/core/recorder.hpp"
 #include "game/scripts/game.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/lifecycle/device_handlers.hpp"
@@ -25,13 +26,10 @@ namespace {
 // Process-wide: the flag must outlive the session records the reset drops.
 struct full_reset_state {
     bool running = false;
-    std::vector<std::string> steps;
 };
 full_reset_state& state() { return process_record<full_reset_state>(); }
 
-void step(const char* name) {
-    if (engine::recording()) state().steps.emplace_back(name);
-}
+void step(std::string_view name) { engine::logs().debug(std::string(full_reset_step_prefix).append(name)); }
 
 void close_every_modal() {
     auto& vc = ui::core::view_controller();
@@ -52,13 +50,11 @@ void close_every_modal() {
 }  // namespace
 
 bool full_reset_running() { return state().running; }
-const std::vector<std::string>& full_reset_steps() { return state().steps; }
 
 void full_reset() {
     auto& s = state();
     if (s.running) return;
     s.running = true;
-    s.steps.clear();
     struct end_of_reset {
         ~end_of_reset() { state().running = false; }
     } end;

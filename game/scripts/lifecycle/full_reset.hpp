@@ -1,7 +1,7 @@
 #pragma once
 // `velmora2.full_reset()`: ends a game start. Every caller shows the login screen first
 // (`openid_show_relogin`), so the login screen is the root view while the game is torn down.
-// The steps, in order (`full_reset_steps()` names them, for tests):
+// The steps, in order, each logged (debug) as "full reset: <name>" when it starts:
 //
 //  1. "busy":          forces the busy overlay closed;
 //  2. "modals":        while the view controller records a modal view: closes one and finalizes
@@ -28,8 +28,7 @@
 //
 // A full reset asked for while one runs (by a closing modal's handler) does nothing more.
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace velmora2 {
 
@@ -38,7 +37,7 @@ inline constexpr int max_modal_closes = 1000;
 void full_reset();
 // True while a full reset runs.
 bool full_reset_running();
-// The steps of the last full reset, in the order they ran (kept while the engine records).
-const std::vector<std::string>& full_reset_steps();
+// The prefix of a step's log line.
+inline constexpr std::string_view full_reset_step_prefix = "full reset: ";
 
 }  // namespace velmora2

@@ -2,6 +2,7 @@
 
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/server/protocol.hpp"
 
 namespace network {
@@ -32,10 +33,8 @@ void tutorial_online_controller::send(online_request request, bool async) {
     }
     due_.push_back({std::move(request), engine::frames().frame_count()});
     if (!frame_conn_.active()) {
-        std::weak_ptr<tutorial_online_controller> weak = shared_from_this();
-        frame_conn_ = engine::frames().connect_scoped([weak](double) {
-            if (auto self = weak.lock()) self->on_frame();
-        });
+        frame_conn_ = engine::frames().connect_scoped(
+            util::bind_weak(shared_from_this(), [](tutorial_online_controller& self, double) { self.on_frame(); }));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/scripts/application_settings.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/network/network.hpp"
 
 namespace velmora2 {
@@ -72,11 +73,10 @@ struct social_ids_module::state : std::enable_shared_from_this<social_ids_module
         auto it = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.network == facebook_network; });
         if (it != list.end()) return complete(true, "", it->id, it->avatar_url, token);
 
-        std::weak_ptr<state> weak = weak_from_this();
         engine::facebook().request_graph("me", util::table{{"fields", std::string(graph_fields)}},
-                                         [weak, token](const engine::graph_reply& reply) {
-                                             if (auto s = weak.lock()) s->graph_answered(reply, token);
-                                         });
+                                         util::bind_weak(weak_from_this(), [token](state& s, const engine::graph_reply& reply) {
+                                             s.graph_answered(reply, token);
+                                         }));
     }
 
     void graph_answered(const engine::graph_reply& reply, const std::string& token) {
@@ -100,9 +100,7 @@ social_ids_module::social_ids_module() : state_(std::make_shared<state>()) {
         if (auto stored = stored_identity()) state_->list.push_back(*stored);
     }
     std::weak_ptr<state> weak = state_;
-    fb.start([weak](int logged_in, const std::string& token, const std::optional<std::string>& err) {
-        if (auto s = weak.lock()) s->session_update(logged_in, token, err);
-    });
+    fb.start(util::bind_weak(weak, &state::session_update));
     network::set_identity_source([weak] {
         std::vector<social_identity> out;
         if (auto s = weak.lock())

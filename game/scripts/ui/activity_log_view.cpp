@@ -15,6 +15,7 @@
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/deal_parts.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/trade.hpp"
 
 namespace ui {
@@ -142,12 +143,10 @@ std::shared_ptr<group_widget> group_widget::create(std::string closed, std::stri
     g->root->layout()->add_widget(g->header);
     g->root->layout()->add_widget(g->clip_widget);
     std::weak_ptr<group_widget> weak = g;
-    g->click_ = g->header->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->click();
-    });
-    g->frame_ = engine::frames().connect_scoped([weak](double dt) {
-        if (auto self = weak.lock()) self->step(dt);
-    });
+    g->click_ = g->header->clicked.connect_scoped(
+        util::bind_weak(weak, [](group_widget& self, engine::button&) { self.click(); }));
+    g->frame_ = engine::frames().connect_scoped(
+        util::bind_weak(weak, [](group_widget& self, double dt) { self.step(dt); }));
     return g;
 }
 
@@ -266,9 +265,8 @@ engine::widget_ptr activity_log_view::build_ui(std::vector<velmora2::passive_dea
     ui.collect_button->set_text(text("KEY_ACTIVITY_REPORT_COLLECT"));
     column->add_widget(ui.collect_button);
     std::weak_ptr<activity_log_view> weak = std::static_pointer_cast<activity_log_view>(shared_from_this());
-    keep(ui.collect_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock(); self && self->valid()) self->finalize();
-    }));
+    keep(ui.collect_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](activity_log_view& self, engine::button&) { self.finalize(); })));
 
     for (const char* t : {income_closed_texture, income_open_texture, items_closed_texture, items_open_texture})
         engine::textures().preload(t);

@@ -9,13 +9,14 @@
 #include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
-#include "game/scripts/ui/main_view.hpp"
+#include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 
 namespace ui {
@@ -87,9 +88,7 @@ engine::widget_ptr couriers::build_ui() {
     column->add_widget(parts::separator("bottom_separator"));
 
     std::weak_ptr<couriers> weak = std::static_pointer_cast<couriers>(shared_from_this());
-    auto handler = [weak](row& r, bool as_hire) {
-        if (auto self = weak.lock(); self && self->valid()) self->on_row(r, as_hire);
-    };
+    auto handler = util::bind_weak(weak, &couriers::on_row);
     double tallest = 0;
     const int player_level = player ? player->getLevel() : 1;
     for (int i = 1;; ++i) {
@@ -104,9 +103,7 @@ engine::widget_ptr couriers::build_ui() {
     }
     place(rows->preferred_size().y, tallest);
 
-    keep(ui.close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock(); self && self->valid()) self->finalize();
-    }));
+    keep(ui.close->clicked.connect_scoped(util::bind_weak(weak, [](couriers& self, engine::button&) { self.finalize(); })));
     return root;
 }
 
@@ -129,14 +126,11 @@ void couriers::place(double rows_height, double tallest_row) {
     if (full > max_frame_height + tallest_row / 2) {
         set_relative_scroll(1.0);
         ui.scroll->set_scroll_enabled(false);
-        std::weak_ptr<couriers> weak = std::static_pointer_cast<couriers>(shared_from_this());
         anim::lerp<double>::params p;
         p.time = 0.15 * static_cast<double>(courier_wrappers.size()) / 8;
         p.from = 1.0;
         p.to = 0.0;
-        p.property = [weak](const double& v) {
-            if (auto self = weak.lock()) self->set_relative_scroll(v);
-        };
+        p.property = util::bind_weak(this, [](couriers& self, const double& v) { self.set_relative_scroll(v); });
         animation = anim::lerp<double>::create(std::move(p));
     }
 }
@@ -178,8 +172,7 @@ void couriers::hire() {
         return;
     }
     if (frame.stack->top() && frame.stack->top()->tag() == crew_view_tag) return;
-    auto& h = main_view_hooks();
-    frame.stack->push_window(h.make_crew_view ? h.make_crew_view() : core::view::builder<crew_view>().build());
+    frame.stack->push_window(core::view::builder<crew_view>().build());
 }
 
 void couriers::levelup_check::check() {

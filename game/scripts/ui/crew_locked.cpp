@@ -1,6 +1,7 @@
 #include "game/scripts/ui/crew_locked.hpp"
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -28,9 +29,8 @@ engine::widget_ptr crew_locked::build_ui() {
     l.add_widget(footer);
     ui.notice.button_row->hide();
     std::weak_ptr<crew_locked> weak = std::static_pointer_cast<crew_locked>(shared_from_this());
-    keep(ui.notice.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.notice.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](crew_locked& self, engine::button&) { self.done(RESULT_CANCEL); })));
     return ui.notice.root;
 }
 

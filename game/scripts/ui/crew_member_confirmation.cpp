@@ -5,6 +5,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/social/facebook_sharing.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -83,26 +84,24 @@ engine::widget_ptr crew_member_confirmation::build_ui(int skill, int level, bool
         add->set_text(msg.lookup("KEY_CREW_ADD_TO_CREW"));
         add->set_text_style(text_styles().get("button_regular").build());
         add->set_tag(static_cast<int>(RESULT_GOTO_UPGRADES));
-        keep(add->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock()) self->done(RESULT_GOTO_UPGRADES);
-        }));
+        keep(add->clicked.connect_scoped(
+            util::bind_weak(weak, [](crew_member_confirmation& self, engine::button&) {
+                self.done(RESULT_GOTO_UPGRADES);
+            })));
         ui.add_button = add;
         ui.notice.button_layout->add_widget(add);
     } else {
-        keep(ui.notice.close_button->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-        }));
+        keep(ui.notice.close_button->clicked.connect_scoped(
+            util::bind_weak(weak, [](crew_member_confirmation& self, engine::button&) { self.done(RESULT_CANCEL); })));
         auto share = velmora2::facebook_sharing::create_button(
             msg.lookup("KEY_FB_SHARING_SHARE"), velmora2::facebook_sharing::member_arrived_bonus(type, level),
-            [weak](engine::button&) {
-                auto self = weak.lock();
-                if (!self || !self->valid()) return;
-                velmora2::facebook_sharing::member_arrived(std::to_string(self->skill_id), self->type, self->level_id,
+            util::bind_weak(weak, [](crew_member_confirmation& self, engine::button&) {
+                velmora2::facebook_sharing::member_arrived(std::to_string(self.skill_id), self.type, self.level_id,
                                                            [](bool ok) {
                                                                if (ok) engine::sounds().play(purchase_sound);
                                                            });
-                self->finalize();
-            });
+                self.finalize();
+            }));
         share.button->set_id("share");
         ui.share_button = share.button;
         ui.notice.button_layout->add_widget(share.button);

@@ -4,7 +4,6 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_locked.hpp"
@@ -17,7 +16,9 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/crew_upgrades.hpp"
@@ -36,20 +37,14 @@ constexpr std::string_view sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
 velmora2::SkillGroupPtr crew_group() { return velmora2::SkillsDatabase().getGroup(crew_view::group_name); }
 
-bool hook(const std::function<bool()>& f) { return f && f(); }
+// The CREW tutorial's stages that wait for a hire and for the boosted member.
+constexpr std::string_view crew_tutorial = "CREW";
+constexpr std::size_t hire_stage = 7;
+constexpr std::size_t delivery_stage = 9;
+bool at_crew_stage(std::size_t stage) { return velmora2::tutorial().at_stage(crew_tutorial, stage); }
+void next_stage() { velmora2::tutorial().next_stage(); }
 
 }  // namespace
-
-crew_services& crew_hooks() { return velmora2::process_record<crew_services>(); }
-
-void show_crew_message(std::string text) {
-    if (auto& f = crew_hooks().show_message) {
-        f(std::move(text));
-        return;
-    }
-    engine::sounds().play(notice_sound);
-    core::show_dialog(information_view::create(std::move(text)));
-}
 
 // --- the type's routines ---------------------------------------------------------------------
 
@@ -93,11 +88,11 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
             event_view::close(busy);
             if (err != 0 || !success) {
                 engine::sounds().play(error_sound);
-                show_crew_message(engine::messages().lookup(sync_error_key));
+                show_message_box(engine::messages().lookup(sync_error_key));
                 return;
             }
             engine::sounds().play(cash_full_sound);
-            if (hook(crew_hooks().at_delivery_stage) && crew_hooks().next_stage) crew_hooks().next_stage();
+            if (at_crew_stage(delivery_stage)) next_stage();
         });
     });
     engine::sounds().play(notice_sound);
@@ -147,9 +142,8 @@ engine::widget_ptr crew_view::build_ui() {
             auto tile = skill_widget::create(*player, skill, i + 1);
             skills.push_back(tile);
             bar->add_widget(tile->widget);
-            keep(tile->button->clicked.connect_scoped([weak](engine::button& b) {
-                if (auto self = weak.lock()) self->on_tab(b.tag());
-            }));
+            keep(tile->button->clicked.connect_scoped(
+                util::bind_weak(weak, [](crew_view& self, engine::button& b) { self.on_tab(b.tag()); })));
         }
     }
     // The tiles share the bar's width in the ratio of their own sizes.
@@ -172,12 +166,8 @@ engine::widget_ptr crew_view::build_ui() {
     scroll_layout = list.column;
     cl->add_widget(upgrades_scroll);
 
-    handlers.buy = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->buy(b);
-    };
-    handlers.boost = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->boost(b);
-    };
+    handlers.buy = util::bind_weak(weak, &crew_view::buy);
+    handlers.boost = util::bind_weak(weak, &crew_view::boost);
     handlers.confirm = [](engine::button&) {};
 
     if (!skills.empty()) {
@@ -185,12 +175,11 @@ engine::widget_ptr crew_view::build_ui() {
         skills.front()->notification_badge->set_count(0);
     }
     if (player)
-        keep(velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), [weak] {
-            auto self = weak.lock();
+        keep(velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), util::bind_weak(weak, [](crew_view& self) {
             auto p = velmora2::Player_GetInstance();
-            if (!self || !p) return;
-            for (auto& t : self->skills) t->refresh(*p);
-        }));
+            if (!p) return;
+            for (auto& t : self.skills) t->refresh(*p);
+        })));
     return root;
 }
 
@@ -259,7 +248,7 @@ void crew_view::buy(engine::button& b) {
     velmora2::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
-            show_crew_message(engine::messages().lookup(sync_error_key));
+            show_message_box(engine::messages().lookup(sync_error_key));
             engine::sounds().play(error_sound);
             return;
         }
@@ -269,10 +258,7 @@ void crew_view::buy(engine::button& b) {
             row->set_pending_skill(p->getPendingSkill(skill_id, level_id));
             row->set_state(upgrade_widget::STATE_IN_DELIVERY);
         }
-        if (hook(crew_hooks().at_hire_stage) && crew_hooks().next_stage)
-            velmora2::timed_events().queue(velmora2::server_time() + 0.5, [] {
-                if (crew_hooks().next_stage) crew_hooks().next_stage();
-            });
+        if (at_crew_stage(hire_stage)) velmora2::timed_events().queue(velmora2::server_time() + 0.5, next_stage);
     });
 }
 
@@ -295,13 +281,13 @@ void crew_view::boost(engine::button& b) {
                              [busy, weak_row, pending](bool success) {
                                  event_view::close(busy);
                                  if (!success) {
-                                     show_crew_message(engine::messages().lookup(sync_error_key));
+                                     show_message_box(engine::messages().lookup(sync_error_key));
                                      engine::sounds().play(error_sound);
                                      return;
                                  }
                                  if (auto row = weak_row.lock()) row->set_state(upgrade_widget::STATE_OWNED);
                                  int skill_id = pending->getSkillId(), level_id = pending->getSkillLevelId();
-                                 if (hook(crew_hooks().at_delivery_stage))
+                                 if (at_crew_stage(delivery_stage))
                                      show_add_to_crew(skill_id, level_id);
                                  else
                                      run_delivery_game_event(skill_id, level_id);

@@ -41,21 +41,6 @@
 
 namespace ui {
 
-// What the crew screen calls outside the crew: the message box of the shell and the CREW
-// tutorial's stages. Defaults: the message box of `ui.information_view` after
-// "ui/SFX_Notice.wav" (what `velmora2.ui.show_message` shows), and no tutorial. A process record; the shell and the tutorial set theirs.
-struct crew_services {
-    std::function<void(std::string text)> show_message;
-    // The CREW tutorial is at the stage that waits for a hire (7) / for the boost's member (9).
-    std::function<bool()> at_hire_stage;
-    std::function<bool()> at_delivery_stage;
-    std::function<void()> next_stage;
-};
-crew_services& crew_hooks();
-// The message box as the crew and equipment screens show it: `crew_hooks().show_message` when
-// set, else the default above.
-void show_crew_message(std::string text);
-
 class crew_view : public core::window {
 public:
     static constexpr core::view_type kind_name = "ui.crew_view";

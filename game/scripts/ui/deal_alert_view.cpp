@@ -9,6 +9,7 @@
 #include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 
@@ -92,12 +93,10 @@ engine::widget_ptr deal_alert_view::build_ui(int commodity, std::int64_t units, 
     ui.dialog.place();
 
     std::weak_ptr<deal_alert_view> weak = std::static_pointer_cast<deal_alert_view>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
-    keep(ui.buy->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_BUY);
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](deal_alert_view& self, engine::button&) { self.done(RESULT_CANCEL); })));
+    keep(ui.buy->clicked.connect_scoped(
+        util::bind_weak(weak, [](deal_alert_view& self, engine::button&) { self.done(RESULT_BUY); })));
     return ui.dialog.root;
 }
 

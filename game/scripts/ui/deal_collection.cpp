@@ -10,6 +10,7 @@
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
 #include "game/scripts/ui/vault_warning.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/prices.hpp"
@@ -203,10 +204,9 @@ std::shared_ptr<core::view> show_rent_vault_dialogue(const collection_dialogue_s
         if (steps->premium_collect) steps->premium_collect(courier, rent_price);
     });
     if (close_at) {
-        std::weak_ptr<vault_warning> weak = warning;
-        *pending = velmora2::timed_events().queue(*close_at, [weak, pending] {
+        *pending = velmora2::timed_events().queue(*close_at, [pending, close = util::bind_weak(warning, &vault_warning::finalize)] {
             pending->reset();
-            if (auto w = weak.lock(); w && w->valid()) w->finalize();
+            close();
         });
     }
     return warning;

@@ -9,6 +9,7 @@
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/deal_parts.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 
 namespace ui {
@@ -143,12 +144,10 @@ engine::widget_ptr deal_card_view::build_ui(deal_record p) {
     column->add_widget(buttons);
 
     std::weak_ptr<deal_card_view> weak = std::static_pointer_cast<deal_card_view>(shared_from_this());
-    keep(ui.contact->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(result_type::BTN_CONTACT);
-    }));
-    keep(ui.ok->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(result_type::BTN_OK);
-    }));
+    keep(ui.contact->clicked.connect_scoped(
+        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.done(result_type::BTN_CONTACT); })));
+    keep(ui.ok->clicked.connect_scoped(
+        util::bind_weak(weak, [](deal_card_view& self, engine::button&) { self.done(result_type::BTN_OK); })));
     set_params(std::move(p));
     return ui.frame;
 }

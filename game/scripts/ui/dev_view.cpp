@@ -10,13 +10,13 @@
 #include "engine/device/text_prompt.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/application_settings.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/network/account.hpp"
 #include "native/network/dev_requests.hpp"
@@ -119,8 +119,6 @@ bool well_formed_server_url(std::string_view url) {
     }
     return true;
 }
-
-dev_tools_hooks& dev_tools_hooks_record() { return velmora2::process_record<dev_tools_hooks>(); }
 
 std::shared_ptr<dev_view> dev_view::create() {
     if (!engine::build().debug) {
@@ -297,11 +295,10 @@ void dev_view::change_server() {
     engine::sounds().play(change_sound);
     std::weak_ptr<dev_view> weak = std::static_pointer_cast<dev_view>(shared_from_this());
     engine::text_prompt().show("url:", velmora2::network::get_server_base_url(),
-                               [weak](std::optional<std::string> answer) {
-                                   auto v = weak.lock();
-                                   if (!v || !v->valid() || !answer) return;
-                                   v->apply_server_address(*answer);
-                               });
+                               util::bind_weak(weak, [](dev_view& self, std::optional<std::string> answer) {
+                                   if (!answer) return;
+                                   self.apply_server_address(*answer);
+                               }));
 }
 
 void dev_view::default_server() { apply_server_address(velmora2::network::get_default_server_base_url()); }
@@ -323,11 +320,6 @@ bool dev_view::apply_server_address(const std::string& url) {
 void dev_view::test_share() {
     auto ticket = event_view::show();
     auto done = [ticket] { event_view::close(ticket); };
-    const auto& hooks = dev_tools_hooks_record();
-    if (hooks.share_reward) {
-        hooks.share_reward("crew", "37", 1, done);
-        return;
-    }
     velmora2::network::share_reward_params params;
     params.type = std::string(velmora2::network::share_reward_crew);
     params.upgrade_id = "37";

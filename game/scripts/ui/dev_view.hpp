@@ -42,13 +42,6 @@ namespace ui {
 // ("user@host") are refused, so that no password is ever typed into the server address.
 bool well_formed_server_url(std::string_view url);
 
-// A test hook of the developer tools.
-struct dev_tools_hooks {
-    // In place of `share_reward` of `velmora2.network` (type, upgrade id, level, callback).
-    std::function<void(std::string type, std::string upgrade_id, int level, std::function<void()> done)> share_reward;
-};
-dev_tools_hooks& dev_tools_hooks_record();
-
 class dev_view : public core::window {
 public:
     static constexpr core::view_type kind_name = "ui.dev_view";

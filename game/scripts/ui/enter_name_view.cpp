@@ -9,6 +9,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/velmora2/name_rules.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/network/account.hpp"
 #include "native/network/network.hpp"
 
@@ -105,24 +106,24 @@ void enter_name_view::ask_changed_name() { ask_name(false); }
 
 void enter_name_view::ask_name(bool from_new) {
     std::weak_ptr<enter_name_view> weak = std::static_pointer_cast<enter_name_view>(shared_from_this());
-    engine::text_prompt().show("", name, [weak, from_new](const std::optional<std::string>& text) {
-        auto self = weak.lock();
-        if (!self || !self->valid() || !text) return;
+    engine::text_prompt().show("", name, util::bind_weak(weak, [from_new](enter_name_view& self,
+                                                                          const std::optional<std::string>& text) {
+        if (!text) return;
         if (auto problem = name_problem(*text)) {
-            self->ui.error->set_text(engine::messages().lookup(*problem));
+            self.ui.error->set_text(engine::messages().lookup(*problem));
             return;
         }
-        self->name = *text;
-        self->ui.error->set_text("");
-        self->ui.text->set_text(self->name);
-        if (from_new && self->state_ == state::entry) {
-            self->state_ = state::confirmation;
-            self->ui.title->set_text(std::string(confirm_title));
-            self->ui.hint->set_text(std::string(confirm_hint));
-            self->ui.new_name_pane->hide();
-            self->ui.confirm_name_pane->show();
+        self.name = *text;
+        self.ui.error->set_text("");
+        self.ui.text->set_text(self.name);
+        if (from_new && self.state_ == state::entry) {
+            self.state_ = state::confirmation;
+            self.ui.title->set_text(std::string(confirm_title));
+            self.ui.hint->set_text(std::string(confirm_hint));
+            self.ui.new_name_pane->hide();
+            self.ui.confirm_name_pane->show();
         }
-    });
+    }));
 }
 
 void enter_name_view::confirm() {

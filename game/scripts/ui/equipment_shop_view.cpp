@@ -12,6 +12,7 @@
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/equipment_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/item_delivery_confirmation.hpp"
 #include "game/scripts/ui/modal/item_sell_confirmation.hpp"
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
@@ -20,6 +21,7 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -47,7 +49,7 @@ constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 // The error sound, then the crew screen's message box (the shell's when it set one).
 void show_sync_error() {
     engine::sounds().play(error_sound);
-    show_crew_message(engine::messages().lookup(sync_error_key));
+    show_message_box(engine::messages().lookup(sync_error_key));
 }
 
 void close_menu_at_once() {
@@ -200,12 +202,11 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
     slots_tab = std::make_shared<velmora2::native::item_slots_tab>();
     slots_tab->set_id("slots_tab");
     slots_tab->set_hsize_policy(engine::size_policy::expanding);
-    keep(slots_tab->ItemChanged.connect_scoped([weak](int index) {
-        auto self = weak.lock();
+    keep(slots_tab->ItemChanged.connect_scoped(util::bind_weak(weak, [](equipment_shop_view& self, int index) {
         auto p = velmora2::Player_GetInstance();
-        if (!self || !p || index < 0 || static_cast<std::size_t>(index) >= self->slot_index_map.size()) return;
-        self->slot_selected(*p, self->slot_index_map[static_cast<std::size_t>(index)]);
-    }));
+        if (!p || index < 0 || static_cast<std::size_t>(index) >= self.slot_index_map.size()) return;
+        self.slot_selected(*p, self.slot_index_map[static_cast<std::size_t>(index)]);
+    })));
     column->add_widget(slots_tab);
 
     auto player = velmora2::Player_GetInstance();
@@ -227,11 +228,9 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
         add_download_spinner(*tab);
         auto equipped = player ? player->getEquipedItem(slot_id) : velmora2::ItemPtr();
         tab->setItem(equipped ? equipped->getId() : 0);
-        keep(tab->clicked.connect_scoped([weak](engine::button& b) {
-            auto self = weak.lock();
-            auto p = velmora2::Player_GetInstance();
-            if (self && p) self->set_selected_slot_id(*p, b.tag(), true);
-        }));
+        keep(tab->clicked.connect_scoped(util::bind_weak(weak, [](equipment_shop_view& self, engine::button& b) {
+            if (auto p = velmora2::Player_GetInstance()) self.set_selected_slot_id(*p, b.tag(), true);
+        })));
         slot_btns[slot_id] = tab;
     }
     for (int slot_id : slot_order_map) {
@@ -247,11 +246,7 @@ engine::widget_ptr equipment_shop_view::build_ui(std::shared_ptr<ui::equipment_v
     column->add_widget(items_scroll);
     rows.clear();
 
-    auto bind = [weak](void (equipment_shop_view::*fn)(engine::button&)) {
-        return [weak, fn](engine::button& b) {
-            if (auto self = weak.lock()) ((*self).*fn)(b);
-        };
-    };
+    auto bind = [weak](void (equipment_shop_view::*fn)(engine::button&)) { return util::bind_weak(weak, fn); };
     handlers.buy = bind(&equipment_shop_view::buy);
     handlers.sell = bind(&equipment_shop_view::sell);
     handlers.equip = bind(&equipment_shop_view::equip);
@@ -366,25 +361,25 @@ void equipment_shop_view::buy(engine::button& b) {
         return;
     }
     auto busy = event_view::show();
-    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
-    std::weak_ptr<row> weak_row = r;
-    velmora2::network::buy_item(*item, [busy, weak, weak_row, item](bool success) {
-        event_view::close(busy);
-        if (!success) {
-            show_sync_error();
-            return;
-        }
-        auto self = weak.lock();
+    auto bought = util::bind_weak(this, [weak_row = std::weak_ptr<row>(r), item](equipment_shop_view& self) {
         auto p = velmora2::Player_GetInstance();
-        if (!self || !p) return;
+        if (!p) return;
         if (p->findInBackback(item->getId())) {
             if (auto rr = weak_row.lock()) {
                 rr->set_delivery_time(p->getItemDeliveryTime(item->getId()), p->getItemDeliveryDuration(item->getId()));
                 rr->set_state(row::STATE_IN_DELIVERY);
             }
-            if (self->current_slot) view_state::set_best_item_id(*p, self->current_slot->getId(), item->getId());
+            if (self.current_slot) view_state::set_best_item_id(*p, self.current_slot->getId(), item->getId());
         }
-        self->rebuild_current();
+        self.rebuild_current();
+    });
+    velmora2::network::buy_item(*item, [busy, bought](bool success) {
+        event_view::close(busy);
+        if (!success) {
+            show_sync_error();
+            return;
+        }
+        bought();
     });
 }
 
@@ -401,18 +396,20 @@ void equipment_shop_view::sell(engine::button& b) {
         if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
         engine::sounds().play(cash_out_sound);
         auto busy = event_view::show();
-        velmora2::network::sell_item(item_id, [busy, weak, weak_row, item_id, slot_id](bool success) {
-            event_view::close(busy);
-            auto self = weak.lock();
+        auto sold = util::bind_weak(weak, [weak_row, item_id, slot_id](equipment_shop_view& self, bool success) {
             auto p = velmora2::Player_GetInstance();
-            if (!self || !p) return;
+            if (!p) return;
             if (success) {
                 p->removeItem(item_id);
                 if (auto rr = weak_row.lock()) rr->set_state(row::STATE_NOT_PURCHASED);
             }
-            self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
-            self->rebuild_current();
+            self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
+            self.rebuild_current();
             if (!success) show_sync_error();  // the item stays the player's
+        });
+        velmora2::network::sell_item(item_id, [busy, sold](bool success) {
+            event_view::close(busy);
+            sold(success);
         });
     });
     engine::sounds().play(notice_sound);
@@ -432,8 +429,13 @@ void equipment_shop_view::equip(engine::button& b) {
         if (auto it = rows.find(previous_id); it != rows.end()) it->second->set_state(row::STATE_OWNED);
     p->equipItem(slot_id, item_id);
     auto busy = event_view::show();
-    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
-    velmora2::network::equip_item(item_id, slot_id, [busy, weak, slot_id, previous_id](bool success) {
+    auto shown = util::bind_weak(this, [slot_id](equipment_shop_view& self, bool success) {
+        if (auto p = velmora2::Player_GetInstance()) self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
+        self.rebuild_current();
+        self.update_stats_diff();
+        if (!success) show_sync_error();
+    });
+    velmora2::network::equip_item(item_id, slot_id, [busy, shown, slot_id, previous_id](bool success) {
         auto p = velmora2::Player_GetInstance();
         if (!success && p) {
             // Undo the local equip before the page shows the player's state again.
@@ -444,12 +446,7 @@ void equipment_shop_view::equip(engine::button& b) {
         }
         if (success) engine::sounds().play(loot_sound);
         event_view::close(busy);
-        auto self = weak.lock();
-        if (!self) return;
-        if (p) self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
-        self->rebuild_current();
-        self->update_stats_diff();
-        if (!success) show_sync_error();
+        shown(success);
     });
 }
 
@@ -464,16 +461,16 @@ void equipment_shop_view::unequip(engine::button& b) {
     p->unequipItem(slot_id);
     update_stats_diff();
     auto busy = event_view::show();
-    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
-    velmora2::network::unequip_item(slot_id, [busy, weak, slot_id, item_id](bool success) {
+    auto shown = util::bind_weak(this, [slot_id](equipment_shop_view& self, bool success) {
+        if (auto p = velmora2::Player_GetInstance()) self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
+        self.rebuild_current();
+        if (!success) show_sync_error();
+    });
+    velmora2::network::unequip_item(slot_id, [busy, shown, slot_id, item_id](bool success) {
         auto p = velmora2::Player_GetInstance();
         if (!success && p) p->equipItem(slot_id, item_id);  // undo before the rebuild
         event_view::close(busy);
-        auto self = weak.lock();
-        if (!self) return;
-        if (p) self->set_tab_item(slot_id, p->getEquipedItem(slot_id));
-        self->rebuild_current();
-        if (!success) show_sync_error();
+        shown(success);
     });
 }
 
@@ -490,26 +487,26 @@ void equipment_shop_view::equip_now(engine::button& b) {
     }
     engine::sounds().play(purchase_sound);
     auto busy = event_view::show();
-    std::weak_ptr<equipment_shop_view> weak = std::static_pointer_cast<equipment_shop_view>(shared_from_this());
-    std::weak_ptr<row> weak_row = r;
+    auto delivered = util::bind_weak(this, [weak_row = std::weak_ptr<row>(r), item_id](equipment_shop_view& self) {
+        auto p = velmora2::Player_GetInstance();
+        if (!p) return;
+        p->setItemDelivered(item_id);
+        if (auto rr = weak_row.lock()) rr->set_state(row::STATE_OWNED);
+        self.rebuild_current();
+        view_state::mark_item_boosted(*p, item_id);
+    });
     velmora2::network::boost_params params;
     params.type = velmora2::native::protocol::boost_type_item_delivery;
     params.id = item_id;
     params.gold = price;
-    velmora2::network::boost(params, [busy, weak, weak_row, item_id](bool success) {
+    velmora2::network::boost(params, [busy, delivered](bool success) {
         event_view::close(busy);
         if (!success) {
             show_sync_error();
             return;
         }
         engine::sounds().play(loot_sound);
-        auto self = weak.lock();
-        auto p = velmora2::Player_GetInstance();
-        if (!self || !p) return;
-        p->setItemDelivered(item_id);
-        if (auto rr = weak_row.lock()) rr->set_state(row::STATE_OWNED);
-        self->rebuild_current();
-        view_state::mark_item_boosted(*p, item_id);
+        delivered();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "game/scripts/ui/status_panel_height.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
@@ -114,10 +115,7 @@ std::shared_ptr<engine::busy_spinner> add_download_spinner(item_slot_widget& slo
     slot.set_layout(std::make_shared<engine::vertical_layout>());
     slot.set_layout_alignment(engine::align::center);
     slot.layout()->add_widget(spinner);
-    std::weak_ptr<engine::busy_spinner> weak_spinner = spinner;
-    slot.keep(slot.downloaded.connect_scoped([weak_spinner] {
-        if (auto s = weak_spinner.lock()) s->hide();
-    }));
+    slot.keep(slot.downloaded.connect_scoped(util::bind_weak(spinner, &engine::busy_spinner::hide)));
     return spinner;
 }
 
@@ -183,9 +181,8 @@ engine::widget_ptr equipment_view::build_ui() {
         }
         const bool locked = slot->getUnlockLevel() > level;
         w->set_tag(slot_id);
-        keep(w->clicked.connect_scoped([weak](engine::button& b) {
-            if (auto self = weak.lock()) self->on_slot_tap(b.tag());
-        }));
+        keep(w->clicked.connect_scoped(
+            util::bind_weak(weak, [](equipment_view& self, engine::button& b) { self.on_slot_tap(b.tag()); })));
         if (player) w->setHasNewItems(has_new(*player, *slot));
         adapters_[slot_id].widget = w;
         if (locked) {
@@ -339,14 +336,10 @@ engine::widget_ptr equipment_view::build_ui() {
     refresh(false);
 
     if (player)
-        equipment_signal_conn_ = velmora2::native::connect_scoped(player->getEquipmentChangedSignalProxy(), [weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            std::weak_ptr<equipment_view> again = self;
-            self->update_statistics = [again] {
-                if (auto s = again.lock()) s->on_equipment_changed();
-            };
-        });
+        equipment_signal_conn_ = velmora2::native::connect_scoped(
+            player->getEquipmentChangedSignalProxy(), util::bind_weak(weak, [weak](equipment_view& self) {
+                self.update_statistics = util::bind_weak(weak, &equipment_view::on_equipment_changed);
+            }));
 
     if (player) view_state::update_slots(*player, slot_widget_map());
     view_state::session::clear("slots");

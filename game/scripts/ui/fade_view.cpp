@@ -1,6 +1,7 @@
 #include "game/scripts/ui/fade_view.hpp"
 
 #include "engine/core/assertion.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -29,9 +30,7 @@ engine::widget_ptr fade_view::build_ui() {
     ui.button->set_origin(0, 0);
     ui.button->set_size(1, 1);
     std::weak_ptr<fade_view> weak = std::static_pointer_cast<fade_view>(shared_from_this());
-    keep(ui.button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock(); self && self->valid()) self->dismiss();
-    }));
+    keep(ui.button->clicked.connect_scoped(util::bind_weak(weak, [](fade_view& self, engine::button&) { self.dismiss(); })));
     ui.fade->add_child(ui.button);
     return ui.fade;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/widgets/widgets.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -19,9 +20,8 @@ engine::widget_ptr fame_drop_view::build_ui(std::int64_t fame_lost, std::int64_t
     ok->set_texture("ui/btn_lower_normal:filtered");
     ok->set_text(m.lookup("KEY_FAME_DROP_BTN_OK_TEXT"));
     std::weak_ptr<fame_drop_view> weak = std::static_pointer_cast<fame_drop_view>(shared_from_this());
-    keep(ok->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_OK);
-    }));
+    keep(ok->clicked.connect_scoped(
+        util::bind_weak(weak, [](fame_drop_view& self, engine::button&) { self.done(RESULT_OK); })));
     auto label = [](std::string id, std::string text) {
         auto l = std::make_shared<engine::text_label>();
         l->set_id(std::move(id));

@@ -12,6 +12,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
@@ -158,12 +159,10 @@ engine::widget_ptr heat_modal::build_ui() {
     ui.dialog.root->add_child(ui.container);
 
     std::weak_ptr<heat_modal> weak = std::static_pointer_cast<heat_modal>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
-    keep(ui.payoff->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->drop_heat();
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](heat_modal& self, engine::button&) { self.done(RESULT_CANCEL); })));
+    keep(ui.payoff->clicked.connect_scoped(
+        util::bind_weak(weak, [](heat_modal& self, engine::button&) { self.drop_heat(); })));
 
     // The police lights: one endless oscillating sweep between 255 and 0.
     animations::record blink;
@@ -172,16 +171,14 @@ engine::widget_ptr heat_modal::build_ui() {
     blink.to = 0;
     blink.times = -1;
     blink.oscillate = true;
-    blink.step = [weak](animations::record& r, double v) {
-        auto self = weak.lock();
-        if (!self) return;
+    blink.step = util::bind_weak(weak, [](heat_modal& self, animations::record& r, double v) {
         const int k = r.iteration;
         const bool left_blue = k % 4 == 2 || k % 4 == 3;
         const bool right_red = (k + 1) % 4 == 2 || (k + 1) % 4 == 3;
-        self->sweep_ = k;
-        self->ui.lights[0]->set_color(with_alpha(left_blue ? blue_light : red_light, v / 255));
-        self->ui.lights[1]->set_color(with_alpha(right_red ? red_light : blue_light, (255 - v) / 255));
-    };
+        self.sweep_ = k;
+        self.ui.lights[0]->set_color(with_alpha(left_blue ? blue_light : red_light, v / 255));
+        self.ui.lights[1]->set_color(with_alpha(right_red ? red_light : blue_light, (255 - v) / 255));
+    });
     lights_.bind("lights", animations::build(std::move(blink)));
 
     refresh(0);  // the first frame is filled in already

@@ -28,7 +28,7 @@
 //     plays and the not-enough-gold prompt opens for the missing gold; its return opens this
 //     screen again, silently.
 // Dismissed by the full reset, nothing follows.
-// Each opening through `show` is written to `opened_screens()` (ui/titled_view.hpp).
+// Each opening through `show` is recorded (`record_opened`, ui/titled_view.hpp).
 
 #include <array>
 #include <map>

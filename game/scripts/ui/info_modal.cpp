@@ -7,6 +7,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -80,9 +81,8 @@ engine::widget_ptr info_modal::build_ui(std::string text, std::optional<std::str
     column->add_widget(box);
 
     std::weak_ptr<info_modal> weak = std::static_pointer_cast<info_modal>(shared_from_this());
-    keep(ui.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->back();
-    }));
+    keep(ui.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](info_modal& self, engine::button&) { self.back(); })));
 
     place_centred(*ui.character, *ui.frame);
     return root;

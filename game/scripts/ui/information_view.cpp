@@ -4,9 +4,12 @@
 
 #include "engine/core/assertion.hpp"
 #include "engine/l10n/messages.hpp"
+#include "engine/sound/sound_pool.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -114,11 +117,20 @@ void information_view::set_buttons(const std::vector<button_entry>& buttons) {
     row->set_spacing(config().hspacing);
     std::weak_ptr<information_view> weak = std::static_pointer_cast<information_view>(shared_from_this());
     for (const auto& entry : buttons) {
-        row->add_widget(make_list_button(entry, *this, [weak](message_box_button id) {
-            if (auto self = weak.lock()) self->done(id);
-        }));
+        row->add_widget(make_list_button(entry, *this, util::bind_weak(weak, [](information_view& self, message_box_button id) {
+            self.done(id);
+        })));
     }
     ui.vlayout->add_layout(row);
+}
+
+std::shared_ptr<information_view> show_message_box(std::string text, std::function<void()> handler) {
+    engine::sounds().play(message_box_sound);
+    auto box = information_view::create(std::move(text), {information_view::BUTTON_OK});
+    core::show_dialog(box, core::result_handler<information_view>([handler = std::move(handler)](auto) {
+                          if (handler) handler();
+                      }));
+    return box;
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -100,5 +101,11 @@ void load_information_view();
 // `owner`, the view the button belongs to. Shared with the custom error view.
 std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry, core::view& owner,
                                                       std::function<void(message_box_button)> on_standard);
+
+// The game's message box (`velmora2.ui.show_message`): "ui/SFX_Notice.wav", a box with the text
+// and OK; when it finishes it is closed and then `handler` runs. The shell's message routine
+// and the screens that show a message without a navigator share it.
+inline constexpr std::string_view message_box_sound = "ui/SFX_Notice.wav";
+std::shared_ptr<information_view> show_message_box(std::string text, std::function<void()> handler = {});
 
 }  // namespace ui

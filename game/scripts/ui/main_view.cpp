@@ -2,10 +2,7 @@
 
 #include "game/scripts/ui/main_view_cards.hpp"
 
-#include "game/scripts/ui/equipment_view.hpp"
-
 #include "game/scripts/ui/crew_locked.hpp"
-#include "game/scripts/ui/crew_view.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +17,9 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
-#include "game/scripts/ui/couriers.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
-#include "game/scripts/ui/runners_busy.hpp"
-#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/status_panel_height.hpp"
-#include "game/scripts/ui/store_view.hpp"
-#include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -59,38 +51,9 @@ const char* const preloaded_textures[] = {
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
-void push_and_close_menu(const std::shared_ptr<core::window>& w) {
-    auto& hooks = main_view_hooks();
-    auto stack = hooks.window_stack ? hooks.window_stack() : nullptr;
-    if (!stack) {
-        engine::logs().error(std::string("main screen: no window stack to push ") + std::string(w->get_type()) + " on");
-        return;
-    }
-    stack->push_window(w);
-    if (hooks.hide_profile_info) hooks.hide_profile_info(false);
-}
-
 double footer_phase(double f) { return -1.5625 * f * f + 2.5625 * f; }
 
 }  // namespace
-
-main_view_hooks_record::main_view_hooks_record()
-    : status_panel_height(&ui::status_panel_height),
-      window_stack([] { return velmora2::window_frame().stack; }),
-      build_cards(&ui::build_cards),
-      refresh_cards(&ui::refresh_cards),
-      deal_selected([](int id) {
-          if (auto v = std::dynamic_pointer_cast<main_view>(velmora2::window_frame().main_view)) v->on_deal_selected(id);
-      }) {
-    install_quest_hooks(*this);
-}
-
-main_view_hooks_record& main_view_hooks() { return velmora2::session_record<main_view_hooks_record>(); }
-
-double main_view::status_panel_height() const {
-    auto& h = main_view_hooks();
-    return h.status_panel_height ? h.status_panel_height() : 0.0;
-}
 
 // --- building ---
 
@@ -109,9 +72,10 @@ void main_view::build_location_bar(engine::frame& f, engine::text_label& label) 
     f.set_layout(l);
 }
 
-engine::widget_ptr main_view::build_ui() {
+engine::widget_ptr main_view::build_ui(std::shared_ptr<navigator> navigator) {
+    util::ensure(navigator != nullptr, "main screen: built without a navigator");
+    navigator_ = std::move(navigator);
     const auto& cfg = config();
-    editor_offset = 0;
 
     ui.root_widget = std::make_shared<engine::picture>();
     ui.root_widget->set_texture("ui/bg_light:filtered");
@@ -121,8 +85,8 @@ engine::widget_ptr main_view::build_ui() {
     ui.map_tile->set_id("map_widget");
     ui.map_tile->set_size(1, 1);
     ui.map_tile->set_input_enabled(false);
-    user_location_pin = std::make_shared<native::user_location_pin>(native::geo_point{0, 0});
-    ui.map_tile->set_pin(user_location_pin);
+    ui.user_location_pin = std::make_shared<native::user_location_pin>(native::geo_point{0, 0});
+    ui.map_tile->set_pin(ui.user_location_pin);
 
     ui.geoname_frame = std::make_shared<engine::frame>();
     ui.geoname_frame->set_id("geoname_frame");
@@ -138,15 +102,14 @@ engine::widget_ptr main_view::build_ui() {
     ui.commodities->set_swipe_sound("");
     ui.commodities->set_tab_texture("ui/nav_button:filtered");
     keep(ui.commodities->TabChanged.connect_scoped([this](int index) {
-        current_tab_index = index;
-        auto& h = main_view_hooks();
-        if (h.tutorial_running && h.tutorial_running() && h.tab_changed_in_tutorial) h.tab_changed_in_tutorial(index);
+        current_tab_index_ = index;
+        if (nav().tutorial_running()) nav().tab_changed_in_tutorial(index);
     }));
 
     build_footer();
 
-    double top = status_panel_height();
-    ui.map_tile->set_viewport({{0, top}, {1, 1 - top - default_footer_size.y}});
+    double top = ui::status_panel_height();
+    ui.map_tile->set_viewport({{0, top}, {1, 1 - top - default_footer_size_.y}});
     ui.map_tile->set_view_center({0.5, 0.5});
 
     for (const engine::widget_ptr& w : std::initializer_list<engine::widget_ptr>{
@@ -158,7 +121,7 @@ engine::widget_ptr main_view::build_ui() {
     ui.btn_show_map = std::make_shared<engine::button>();
     ui.btn_show_map->set_id("btn_show_map");
     ui.btn_show_map->set_origin(0, 0);
-    ui.btn_show_map->set_size(1, commodities_y);
+    ui.btn_show_map->set_size(1, commodities_y_);
     keep(ui.btn_show_map->clicked.connect_scoped([this](engine::button&) {
         if (ui.animations.empty()) show_map(true);
     }));
@@ -167,19 +130,15 @@ engine::widget_ptr main_view::build_ui() {
     ui.geoname_frame->set_width(1 - 4 * cfg.hspacing);
     ui.geoname_frame->set_origin(2 * cfg.hspacing, 1.0);
 
-    dealers_overlay = std::make_shared<native::dealers_overlay>();
-    dealers_overlay->set_id("dealers_overlay");
-    ui.map_tile->add_overlay(dealers_overlay);
-    keep(dealers_overlay->DealSelected.connect_scoped([](int id) {
-        if (auto& h = main_view_hooks().deal_selected) h(id);
-    }));
-    keep(dealers_overlay->QuestSelected.connect_scoped([](std::string id) {
-        if (auto& h = main_view_hooks().quest_selected) h(id);
-    }));
-    keep(dealers_overlay->ContactSelected.connect_scoped([this](std::string id) { on_contact_selected(id); }));
+    ui.dealers_overlay = std::make_shared<native::dealers_overlay>();
+    ui.dealers_overlay->set_id("dealers_overlay");
+    ui.map_tile->add_overlay(ui.dealers_overlay);
+    keep(ui.dealers_overlay->DealSelected.connect_scoped([this](int id) { map_.on_deal_selected(id); }));
+    keep(ui.dealers_overlay->QuestSelected.connect_scoped([this](std::string id) { quests_.on_quest_selected(id); }));
+    keep(ui.dealers_overlay->ContactSelected.connect_scoped([this](std::string id) { map_.on_contact_selected(id); }));
 
-    show_map_lock.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
-    footer_lock.emplace([this] { ui.footer->disable(); }, [this] { ui.footer->enable(); });
+    show_map_lock_.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
+    footer_lock_.emplace([this] { ui.footer->disable(); }, [this] { ui.footer->enable(); });
 
     for (const char* t : preloaded_textures) engine::textures().preload(t);
     return ui.root_widget;
@@ -263,11 +222,11 @@ void main_view::build_footer() {
     auto leaderboard = std::make_shared<engine::image_button>();
     leaderboard->set_id("btn_leaderboard");
     leaderboard->set_texture("ui/main/btn_bottombar_fame:filtered");
-    keep(leaderboard->clicked.connect_scoped([](engine::button&) { ui::show_leaderboard(); }));
+    keep(leaderboard->clicked.connect_scoped([this](engine::button&) { nav().show_leaderboard(); }));
     auto bank = std::make_shared<engine::image_button>();
     bank->set_id("btn_bank");
     bank->set_texture("ui/main/btn_bottombar_bank:filtered");
-    keep(bank->clicked.connect_scoped([](engine::button&) { show_store(); }));
+    keep(bank->clicked.connect_scoped([this](engine::button&) { nav().show_store(); }));
 
     auto equipment = std::make_shared<native::lock_button>();
     equipment->set_id("btn_equipment");
@@ -276,7 +235,7 @@ void main_view::build_footer() {
     equipment->set_number_display(false);
     keep(equipment->clicked.connect_scoped([this](engine::button&) {
         if (ui.btn_equipment->isLocked()) ui.btn_equipment->startShakeAnimation();
-        else show_equipment();
+        else nav().show_equipment();
     }));
     auto crew = std::make_shared<native::lock_button>();
     crew->set_id("btn_crew");
@@ -285,7 +244,7 @@ void main_view::build_footer() {
     crew->set_number_display(false);
     keep(crew->clicked.connect_scoped([this](engine::button&) {
         if (ui.btn_crew->isLocked()) show_crew_locked();
-        else show_crew();
+        else nav().show_crew();
     }));
 
     auto market = std::make_shared<engine::text_button>();
@@ -317,13 +276,13 @@ void main_view::build_footer() {
     ui.btn_leaderboard = leaderboard;
     ui.btn_bank = bank;
 
-    default_footer_size = {1, footer->preferred_size().y};
+    default_footer_size_ = {1, footer->preferred_size().y};
     engine::edges m = footer->margins();
     double eq_w = equipment->preferred_size().x;
     double market_h = market->preferred_size().y;
-    extended_footer_size = default_footer_size + vec2{2 * (eq_w + 2 * m.right), 2 * (2 * m.bottom + market_h)};
-    footer->set_size(default_footer_size);
-    footer->set_origin(0, 1 - default_footer_size.y);
+    extended_footer_size_ = default_footer_size_ + vec2{2 * (eq_w + 2 * m.right), 2 * (2 * m.bottom + market_h)};
+    footer->set_size(default_footer_size_);
+    footer->set_origin(0, 1 - default_footer_size_.y);
 }
 
 void main_view::measure_market_area() {
@@ -338,45 +297,37 @@ void main_view::measure_market_area() {
     double page_h = ui.commodities->page_height();
     ui.commodities->removeTabAt(index);
     double market_h = card_h + bar_h + config().vspacing + (pager_h - page_h);
-    commodities_y = 1 - market_h;
+    commodities_y_ = 1 - market_h;
 }
 
 // --- the shell's operations ---
 
 void main_view::init(const velmora2::geo_location& location) {
-    auto& h = main_view_hooks();
-    setup_map_events();
-    cards.clear();
+    map_.set_up();
     auto player = velmora2::Player_GetInstance();
-    if (player) {
-        stats_conn_ = velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), [this] { on_player_stats_changed(); });
-        couriers_conn_ = velmora2::native::connect_scoped(player->getCourierStateChangedSignalProxy(), [this] { on_couriers_changed(); });
-    }
-    shops_network_conn_ =
-        velmora2::native::connect_scoped(velmora2::ShopsNetwork().getChangedSignalProxy(), [this] { on_shops_network_changed(); });
-    if (h.connect_signals) h.connect_signals(*this);
+    reactions_.connect();
+    quests_.connect();
     // The tile the login placed the player in.
     auto tile = player ? player->getTileInfo() : velmora2::TileInfoPtr();
-    if (tile) current_tile = tile->getTileIndex();
-    update_tile_scale();
-    update_user_location(location.valid ? velmora2::geo_point{location.latitude, location.longitude}
-                                        : (player ? player->getLocation() : velmora2::geo_point{}));
-    if (h.build_cards) h.build_cards(*this);
-    if (h.show_quests) h.show_quests(*this);
-    on_couriers_changed();
-    on_shops_network_changed();
-    location_update_conn_id = engine::locations().update_signal.connect_scoped(
-        [this](const engine::location& l) { location_updated(l, false); });
-    on_player_stats_changed();
-    commodities_shown = true;
-    footer_lock->lock();
+    if (tile) map_.place_in_tile(tile->getTileIndex());
+    map_.update_tile_scale();
+    map_.update_user_location(location.valid ? velmora2::geo_point{location.latitude, location.longitude}
+                                             : (player ? player->getLocation() : velmora2::geo_point{}));
+    market_.build();
+    quests_.show_all();
+    map_.on_couriers_changed();
+    map_.on_shops_network_changed();
+    map_.follow_location();
+    reactions_.on_player_stats_changed();
+    commodities_shown_ = true;
+    footer_lock_->lock();
     show_map(false);
     update_footer();
-    if (!(h.tutorial_running && h.tutorial_running())) hide_map(false);
+    if (!nav().tutorial_running()) hide_map(false);
 }
 
 void main_view::update(double dt) {
-    if (animation_closure && !animation_closure(dt)) animation_closure = nullptr;
+    if (animation_closure_ && !animation_closure_(dt)) animation_closure_ = nullptr;
     ui.animations.update(dt);
     if (auto p = velmora2::Player_GetInstance()) {
         ui.payoff->setPrice(p->getPoliceExposure()->getResetPrice(velmora2::server_time()));
@@ -387,26 +338,19 @@ void main_view::moved_to_foreground(bool /*from_background*/) { update_footer();
 
 void main_view::show_levelup(int level_id) {
     update_footer();
-    show_levelup_screen(level_id);
-}
-
-void show_levelup_screen(int level_id) {
-    play(assets::sound_level_up);
-    auto& h = main_view_hooks();
-    core::show_dialog(h.make_levelup ? h.make_levelup(level_id)
-                                            : core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
+    nav().show_levelup(level_id);
 }
 
 void main_view::destroy() {
-    location_update_conn_id.disconnect();
+    map_.stop_following();
     core::window::destroy();
 }
 
 bool main_view::try_handle_back() {
     if (!ui.animations.empty()) return true;
-    if (!commodities_shown) return false;
-    auto it = cards.find(current_tab_index.value_or(0) + 1);
-    if (it != cards.end() && it->second && it->second->processBackButton()) return true;
+    if (!commodities_shown_) return false;
+    auto card = market_.card(current_tab_index_.value_or(0) + 1);
+    if (card && card->processBackButton()) return true;
     show_map(true);
     return true;
 }
@@ -414,48 +358,48 @@ bool main_view::try_handle_back() {
 // --- modes ---
 
 void main_view::show_map(bool animated) {
-    if (animation_closure) {
-        animation_closure(completed_at_once);
-        animation_closure = nullptr;
+    if (animation_closure_) {
+        animation_closure_(completed_at_once);
+        animation_closure_ = nullptr;
     }
-    if (!commodities_shown) return;
+    if (!commodities_shown_) return;
     start_switch(true);
     if (!animated) {
-        animation_closure(completed_at_once);
-        animation_closure = nullptr;
+        animation_closure_(completed_at_once);
+        animation_closure_ = nullptr;
     }
 }
 
 void main_view::hide_map(bool animated) {
-    if (animation_closure) {
-        animation_closure(completed_at_once);
-        animation_closure = nullptr;
+    if (animation_closure_) {
+        animation_closure_(completed_at_once);
+        animation_closure_ = nullptr;
     }
-    if (commodities_shown) return;
+    if (commodities_shown_) return;
     start_switch(false);
     if (!animated) {
-        animation_closure(completed_at_once);
-        animation_closure = nullptr;
+        animation_closure_(completed_at_once);
+        animation_closure_ = nullptr;
     }
 }
 
 void main_view::start_switch(bool to_map) {
-    commodities_shown = !to_map;
+    commodities_shown_ = !to_map;
     play(to_map ? assets::sound_map_open : assets::sound_market_open);
     auto elapsed = std::make_shared<double>(0);
-    animation_closure = [this, to_map, elapsed](double dt) {
+    animation_closure_ = [this, to_map, elapsed](double dt) {
         *elapsed = std::min(switch_time, *elapsed + dt);
         double t = *elapsed / switch_time;
         animate_map(to_map ? t : 1 - t);
         if (*elapsed < switch_time) return true;
         if (to_map) {
-            show_map_lock->lock();
-            footer_lock->release();
+            show_map_lock_->lock();
+            footer_lock_->release();
             set_map_interactive(true);
         } else {
-            footer_lock->lock();
-            show_map_lock->release();
-            if (map_events.market_opened) map_events.market_opened(*this);
+            footer_lock_->lock();
+            show_map_lock_->release();
+            map_.market_opened();
             set_map_interactive(false);
             velmora2::TileDatabase().setCurrentEvent(std::string(assets::tile_event_home));
         }
@@ -463,125 +407,97 @@ void main_view::start_switch(bool to_map) {
     };
 }
 
-void main_view::set_map_interactive(bool interactive) { ui.map_tile->set_input_enabled(interactive); }
+void main_view::set_map_interactive(bool interactive) { map_.set_interactive(interactive); }
 
 void main_view::place_cards(double y) {
     const auto& cfg = config();
     ui.commodities->set_origin(0, y);
-    ui.geoname_frame->set_origin(2 * cfg.hspacing, y + commodities_y);
+    ui.geoname_frame->set_origin(2 * cfg.hspacing, y + commodities_y_);
     double d = ui.context_payoff_frame->preferred_size().y - ui.geoname_frame->preferred_size().y;
-    ui.context_payoff_frame->set_origin(2 * cfg.hspacing, y + commodities_y - d);
+    ui.context_payoff_frame->set_origin(2 * cfg.hspacing, y + commodities_y_ - d);
 }
 
 void main_view::animate_map(double t) {
     double c = std::min(t, 0.7) / 0.7;
     double f = (std::max(t, 0.5) - 0.5) / 0.5;
-    double y = editor_offset + (1 - commodities_y) * card_easing(c, switch_time);
+    double y = deals_.editor_offset() + (1 - commodities_y_) * card_easing(c, switch_time);
     place_cards(y);
 
     double k = 1 - footer_phase(f);
-    vec2 extra = (extended_footer_size - default_footer_size) * k;
-    ui.footer->set_size(default_footer_size + extra);
-    ui.footer->set_origin(-extra.x / 2, 1 - default_footer_size.y);
+    vec2 extra = (extended_footer_size_ - default_footer_size_) * k;
+    ui.footer->set_size(default_footer_size_ + extra);
+    ui.footer->set_origin(-extra.x / 2, 1 - default_footer_size_.y);
 
-    double top = status_panel_height();
-    double bottom = 1 - default_footer_size.y;
+    double top = ui::status_panel_height();
+    double bottom = 1 - default_footer_size_.y;
     double span = bottom - top;
-    ui.map_tile->set_view_center({0.5, span > 0 ? ((commodities_y + y) - top) / span * 0.5 : 0.5});
+    ui.map_tile->set_view_center({0.5, span > 0 ? ((commodities_y_ + y) - top) / span * 0.5 : 0.5});
     ui.map_tile->set_grid_opacity(c);
 }
 
 void main_view::set_commodities_card_offset(double t) {
-    place_cards(editor_offset + (1 - commodities_y) * card_easing(t, switch_time));
+    place_cards(deals_.editor_offset() + (1 - commodities_y_) * card_easing(t, switch_time));
 }
 
 // --- locks and tutorial helpers ---
 
 void main_view::lock_trade_gesture() {
-    show_map_lock->lock();
-    footer_lock->lock();
+    show_map_lock_->lock();
+    footer_lock_->lock();
 }
 
 void main_view::unlock_trade_gesture() {
-    show_map_lock->release();
-    footer_lock->release();
+    show_map_lock_->release();
+    footer_lock_->release();
 }
 
-void main_view::set_buying_mode() {
-    card_mode = native::commodities_card_mode::CommoditiesCardMode_Buying;
-    for (auto& [id, card] : cards)
-        if (card) card->setMode(card_mode);
-}
+void main_view::set_buying_mode() { market_.set_mode(native::commodities_card_mode::CommoditiesCardMode_Buying); }
 
 void main_view::set_current_item(int index) { ui.commodities->selectTabAt(index - 1); }
 
-core::view_ptr main_view::tap_view_at(vec2 point) {
-    auto& h = main_view_hooks();
-    return h.create_tap_view ? h.create_tap_view(point, std::acos(-1.0) / 4) : nullptr;
-}
+core::view_ptr main_view::tap_view_at(vec2 point) { return nav().create_tap_view(point, std::acos(-1.0) / 4); }
 
-namespace {
-core::view_ptr row_tutorial(main_view& v, const std::shared_ptr<native::card_row>& row) {
+core::view_ptr main_view::row_tutorial(const std::shared_ptr<native::card_row>& row) {
     if (!row) return nullptr;
     engine::rect r = row->screen_rect();
     engine::view_controller& ctl = core::view_controller().instance();
     ctl.set_touch_filter(r.origin, r.size);
-    auto& h = main_view_hooks();
-    vec2 p{r.origin.x + 0.75 * r.size.x, r.origin.y + 0.5 * r.size.y};
-    (void)v;
-    return h.create_tap_view ? h.create_tap_view(p, std::acos(-1.0) / 4) : nullptr;
+    return tap_view_at({r.origin.x + 0.75 * r.size.x, r.origin.y + 0.5 * r.size.y});
 }
-}  // namespace
 
 core::view_ptr main_view::start_offer_selection_tutorial() {
-    auto it = cards.find(1);
-    return it == cards.end() ? nullptr : row_tutorial(*this, it->second->offer_row(0));
+    auto card = market_.card(1);
+    return card ? row_tutorial(card->offer_row(0)) : nullptr;
 }
 
 core::view_ptr main_view::start_order_selection_tutorial() {
-    auto it = cards.find(1);
-    return it == cards.end() ? nullptr : row_tutorial(*this, it->second->order_row(0));
+    auto card = market_.card(1);
+    return card ? row_tutorial(card->order_row(0)) : nullptr;
 }
 
 core::view_ptr main_view::start_card_swipe_tutorial(int dir) {
-    for (auto& [id, card] : cards) card->disable();
-    auto it = cards.find(dir == 0 ? 1 : 2);
-    auto& h = main_view_hooks();
-    if (it == cards.end() || !h.create_swipe_view) return nullptr;
-    engine::rect r = it->second->screen_rect();
+    market_.disable_cards();
+    auto card = market_.card(dir == 0 ? 1 : 2);
+    if (!card) return nullptr;
+    engine::rect r = card->screen_rect();
     double y = r.origin.y + r.size.y / 2;
     double from = dir == 0 ? 0.8 : 0.4, to = dir == 0 ? 0.4 : 0.8;
-    return h.create_swipe_view({r.origin.x + from * r.size.x, y}, {r.origin.x + to * r.size.x, y}, std::acos(-1.0) / 4);
+    return nav().create_swipe_view({r.origin.x + from * r.size.x, y}, {r.origin.x + to * r.size.x, y}, std::acos(-1.0) / 4);
 }
 
-void main_view::end_card_swipe_tutorial() {
-    for (auto& [id, card] : cards) card->enable();
-}
+void main_view::end_card_swipe_tutorial() { market_.enable_cards(); }
 
 core::view_ptr main_view::start_switch_to_selling_tutorial() {
-    auto it = cards.find(1);
-    return it == cards.end() ? nullptr : tap_view_at(it->second->selling_switch_point());
+    auto card = market_.card(1);
+    return card ? tap_view_at(card->selling_switch_point()) : nullptr;
 }
 
 core::view_ptr main_view::start_switch_to_buying_tutorial() {
-    auto it = cards.find(1);
-    return it == cards.end() ? nullptr : tap_view_at(it->second->buying_switch_point());
+    auto card = market_.card(1);
+    return card ? tap_view_at(card->buying_switch_point()) : nullptr;
 }
 
-void main_view::show_runners_busy() {
-    auto& h = main_view_hooks();
-    core::view_ptr prompt = h.make_runners_busy ? h.make_runners_busy() : runners_busy::create();
-    core::show_dialog(prompt, [weak = std::weak_ptr<core::view>(prompt)] {
-        auto v = weak.lock();  // alive while it finishes
-        auto& hooks = main_view_hooks();
-        auto* real = dynamic_cast<const runners_busy*>(v.get());
-        bool manage = hooks.runners_busy_manage ? v && hooks.runners_busy_manage(*v)
-                                                : real && real->result() == runners_busy::RESULT_MANAGE;
-        if (!manage) return;
-        if (hooks.show_runners_list) hooks.show_runners_list();
-        else couriers::show();
-    });
-}
+void main_view::show_runners_busy() { nav().show_runners_busy(); }
 
 void main_view::set_crew_new_items_count(int count) { ui.btn_crew->setNewItemsCount(count); }
 void main_view::set_equipment_new_items_count(int count) { ui.btn_equipment->setNewItemsCount(count); }
@@ -595,9 +511,8 @@ void main_view::update_footer() {
     ui.btn_equipment->setLocked(level < eq_level);
     ui.btn_crew->setRequiredLevel(crew_level);
     ui.btn_crew->setLocked(level < crew_level);
-    auto& h = main_view_hooks();
-    ui.btn_crew->setNewItemsCount(h.has_new_items && h.has_new_items("skills", level) ? 1 : 0);
-    ui.btn_equipment->setNewItemsCount(h.has_new_items && h.has_new_items("items", level) ? 1 : 0);
+    ui.btn_crew->setNewItemsCount(nav().has_new_items("skills", level) ? 1 : 0);
+    ui.btn_equipment->setNewItemsCount(nav().has_new_items("items", level) ? 1 : 0);
 }
 
 // --- heat-drop offer ---
@@ -636,9 +551,7 @@ void main_view::on_payoff_clicked() {
     }
     if (price > p->getGold()) {
         play(assets::sound_cash_out);
-        std::int64_t missing = price - p->getGold();
-        if (auto& h = main_view_hooks().show_not_enough_gold) h(missing);
-        else engine::logs().error("main screen: no not-enough-gold prompt installed");
+        not_enough_gold::show(static_cast<double>(price - p->getGold()));
         return;
     }
     play(assets::sound_heat_drop);
@@ -657,34 +570,5 @@ void main_view::on_payoff_clicked() {
     p->resetHeat(now);
     hide_context_payoff_now();
 }
-
-// --- openers ---
-
-void show_crew() {
-    auto& h = main_view_hooks();
-    if (h.make_crew_view) return push_and_close_menu(h.make_crew_view());
-    crew_view::open();  // the crew-locked notice below the unlock level, else the screen
-}
-
-void show_equipment() {
-    auto& h = main_view_hooks();
-    push_and_close_menu(h.make_equipment_view ? h.make_equipment_view()
-                                              : core::view::builder<equipment_view>().build());
-}
-
-void show_store() {
-    auto& h = main_view_hooks();
-    if (h.hide_profile_info) h.hide_profile_info(false);
-    // One way into the store: the status panel's, which lets a store on top switch instead.
-    if (auto panel = velmora2::window_frame().status_panel) panel->show_store();
-    else engine::logs().error("main screen: no status panel to open the store from");
-}
-
-void show_leaderboard() {
-    auto& h = main_view_hooks();
-    if (h.show_leaderboard) return h.show_leaderboard();
-    core::show_dialog(core::view::builder<placeholder::top_hustlers>().build());
-}
-
 
 }  // namespace ui

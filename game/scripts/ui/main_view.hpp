@@ -10,45 +10,48 @@
 // starts, the locks and the map's input when it ends. Asking for a switch while one runs first
 // completes the running one at once (its end actions run).
 //
-// The shell: builds it with the view builder (no arguments) once per game start after the
-// status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
+// The shell: builds it with the view builder (given the navigator) once per game start after
+// the status panel, calls `init(location)` once after the login, then `moved_to_foreground()`; asks
 // `try_handle_back()` when no window is pushed; calls `destroy()` on the full reset.
 //
-// The map follows the player's location (main_view_map.cpp): the pin and the location bar move
-// with every fix, and the server hears of the move (`update_geo_position`, under the busy
-// overlay) only when a fix falls into another tile and is accurate enough to be sure of it, or
-// when a fix is forced. The client features "map_scroll_lock", "map_dealer_focus_on_deal" and
-// "map_disable_hd_tiles" choose the map's behaviour, its camera moves and its tile scale.
-//
-// The screen keeps itself in step with the player (main_view_reactions.cpp): every stats change
-// refreshes the cards, the footer and the tile scale, starts a tutorial the server has set a
-// trigger for (a TUTORIAL game event) and schedules the notices of boosts that wear off (the
-// timed queue "bonus_expired", BONUS_EXPIRED game events); every runner change adds or removes
-// the runner's pin. The module's loot and level-up helpers are in main_view_loot.cpp. Quests
-// stand on the map from their availability time, open the quests carousel, drop their reward
-// and expire once (main_view_quests.cpp).
+// The screen is its widgets, its modes, its footer and heat-drop offer, and five parts that
+// keep their own state behind their operations, each reached through the screen:
+//   market()     the commodity cards and their own-price editors      (main_view_cards.hpp)
+//   deals()      the card-area animations and the deal flow that drives them, from a row tap
+//                to the server's reply and its chase or bust        (main_view_deals.hpp)
+//   map()        the map, the player's place, the dealers' and runners' pins and the taps on
+//                them                                               (main_view_map.hpp)
+//   quests()     the quests on the map                               (main_view_quests.hpp)
+//   reactions()  the stats, runner and dealers-network reactions, tutorial triggers and the
+//                notices of boosts that wear off                     (main_view_reactions.hpp)
+// A part holds the screen it belongs to and lives as long as it; what runs later is bound to
+// the screen (`util::bind_weak`). The module's loot and level-up helpers are in
+// main_view_loot.cpp.
 //
 // Names from outside (the tile's country and place, nicknames, trigger names) are only ever
 // arguments: the location bar is a plain label, and logs take them through `engine::log_safe`.
 //
-// What belongs to other parts of the game goes through `main_view_hooks()` (a session record the
-// shell and later features fill): the status panel's height, the window stack, the side menu,
-// the tutorial machine's overlays, the upgrades tracker, the `init` steps of the cards and
-// quests, and the screens the openers show. Hooks left empty do nothing; screens not yet built
-// open as placeholders (placeholder_screens.hpp). The store opens through the status panel's
-// `show_store`.
+// What belongs to other parts of the game goes through the navigator the shell builds the screen
+// with (`build_ui(navigator)`, ui/navigator.hpp): the screens the footer, the deal flow and the
+// map open, the message box, the side menu, the tutorial machine's questions and overlays and
+// the upgrades tracker's marks. The screen keeps it for its lifetime.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/anim/queue.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
+#include "game/scripts/ui/main_view_deals.hpp"
+#include "game/scripts/ui/main_view_map.hpp"
+#include "game/scripts/ui/main_view_quests.hpp"
+#include "game/scripts/ui/main_view_reactions.hpp"
+#include "game/scripts/ui/navigator.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/util/recursive_lock.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
@@ -61,76 +64,10 @@
 
 namespace ui {
 
-class main_view;
-
-struct main_view_hooks_record {
-    // The shell's two hooks start pointed at the window frame (`velmora2::window_frame()`).
-    main_view_hooks_record();
-
-    // --- the shell ---
-    // The status panel's height (`size.y` of `velmora2.ui.status_panel`); 0 without a panel.
-    std::function<double()> status_panel_height;
-    // `velmora2.ui.stack`, where the openers push their windows; null when there is none.
-    std::function<std::shared_ptr<core::stacked_window>()> window_stack;
-    // `hide_profile_info(skip_animation)` of the status panel (closes the side menu).
-    std::function<void(bool)> hide_profile_info;
-
-    // --- the tutorial machine ---
-    std::function<bool()> tutorial_running;                 // a stage runs now
-    std::function<void(int)> tab_changed_in_tutorial;       // the pager's new index, while one runs
-    std::function<core::view_ptr(engine::vec2, double)> create_tap_view;
-    std::function<core::view_ptr(engine::vec2, engine::vec2, double)> create_swipe_view;
-
-    // --- the upgrades tracker: new items of a category ("skills", "items") for a level ---
-    std::function<bool(const std::string&, int)> has_new_items;
-
-    // --- steps of `init` and of the reactions that belong to the cards and the quests ---
-    // Step 3: the quest-activated and quest-added signals and the shops' updated signal (the
-    // screen connects the stats, runner and shops-network signals itself).
-    std::function<void(main_view&)> connect_signals;
-    std::function<void(main_view&)> build_cards;            // step 6
-    std::function<void(main_view&)> show_quests;            // step 7
-    // The first step of every stats change: each card's own prices and storage.
-    std::function<void(main_view&)> refresh_cards;
-    // A running deal's pin; starts pointed at `on_deal_selected` of the frame's main screen.
-    std::function<void(int)> deal_selected;
-    // The deal flow's hand-over from a deal editor ended with OK (main_view_cards.hpp): a
-    // purchase gets the editor's end routine to run once it is confirmed. Left empty, the
-    // cards only record the call (`recorded_deal_handovers()`).
-    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
-                       std::int64_t amount, std::function<void()> handler)>
-        purchase_items;
-    std::function<void(main_view&, velmora2::native::commodities_card&, int commodity_id, const velmora2::shop_row& shop,
-                       std::int64_t amount)>
-        sell_items;
-    std::function<void(const std::string&)> quest_selected;
-
-    // --- the screens the openers show (placeholders until their features land) ---
-    std::function<std::shared_ptr<core::window>()> make_crew_view;
-    std::function<std::shared_ptr<core::window>()> make_equipment_view;
-    std::function<void()> show_leaderboard;
-    std::function<core::view_ptr()> make_crew_locked;
-    std::function<core::view_ptr(int level_id)> make_levelup;
-    std::function<core::view_ptr()> make_runners_busy;
-    // The result of the runners-busy prompt: true for RESULT_MANAGE.
-    std::function<bool(const core::view&)> runners_busy_manage;
-    std::function<void()> show_runners_list;
-    // The not-enough-gold prompt (`ui.not_enough_gold`, above this library) for the missing gold.
-    std::function<void(std::int64_t missing_gold)> show_not_enough_gold;
-    // The shell's message box (`show_message` of `velmora2.ui`), for `ui::show_message`.
-    std::function<void(std::string, std::function<void()>)> show_message;
-};
-
-main_view_hooks_record& main_view_hooks();
-// Points the quests' hooks (`connect_signals`, `show_quests`, `quest_selected`) at the quests on
-// the map of the frame's main screen (main_view_quests.cpp); the hooks record starts with them.
-void install_quest_hooks(main_view_hooks_record& hooks);
-
 // The sounds and texts of the screen, written once.
 namespace main_view_assets {
 inline constexpr std::string_view sound_map_open = "ui/SFX_Menu_Close.wav";
 inline constexpr std::string_view sound_market_open = "ui/SFX_Menu_Woosh_Open.wav";
-inline constexpr std::string_view sound_level_up = "ui/SFX_LevelUp.wav";
 inline constexpr std::string_view sound_click = "ui/UI_Click_05.wav";
 inline constexpr std::string_view sound_heat_drop = "ui/SFX_Heat_Drop.wav";
 inline constexpr std::string_view sound_cash_out = "ui/SFX_Cash_Out.wav";
@@ -154,7 +91,24 @@ public:
     static constexpr core::view_type kind_name = "ui.main_view";
     static constexpr double switch_time = 0.3;
 
-    engine::widget_ptr build_ui();
+    main_view() = default;
+    main_view(const main_view&) = delete;
+    main_view& operator=(const main_view&) = delete;
+
+    // `navigator` may not be null.
+    engine::widget_ptr build_ui(std::shared_ptr<navigator> navigator);
+    navigator& nav() const { return *navigator_; }
+
+    // --- the parts ---
+    main_view_market& market() { return market_; }
+    const main_view_market& market() const { return market_; }
+    main_view_deal_flow& deals() { return deals_; }
+    const main_view_deal_flow& deals() const { return deals_; }
+    main_view_map_panel& map() { return map_; }
+    const main_view_map_panel& map() const { return map_; }
+    main_view_map_quests& quests() { return quests_; }
+    main_view_reactions& reactions() { return reactions_; }
+    const main_view_reactions& reactions() const { return reactions_; }
 
     // --- the shell's operations ---
     void init(const velmora2::geo_location& location);
@@ -174,8 +128,21 @@ public:
     void set_map_interactive(bool interactive);
     // t = 0 market, 1 map.
     void animate_map(double t);
+    // Places the card area: 0 the market place shifted by the deal flow's editor offset, 1 out of
+    // view.
     void set_commodities_card_offset(double t);
-    bool switching() const { return static_cast<bool>(animation_closure); }
+    // The mode flag: true in market mode (and from the start of a switch to it).
+    bool commodities_shown() const { return commodities_shown_; }
+    bool switching() const { return static_cast<bool>(animation_closure_); }
+    // Held once in map mode / in market mode (see above), and once more by a trade gesture.
+    const util::recursive_lock& show_map_lock() const { return *show_map_lock_; }
+    const util::recursive_lock& footer_lock() const { return *footer_lock_; }
+    // The top of the market area (screen fraction), measured by `build_ui`.
+    double commodities_y() const { return commodities_y_; }
+    engine::vec2 default_footer_size() const { return default_footer_size_; }
+    engine::vec2 extended_footer_size() const { return extended_footer_size_; }
+    // The card page on screen (0-based); none until the pager first moved.
+    std::optional<int> current_tab_index() const { return current_tab_index_; }
 
     // --- locks and tutorial helpers ---
     void lock_trade_gesture();
@@ -191,48 +158,16 @@ public:
 
     void show_runners_busy();
     void update_footer();
-
-    // --- map, location and tile (main_view_map.cpp) ---
-    void location_updated(const velmora2::geo_location& location, bool force = false);
-    void update_user_location(velmora2::geo_point where);
-    void update_tile_scale();
-    void map_animate_translate(velmora2::geo_point p1, velmora2::geo_point p3);
-    void on_shops_network_changed();
-    void on_contact_selected(const std::string& profile_id);
-    void lock_map();
-    void unlock_map();
-    void lock_map_move();
-    void unlock_map_move();
-    // Whether a circle of `radius` (tile units) around `fix` meets an edge of the tile.
-    static bool accuracy_circle_meets_tile(velmora2::tile_point fix, velmora2::tile_index tile, double radius);
-
-    // --- reactions (main_view_reactions.cpp) ---
-    void on_player_stats_changed();
-    bool check_tutorial_trigger(const std::vector<std::string>& list);
-    void start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages);
-    void on_courier_state_changed(const velmora2::Courier& courier);
     // The status panel's new-item marks on the crew and equipment buttons.
     void set_crew_new_items_count(int count) override;
     void set_equipment_new_items_count(int count) override;
 
-    // --- deal collection and boost on the map (main_view_collect.cpp) ---
-    // A tap on a runner's pin (the overlay's DealSelected, through the `deal_selected` hook).
-    void on_deal_selected(int id);
-
-    // --- quests on the map (main_view_quests.cpp) ---
-    // The player's quest-added and quest-activated signals (connected by the `connect_signals`
-    // hook), `init`'s pass over the player's quests (`show_quests`) and the overlay's
-    // QuestSelected (`quest_selected`).
-    void on_quest_added(const velmora2::quests::QuestPtr& quest);
-    void on_quest_activated(const velmora2::quests::QuestPtr& quest);
-    void on_quest_selected(const std::string& id);
-    struct quests_record;  // which quests are on the map and armed, the waiting failed notice
-    std::shared_ptr<quests_record> quests_state;
-
-    // --- fields ---
+    // --- widgets ---
     struct ui_record {
         std::shared_ptr<engine::picture> root_widget;
         std::shared_ptr<velmora2::native::map_widget> map_tile;
+        std::shared_ptr<velmora2::native::user_location_pin> user_location_pin;
+        std::shared_ptr<velmora2::native::dealers_overlay> dealers_overlay;
         std::shared_ptr<engine::frame> geoname_frame;
         std::shared_ptr<engine::text_label> geoname;
         std::shared_ptr<engine::frame> context_payoff_frame;
@@ -249,50 +184,9 @@ public:
         std::shared_ptr<engine::button> btn_leaderboard;
         std::shared_ptr<engine::button> btn_bank;
         std::shared_ptr<engine::button> btn_show_map;
+        // The card area's animations and the price editors', one after another.
         anim::queue animations;
     } ui;
-
-    std::map<int, std::shared_ptr<velmora2::native::commodities_card>> cards;
-    // The seven handlers every card's signals are connected to (main_view_cards.cpp), made
-    // once by the cards' first build.
-    struct card_handlers_record {
-        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_offer_selected;
-        std::function<void(velmora2::native::commodities_card&, velmora2::ShopIndex)> on_order_selected;
-        std::function<void(velmora2::native::commodities_card&, velmora2::native::commodities_card_mode)> on_mode_changed;
-        std::function<void(velmora2::native::commodities_card&)> on_edit_offer_price;
-        std::function<void(velmora2::native::commodities_card&)> on_edit_order_price;
-        std::function<void(velmora2::native::commodities_card&)> on_animation_started;
-        std::function<void(velmora2::native::commodities_card&)> on_animation_finished;
-    } card_handlers;
-    std::shared_ptr<velmora2::native::dealers_overlay> dealers_overlay;
-    std::shared_ptr<velmora2::native::user_location_pin> user_location_pin;
-    bool commodities_shown = false;
-    std::function<bool(double)> animation_closure;
-    std::optional<util::recursive_lock> show_map_lock;
-    std::optional<util::recursive_lock> footer_lock;
-    double editor_offset = 0;
-    double commodities_y = 0;
-    engine::vec2 default_footer_size;
-    engine::vec2 extended_footer_size;
-    std::optional<int> current_tab_index;
-    velmora2::native::commodities_card_mode card_mode = velmora2::native::commodities_card_mode::CommoditiesCardMode_Buying;
-    double heat_preview = 0;     // the heat points an open deal editor previews on the police pane
-
-    // The map's events, set up by `init` from the client features.
-    struct map_events_record {
-        std::function<void(main_view&, velmora2::geo_point)> dealer_selected;
-        std::function<void(main_view&, velmora2::geo_point)> deal_started;
-        std::function<void(main_view&)> market_opened;
-    } map_events;
-    // Where the player's pin stands; none until the first placement.
-    std::optional<velmora2::geo_point> home_location;
-    // The tile the server last placed the player in; none without the player's tile.
-    std::optional<velmora2::tile_index> current_tile;
-    engine::scoped_connection location_update_conn_id;
-    // The map's bind-to-location behaviour while "map_scroll_lock" is on; null otherwise.
-    std::shared_ptr<velmora2::native::bind_to_location_behaviour> bind_behaviour;
-    // Boost type to the pending announcement of its end; made by the first stats change.
-    std::optional<std::map<std::string, velmora2::timed_event_ptr>> bonus_expired_events;
 
 private:
     void build_location_bar(engine::frame& frame, engine::text_label& label) const;
@@ -305,32 +199,24 @@ private:
     void hide_context_payoff_now();
     void on_payoff_clicked();
     core::view_ptr tap_view_at(engine::vec2 point);
-    double status_panel_height() const;
-    void setup_map_events();
-    void bind_map_to(velmora2::geo_point where);
-    void send_position(const velmora2::geo_location& location);
-    // The location bar: the country and place of the player's tile.
-    void show_tile_names();
-    void schedule_bonus_expiry();
-    void on_couriers_changed();
+    core::view_ptr row_tutorial(const std::shared_ptr<velmora2::native::card_row>& row);
 
-    bool hd_tiles_disabled_ = true;  // "map_disable_hd_tiles", read by `init`
-    std::set<int> courier_pins_;      // the runners with a pin on the map
-    engine::scoped_connection stats_conn_;
-    engine::scoped_connection couriers_conn_;
-    engine::scoped_connection shops_network_conn_;
-    engine::scoped_connection focus_conn_;
+    std::shared_ptr<navigator> navigator_;
+    main_view_market market_{*this};
+    main_view_deal_flow deals_{*this};
+    main_view_map_panel map_{*this};
+    main_view_map_quests quests_{*this};
+    main_view_reactions reactions_{*this};
+
+    bool commodities_shown_ = false;
+    std::function<bool(double)> animation_closure_;
+    std::optional<util::recursive_lock> show_map_lock_;
+    std::optional<util::recursive_lock> footer_lock_;
+    double commodities_y_ = 0;
+    engine::vec2 default_footer_size_;
+    engine::vec2 extended_footer_size_;
+    std::optional<int> current_tab_index_;
 };
-
-// The level-up screen for `level_id` ("ui/SFX_LevelUp.wav", the hook `make_levelup` or the
-// placeholder), closed when it finishes; the main screen's and the runners list's level-up.
-void show_levelup_screen(int level_id);
-
-// The five openers of the module.
-void show_crew();
-void show_equipment();
-void show_store();
-void show_leaderboard();
 
 // --- the module's helpers for the deal, collection and quest flows (main_view_loot.cpp) ---
 
@@ -385,8 +271,5 @@ private:
     int level_ = 0;
 };
 levelup_check check_levelup_routine(const std::shared_ptr<main_view>& view, velmora2::player_ptr player);
-
-// Passes its text on to the shell's message box (`show_message` of `velmora2.ui`).
-void show_message(std::string text, std::function<void()> handler = {});
 
 }  // namespace ui

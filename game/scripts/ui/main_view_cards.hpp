@@ -1,47 +1,31 @@
 #pragma once
-// The main screen's commodity cards (main_view_cards.cpp): one card per commodity the player's
-// crew has unlocked, the deal editors and the own-price editors on them, and the card-area
-// animations the deal flow shares.
+// The main screen's market cards (`main_view_market`, main_view_cards.cpp): one card per
+// commodity the player's crew has unlocked, their shared display mode and the player's own-price
+// editors on them. The deal editors a row tap opens belong to the deal flow (main_view_deals.hpp).
 //
 // Cards: commodities 1 and 2 always, and 3 .. L + 1 for the player's level L of the crew skill
 // "ITEM" (group "SMUGGLERSHIP"), created in ascending id so that page i holds commodity i + 1.
 // A card is made the first time its commodity is unlocked, given its shop model
 // (`velmora2::Shops()`) once, and never removed; every refresh (`on_shop_items_changed`, at
 // the screen's init and on every `Updated` of the shops) sets each card's own prices, storage,
-// picture and the shared display mode `card_mode`.
+// picture and the shared display mode. A stats change (`refresh`) sets the prices and storage.
 //
-// Card-area animations: every phase is a 0.3 s linear tween of `set_commodities_card_offset`
-// (0 = the market place shifted by `editor_offset`, 1 = out of view). The builders answer the
-// tween; the caller pushes it onto the screen's animation queue (`ui.animations`). While that
-// queue holds anything, row taps and own-price taps are ignored.
-//   show editor (offer or order form, identical): out; install the editor (editor_offset =
-//       the card's offset) and run `on_hidden`; in; run `on_end`.
-//   close: out; editor_offset = 0 and the card's editor is removed; run `on_end`. Stays out.
-//   cancel: out; editor_offset = 0 and the editor removed; in.
-//   show commodities: in; run `on_end`.
-// Two-phase sequences leave the queue one frame after their second phase.
+// A row tap hands over to the deal flow (`open_deal_editor`); a mode switch on one card sets the
+// mode of every other card (and at stage 20 of the INITIAL tutorial moves it on); a card's own
+// animations lock the pager's page move while they run.
 //
-// Deal editors: a tap on an offer row (buy) or an order row (sell) opens one after the out
-// phase, with the amount limit of the storage and the row, the heat preview of the status
-// panel following the amount, and the heat-drop offer when the heat is at the balance value
-// "contextDropHeatTreshold" (default 0.8) or above and no police protection runs past now. The
-// editor's end with OK hands over to the deal flow (`on_card_purchase_items`,
-// `on_card_sell_items`); any other result runs the end routine and slides the editor out.
-//
-// Own prices: a tap on a card's own offer or order price opens a price editor (0.2 s in);
-// its end slides it out (0.15 s) and, with OK only, sends both prices (`set_item_price`) under
-// the busy overlay. Nothing changes locally: the player's next state brings them.
-//
-// The tutorial's stage tests use `velmora2::tutorial()`: a stage n of a named tutorial is the
-// running tutorial of that name at its n-th stage (from 1).
+// Own prices: a tap on a card's own offer or order price opens a price editor (0.2 s in, on the
+// screen's animation queue, ignored while that queue holds anything); its end slides it out
+// (0.15 s) and, with OK only, sends both prices (`set_item_price`) under the busy overlay.
+// Nothing changes locally: the player's next state brings them. The editor's opening moves the
+// PASSIVE_TRADING tutorial on at its stage 12 (offer) or 8 (order).
 
 #include <cstdint>
-#include <functional>
+#include <map>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "game/scripts/anim/tween.hpp"
 #include "native/core/shops.hpp"
 #include "native/widgets/commodities.hpp"
 
@@ -49,61 +33,58 @@ namespace ui {
 
 class main_view;
 
-// --- the screen's hooks (main_view_hooks() starts pointed at these) ---
-// Makes the card handlers, connects the shops' Updated signal (held by the view) and builds
-// the cards.
-void build_cards(main_view& v);
-// Each card's own prices and storage (the first step of every stats change).
-void refresh_cards(main_view& v);
-
-// --- the operations ---
-void on_shop_items_changed(main_view& v);
-void on_card_offer_selected(main_view& v, velmora2::native::commodities_card& w, const velmora2::ShopIndex& index);
-void on_card_order_selected(main_view& v, velmora2::native::commodities_card& w, const velmora2::ShopIndex& index);
-void on_card_mode_changed(main_view& v, velmora2::native::commodities_card& w, velmora2::native::commodities_card_mode mode);
-void on_card_edit_offer_price(main_view& v, velmora2::native::commodities_card& card);
-void on_card_edit_order_price(main_view& v, velmora2::native::commodities_card& card);
-void on_card_animation_started(main_view& v, velmora2::native::commodities_card& w);
-void on_card_animation_finished(main_view& v, velmora2::native::commodities_card& w);
-void process_update_items_price(main_view& v, int commodity_id, double offer_price, double order_price);
-
-// --- the hand-over to the deal flow ---
-// Calls the hook `purchase_items` / `sell_items` of `main_view_hooks()`, or records the call
-// when the hook is empty.
-void on_card_purchase_items(main_view& v, velmora2::native::commodities_card& card, int commodity_id,
-                            const velmora2::shop_row& shop, std::int64_t amount, std::function<void()> handler);
-void on_card_sell_items(main_view& v, velmora2::native::commodities_card& card, int commodity_id,
-                        const velmora2::shop_row& shop, std::int64_t amount);
-
-struct deal_handover {
-    bool purchase = true;
-    int commodity_id = 0;
-    velmora2::shop_row shop;
-    std::int64_t amount = 0;
-    std::function<void()> handler;  // the buy editor's end routine; empty for a sale
-};
-// The hand-overs made while no deal flow was installed (a session record).
-std::vector<deal_handover>& recorded_deal_handovers();
-
-// --- the card-area animations ---
-inline constexpr double card_phase_time = 0.3;
 inline constexpr double price_editor_open_time = 0.2;
 inline constexpr double price_editor_close_time = 0.15;
 
-anim::tween_ptr build_show_offer_editor_animation(main_view& v, velmora2::native::commodities_card& card,
-                                                  std::shared_ptr<velmora2::native::deal_editor> editor,
-                                                  std::function<void()> on_hidden, std::function<void()> on_end);
-anim::tween_ptr build_show_order_editor_animation(main_view& v, velmora2::native::commodities_card& card,
-                                                  std::shared_ptr<velmora2::native::deal_editor> editor,
-                                                  std::function<void()> on_hidden, std::function<void()> on_end);
-anim::tween_ptr build_close_card_editor_animation(main_view& v, velmora2::native::commodities_card& card,
-                                                  std::function<void()> on_end = {});
-anim::tween_ptr build_cancel_card_editor_animation(main_view& v, velmora2::native::commodities_card& card);
-anim::tween_ptr build_show_commodities_animation(main_view& v, std::function<void()> on_end = {});
+class main_view_market {
+public:
+    using card_ptr = std::shared_ptr<velmora2::native::commodities_card>;
+    using card_mode = velmora2::native::commodities_card_mode;
+
+    explicit main_view_market(main_view& screen) : screen_(screen) {}
+    main_view_market(const main_view_market&) = delete;
+    main_view_market& operator=(const main_view_market&) = delete;
+
+    // `init`'s step: follows the shops' Updated signal and builds the cards.
+    void build();
+    // Each card's own prices and storage (the first step of every stats change).
+    void refresh();
+    void on_shop_items_changed();
+
+    // The cards by commodity id.
+    const std::map<int, card_ptr>& cards() const { return cards_; }
+    // The card of a commodity, or null.
+    card_ptr card(int commodity_id) const;
+    card_mode mode() const { return mode_; }
+    void set_mode(card_mode mode);
+    void enable_cards();
+    void disable_cards();
+
+    // --- what the cards' signals run ---
+    void on_offer_selected(velmora2::native::commodities_card& card, const velmora2::ShopIndex& index);
+    void on_order_selected(velmora2::native::commodities_card& card, const velmora2::ShopIndex& index);
+    void on_mode_changed(velmora2::native::commodities_card& card, card_mode mode);
+    void on_edit_offer_price(velmora2::native::commodities_card& card);
+    void on_edit_order_price(velmora2::native::commodities_card& card);
+    void on_animation_started(velmora2::native::commodities_card& card);
+    void on_animation_finished(velmora2::native::commodities_card& card);
+
+    // Sends the two own prices of a commodity under the busy overlay.
+    static void process_update_items_price(int commodity_id, double offer_price, double order_price);
+
+private:
+    void open_price_editor(velmora2::native::commodities_card& card, bool is_offer);
+    void connect_card(velmora2::native::commodities_card& card);
+
+    main_view& screen_;
+    std::map<int, card_ptr> cards_;
+    card_mode mode_ = card_mode::CommoditiesCardMode_Buying;
+};
 
 // The commodities the player's crew has unlocked, in page order.
 std::vector<int> unlocked_commodities();
-// Whether the running tutorial is `name` at its stage `stage` (from 1).
+// Whether the running tutorial is `name` at its stage `stage` (from 1): `at_stage` of the
+// tutorial machine.
 bool at_tutorial_stage(std::string_view name, std::size_t stage);
 
 }  // namespace ui

@@ -1,12 +1,5 @@
-// The main screen's collection of a runner's deal from the map: a tap on the runner's pin
-// collects goods or cash (with loot drops), opens the rent storage or vault dialogue, boosts a
-// running deal for gold or opens the gold prompt (deal_collection.hpp decides which).
-//
-// The player is changed locally while holds on its server updates are taken: one for the pin
-// animation (released at the end of the last one), one per pending request (released when it
-// completes, and also when the server refuses it, so that the updates never stay held: the
-// refusal then goes on to the general handling), and one per loot drop (released when the drop
-// is collected). Every release runs at most once, on the player object the hold was taken on.
+// The map panel's taps on the runners' pins (main_view_map.hpp): collection, the rent storage
+// and vault dialogues, the boost and the gold prompt.
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +11,7 @@
 #include "game/scripts/ui/deal_collection.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/complete_deal.hpp"
 
@@ -45,9 +39,8 @@ void send_held(velmora2::online_request r, const velmora2::player_ptr& player) {
     network::online_controller().send_async(std::move(r));
 }
 
-// What one tap works on.
+// What one tap works on, beside the screen.
 struct tap_context {
-    std::weak_ptr<main_view> view;
     velmora2::player_ptr player;
     double now = 0;
 };
@@ -66,31 +59,30 @@ struct held_entry {
 };
 
 // Drops the record's items, each under a hold of its own, then plays the pin's end.
-void drop_and_finish(const std::shared_ptr<main_view>& view, const velmora2::player_ptr& player, int courier_id,
+void drop_and_finish(main_view& view, const velmora2::player_ptr& player, int courier_id,
                      std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> drops, bool freed) {
     auto pin_release = hold_updates(player);
-    std::weak_ptr<main_view> weak = view;
-    view->dealers_overlay->dealScaleAnimation(courier_id, 1.2, [weak, player, courier_id, drops = std::move(drops), freed, pin_release] {
-        auto v = weak.lock();
-        if (!v) return pin_release();
-        for (const auto& [item, slot] : drops) {
-            *slot = hold_updates(player);
-            v->dealers_overlay->dropLoot(item.loot());
-        }
-        if (freed) {
-            v->dealers_overlay->dealScaleAnimation(courier_id, 0.1, [player, courier_id, pin_release] {
-                player->releaseCourier(courier_id);
-                pin_release();
-            });
-            return;
-        }
-        std::weak_ptr<main_view> weak2 = v;
-        v->dealers_overlay->dealScaleAnimation(courier_id, 0.7, [weak2, courier_id, pin_release] {
-            auto again = weak2.lock();
-            if (!again) return pin_release();
-            again->dealers_overlay->dealScaleAnimation(courier_id, 1.0, pin_release);
-        });
-    });
+    // Gone or not, the pin's hold goes at the end.
+    view.ui.dealers_overlay->dealScaleAnimation(
+        courier_id, 1.2,
+        util::bind_weak(&view, [player, courier_id, drops = std::move(drops), freed, pin_release](main_view& v) {
+            for (const auto& [item, slot] : drops) {
+                *slot = hold_updates(player);
+                v.ui.dealers_overlay->dropLoot(item.loot());
+            }
+            if (freed) {
+                v.ui.dealers_overlay->dealScaleAnimation(courier_id, 0.1, [player, courier_id, pin_release] {
+                    player->releaseCourier(courier_id);
+                    pin_release();
+                });
+                return;
+            }
+            v.ui.dealers_overlay->dealScaleAnimation(
+                courier_id, 0.7,
+                util::bind_weak(&v, [courier_id, pin_release](main_view& again) {
+                    again.ui.dealers_overlay->dealScaleAnimation(courier_id, 1.0, pin_release);
+                }, pin_release));
+        }, pin_release));
 }
 
 // Respect, its boost bonus and (for a freed runner) fame; the courier's points are cleared.
@@ -137,18 +129,17 @@ std::vector<std::pair<drop_item, std::shared_ptr<release_fn>>> paired_drops(cons
     return out;
 }
 
-void collect_items(const tap_context& ctx, velmora2::holder<velmora2::Courier> courier, std::string_view action, bool premium,
-                   std::int64_t rent_price) {
-    auto view = ctx.view.lock();
+void collect_items(main_view& view, const tap_context& ctx, velmora2::holder<velmora2::Courier> courier, std::string_view action,
+                   bool premium, std::int64_t rent_price) {
     auto player = ctx.player;
-    if (!view || !player || !courier) return;
+    if (!player || !courier) return;
     const int id = courier->getId();
     const bool goods = courier->getState() == velmora2::CourierStatePurchasing;
     const bool take_load = premium || action == velmora2::network::deal_action_collect;
     play(goods ? sound_loot : sound_get_money);
 
     loot_record loot;
-    loot.pos = view->dealers_overlay->getDealLootEmmiterPos(id);
+    loot.pos = view.ui.dealers_overlay->getDealLootEmmiterPos(id);
     bool freed = true;
     held_entry cash_e, bonus_e, goods_e;
     if (take_load && goods) {
@@ -169,7 +160,7 @@ void collect_items(const tap_context& ctx, velmora2::holder<velmora2::Courier> c
         freed = split.cash >= carried;
         courier->setMoney(freed ? 0 : carried - split.cash);
     }
-    auto check = std::make_shared<levelup_check>(check_levelup_routine(view, player));
+    auto check = std::make_shared<levelup_check>(check_levelup_routine(util::weak_from(view).lock(), player));
     std::vector<std::shared_ptr<release_fn>> rest;
     add_respect_and_fame(loot, rest, *courier, player, check, freed);
 
@@ -179,63 +170,61 @@ void collect_items(const tap_context& ctx, velmora2::holder<velmora2::Courier> c
               player);
 }
 
-void boost_courier(const tap_context& ctx, const velmora2::holder<velmora2::Courier>& courier, std::int64_t price) {
-    auto view = ctx.view.lock();
-    if (!view || !ctx.player || !courier) return;
+void boost_courier(main_view& view, const tap_context& ctx, const velmora2::holder<velmora2::Courier>& courier, std::int64_t price) {
+    if (!ctx.player || !courier) return;
     play(sound_boost);
     const int id = courier->getId();
     ctx.player->boostCourier(id);
     ctx.player->removeGold(price);
-    view->dealers_overlay->dealBoosted(id);
+    view.ui.dealers_overlay->dealBoosted(id);
     send_held(velmora2::network::boost_courier_request(id, price, nullptr), ctx.player);
 }
 
 // The map's side of the rent and vault dialogues.
-collection_dialogue_steps_ptr map_steps(const tap_context& ctx) {
+collection_dialogue_steps_ptr map_steps(main_view& view, const tap_context& ctx) {
     auto steps = std::make_shared<collection_dialogue_steps>();
-    steps->collect = [ctx](const velmora2::CourierPtr& c, std::string_view action) {
-        if (c && ctx.player) collect_items(ctx, ctx.player->getCourier(c->getId()), action, false, 0);
-    };
-    steps->premium_collect = [ctx](const velmora2::CourierPtr& c, std::int64_t price) {
-        if (c && ctx.player) collect_items(ctx, ctx.player->getCourier(c->getId()), {}, true, price);
-    };
+    steps->collect = util::bind_weak(&view, [ctx](main_view& v, const velmora2::CourierPtr& c, std::string_view action) {
+        if (c && ctx.player) collect_items(v, ctx, ctx.player->getCourier(c->getId()), action, false, 0);
+    });
+    steps->premium_collect = util::bind_weak(&view, [ctx](main_view& v, const velmora2::CourierPtr& c, std::int64_t price) {
+        if (c && ctx.player) collect_items(v, ctx, ctx.player->getCourier(c->getId()), {}, true, price);
+    });
     steps->notice_sound = true;
     return steps;
 }
 
 }  // namespace
 
-void main_view::on_deal_selected(int id) {
+void main_view_map_panel::on_deal_selected(int id) {
     auto player = velmora2::Player_GetInstance();
     if (!player) return;
-    tap_context ctx{std::static_pointer_cast<main_view>(shared_from_this()), player, velmora2::server_time()};
+    tap_context ctx{player, velmora2::server_time()};
     auto courier = player->getCourier(id);
     if (!courier) {
         engine::logs().error("main screen: a deal pin of an unknown runner " + std::to_string(id));
         return;
     }
     // Drops still lying on the map are collected first: their credits count for this tap's room.
-    dealers_overlay->collectLoot();
+    screen_.ui.dealers_overlay->collectLoot();
     const auto decision = decide_deal_tap(ctx.now, *courier, *player);
     switch (decision.action) {
         case tap_action::none:
             return;
         case tap_action::collect_goods:
         case tap_action::collect_cash:
-            return collect_items(ctx, courier, velmora2::network::deal_action_collect, false, 0);
+            return collect_items(screen_, ctx, courier, velmora2::network::deal_action_collect, false, 0);
         case tap_action::rent_storage:
-            show_rent_storage_dialogue(map_steps(ctx), player->getStorage(courier->getCommodityId()), courier);
+            show_rent_storage_dialogue(map_steps(screen_, ctx), player->getStorage(courier->getCommodityId()), courier);
             return;
         case tap_action::rent_vault:
-            show_rent_vault_dialogue(map_steps(ctx), courier, ctx.now, vault_level(*player), decision.ditch_amount, decision.collected);
+            show_rent_vault_dialogue(map_steps(screen_, ctx), courier, ctx.now, vault_level(*player), decision.ditch_amount, decision.collected);
             return;
         case tap_action::boost:
             play(main_view_assets::sound_click);
-            return boost_courier(ctx, courier, decision.boost_price);
+            return boost_courier(screen_, ctx, courier, decision.boost_price);
         case tap_action::gold_short:
             play(main_view_assets::sound_cash_out);
-            if (auto& h = main_view_hooks().show_not_enough_gold) h(decision.missing_gold);
-            else not_enough_gold::show(static_cast<double>(decision.missing_gold));
+            not_enough_gold::show(static_cast<double>(decision.missing_gold));
             return;
     }
 }

@@ -1,16 +1,42 @@
 #pragma once
-// The main screen's buy and sell deal flow (module `ui.main_view`): from a deal editor ended
-// with OK to the server's reply and back to the card area. Each operation takes the main
-// screen first; everything asynchronous holds it weakly and drops itself when it is gone.
+// The main screen's deal flow (`main_view_deal_flow`, main_view_deals.cpp): from a tap on a
+// dealer's row through the deal editor, the checks, the request and the server's reply (with
+// the chase and bust of main_view_outcome.hpp) back to the card area, together with the
+// card-area animations every step of it runs through. Everything asynchronous is bound to the
+// screen (`util::bind_weak`) and drops itself when the screen is gone.
 //
-// Purchase (`purchase_items`, the hook `on_card_purchase_items` hands over to): the checks run in order and the first that fails stops
-// the flow with the editor left open (page move locked, heat preview and heat-drop offer as
-// they were): no free runner -> the message "KEY_DEAL_NO_COURIES"; cash below amount x unit
-// price -> "ui/SFX_Cash_Out.wav" and the not-enough-cash prompt for the difference; free
-// storage room below the amount -> the deal alert (with the dealer's delivery time written
-// short), whose RESULT_BUY goes on and any other end stops. Confirmed: the editor's end routine
-// runs, the close movement slides the card area out (0.3 s), and at its end the editor is taken
-// out and `process_buy_items` sends "/api/buy.do". A sale (`sell_items`) has no checks.
+// Card-area animations: every phase is a 0.3 s linear tween of the screen's
+// `set_commodities_card_offset` (0 = the market place shifted by `editor_offset()`, 1 = out of
+// view). The builders answer the tween; the flow pushes it onto the screen's animation queue
+// (`ui.animations`). While that queue holds anything, row taps and own-price taps are ignored.
+//   show editor (offer or order form, identical): out; install the editor (editor offset =
+//       the card's offset) and run `on_hidden`; in; run `on_end`.
+//   close: out; editor offset 0 and the card's editor is removed; run `on_end`. Stays out.
+//   cancel: out; editor offset 0 and the editor removed; in.
+//   show commodities: in; run `on_end`.
+// Two-phase sequences leave the queue one frame after their second phase.
+//
+// Deal editors (`open_deal_editor`): a tap on an offer row (buy) or an order row (sell) with no
+// card animation running opens one after the out phase, with the amount limit of the storage
+// and the row, the heat preview of the status panel following the amount (`heat_preview()`),
+// and the heat-drop offer when the heat is at the balance value "contextDropHeatTreshold"
+// (default 0.8) or above and no police protection runs past now. Every runner busy: the
+// navigator's runners-busy prompt instead; a sale from an empty storage: the card flashes it.
+// The map hears of the dealer (`dealer_selected`). The editor's end with OK hands over to
+// `purchase_items` / `sell_items`; any other result runs the end routine (page move unlocked,
+// heat-drop offer hidden, preview cleared) and slides the editor out. The INITIAL tutorial
+// moves on at stage 7 (buy) or 22 (sell), or the HEAT tutorial at stage 3, when the editor is
+// in; at stage 9 (buy) or 24 (sell) of the INITIAL tutorial the editor's end closes it and
+// moves the tutorial on, whatever the result.
+//
+// Purchase (`purchase_items`): the checks run in order and the first that fails stops the flow
+// with the editor left open (page move locked, heat preview and heat-drop offer as they were):
+// no free runner -> the message "KEY_DEAL_NO_COURIES"; cash below amount x unit price ->
+// "ui/SFX_Cash_Out.wav" and the not-enough-cash prompt for the difference; free storage room
+// below the amount -> the deal alert (with the dealer's delivery time written short), whose
+// RESULT_BUY goes on and any other end stops. Confirmed: the editor's end routine runs, the
+// close movement slides the card area out (0.3 s), and at its end the editor is taken out and
+// `process_buy_items` sends "/api/buy.do". A sale (`sell_items`) has no checks.
 //
 // Unit price: a real player's listed `selling_price`; a dealer the game runs is paid
 // `labSellPrice(selling_price, commodity)` of the player's stats. A sale's unit price is the
@@ -45,12 +71,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/scripts/anim/tween.hpp"
 #include "native/core/shops.hpp"
 #include "native/server/xml.hpp"
-
-namespace velmora2::native {
-class commodities_card;
-}
+#include "native/widgets/commodities.hpp"
 
 namespace ui {
 
@@ -70,6 +94,69 @@ inline constexpr std::string_view heat_tutorial = "HEAT";
 inline constexpr std::size_t heat_tutorial_deal_stage = 4;
 }  // namespace deal_assets
 
+inline constexpr double card_phase_time = 0.3;
+
+class main_view_deal_flow {
+public:
+    using card = velmora2::native::commodities_card;
+    using shop_row = velmora2::shop_row;
+
+    explicit main_view_deal_flow(main_view& screen) : screen_(screen) {}
+    main_view_deal_flow(const main_view_deal_flow&) = delete;
+    main_view_deal_flow& operator=(const main_view_deal_flow&) = delete;
+
+    // --- the card area ---
+    // The offset of the open deal editor the area stands at; 0 without one.
+    double editor_offset() const { return editor_offset_; }
+    anim::tween_ptr build_show_offer_editor_animation(card& c, std::shared_ptr<velmora2::native::deal_editor> editor,
+                                                      std::function<void()> on_hidden, std::function<void()> on_end);
+    anim::tween_ptr build_show_order_editor_animation(card& c, std::shared_ptr<velmora2::native::deal_editor> editor,
+                                                      std::function<void()> on_hidden, std::function<void()> on_end);
+    anim::tween_ptr build_close_card_editor_animation(card& c, std::function<void()> on_end = {});
+    anim::tween_ptr build_cancel_card_editor_animation(card& c);
+    anim::tween_ptr build_show_commodities_animation(std::function<void()> on_end = {});
+    // Pushes the show-commodities animation; `routine` runs when the area is back.
+    void bring_cards_back(std::function<void()> routine = {});
+
+    // --- the deal editor ---
+    void open_deal_editor(card& c, const velmora2::ShopIndex& index, bool buying);
+    // The heat points the open deal editor previews on the police pane; 0 without one.
+    double heat_preview() const { return heat_preview_; }
+
+    // --- the deal ---
+    // The hand-over of a deal editor ended with OK: a purchase gets the editor's end routine.
+    void purchase_items(card& c, int commodity_id, const shop_row& shop, std::int64_t amount, std::function<void()> handler);
+    void sell_items(card& c, int commodity_id, const shop_row& shop, std::int64_t amount);
+    void process_buy_items(const shop_row& shop, int commodity_id, std::int64_t amount);
+    void process_sell_items(const shop_row& shop, int commodity_id, std::int64_t amount);
+
+private:
+    anim::tween_ptr card_phase(double from, double to, std::function<void()> at_end);
+    void set_heat_delta(double points);
+    void heat_drop_rule();
+    std::function<void()> editor_end_routine();
+    void send_deal(bool purchase, const shop_row& shop, int commodity_id, std::int64_t amount);
+    void on_deal_reply(const velmora2::xml_node& reply, bool purchase, const shop_row& shop, int commodity_id,
+                       std::int64_t amount, double price, int courier_tag, const std::shared_ptr<levelup_check>& levelup);
+    void process_buy_response(const velmora2::xml_node& response, const shop_row& shop, int commodity_id, double price,
+                              std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
+    void process_sell_response(const velmora2::xml_node& response, const shop_row& shop, int commodity_id,
+                               std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
+    void chase_and_bust(const velmora2::xml_node& reply, const shop_row& shop, int commodity_id, std::int64_t amount,
+                        double unit_price, int courier_tag, bool purchase, std::shared_ptr<levelup_check> levelup);
+    void after_any_escape(const velmora2::xml_node& reply, int commodity_id, std::int64_t amount, int courier_tag,
+                          std::function<void()> then);
+    void finalize_with_error(std::string text);
+    void deal_started(const shop_row& shop);
+    // A callback that runs `f(flow, args...)` while the screen lives.
+    template <class F>
+    auto bound(F f);
+
+    main_view& screen_;
+    double editor_offset_ = 0;
+    double heat_preview_ = 0;
+};
+
 struct deal_validation {
     bool valid = false;
     std::string message;  // when not valid
@@ -79,20 +166,5 @@ deal_validation validate_deal_response(const velmora2::xml_node& response, const
 
 // The unit price of a purchase from the row (see above).
 double purchase_unit_price(const velmora2::shop_row& shop, int commodity_id);
-
-void purchase_items(main_view& view, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
-                    std::int64_t amount, std::function<void()> handler);
-void sell_items(main_view& view, velmora2::native::commodities_card& card, int commodity_id, const velmora2::shop_row& shop,
-                std::int64_t amount);
-void process_buy_items(main_view& view, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount);
-void process_sell_items(main_view& view, const velmora2::shop_row& shop, int commodity_id, std::int64_t amount);
-void process_buy_response(main_view& view, const velmora2::xml_node& response, const velmora2::shop_row& shop, int commodity_id,
-                          double price, std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
-void process_sell_response(main_view& view, const velmora2::xml_node& response, const velmora2::shop_row& shop, int commodity_id,
-                           std::int64_t amount, int courier_tag, std::shared_ptr<levelup_check> levelup);
-
-// Fills the main screen's hand-over hooks (`purchase_items`, `sell_items`) with this flow; the
-// game start calls it.
-void install_deal_flow();
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 // The main screen module's helpers for the deal, collection and quest flows: the drops a reward
-// makes on the map, the bonus a boost adds to a reward, the level-up check and the forwarder to
-// the shell's message box.
+// makes on the map, the bonus a boost adds to a reward and the level-up check.
 
 #include <cmath>
 
@@ -81,12 +80,6 @@ void levelup_check::check() {
 
 levelup_check check_levelup_routine(const std::shared_ptr<main_view>& view, velmora2::player_ptr player) {
     return levelup_check(view, std::move(player));
-}
-
-void show_message(std::string text, std::function<void()> handler) {
-    auto& h = main_view_hooks();
-    if (h.show_message) return h.show_message(std::move(text), std::move(handler));
-    engine::logs().error("main screen: no message box installed for: " + engine::log_safe(text));
 }
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 #include "game/scripts/ui/modal/chase_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/network/deal_requests.hpp"
@@ -28,8 +29,6 @@ namespace {
 
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
-std::weak_ptr<main_view> weak_of(main_view& view) { return std::static_pointer_cast<main_view>(view.shared_from_this()); }
-
 std::optional<std::string> city_of(const std::string& location) {
     if (location.empty()) return std::nullopt;
     return location;
@@ -37,9 +36,7 @@ std::optional<std::string> city_of(const std::string& location) {
 
 // A pay-off the server refused goes no further, but the screen gets its cards back.
 std::function<void()> cards_back(const std::weak_ptr<main_view>& weak) {
-    return [weak] {
-        if (auto self = weak.lock()) self->ui.animations.push(build_show_commodities_animation(*self));
-    };
+    return util::bind_weak(weak, [](main_view& v) { v.deals().bring_cards_back(); });
 }
 
 // One bust screen for the details; a round through the not-enough-gold prompt opens a new one.
@@ -77,35 +74,35 @@ void open_bust_screen(const std::weak_ptr<main_view>& weak, const velmora2::bust
 }  // namespace
 
 void show_chase_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
-    auto weak = weak_of(view);
     chase_view::show(city_of(details.location), details.courier_tag, details.commodity_id, details.amount, true,
-                     [weak, details, fb_share, handler = std::move(handler)](std::optional<chase_view::ending> how) {
-                         if (auto self = weak.lock(); self && how) show_busted(*self, details, fb_share, handler);
-                     });
+                     util::bind_weak(&view, [details, fb_share, handler = std::move(handler)](
+                                                main_view& v, std::optional<chase_view::ending> how) {
+                         if (how) show_busted(v, details, fb_share, handler);
+                     }));
 }
 
 void show_chase_runaway(main_view& view, const std::string& location, int courier_tag, int commodity_id, std::int64_t amount,
                         double rp_reward, std::function<void()> handler) {
-    auto weak = weak_of(view);
     chase_view::show(city_of(location), courier_tag, commodity_id, amount, false,
-                     [weak, courier_tag, rp_reward, handler = std::move(handler)](std::optional<chase_view::ending> how) {
-                         if (!weak.lock() || !how) return;
+                     util::bind_weak(&view, [courier_tag, rp_reward, handler = std::move(handler)](
+                                                main_view&, std::optional<chase_view::ending> how) {
+                         if (!how) return;
                          chase_runaway_view::show(courier_tag, rp_reward, [handler](std::optional<chase_runaway_view::ending> end) {
                              if (end && handler) handler();
                          });
-                     });
+                     }));
 }
 
 void show_busted(main_view& view, const velmora2::bust_details& details, bool fb_share, bust_handler handler) {
     play(assets::sound_heat_drop);
     play(assets::sound_busted);
-    if (view.check_tutorial_trigger({std::string(assets::busting_trigger)})) {
+    if (view.reactions().check_tutorial_trigger({std::string(assets::busting_trigger)})) {
         handler(false);
         // The tutorial starts from a later frame's event queue and finds the details here.
         velmora2::tutorial().bust_params = details;
         return;
     }
-    open_bust_screen(weak_of(view), details, fb_share, handler);
+    open_bust_screen(util::weak_from(view), details, fb_share, handler);
 }
 
 void do_payoff(payoff_context context) {

@@ -1,6 +1,6 @@
-// The main screen's reactions to the player: every stats change (cards, footer, tile scale,
-// tutorial triggers, the notices of boosts that wear off) and every change of the runners (their
-// pins on the map).
+// The main screen's reactions to the player and the dealers network (main_view_reactions.hpp).
+
+#include "game/scripts/ui/main_view_reactions.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,10 @@
 #include "engine/core/log.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
+#include "native/core/world.hpp"
+#include "game/scripts/ui/main_view_cards.hpp"
 #include "game/scripts/ui/wore_off_notices.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 
 namespace ui {
@@ -46,16 +49,25 @@ const boost_notice boost_notices[] = {
 
 // --- stats ---
 
-void main_view::on_player_stats_changed() {
-    auto& h = main_view_hooks();
-    if (h.refresh_cards) h.refresh_cards(*this);
-    update_footer();
-    update_tile_scale();
+void main_view_reactions::connect() {
+    if (auto player = velmora2::Player_GetInstance()) {
+        stats_conn_ = velmora2::native::connect_scoped(player->getStatsChangedSignalProxy(), [this] { on_player_stats_changed(); });
+        couriers_conn_ = velmora2::native::connect_scoped(player->getCourierStateChangedSignalProxy(),
+                                                          [this] { screen_.map().on_couriers_changed(); });
+    }
+    shops_network_conn_ = velmora2::native::connect_scoped(velmora2::ShopsNetwork().getChangedSignalProxy(),
+                                                           [this] { screen_.map().on_shops_network_changed(); });
+}
+
+void main_view_reactions::on_player_stats_changed() {
+    screen_.market().refresh();
+    screen_.update_footer();
+    screen_.map().update_tile_scale();
     check_tutorial_trigger({std::begin(assets::stats_triggers), std::end(assets::stats_triggers)});
     schedule_bonus_expiry();
 }
 
-bool main_view::check_tutorial_trigger(const std::vector<std::string>& list) {
+bool main_view_reactions::check_tutorial_trigger(const std::vector<std::string>& list) {
     auto& machine = velmora2::tutorial();
     if (machine.current_stage()) return false;
     auto player = velmora2::Player_GetInstance();
@@ -72,110 +84,72 @@ bool main_view::check_tutorial_trigger(const std::vector<std::string>& list) {
     return true;
 }
 
-void main_view::start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages) {
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
-    auto show = [weak, trigger_name, stages = std::move(stages)](const velmora2::game_event_ptr& event) {
-        auto self = weak.lock();
-        if (!self) return false;
-        auto& h = main_view_hooks();
-        if (h.hide_profile_info) h.hide_profile_info(false);
+void main_view_reactions::start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages) {
+    auto weak = util::weak_from(screen_);
+    auto show = util::bind_weak(weak, [weak, trigger_name, stages = std::move(stages)](main_view& self,
+                                                                                    const velmora2::game_event_ptr& event) {
+        self.nav().close_side_menu();
         engine::locations().lock_updates();
-        self->user_location_pin->setRingsEnabled(false);
+        self.ui.user_location_pin->setRingsEnabled(false);
         velmora2::network::set_silent_retry(true);
         std::weak_ptr<velmora2::game_event> weak_event = event;
         velmora2::tutorial().start(trigger_name, stages, [weak, weak_event] {
             velmora2::network::set_silent_retry(false);
             if (auto p = velmora2::Player_GetInstance()) p->setActiveTrigger("");
             auto view = weak.lock();
-            if (view) view->user_location_pin->setRingsEnabled(true);
+            if (view) view->ui.user_location_pin->setRingsEnabled(true);
             auto& provider = engine::locations();
             provider.unlock_updates();
-            if (view) view->location_updated(provider.current(), true);
+            if (view) view->map().location_updated(provider.current(), true);
             if (auto e = weak_event.lock()) e->finalize();
         });
         return true;
-    };
+    });
     // It waits while a window is pushed over the main screen (and, as its kind does, while a
     // modal view is open).
-    auto ready = [weak] {
-        auto self = weak.lock();
-        auto& h = main_view_hooks();
-        auto stack = h.window_stack ? h.window_stack() : nullptr;
-        return self && stack && stack->top() == self;
-    };
+    auto ready = util::bind_weak(weak, [](main_view& self) {
+        auto stack = velmora2::window_frame().stack;
+        return stack && stack->top().get() == &self;
+    });
     velmora2::game_events().queue(velmora2::tutorial_event.create(std::move(show), std::move(ready)));
 }
 
 // --- boosts that wear off ---
 
-void main_view::schedule_bonus_expiry() {
+void main_view_reactions::schedule_bonus_expiry() {
     auto& queues = velmora2::timed_events();
-    if (!bonus_expired_events) {
-        bonus_expired_events.emplace();
+    if (!bonus_expired_events_) {
+        bonus_expired_events_.emplace();
         queues.create_queue(assets::bonus_expired_queue);
     }
     auto player = velmora2::Player_GetInstance();
     if (!player) return;
     double now = velmora2::server_time();
-    std::weak_ptr<main_view> weak = std::static_pointer_cast<main_view>(shared_from_this());
+    std::weak_ptr<main_view> weak = util::weak_from(screen_);
     for (const auto& notice : boost_notices) {
         auto bonus = player->getBonus(notice.name);
         if (!bonus) continue;
         double end = notice.end_time(*bonus);
         if (!(end > now)) continue;
         std::string type = bonus->type();
-        auto& pending = *bonus_expired_events;
+        auto& pending = *bonus_expired_events_;
         if (auto it = pending.find(type); it != pending.end()) {
             it->second->when = end;  // the live record: the announcement moves with the boost
             continue;
         }
         auto show = notice.show;
         auto id = queues.queue(assets::bonus_expired_queue, end, [weak, type, show] {
-            if (auto self = weak.lock(); self && self->bonus_expired_events) self->bonus_expired_events->erase(type);
+            if (auto self = weak.lock(); self && self->reactions().bonus_expired_events_)
+                self->reactions().bonus_expired_events_->erase(type);
             auto event = velmora2::bonus_expired_event.create([show](const velmora2::game_event_ptr& e) {
                 std::weak_ptr<velmora2::game_event> weak_event = e;
-                show([weak_event] {
-                    if (auto ev = weak_event.lock()) ev->finalize();
-                });
+                show(util::bind_weak(weak_event, &velmora2::game_event::finalize));
                 return true;
             });
             velmora2::game_events().queue(event);
         });
         pending[type] = queues.get(assets::bonus_expired_queue, id);
     }
-}
-
-// --- runners ---
-
-void main_view::on_couriers_changed() {
-    auto player = velmora2::Player_GetInstance();
-    std::set<int> present;
-    if (player) {
-        for (int i = 0; i < player->getCouriersCount(); ++i) {
-            auto courier = player->getCourierAt(i);
-            if (!courier) continue;
-            present.insert(courier->getId());
-            on_courier_state_changed(*courier);
-        }
-    }
-    // A runner the player no longer has takes its pin along.
-    for (int id : std::set<int>(courier_pins_))
-        if (!present.count(id)) {
-            dealers_overlay->removeCourier(id);
-            courier_pins_.erase(id);
-        }
-}
-
-void main_view::on_courier_state_changed(const velmora2::Courier& courier) {
-    if (courier.getState() == velmora2::CourierStateNotOccupied) {
-        dealers_overlay->removeCourier(courier.getId());
-        courier_pins_.erase(courier.getId());
-        return;
-    }
-    // The pin stands where the deal takes the runner; without a place, at the player's.
-    velmora2::geo_point where = courier.getDealLocation().value_or(home_location.value_or(user_location_pin->location()));
-    dealers_overlay->addCourier(courier.getId(), where);
-    courier_pins_.insert(courier.getId());
 }
 
 }  // namespace ui

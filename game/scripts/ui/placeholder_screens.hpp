@@ -2,7 +2,7 @@
 // Minimal stand-ins for the screens the main screen opens whose own subsystem has not been
 // built yet: a window (pushed on the window stack) or a modal view (shown over everything)
 // with the screen's kind name and a title, and nothing else. Each one opened is written, by its
-// kind name, to `ui::opened_screens()` (titled_view.hpp) like every first-form screen, so the
+// kind name, through `record_opened` (titled_view.hpp) like every first-form screen, so the
 // game's flows can be followed before the real screens exist. Back finalizes a modal one without a result;
 // `choose(result)` stands for the player's choice in one that reports a result.
 //
@@ -64,3 +64,14 @@ using top_hustlers = modal<"ui.top_hustlers">;
 using runners_busy = modal<"ui.runners_busy">;
 
 }  // namespace ui::placeholder
+
+namespace ui {
+
+inline constexpr std::string_view levelup_sound = "ui/SFX_LevelUp.wav";
+
+// The level-up screen for `level_id` in its first form: "ui/SFX_LevelUp.wav" and the placeholder
+// `ui.levelup`, shown as a modal view and closed when it finishes. The shell's navigator and the
+// runners list open it.
+void show_levelup_screen(int level_id);
+
+}  // namespace ui

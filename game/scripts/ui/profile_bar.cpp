@@ -18,6 +18,7 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "game/scripts/ui/text_styles.hpp"
@@ -105,10 +106,8 @@ std::string pending_window::title() const { return text(title_key_); }
 std::shared_ptr<profile_bar> profile_bar::create() {
     auto menu = core::view::builder<profile_bar>().build();
     if (auto p = velmora2::Player_GetInstance()) {
-        std::weak_ptr<profile_bar> weak = menu;
-        menu->stats_signal_conn = velmora2::native::connect_scoped(p->getStatsChangedSignalProxy(), [weak] {
-            if (auto m = weak.lock()) m->update_stats();
-        });
+        menu->stats_signal_conn =
+            velmora2::native::connect_scoped(p->getStatsChangedSignalProxy(), util::bind_weak(menu, &profile_bar::update_stats));
     }
     menu->update_stats();
     return menu;

@@ -4,6 +4,7 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -30,9 +31,8 @@ engine::widget_ptr quest_failed_view::build_ui(velmora2::quests::QuestPtr q) {
     close->set_texture("ui/btn_lower_normal:filtered");
     close->set_text("X");
     std::weak_ptr<quest_failed_view> weak = std::static_pointer_cast<quest_failed_view>(shared_from_this());
-    keep(close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(close->clicked.connect_scoped(
+        util::bind_weak(weak, [](quest_failed_view& self, engine::button&) { self.done(RESULT_CANCEL); })));
     auto column = std::make_shared<engine::vertical_layout>();
     column->add_widget(title);
     column->add_widget(picture);

@@ -4,8 +4,7 @@
 // the quest giver's picture (the "modal" quest character of `ui::config()`) and name, and a
 // close button. The close button and Back end it with RESULT_CANCEL, its only result; `show` shows
 // it as a dialog, so it is closed and then the handler hears the result, once (not after the
-// full reset). The opening is written to `ui::opened_screens()`
-// as "ui.quest_failed_view".
+// full reset). The opening is recorded (`record_opened`) as "ui.quest_failed_view".
 
 #include <functional>
 #include <memory>

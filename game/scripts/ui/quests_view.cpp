@@ -6,8 +6,8 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
-#include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
@@ -72,10 +72,10 @@ std::vector<QuestPtr> quests_on_show(double now) {
     return out;
 }
 
-std::shared_ptr<quests_view> quests_view::show(std::optional<std::string> quest_id, finished_fn on_finished) {
+std::shared_ptr<quests_view> quests_view::show(navigator& nav, std::optional<std::string> quest_id, finished_fn on_finished) {
     auto list = quests_on_show(velmora2::server_time());
     if (list.empty()) {
-        show_message(std::string(no_quests_message));
+        nav.show_message(std::string(no_quests_message), {});
         return nullptr;
     }
     std::size_t start = 0;
@@ -105,18 +105,10 @@ engine::widget_ptr quests_view::build_ui(std::vector<QuestPtr> list, std::size_t
     auto next = button("next", ">");
     auto close_btn = button("close", "X");
     std::weak_ptr<quests_view> weak = std::static_pointer_cast<quests_view>(shared_from_this());
-    keep(collect->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->collect_reward();
-    }));
-    keep(previous->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->page(-1);
-    }));
-    keep(next->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->page(1);
-    }));
-    keep(close_btn->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->close();
-    }));
+    keep(collect->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.collect_reward(); })));
+    keep(previous->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.page(-1); })));
+    keep(next->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.page(1); })));
+    keep(close_btn->clicked.connect_scoped(util::bind_weak(weak, [](quests_view& self, engine::button&) { self.close(); })));
     auto column = std::make_shared<engine::vertical_layout>();
     column->add_widget(picture_);
     column->add_widget(giver_);

@@ -4,14 +4,14 @@
 // on show now (availability time reached, not completed), one page per quest with the quest
 // giver's picture and name and the reward, a collect button, paging and a close button.
 //
-// `show(quest_id, on_finished)` opens it at the quest of that id (at the first one when it is
-// none or not on show). When it closes (not after the full reset's dismissal),
+// `show(nav, quest_id, on_finished)` opens it at the quest of that id (at the first one when it
+// is none or not on show). When it closes (not after the full reset's dismissal),
 // `on_finished(view)` runs with the view: `result()` is RESULT_COLLECT_REWARD (the collect
 // button; `selected_quest` is the quest on the page), RESULT_CANCEL (the close button, Back) or
 // RESULT_EXPIRED (the quest on the page expired while it was open: `selected_quest` is that
-// quest). With no quest on show it shows the message "No active quests" instead
-// (`ui::show_message`) and never calls `on_finished`. The opening is written to
-// `ui::opened_screens()` as "ui.quests_view".
+// quest). With no quest on show it shows the message "No active quests" instead (the message
+// box of `nav`) and never calls `on_finished`. The opening is recorded as "ui.quests_view"
+// (`record_opened`, ui/titled_view.hpp).
 
 #include <cstddef>
 #include <functional>
@@ -22,6 +22,7 @@
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
+#include "game/scripts/ui/navigator.hpp"
 #include "native/core/quests.hpp"
 
 namespace ui {
@@ -37,7 +38,7 @@ public:
 
     using finished_fn = std::function<void(quests_view&)>;
     // The view shown, or null when there was no quest to show.
-    static std::shared_ptr<quests_view> show(std::optional<std::string> quest_id, finished_fn on_finished);
+    static std::shared_ptr<quests_view> show(navigator& nav, std::optional<std::string> quest_id, finished_fn on_finished);
 
     engine::widget_ptr build_ui(std::vector<velmora2::quests::QuestPtr> list, std::size_t start);
     void update(double dt) override;

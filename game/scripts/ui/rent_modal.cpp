@@ -9,6 +9,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -59,21 +60,17 @@ engine::widget_ptr rent_modal::build_ui(velmora2::CourierPtr runner, std::int64_
     ui.dialog.place();
 
     std::weak_ptr<rent_modal> weak = std::static_pointer_cast<rent_modal>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
-    keep(ui.rent->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_RENT);
-    }));
-    keep(ui.ditch->clicked.connect_scoped([weak, goods, commodity](engine::button&) {
-        auto self = weak.lock();
-        if (!self || !self->valid()) return;
-        ditch_confirm::show(static_cast<double>(goods), commodity_icon(commodity), [weak](std::optional<ditch_confirm::result_code> confirmed) {
-            auto me = weak.lock();
-            if (me && confirmed == ditch_confirm::RESULT_DITCH) me->done(RESULT_DITCH);
-        });
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](rent_modal& self, engine::button&) { self.done(RESULT_CANCEL); })));
+    keep(ui.rent->clicked.connect_scoped(
+        util::bind_weak(weak, [](rent_modal& self, engine::button&) { self.done(RESULT_RENT); })));
+    keep(ui.ditch->clicked.connect_scoped(util::bind_weak(weak, [goods, commodity](rent_modal& self, engine::button&) {
+        ditch_confirm::show(static_cast<double>(goods), commodity_icon(commodity),
+                            util::bind_weak(&self, [](rent_modal& me, std::optional<ditch_confirm::result_code> confirmed) {
+                                if (confirmed == ditch_confirm::RESULT_DITCH) me.done(RESULT_DITCH);
+                            }));
         engine::sounds().play(notice_sound);
-    }));
+    })));
     return ui.dialog.root;
 }
 

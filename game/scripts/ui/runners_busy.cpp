@@ -5,6 +5,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 
@@ -69,9 +70,8 @@ engine::widget_ptr runners_busy::build_ui() {
     ui.dialog.place();
 
     std::weak_ptr<runners_busy> weak = std::static_pointer_cast<runners_busy>(shared_from_this());
-    auto on_tag = [weak](engine::button& b) {
-        if (auto self = weak.lock()) self->done(static_cast<result_code>(b.tag()));
-    };
+    auto on_tag =
+        util::bind_weak(weak, [](runners_busy& self, engine::button& b) { self.done(static_cast<result_code>(b.tag())); });
     keep(ui.dialog.close_button->clicked.connect_scoped(on_tag));
     keep(ui.manage->clicked.connect_scoped(on_tag));
     return ui.dialog.root;

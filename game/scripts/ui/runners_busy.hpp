@@ -3,7 +3,7 @@
 // player's "COURIERS" level (group "SMUGGLERSHIP") says that nobody is left to send, and
 // Manage offers the runners list, where finished deals are collected and running ones boosted.
 //
-// `create()` builds it without showing it; its opener (`show_runners_busy` of the main screen)
+// `create()` builds it without showing it; its opener (`show_runners_busy` of the navigator)
 // shows it as a dialog and acts on its result:
 //   RESULT_MANAGE (0)  the Manage button: the opener shows the runners list;
 //   RESULT_CANCEL (1)  the close button and Back: nothing, no deal is started.

@@ -6,6 +6,7 @@
 
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 
 namespace ui {
@@ -47,13 +48,9 @@ void side_menu_gesture::show_profile_info() {
     move_gesture_->set_origin({width_, 0});
     move_gesture_->set_size({1 - width_, 1});
     window->native()->add_subview(move_gesture_);
-    std::weak_ptr<side_menu_gesture> weak = weak_from_this();
-    moved_conn_ = move_gesture_->moved.connect_scoped([weak](engine::vec2 p) {
-        if (auto self = weak.lock()) self->moved(p);
-    });
-    released_conn_ = move_gesture_->released.connect_scoped([weak](engine::vec2) {
-        if (auto self = weak.lock()) self->released();
-    });
+    moved_conn_ = move_gesture_->moved.connect_scoped(util::bind_weak(weak_from_this(), &side_menu_gesture::moved));
+    released_conn_ = move_gesture_->released.connect_scoped(
+        util::bind_weak(weak_from_this(), [](side_menu_gesture& self, engine::vec2) { self.released(); }));
 
     path_ = 0;
     has_last_ = false;
@@ -89,20 +86,17 @@ void side_menu_gesture::start_slide(double to, bool closes) {
     const double from = offset_x();
     const double distance = to - from;
     auto elapsed = std::make_shared<double>(0.0);
-    std::weak_ptr<side_menu_gesture> weak = weak_from_this();
     ++slide_serial_;
-    animation_closure_ = [weak, from, distance, closes, elapsed](double dt) {
-        auto self = weak.lock();
-        if (!self) return false;
+    animation_closure_ = util::bind_weak(weak_from_this(), [from, distance, closes, elapsed](side_menu_gesture& self, double dt) {
         *elapsed = std::min(*elapsed + dt, slide_time);
         if (*elapsed >= slide_time) {
-            if (closes) self->end_close();
-            else self->set_offset_x(from + distance);
+            if (closes) self.end_close();
+            else self.set_offset_x(from + distance);
             return false;
         }
-        self->set_offset_x(from + distance * *elapsed / slide_time);
+        self.set_offset_x(from + distance * *elapsed / slide_time);
         return true;
-    };
+    });
 }
 
 void side_menu_gesture::end_close() {

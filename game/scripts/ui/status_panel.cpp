@@ -23,6 +23,7 @@
 #include "game/scripts/ui/vault.hpp"
 #include "game/scripts/ui/vault_full.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/player.hpp"
@@ -81,9 +82,7 @@ engine::widget_ptr status_panel::build_ui() {
     const auto& cfg = config();
     std::weak_ptr<status_panel> weak = std::static_pointer_cast<status_panel>(shared_from_this());
     auto on_click = [weak](void (status_panel::*op)()) {
-        return [weak, op](engine::button&) {
-            if (auto self = weak.lock(); self && self->valid()) (self.get()->*op)();
-        };
+        return util::bind_weak(weak, [op](status_panel& self, engine::button&) { (self.*op)(); });
     };
 
     // Made only to read the plus button's width.
@@ -183,9 +182,7 @@ engine::widget_ptr status_panel::build_ui() {
         [](engine::button& b) { heat_modal::show(b); });
     shield_conn_ = police_exposure_controller->ui.shield_pane->clicked.connect_scoped(
         [](engine::button& b) { heat_modal::show(b); });
-    tracker_conn_ = velmora2::upgrades_tracker::list_updated().connect([weak] {
-        if (auto self = weak.lock(); self && self->valid()) self->on_new_items_list_updated();
-    });
+    tracker_conn_ = velmora2::upgrades_tracker::list_updated().connect(util::bind_weak(weak, &status_panel::on_new_items_list_updated));
     return ui.root_widget;
 }
 
@@ -193,12 +190,10 @@ void status_panel::init() {
     auto p = velmora2::Player_GetInstance();
     if (!p) return;
     std::weak_ptr<status_panel> weak = std::static_pointer_cast<status_panel>(shared_from_this());
-    player_stats_conn_id = velmora2::native::connect_scoped(p->getStatsChangedSignalProxy(), [weak] {
-        if (auto self = weak.lock(); self && self->valid()) self->on_player_stats_changed();
-    });
-    player_courier_state_conn_id = velmora2::native::connect_scoped(p->getCourierStateChangedSignalProxy(), [weak] {
-        if (auto self = weak.lock(); self && self->valid()) self->on_courier_state_changed();
-    });
+    player_stats_conn_id =
+        velmora2::native::connect_scoped(p->getStatsChangedSignalProxy(), util::bind_weak(weak, &status_panel::on_player_stats_changed));
+    player_courier_state_conn_id = velmora2::native::connect_scoped(p->getCourierStateChangedSignalProxy(),
+                                                                    util::bind_weak(weak, &status_panel::on_courier_state_changed));
     on_player_stats_changed();
     on_courier_state_changed();
 }

@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "engine/views/view_controller.hpp"
 #include "engine/widgets/frame.hpp"
 #include "engine/widgets/layout.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -15,10 +16,6 @@ namespace {
 constexpr std::string_view frame_texture = "ui/modal_wide_window:filtered";
 constexpr std::string_view close_texture = "ui/btn_close:filtered";
 constexpr std::string_view close_sound = "ui/UI_Back.wav";
-
-struct opened_record {
-    std::vector<std::string> entries;
-};
 
 }  // namespace
 
@@ -59,16 +56,12 @@ engine::widget_ptr titled_view::build_ui(std::string title, std::vector<std::str
     root->set_width(0.8);
 
     std::weak_ptr<titled_view> weak = std::static_pointer_cast<titled_view>(shared_from_this());
-    keep(ui.close->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.close->clicked.connect_scoped(util::bind_weak(weak, [](titled_view& self, engine::button&) { self.done(RESULT_CANCEL); })));
     return root;
 }
 
 void titled_view::back() { done(RESULT_CANCEL); }
 
-const std::vector<std::string>& opened_screens() { return velmora2::session_record<opened_record>().entries; }
-
-void record_opened(std::string entry) { velmora2::session_record<opened_record>().entries.push_back(std::move(entry)); }
+void record_opened(std::string_view entry) { engine::views().record(std::string(opened_prefix).append(entry)); }
 
 }  // namespace ui

@@ -6,9 +6,9 @@
 // from it with its own `kind_name`, so callers, delegates and the view controller see the
 // real kind, and a later screen of the same kind replaces it without changing its callers.
 //
-// Every opening is written to `opened_screens()` (a list for the game start that a full reset
-// drops) as "<kind> <what it was opened with>", so that tests and the developer screen can
-// tell what was opened and with which arguments.
+// Every opening is written to the engine's record of what happened on screen (the view
+// controller's events, kept only while the engine records) as "opened <kind> <what it was
+// opened with>", so that tests can tell what was opened and with which arguments.
 
 #include <memory>
 #include <string>
@@ -41,8 +41,8 @@ public:
     } ui;
 };
 
-// The openings of this game start, oldest first.
-const std::vector<std::string>& opened_screens();
-void record_opened(std::string entry);
+// The prefix of an opening in the engine's record.
+inline constexpr std::string_view opened_prefix = "opened ";
+void record_opened(std::string_view entry);
 
 }  // namespace ui

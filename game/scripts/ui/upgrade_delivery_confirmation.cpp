@@ -9,6 +9,7 @@
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/upgrade_widget.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -135,9 +136,10 @@ engine::widget_ptr upgrade_delivery_confirmation::build_ui(velmora2::PendingSkil
     ui.manage_button->set_id("manage_team");
     ui.manage_button->set_hsize_policy(engine::size_policy::fixed);
     ui.manage_button->set_width(std::max(ui.manage_button->preferred_size().x, min_button_width));
-    keep(ui.manage_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_GOTO_UPGRADES);
-    }));
+    keep(ui.manage_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](upgrade_delivery_confirmation& self, engine::button&) {
+            self.done(RESULT_GOTO_UPGRADES);
+        })));
     column->add_widget(ui.manage_button);
 
     // The close button stands over the frame's top right corner: three quarters of its width
@@ -149,9 +151,8 @@ engine::widget_ptr upgrade_delivery_confirmation::build_ui(velmora2::PendingSkil
     auto size = ui.close_button->preferred_size();
     ui.close_button->set_origin(frame_origin.x + frame_size.x - 0.75 * size.x, frame_origin.y - 0.25 * size.y);
     ui.close_button->set_size(size);
-    keep(ui.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](upgrade_delivery_confirmation& self, engine::button&) { self.done(RESULT_CANCEL); })));
     ui.root->add_child(ui.close_button);
     return ui.root;
 }

@@ -14,6 +14,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/prices.hpp"
@@ -87,9 +88,7 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
         row.cash = i == 0 ? room : std::min(std::floor(capacity * offer_shares[i]), room);
         row.gold = velmora2::BalanceSettingsGoldDatabase().get(row.cash);
         row.ico_id = std::string(parts::vault_icon);
-        row.handler = [weak](double size, double amount, std::int64_t gold) {
-            if (auto self = weak.lock()) self->buy(size, amount, gold);
-        };
+        row.handler = util::bind_weak(weak, &vault::buy);
         auto offer = widgets::gold_to_cash_widget::create(std::move(row));
         offer->frame->set_id("offer_" + std::to_string(static_cast<int>(offer_values[i])));
         ui.dialog.column->add_widget(offer->frame);
@@ -129,9 +128,7 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     }
     ui.dialog.place();
 
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(util::bind_weak(weak, [](vault& self, engine::button&) { self.done(RESULT_CANCEL); })));
     refresh();
     return ui.dialog.root;
 }

@@ -15,7 +15,7 @@
 // opens the not-enough-gold prompt for the difference, whose return shows the vault again for
 // the same level; otherwise it shows the busy overlay and sends `fill_wallet`, whose refusal
 // shows the vault again (the bought cash arrives with the player's update).
-// Each opening through `show` is written to `opened_screens()` (ui/titled_view.hpp).
+// Each opening through `show` is recorded (`record_opened`, ui/titled_view.hpp).
 
 #include <map>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/titled_view.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -36,9 +37,8 @@ engine::widget_ptr vault_full::build_ui(velmora2::SkillLevelPtr wallet_level, in
     ui.dialog.place();
 
     std::weak_ptr<vault_full> weak = std::static_pointer_cast<vault_full>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](vault_full& self, engine::button&) { self.done(RESULT_CANCEL); })));
     return ui.dialog.root;
 }
 

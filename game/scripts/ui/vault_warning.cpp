@@ -9,6 +9,7 @@
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -58,20 +59,16 @@ engine::widget_ptr vault_warning::build_ui(velmora2::SkillLevelPtr wallet_level,
     ui.dialog.place();
 
     std::weak_ptr<vault_warning> weak = std::static_pointer_cast<vault_warning>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
-    keep(ui.rent->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_RENT);
-    }));
-    keep(ui.ditch->clicked.connect_scoped([weak](engine::button&) {
-        auto self = weak.lock();
-        if (!self || !self->valid()) return;
-        ditch_confirm::show(self->ditch_amount, std::string(ditch_icon), [weak](std::optional<ditch_confirm::result_code> confirmed) {
-            auto me = weak.lock();
-            if (me && confirmed == ditch_confirm::RESULT_DITCH) me->done(RESULT_DITCH);
-        });
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](vault_warning& self, engine::button&) { self.done(RESULT_CANCEL); })));
+    keep(ui.rent->clicked.connect_scoped(
+        util::bind_weak(weak, [](vault_warning& self, engine::button&) { self.done(RESULT_RENT); })));
+    keep(ui.ditch->clicked.connect_scoped(util::bind_weak(weak, [](vault_warning& self, engine::button&) {
+        ditch_confirm::show(self.ditch_amount, std::string(ditch_icon),
+                            util::bind_weak(&self, [](vault_warning& me, std::optional<ditch_confirm::result_code> confirmed) {
+                                if (confirmed == ditch_confirm::RESULT_DITCH) me.done(RESULT_DITCH);
+                            }));
+    })));
     return ui.dialog.root;
 }
 

@@ -16,6 +16,7 @@
 #include "game/scripts/ui/core/view.hpp"
 
 namespace ui {
+class navigator;
 class status_panel;
 }
 
@@ -35,6 +36,8 @@ struct window_frame_record {
     std::shared_ptr<::ui::core::stacked_window> stack;
     std::shared_ptr<::ui::core::side_menu> window;
     std::shared_ptr<::ui::core::window> main_view;
+    // The game start's navigator (ui/navigator.hpp), for the dialogs that open a screen.
+    std::shared_ptr<::ui::navigator> navigator;
 };
 
 window_frame_record& window_frame();

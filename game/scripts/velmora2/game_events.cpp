@@ -8,6 +8,7 @@
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace velmora2 {
 
@@ -35,9 +36,7 @@ std::shared_ptr<game_event_queue> game_event_queue::create() {
     std::shared_ptr<game_event_queue> q(new game_event_queue);
     // The handler holds the queue only while it steps, so a queue dropped from inside one of its
     // own start routines lives to the end of that step.
-    q->frame_ = engine::frames().connect_scoped([weak = std::weak_ptr<game_event_queue>(q)](double) {
-        if (auto self = weak.lock()) self->step();
-    });
+    q->frame_ = engine::frames().connect_scoped(util::bind_weak(q, [](game_event_queue& self, double) { self.step(); }));
     return q;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/assertion.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/server_time.hpp"
 
 namespace velmora2 {
@@ -14,9 +15,7 @@ std::shared_ptr<timed_event_queues> timed_event_queues::create() {
     std::shared_ptr<timed_event_queues> q(new timed_event_queues);
     q->create_queue(default_queue);
     // Held only while it steps, so the queues outlive a routine that drops them.
-    q->frame_ = engine::frames().connect_scoped([weak = std::weak_ptr<timed_event_queues>(q)](double) {
-        if (auto self = weak.lock()) self->step();
-    });
+    q->frame_ = engine::frames().connect_scoped(util::bind_weak(q, [](timed_event_queues& self, double) { self.step(); }));
     return q;
 }
 

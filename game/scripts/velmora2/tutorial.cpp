@@ -43,6 +43,10 @@ std::optional<std::size_t> tutorial_machine::stage_index() const {
     return current_;
 }
 
+bool tutorial_machine::at_stage(std::string_view name, std::size_t stage) const {
+    return running_ && current_ + 1 == stage && name_ == name;
+}
+
 bool tutorial_machine::on_back() {
     if (back_handler_) {
         auto handler = back_handler_;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/scripts/velmora2/bust_details.hpp"
@@ -48,6 +49,9 @@ public:
 
     const std::string& name() const { return name_; }
     std::optional<std::size_t> stage_index() const;
+    // Whether the running tutorial is `name` at its stage `stage` (counted from 1), the test
+    // the screens make before they move a tutorial on.
+    bool at_stage(std::string_view name, std::size_t stage) const;
 
     // `tutorial.list`: the stage lists by trigger name ("INITIAL", "PASSIVE_TRADING", "CREW",
     // "HEAT", "BUSTING"), filled by the scripted tutorials; a trigger without an entry names

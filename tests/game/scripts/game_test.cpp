@@ -11,6 +11,7 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "engine/store/purchase_service.hpp"
+#include "game/scripts/shell_navigator.hpp"
 #include "game/scripts/social/jabber.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
@@ -33,12 +34,14 @@ protected:
     void SetUp() override {
         shell_fixture::SetUp();
         engine::facebook().set_available(false);  // no login screen: the entry starts the game
-        // The main screen's `init` places the player at the login location before it builds
-        // the cards: where the pin stands then tells that the set-up ran, how often and with
-        // which location.
-        ui::main_view_hooks().build_cards = [this](ui::main_view& v) { placed.push_back(v.user_location_pin->location()); };
     }
-    std::vector<velmora2::geo_point> placed;
+    // How often the main screen's `init` ran: each one sets the screen to map mode and back
+    // to market mode at once, with the sound of the switch to the map.
+    static std::size_t main_screen_inits() {
+        std::size_t n = 0;
+        for (const auto& s : engine::sounds().played()) n += s.id == ui::main_view_assets::sound_map_open;
+        return n;
+    }
     static std::string text(std::string_view key) { return engine::messages().lookup(key); }
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
     static std::shared_ptr<ui::information_view> top_box() {
@@ -58,7 +61,7 @@ TEST_F(game_test, a_valid_location_logs_in_at_once_and_the_set_up_builds_the_gam
     EXPECT_EQ(engine::views().root_view(), f.window->pdata());
     EXPECT_EQ(f.stack->first(), f.main_view);
     ASSERT_NE(velmora2::main_screen(), nullptr);
-    EXPECT_EQ(placed.size(), 1u);
+    EXPECT_EQ(main_screen_inits(), 1u);
     EXPECT_EQ(ui::event_view::count(), 0u);
     const auto& chat = social::jabber();
     ASSERT_TRUE(chat.listener());
@@ -110,8 +113,9 @@ TEST_F(game_test, without_a_location_the_player_waits_behind_the_location_overla
     ASSERT_NE(body.child(p::location), nullptr);
     EXPECT_EQ(body.child(p::location)->child(p::latitude)->text.as_text().substr(0, 5), "48.85");
     EXPECT_TRUE(velmora2::game_set_up());
-    ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed.back().latitude, 48.85);
+    ASSERT_EQ(main_screen_inits(), 1u);
+    ASSERT_TRUE(velmora2::main_screen()->map().home_location());
+    EXPECT_EQ(velmora2::main_screen()->map().home_location()->latitude, 48.85) << "placed at the login's location";
     report_location(40, 3);
     tick(1.0 / 60, 3);
     EXPECT_EQ(login_requests(), 1u) << "only the first update logs in";
@@ -125,7 +129,7 @@ TEST_F(game_test, the_set_up_runs_once_while_the_tracker_and_the_panel_refresh_f
     EXPECT_EQ(login_requests(), 2u);
     EXPECT_EQ(engine::chat().opened(), 1u);
     EXPECT_EQ(engine::store().set_up_count(), 1u);
-    EXPECT_EQ(placed.size(), 1u) << "the main screen is initialised once per game start";
+    EXPECT_EQ(main_screen_inits(), 1u) << "the main screen is initialised once per game start";
     EXPECT_EQ(ui::event_view::count(), 0u);
 }
 
@@ -158,7 +162,7 @@ TEST_F(game_test, the_back_chain) {
     EXPECT_FALSE(f.window->is_open());
     EXPECT_FALSE(engine::frames().stop_requested());
     // A pushed window pops.
-    auto pushed = ui::core::view::builder<ui::main_view>().build();
+    auto pushed = ui::core::view::builder<ui::main_view>().build(std::make_shared<velmora2::shell_navigator>());
     f.stack->push_window(pushed);
     engine::views().back();
     EXPECT_EQ(f.stack->size(), 0u);

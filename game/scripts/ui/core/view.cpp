@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assertion.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui::core {
 
@@ -84,13 +85,9 @@ void view::adopt(engine::native_view_ptr native, bool with_update) {
     pdata_->set_name(type_name(*this));
     std::weak_ptr<view> weak = weak_from_this();
     if (with_update) {
-        keep(pdata_->update_signal.connect_scoped([weak](double dt) {
-            if (auto v = weak.lock(); v && v->valid()) v->update(dt);
-        }));
+        keep(pdata_->update_signal.connect_scoped(util::bind_weak(weak, &view::update)));
     }
-    keep(pdata_->back_signal.connect_scoped([weak] {
-        if (auto v = weak.lock(); v && v->valid()) v->back();
-    }));
+    keep(pdata_->back_signal.connect_scoped(util::bind_weak(weak, &view::back)));
 }
 
 void view::update(double) {}

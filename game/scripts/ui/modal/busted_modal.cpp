@@ -14,6 +14,7 @@
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
 
@@ -176,14 +177,12 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.ditch_button = price_button("ditch", ditch_texture, messages.lookup("KEY_BUSTED_DITCH"), std::to_string(how_much),
                                    details.is_purchasing ? commodity_icon(details.commodity_id)
                                                          : std::string(cash_small_icon));
-    keep(ui.ditch_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->ask_ditch();
-    }));
+    keep(ui.ditch_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](busted_modal& self, engine::button&) { self.ask_ditch(); })));
     ui.bribe_button = price_button("bribe", bribe_texture, messages.lookup("KEY_BUSTED_BRIBE"),
                                    number_text(details.payoff_price), std::string(gold_icon));
-    keep(ui.bribe_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_PAYOFF);
-    }));
+    keep(ui.bribe_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](busted_modal& self, engine::button&) { self.done(RESULT_PAYOFF); })));
     button_row->add_widget(hspacer());
     button_row->add_widget(ui.ditch_button);
     button_row->add_widget(ui.bribe_button);
@@ -204,9 +203,8 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
         ui.share_line->set_text_alignment(engine::align::hcenter | engine::align::vcenter);
         ui.dialog.column->add_widget(ui.share_line);
         auto made = velmora2::facebook_sharing::create_button(
-            messages.lookup("KEY_FB_SHARING_BUST_CAPTION"), std::nullopt, [weak](engine::button&) {
-                if (auto self = weak.lock()) self->share();
-            });
+            messages.lookup("KEY_FB_SHARING_BUST_CAPTION"), std::nullopt,
+                util::bind_weak(weak, [](busted_modal& self, engine::button&) { self.share(); }));
         ui.share_button = made.button;
         ui.share_button->set_id("share");
         auto share_row = std::make_shared<engine::horizontal_layout>();
@@ -276,12 +274,10 @@ void busted_modal::share() {
     sharing_ = true;
     std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
     velmora2::facebook_sharing::bust(details.commodity_id, details.amount, details.courier_tag, details.location,
-                                     [weak](bool posted) {
-                                         auto self = weak.lock();
-                                         if (!self) return;
-                                         self->sharing_ = false;
-                                         if (posted) self->done(RESULT_SHARE);
-                                     });
+                                     util::bind_weak(weak, [](busted_modal& self, bool posted) {
+                                         self.sharing_ = false;
+                                         if (posted) self.done(RESULT_SHARE);
+                                     }));
 }
 
 }  // namespace ui

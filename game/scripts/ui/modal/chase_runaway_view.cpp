@@ -11,6 +11,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 
 namespace ui {
@@ -116,9 +117,8 @@ engine::widget_ptr chase_runaway_view::build_ui(int courier_tag, double rp) {
     ui.btn_ok->set_text_style(text_styles().get("button_regular").build());
     ui.btn_ok->set_text(messages.lookup("KEY_CHASE_RUNAWAY_OK"));
     std::weak_ptr<chase_runaway_view> weak = std::static_pointer_cast<chase_runaway_view>(shared_from_this());
-    keep(ui.btn_ok->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(collected);
-    }));
+    keep(ui.btn_ok->clicked.connect_scoped(
+        util::bind_weak(weak, [](chase_runaway_view& self, engine::button&) { self.done(collected); })));
     button_row->add_widget(ui.btn_ok);
     button_row->add_widget(hspacer());
     ui.dialog.column->add_layout(button_row);

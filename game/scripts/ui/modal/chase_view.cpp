@@ -9,6 +9,7 @@
 #include "game/scripts/anim/sequence.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/widgets/game_widgets.hpp"
 
 namespace ui {
@@ -126,13 +127,13 @@ engine::widget_ptr chase_view::build_ui(const scene_args& args) {
     ui.skip->set_parent_anchor({0.5, 0.95});
     ui.skip->hide();
     ui.skip->disable();
-    keep(ui.skip->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(skipped);
-    }));
+    keep(ui.skip->clicked.connect_scoped(
+        util::bind_weak(weak, [](chase_view& self, engine::button&) { self.done(skipped); })));
     ui.scene->add_child(ui.skip);
     skip_timeline_ = skip_timeline(ui.skip);
 
-    // The timeline's routines hold the view weakly: the view holds the timeline.
+    // The timeline's routines hold the view weakly: the view holds the timeline. Its first step
+    // runs here, before the view has its native view (so before `valid()`): only the lock.
     timeline_ = animations::chase_screen(
         [weak](std::string_view name, double value) {
             auto self = weak.lock();

@@ -6,6 +6,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/button_colors.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -51,12 +52,10 @@ engine::widget_ptr ditch_confirm::build_ui(double amount, std::optional<std::str
     auto ditch = widgets::item_widget::create_btn(button_label, button_colors.red);
     ditch->set_id("ditch_button");
     std::weak_ptr<ditch_confirm> weak = std::static_pointer_cast<ditch_confirm>(shared_from_this());
-    keep(ditch->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_DITCH);
-    }));
-    keep(ui.prompt.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->finalize();
-    }));
+    keep(ditch->clicked.connect_scoped(
+        util::bind_weak(weak, [](ditch_confirm& self, engine::button&) { self.done(RESULT_DITCH); })));
+    keep(ui.prompt.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](ditch_confirm& self, engine::button&) { self.finalize(); })));
     ui.prompt.set_button(ditch);
     return ui.prompt.frame;
 }

@@ -7,6 +7,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -50,12 +51,10 @@ engine::widget_ptr item_delivery_confirmation::build_ui(velmora2::ItemPtr delive
 
     std::weak_ptr<item_delivery_confirmation> weak =
         std::static_pointer_cast<item_delivery_confirmation>(shared_from_this());
-    keep(ui.goto_shop->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_GOTO_SHOP);
-    }));
-    keep(ui.parts.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.goto_shop->clicked.connect_scoped(
+        util::bind_weak(weak, [](item_delivery_confirmation& self, engine::button&) { self.done(RESULT_GOTO_SHOP); })));
+    keep(ui.parts.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](item_delivery_confirmation& self, engine::button&) { self.done(RESULT_CANCEL); })));
 
     place_centred(*ui.character, *ui.frame);
     return ui.root;

@@ -9,6 +9,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 
@@ -82,12 +83,10 @@ void item_sell_confirmation::set_item(velmora2::ItemPtr new_item) {
     }
 
     std::weak_ptr<item_sell_confirmation> weak = std::static_pointer_cast<item_sell_confirmation>(shared_from_this());
-    content_connections_.push_back(ui.sell.button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_SELL);
-    }));
-    content_connections_.push_back(ui.parts.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    content_connections_.push_back(ui.sell.button->clicked.connect_scoped(
+        util::bind_weak(weak, [](item_sell_confirmation& self, engine::button&) { self.done(RESULT_SELL); })));
+    content_connections_.push_back(ui.parts.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](item_sell_confirmation& self, engine::button&) { self.done(RESULT_CANCEL); })));
 
     frame->clear_height();
     const double h = frame->preferred_size().y;

@@ -12,6 +12,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/picture_with_backlight.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 
 namespace ui {
@@ -234,10 +235,9 @@ engine::widget_ptr news_modal::build_ui(std::string title, std::string text, std
 
     auto row = std::make_shared<engine::horizontal_layout>();
     row->add_widget(hspacer());
-    auto share = velmora2::facebook_sharing::create_button(engine::messages().lookup("KEY_NEWS_COMMENT"), 0,
-                                                           [weak](engine::button&) {
-                                                               if (auto self = weak.lock()) self->done(RESULT_COMMENT);
-                                                           });
+    auto share = velmora2::facebook_sharing::create_button(
+        engine::messages().lookup("KEY_NEWS_COMMENT"), 0,
+        util::bind_weak(weak, [](news_modal& self, engine::button&) { self.done(RESULT_COMMENT); }));
     ui.comment = share.button;
     ui.comment->set_id("comment");
     ui.comment->set_width(comment_width);

@@ -7,10 +7,11 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
-#include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/button_colors.hpp"
-#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/navigator.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -20,23 +21,14 @@ constexpr std::string_view backlight_texture = "ui/vault/backlight_vault:filtere
 constexpr std::string_view cash_icon_texture = "ui/ico_cash_small:filtered";
 constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";
 
-struct vault_link {
-    std::function<void()> opener;
-};
-vault_link& link() { return velmora2::process_record<vault_link>(); }
 }  // namespace
-
-void not_enough_cash::set_vault_opener(std::function<void()> opener) { link().opener = std::move(opener); }
 
 std::shared_ptr<not_enough_cash> not_enough_cash::show(double cash_missing) {
     auto v = core::show_dialog(core::view::builder<not_enough_cash>().build(cash_missing),
                                                              [](std::optional<result_code> result) {
         if (result != RESULT_VAULT) return;
-        if (auto opener = link().opener) {
-            opener();
-            return;
-        }
-        status_panel::show_vault();
+        if (auto nav = velmora2::window_frame().navigator) nav->show_vault();
+        else engine::logs().error("not_enough_cash: no navigator to open the vault with");
     });
     if (engine::logs().available())
         engine::logs().debug("not_enough_cash " + std::to_string(static_cast<long long>(std::floor(cash_missing))) +
@@ -62,12 +54,10 @@ engine::widget_ptr not_enough_cash::build_ui(double cash_missing) {
     auto vault = widgets::item_widget::create_btn(msg.lookup("KEY_OPEN_VAULT_BUTTON"), button_colors.green);
     vault->set_id("vault");
     std::weak_ptr<not_enough_cash> weak = std::static_pointer_cast<not_enough_cash>(shared_from_this());
-    keep(vault->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_VAULT);
-    }));
-    keep(ui.prompt.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(vault->clicked.connect_scoped(
+        util::bind_weak(weak, [](not_enough_cash& self, engine::button&) { self.done(RESULT_VAULT); })));
+    keep(ui.prompt.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](not_enough_cash& self, engine::button&) { self.done(RESULT_CANCEL); })));
     ui.prompt.set_button(vault);
     return ui.prompt.frame;
 }

@@ -7,8 +7,8 @@
 // and opens nothing itself. `show(cash_missing)` builds it, shows it as a dialog over a blurred
 // background, writes "not_enough_cash <amount>" and a stack trace to the debug log when there is
 // one, and plays "ui/SFX_Notice.wav"; once it is closed with RESULT_VAULT, `show` opens the
-// vault for the player's current wallet level (whatever the cash in it). Dismissed by the full
-// reset, nothing opens.
+// vault for the player's current wallet level (whatever the cash in it) through the game
+// start's navigator (`velmora2::window_frame()`). Dismissed by the full reset, nothing opens.
 //
 // Only the fill form ("You need", the cash icon, the amount, " more.") is offered: the
 // contextual form, which would sell the missing cash for gold, has no price rule in this game.
@@ -37,10 +37,6 @@ public:
     engine::widget_ptr build_ui(double cash_missing);
 
     void back() override;
-
-    // RESULT_VAULT opens the status panel's `show_vault`; a test may put another opener in its
-    // place (nothing for the panel's own).
-    static void set_vault_opener(std::function<void()> opener);
 
     struct ui_record {
         prompt_frame prompt;

@@ -5,11 +5,10 @@
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/button_colors.hpp"
-#include "game/scripts/ui/window_frame.hpp"
-#include "game/scripts/ui/store_view.hpp"
-#include "game/scripts/ui/widgets/item_widget.hpp"
 #include "engine/core/log.hpp"
-#include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/navigator.hpp"
+#include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 
 namespace ui {
 
@@ -18,25 +17,15 @@ constexpr std::string_view icon_texture = "ui/store/ico_gold:filtered";
 constexpr std::string_view backlight_texture = "ui/store/backlight_gold:filtered";
 constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";
 
-struct stack_link {
-    not_enough_gold::stack_source source;
-};
-stack_link& link() { return velmora2::process_record<stack_link>(); }
 }  // namespace
-
-void not_enough_gold::set_window_stack_source(stack_source source) { link().source = std::move(source); }
 
 std::shared_ptr<not_enough_gold> not_enough_gold::show(double gold_missing, std::function<void()> restore_callback) {
     auto v = core::view::builder<not_enough_gold>().build(gold_missing);
     core::show_dialog(v, [restore_callback = std::move(restore_callback)](std::optional<result_code> result) {
         if (!result) return;  // ended without a choice: no store, no restore
         if (*result == RESULT_STORE) {
-            auto stack = link().source ? link().source() : velmora2::window_frame().stack;
-            if (!stack) {
-                engine::logs().error("not_enough_gold: no window stack to push the store on");
-                return;
-            }
-            stack->push_window(store_view::create(restore_callback));
+            if (auto nav = velmora2::window_frame().navigator) nav->push_store(restore_callback);
+            else engine::logs().error("not_enough_gold: no navigator to open the store with");
             return;
         }
         if (restore_callback) restore_callback();

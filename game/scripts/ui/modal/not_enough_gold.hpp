@@ -6,8 +6,9 @@
 // opens nothing itself. `show(gold_missing, restore_callback)` builds it (the missing amount is
 // accepted but not shown), shows it as a dialog and plays "ui/SFX_Notice.wav". When it ends it
 // is closed, and then:
-//   - RESULT_STORE (the Bank button): a store window is made with the restore callback and
-//     pushed on the window stack; the store calls the callback once when it is popped;
+//   - RESULT_STORE (the Bank button): the game start's navigator (`velmora2::window_frame()`)
+//     pushes a store window made with the restore callback; the store calls the callback once
+//     when it is popped;
 //   - RESULT_CANCEL (the close button or Back): the callback runs at once, so the screen that
 //     lacked gold comes back;
 //   - no result, or dismissed by the full reset: nothing runs at all, so nothing reopens over a
@@ -37,11 +38,6 @@ public:
     engine::widget_ptr build_ui(double gold_missing);
 
     void back() override;
-
-    // Where the Bank button pushes the store: the window stack of the game's frame; a test may
-    // give another. With no stack now the store is not opened and that is logged as an error.
-    using stack_source = std::function<std::shared_ptr<core::stacked_window>()>;
-    static void set_window_stack_source(stack_source source);
 
     struct ui_record {
         prompt_frame prompt;

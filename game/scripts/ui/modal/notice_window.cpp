@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
 
@@ -34,9 +35,8 @@ engine::widget_ptr notice_window::build_ui(std::string text, std::optional<std::
     ui.dialog = build_advisor_dialog(look);
 
     std::weak_ptr<notice_window> weak = std::static_pointer_cast<notice_window>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](notice_window& self, engine::button&) { self.done(RESULT_CANCEL); })));
     ui.dialog.place();
     return ui.dialog.root;
 }

@@ -9,6 +9,7 @@
 #include "game/scripts/social/facebook_sharing.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 
 namespace ui {
@@ -87,46 +88,39 @@ engine::widget_ptr server_error::build_ui(bool server_dead, std::optional<std::s
     ui.dialog.close_button->set_hidden(!close_shown);
 
     std::weak_ptr<server_error> weak = std::static_pointer_cast<server_error>(shared_from_this());
-    keep(ui.dialog.close_button->clicked.connect_scoped([weak](engine::button&) {
-        if (auto self = weak.lock()) self->done(RESULT_CANCEL);
-    }));
+    keep(ui.dialog.close_button->clicked.connect_scoped(
+        util::bind_weak(weak, [](server_error& self, engine::button&) { self.done(RESULT_CANCEL); })));
     auto& row = *ui.dialog.button_row;
 
     if (!server_dead && !connection_failed) {
         ui.send_report = action_button("send_report", "KEY_SERVER_ERROR_MODAL_BUTTON_SEND_REPORT");
         wide(*ui.send_report);
-        keep(ui.send_report->clicked.connect_scoped([weak](engine::button&) {
-            auto self = weak.lock();
-            if (!self || !self->valid()) return;
-            const network::mail_request mail = self->report;  // the view is released by finalize
-            self->finalize();
+        keep(ui.send_report->clicked.connect_scoped(util::bind_weak(weak, [](server_error& self, engine::button&) {
+            const network::mail_request mail = self.report;  // the view is released by finalize
+            self.finalize();
             network::mailto(mail);
-        }));
+        })));
         row.add_widget(hspacer());
         row.add_widget(ui.send_report);
         row.add_widget(hspacer());
     } else if (!server_dead) {
         ui.try_again = action_button("try_again", "KEY_SERVER_ERROR_MODAL_BUTTON_TRY_AGAIN");
-        keep(ui.try_again->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock(); self && self->valid()) self->finalize();
-        }));
+        keep(ui.try_again->clicked.connect_scoped(
+            util::bind_weak(weak, [](server_error& self, engine::button&) { self.finalize(); })));
         ui.settings = action_button("settings", "KEY_SERVER_ERROR_SETTINGS");
-        keep(ui.settings->clicked.connect_scoped([weak](engine::button&) {
-            auto self = weak.lock();
-            if (!self || !self->valid()) return;
+        keep(ui.settings->clicked.connect_scoped(util::bind_weak(weak, [](server_error& self, engine::button&) {
             engine::device().open_network_settings();
-            self->finalize();
-        }));
+            self.finalize();
+        })));
         row.add_widget(ui.try_again);
         row.add_widget(ui.settings);
     } else {
         auto share = velmora2::facebook_sharing::create_button(
-            engine::messages().lookup("KEY_SERVER_ERROR_MODAL_BUTTON_DETAILS"), 0, [weak](engine::button&) {
-                auto self = weak.lock();
-                if (!self || !self->valid()) return;
-                self->finalize();
+            engine::messages().lookup("KEY_SERVER_ERROR_MODAL_BUTTON_DETAILS"), 0,
+            util::bind_weak(weak, [](server_error& self, engine::button&) {
+                self.finalize();
                 velmora2::show_fb_page();
-            });
+            }));
         ui.details = share.button;
         ui.details->set_id("details");
         ui.details->set_tag(static_cast<int>(RESULT_GOTO_SHOP));

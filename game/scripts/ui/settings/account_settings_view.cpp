@@ -18,6 +18,7 @@
 #include "game/scripts/ui/profile_bar.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 #include "native/core/player.hpp"
@@ -171,9 +172,7 @@ engine::widget_ptr account_settings_view::build_ui() {
 
     std::weak_ptr<account_settings_view> weak = std::static_pointer_cast<account_settings_view>(shared_from_this());
     auto on = [weak](void (account_settings_view::*action)()) {
-        return [weak, action](engine::button&) {
-            if (auto self = weak.lock(); self && self->valid()) ((*self).*action)();
-        };
+        return util::bind_weak(weak, [action](account_settings_view& self, engine::button&) { (self.*action)(); });
     };
     keep(ui.sound.button->clicked.connect_scoped(on(&account_settings_view::toggle_sound)));
     keep(ui.music.button->clicked.connect_scoped(on(&account_settings_view::toggle_music)));

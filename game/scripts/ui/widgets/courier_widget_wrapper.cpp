@@ -13,6 +13,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/item_widget.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/server_time.hpp"
 
@@ -65,9 +66,8 @@ courier_widget_wrapper::created courier_widget_wrapper::create(velmora2::Courier
         std::weak_ptr<courier_widget_wrapper> weak = row;
         if (auto player = velmora2::Player_GetInstance())
             row->courier_state_conn_id =
-                velmora2::native::connect_scoped(player->getCourierStateChangedSignalProxy(), [weak] {
-                    if (auto self = weak.lock()) self->on_courier_state_changed();
-                });
+                velmora2::native::connect_scoped(player->getCourierStateChangedSignalProxy(),
+                                                 util::bind_weak(weak, &courier_widget_wrapper::on_courier_state_changed));
     }
     row->on_courier_state_changed();
     const engine::vec2 size = row->widget->preferred_size();
@@ -237,10 +237,9 @@ void courier_widget_wrapper::add_button(std::shared_ptr<engine::button> b, bool 
     ui.button = b;
     ui.button_area->layout()->add_widget(b);
     std::weak_ptr<courier_widget_wrapper> weak = weak_from_this();
-    b->keep(b->clicked.connect_scoped([weak, as_hire](engine::button&) {
-        auto self = weak.lock();
-        if (self && self->handler) self->handler(*self, as_hire);
-    }));
+    b->keep(b->clicked.connect_scoped(util::bind_weak(weak, [as_hire](courier_widget_wrapper& self, engine::button&) {
+        if (self.handler) self.handler(self, as_hire);
+    })));
 }
 
 void courier_widget_wrapper::update(double server_time) {

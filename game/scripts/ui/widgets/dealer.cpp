@@ -6,9 +6,9 @@
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/picture.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/inbox.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/deal_parts.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 #include "native/widgets/game_widgets.hpp"
 
@@ -19,9 +19,9 @@ bool can_open_chat(std::int64_t profile_id) {
     return profile.get() != nullptr && profile->isPlayer();
 }
 
-bool open_chat(std::int64_t profile_id) {
+bool request_chat(std::int64_t profile_id, const chat_request& on_chat) {
     if (!can_open_chat(profile_id)) return false;
-    inbox::show_chat(std::to_string(profile_id));
+    if (on_chat) on_chat(profile_id);
     return true;
 }
 
@@ -40,7 +40,7 @@ std::shared_ptr<engine::container_button> dealer::create(std::int64_t id) {
     return b;
 }
 
-dealer_details::parts dealer_details::create(std::int64_t id) {
+dealer_details::parts dealer_details::create(std::int64_t id, chat_request on_chat) {
     parts p;
     auto profile = velmora2::ProfileDatabase().get(std::to_string(id));
     p.root = std::make_shared<engine::widget>();
@@ -81,7 +81,8 @@ dealer_details::parts dealer_details::create(std::int64_t id) {
     auto spacer = std::make_shared<engine::widget>();
     spacer->set_height(config().vspacing);
     column->add_widget(spacer);
-    p.root->keep(p.button->clicked.connect_scoped([id](engine::button&) { open_chat(id); }));
+    p.root->keep(p.button->clicked.connect_scoped(
+        [id, on_chat = std::move(on_chat)](engine::button&) { request_chat(id, on_chat); }));
     return p;
 }
 
@@ -129,9 +130,7 @@ engine::widget_ptr dealer_stack::build_ui(std::vector<std::int64_t> dealers) {
     ui.dealers = fill(*ui.scroll, dealers);
     std::weak_ptr<dealer_stack> weak = std::static_pointer_cast<dealer_stack>(shared_from_this());
     for (auto& b : ui.dealers)
-        keep(b->clicked.connect_scoped([weak](engine::button&) {
-            if (auto self = weak.lock(); self && self->valid()) self->finalize();
-        }));
+        keep(b->clicked.connect_scoped(util::bind_weak(weak, [](dealer_stack& self, engine::button&) { self.finalize(); })));
     return ui.frame;
 }
 
@@ -140,9 +139,11 @@ void dealer_stack::back() {
 }
 
 std::shared_ptr<dealer_list_wrapper> dealer_list_wrapper::create(const std::vector<std::int64_t>& list,
-                                                                 std::function<void()> close_handler) {
+                                                                 std::function<void()> close_handler,
+                                                                 widgets::chat_request on_chat) {
     auto w = std::make_shared<dealer_list_wrapper>();
     w->close_handler_ = std::move(close_handler);
+    w->on_chat_ = std::move(on_chat);
     w->ui.widget = std::make_shared<engine::frame>();
     w->ui.widget->set_id("dealer_list");
     w->ui.widget->set_texture("ui/window_dealer_stack:filtered");
@@ -157,12 +158,10 @@ std::shared_ptr<dealer_list_wrapper> dealer_list_wrapper::create(const std::vect
     w->ui.widget->set_height(std::min(content + m.top + m.bottom, max_height));
     std::weak_ptr<dealer_list_wrapper> weak = w;
     for (auto& b : w->ui.dealers)
-        w->clicks_.push_back(b->clicked.connect_scoped([weak](engine::button& clicked) {
-            auto self = weak.lock();
-            if (!self) return;
-            widgets::open_chat(clicked.tag());
-            if (self->close_handler_) self->close_handler_();
-        }));
+        w->clicks_.push_back(b->clicked.connect_scoped(util::bind_weak(weak, [](dealer_list_wrapper& self, engine::button& clicked) {
+            widgets::request_chat(clicked.tag(), self.on_chat_);
+            if (self.close_handler_) self.close_handler_();
+        })));
     return w;
 }
 

@@ -5,18 +5,22 @@
 //   "ui/btn_dealer_long:filtered") with the dealer's avatar and nickname; nothing when the
 //   profile database does not know the id. The button itself does nothing on a tap: the list
 //   that holds it decides.
-// - `ui::widgets::dealer_details::create(id)`: the nickname above the level line (level badge
-//   and the rank's name) and an arrow, in the same long button, with a spacer of one vertical
-//   unit under it; at least 0.4 of the screen wide. A tap opens the private chat with the dealer
-//   when `can_open_chat` allows it, and does nothing for a dealer the game runs.
+// - `ui::widgets::dealer_details::create(id, on_chat)`: the nickname above the level line (level
+//   badge and the rank's name) and an arrow, in the same long button, with a spacer of one
+//   vertical unit under it; at least 0.4 of the screen wide. A tap asks its owner for the private
+//   chat with the dealer (`on_chat(id)`) when `can_open_chat` allows it, and does nothing for a
+//   dealer the game runs.
 // - `ui::widgets::dealers_list()`: a new, empty vertical scroll area spacing its items by half
 //   the vertical unit (the module "ui/widgets/dealers_list").
 // - `ui::dealer_stack`: a view of dealer buttons (one per known id) framed by
 //   "ui/window_dealer_stack"; a tap on any of them, and Back, finalize it. No result.
-// - `ui::dealer_list_wrapper::create(list, close_handler)`: a frame ("ui/window_dealer_stack:filtered")
-//   around a scroll area of dealer buttons, growing with them up to half the screen's height
-//   and scrolling beyond it; a tap opens the chat with that dealer (under the same check) and
-//   then calls `close_handler()`.
+// - `ui::dealer_list_wrapper::create(list, close_handler, on_chat)`: a frame
+//   ("ui/window_dealer_stack:filtered") around a scroll area of dealer buttons, growing with them
+//   up to half the screen's height and scrolling beyond it; a tap asks for the chat with that
+//   dealer (under the same check) and then calls `close_handler()`.
+//
+// The widgets open no screen themselves: the owner answers a chat request, as a screen with
+// its navigator's `open_chat`.
 //
 // Nicknames are other players' text: they reach labels only as plain text, never as mark-up.
 
@@ -40,8 +44,10 @@ inline constexpr const char* dealer_button_texture = "ui/btn_dealer_long:filtere
 // The check every chat opener makes: the profile database knows the id, the holder is not
 // empty, and the profile is a real player.
 bool can_open_chat(std::int64_t profile_id);
-// Opens the private chat when the check allows it; answers whether it opened.
-bool open_chat(std::int64_t profile_id);
+// What a dealer widget asks its owner for: the private chat with the profile.
+using chat_request = std::function<void(std::int64_t profile_id)>;
+// Asks for the private chat when the check allows it; answers whether it asked.
+bool request_chat(std::int64_t profile_id, const chat_request& on_chat);
 
 struct dealer {
     // The dealer's button, or null for an unknown id.
@@ -57,7 +63,7 @@ struct dealer_details {
         std::shared_ptr<engine::count_badge> level_badge;
         std::shared_ptr<engine::text_label> level_name;
     };
-    static parts create(std::int64_t id);
+    static parts create(std::int64_t id, chat_request on_chat);
 };
 
 std::shared_ptr<engine::scroll_area> dealers_list();
@@ -86,7 +92,8 @@ public:
     static constexpr double max_height = 0.5;
 
     static std::shared_ptr<dealer_list_wrapper> create(const std::vector<std::int64_t>& list,
-                                                       std::function<void()> close_handler);
+                                                       std::function<void()> close_handler,
+                                                       widgets::chat_request on_chat);
     void update(double dt);
 
     struct ui_record {
@@ -97,6 +104,7 @@ public:
 
 private:
     std::function<void()> close_handler_;
+    widgets::chat_request on_chat_;
     std::vector<engine::scoped_connection> clicks_;
 };
 

@@ -9,6 +9,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/db/databases.hpp"
 #include "native/widgets/game_widgets.hpp"
 
@@ -129,12 +130,10 @@ std::shared_ptr<row> row::create(const velmora2::player_ptr& player, velmora2::S
     left->layout()->add_widget(spinner);
     main->add_widget(left);
     std::weak_ptr<row> weak = r;
-    r->connections_.push_back(r->widgets.item_ico->downloaded.connect_scoped([weak] {
-        if (auto self = weak.lock()) {
-            self->widgets.waiting_widget->set_hidden(true);
-            self->update_widgets();
-        }
-    }));
+    r->connections_.push_back(r->widgets.item_ico->downloaded.connect_scoped(util::bind_weak(weak, [](row& self) {
+        self.widgets.waiting_widget->set_hidden(true);
+        self.update_widgets();
+    })));
 
     // Right: top line, stats line, buttons line.
     auto right = std::make_shared<engine::widget>();
@@ -216,12 +215,10 @@ std::shared_ptr<row> row::create(const velmora2::player_ptr& player, velmora2::S
 
     // Each click looks its handler up now, in the table as it is.
     auto wire = [&](engine::button& b, handler handler_table::*which) {
-        r->connections_.push_back(b.clicked.connect_scoped([weak, which](engine::button& clicked) {
-            auto self = weak.lock();
-            if (!self) return;
-            const auto& h = self->handlers.*which;
+        r->connections_.push_back(b.clicked.connect_scoped(util::bind_weak(weak, [which](row& self, engine::button& clicked) {
+            const auto& h = self.handlers.*which;
             if (h) h(clicked);
-        }));
+        })));
     };
     wire(*r->btns.sell, &handler_table::sell);
     wire(*r->btns.equip, &handler_table::equip);

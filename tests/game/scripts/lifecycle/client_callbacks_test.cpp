@@ -24,6 +24,7 @@
 #include "native/core/player.hpp"
 #include "native/network/account.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
+#include "tests/support/records.hpp"
 
 namespace {
 
@@ -179,8 +180,8 @@ TEST_F(client_callbacks_test, a_failure_that_ends_the_game_start_goes_to_the_log
         EXPECT_EQ(ui::event_view::count(), 0u);
         EXPECT_FALSE(ui::core::view_controller().has_modal_views());
         EXPECT_EQ(engine::locations().lock_count(), base_locks) << "released though the reset closed it";
-        ASSERT_FALSE(velmora2::full_reset_steps().empty());
-        EXPECT_EQ(velmora2::full_reset_steps().back(), "records");
+        ASSERT_FALSE(velmora_test::full_reset_steps().empty());
+        EXPECT_EQ(velmora_test::full_reset_steps().back(), "records");
     }
 }
 

@@ -24,6 +24,7 @@
 #include "game/scripts/velmora2/inbox.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
 #include "tests/support/chat.hpp"
+#include "tests/support/records.hpp"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
 
     const std::vector<std::string> steps = {"busy",   "modals", "chat",  "inbox",  "main_view", "queues", "shops",
                                             "player", "device", "frame", "network", "records"};
-    EXPECT_EQ(velmora2::full_reset_steps(), steps);
+    EXPECT_EQ(velmora_test::full_reset_steps(), steps);
     EXPECT_EQ(closed.size(), 4u);
     EXPECT_NE(std::find(closed.begin(), closed.end(), "opened while closing"), closed.end());
     EXPECT_FALSE(ui::core::view_controller().has_modal_views());
@@ -184,8 +185,9 @@ TEST_F(full_reset_test, a_reset_asked_for_while_one_runs_does_nothing_more) {
     velmora2::openid_show_relogin();
     velmora2::full_reset();
     EXPECT_EQ(resets_inside, 1);
-    EXPECT_EQ(velmora2::full_reset_steps().back(), "records");
-    EXPECT_EQ(std::count(velmora2::full_reset_steps().begin(), velmora2::full_reset_steps().end(), "chat"), 1);
+    const auto steps = velmora_test::full_reset_steps();
+    EXPECT_EQ(steps.back(), "records");
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "chat"), 1);
 }
 
 TEST_F(full_reset_test, a_chat_screen_closed_by_the_reset_still_sends_then_the_chat_closes) {

@@ -20,6 +20,7 @@
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/crew_upgrades.hpp"
@@ -238,6 +239,45 @@ TEST_F(crew_view_test, a_delivery_from_the_hire_to_the_notice_and_into_the_crew)
 
     auto again = open_crew();
     EXPECT_EQ(*again->rows.at(2)->state, upgrade_widget::STATE_OWNED);
+}
+
+TEST_F(crew_view_test, the_crew_tutorial_moves_on_after_a_hire_at_stage_7_and_a_boosted_member_at_stage_9) {
+    start_world(100000, 50);
+    auto& machine = velmora2::tutorial();
+    auto at = [&machine](std::size_t stage) {
+        machine.start("CREW", std::vector<velmora2::tutorial_stage>(12));
+        for (std::size_t i = 1; i < stage; ++i) machine.next_stage();
+    };
+    auto stage = [&machine] { return *machine.stage_index() + 1; };
+    auto crew = open_crew();
+    auto row = crew->rows.at(2);
+    // The hire at stage 7: the next stage comes half a second after the answer.
+    at(7);
+    row->buttons.buy->click();
+    run_network();
+    ASSERT_EQ(*row->state, upgrade_widget::STATE_IN_DELIVERY);
+    EXPECT_EQ(stage(), 7u);
+    tick(0.6);
+    EXPECT_EQ(stage(), 8u);
+    // The boost at stage 9: the notice at once, without a game event; taking the member in
+    // moves the tutorial on.
+    at(9);
+    row->buttons.boost->click();
+    run_network();
+    EXPECT_EQ(*row->state, upgrade_widget::STATE_OWNED);
+    EXPECT_TRUE(velmora2::game_events().events().empty());
+    auto notice = modal<ui::crew_member_confirmation>();
+    ASSERT_TRUE(notice);
+    notice->ui.notice.close_button->click();
+    run_network();
+    EXPECT_EQ(stage(), 10u);
+    // Another tutorial's stage 7 leaves it where it is.
+    machine.start("HEAT", std::vector<velmora2::tutorial_stage>(12));
+    for (int i = 1; i < 7; ++i) machine.next_stage();
+    crew->rows.at(3)->buttons.buy->click();
+    run_network();
+    tick(0.6);
+    EXPECT_EQ(stage(), 7u);
 }
 
 TEST_F(crew_view_test, the_queue_is_cleared_at_build_and_rebuilt_on_close) {

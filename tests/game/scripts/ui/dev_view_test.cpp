@@ -251,23 +251,9 @@ TEST_F(dev_view_test, reset_progress_asks_then_sends_new_game_behind_the_busy_ov
     EXPECT_EQ(velmora2::Player_GetInstance()->getLevel(), 1);
 }
 
-TEST_F(dev_view_test, test_share_goes_through_the_share_hook_behind_the_busy_overlay) {
+TEST_F(dev_view_test, test_share_sends_the_share_reward_behind_the_busy_overlay) {
     open_dev_view();
-    std::vector<std::string> sent;
-    std::function<void()> answer;
-    ui::dev_tools_hooks_record().share_reward = [&](std::string type, std::string id, int level,
-                                                     std::function<void()> done) {
-        sent.push_back(type + " " + id + " " + std::to_string(level));
-        answer = std::move(done);
-    };
-    EXPECT_TRUE(tap(*view->ui.test_share));
-    EXPECT_EQ(sent, std::vector<std::string>{"crew 37 1"});
-    EXPECT_EQ(ui::event_view::count(), 1u);
-    answer();
-    EXPECT_EQ(ui::event_view::count(), 0u);
-
-    // Without the hook: the native share-reward request, the overlay until its answer.
-    ui::dev_tools_hooks_record().share_reward = nullptr;
+    // The overlay stays until the answer, which the native core takes in on a later frame.
     auto before = server->requests().size();
     server->reply(std::string(velmora2::native::protocol::share_reward_path),
                   {velmora2::xml_node::leaf("server_time", 1'700'000'000.0), player_node("p7", "Rook", 3, 0, 0, 0)});
@@ -282,6 +268,12 @@ TEST_F(dev_view_test, test_share_goes_through_the_share_hook_behind_the_busy_ove
     EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_type)->text_form(), "crew");
     EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_upgrade_id)->text_form(), "37");
     EXPECT_EQ(sent_body.child(velmora2::native::protocol::share_level)->text_form(), "1");
+
+    // A server that keeps silent keeps the overlay up.
+    server->silence(std::string(velmora2::native::protocol::share_reward_path));
+    EXPECT_TRUE(tap(*view->ui.test_share));
+    run_network();
+    EXPECT_EQ(ui::event_view::count(), 1u);
 }
 
 TEST_F(dev_view_test, the_sound_check_loads_its_ten_sounds_and_unloads_them_when_popped) {

@@ -8,10 +8,9 @@
 
 #include "game/scripts/anim/bezier.hpp"
 #include "game/scripts/anim/delay.hpp"
+#include "game/scripts/ui/deal_alert_view.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/main_view_cards.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
-#include "game/scripts/ui/titled_view.hpp"
 #include "native/core/shops.hpp"
 #include "native/widgets/commodities.hpp"
 #include "tests/game/scripts/ui/main_view_fixture.hpp"
@@ -59,7 +58,7 @@ protected:
             if (protection_end) s.bonuses.push_back({"PoliceProtectionBonus", {}, start_time - 10, *protection_end});
         });
     }
-    std::shared_ptr<native::commodities_card> card(int id) const { return view->cards.at(id); }
+    std::shared_ptr<native::commodities_card> card(int id) const { return view->market().cards().at(id); }
     void all_runners_busy() {
         server_state([](velmora2::player_state& s) {
             for (auto& c : s.couriers) c.state = velmora2::CourierStatePurchasing;
@@ -86,10 +85,10 @@ TEST_F(main_view_cards_test, the_unlocked_commodities_have_cards_in_page_order) 
         set_market(100, 10, c.item_level);
         velmora2::Shops().replace({row(1, "vic", 5, 0)});
         build();
-        ASSERT_EQ(static_cast<int>(view->cards.size()), c.cards) << c.item_level;
+        ASSERT_EQ(static_cast<int>(view->market().cards().size()), c.cards) << c.item_level;
         ASSERT_EQ(view->ui.commodities->tab_count(), c.cards);
         for (int i = 0; i < c.cards; ++i) {
-            EXPECT_EQ(view->ui.commodities->getTabAt(i), view->cards.at(i + 1)) << "page " << i;
+            EXPECT_EQ(view->ui.commodities->getTabAt(i), view->market().cards().at(i + 1)) << "page " << i;
             EXPECT_EQ(card(i + 1)->commodity_id(), i + 1);
             EXPECT_EQ(card(i + 1)->getModel(), velmora2::Shops().get(i + 1)) << "the shops' model";
             EXPECT_EQ(card(i + 1)->offer_price(), 17 + i);
@@ -104,12 +103,12 @@ TEST_F(main_view_cards_test, the_unlocked_commodities_have_cards_in_page_order) 
 
 TEST_F(main_view_cards_test, a_level_up_adds_the_new_card_at_the_next_shops_update_in_the_current_mode) {
     ASSERT_TRUE(tap(*card(1)->selling_switch()));
-    EXPECT_EQ(view->card_mode, commodities_card_mode::CommoditiesCardMode_Selling);
+    EXPECT_EQ(view->market().mode(), commodities_card_mode::CommoditiesCardMode_Selling);
     EXPECT_EQ(card(2)->mode(), commodities_card_mode::CommoditiesCardMode_Selling) << "the others follow";
     set_market(100, 90, 2);
-    EXPECT_EQ(view->cards.size(), 2u) << "a stats change refreshes, it adds nothing";
+    EXPECT_EQ(view->market().cards().size(), 2u) << "a stats change refreshes, it adds nothing";
     velmora2::Shops().replace({row(3, "vic", 5, 5)});
-    ASSERT_EQ(view->cards.size(), 3u);
+    ASSERT_EQ(view->market().cards().size(), 3u);
     EXPECT_EQ(view->ui.commodities->getTabAt(2), card(3));
     EXPECT_EQ(card(3)->mode(), commodities_card_mode::CommoditiesCardMode_Selling);
     EXPECT_EQ(card(3)->order_count(), 1u);
@@ -118,7 +117,7 @@ TEST_F(main_view_cards_test, a_level_up_adds_the_new_card_at_the_next_shops_upda
 TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_and_cancel_runs_the_other_way) {
     velmora2::Shops().replace({row(1, "vic", 50, 0)});
     const anim::bezier e{0.5, -0.15, 1, -0.15};
-    const double span = 1 - view->commodities_y;
+    const double span = 1 - view->commodities_y();
     ASSERT_TRUE(tap(*card(1)->offer_row(0)));
     EXPECT_FALSE(view->ui.animations.empty());
     EXPECT_TRUE(view->ui.commodities->page_move_locked());
@@ -136,7 +135,7 @@ TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_
     EXPECT_NEAR(card_area_y(), span, 1e-9);
     auto editor = card(1)->deal_editor_shown();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(view->editor_offset, card(1)->getEditorOffset());
+    EXPECT_EQ(view->deals().editor_offset(), card(1)->getEditorOffset());
     EXPECT_EQ(editor->amount_limit(), 50);
     EXPECT_EQ(editor->first_over_room(), 11);
     // Phase 2: back in at the editor's offset.
@@ -145,27 +144,27 @@ TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_
         view->update(dt);
         t += dt / ui::card_phase_time;
         if (!(t < 1)) break;
-        EXPECT_NEAR(card_area_y(), view->editor_offset + span * e(1 - t, 0.3), 1e-9) << t;
+        EXPECT_NEAR(card_area_y(), view->deals().editor_offset() + span * e(1 - t, 0.3), 1e-9) << t;
     }
-    EXPECT_NEAR(card_area_y(), view->editor_offset, 1e-9);
+    EXPECT_NEAR(card_area_y(), view->deals().editor_offset(), 1e-9);
     EXPECT_FALSE(view->ui.animations.empty()) << "a sequence leaves one frame after its second phase";
     view->update(dt);
     EXPECT_TRUE(view->ui.animations.empty());
 
     // The preview follows the amount: heat raise 0.05 a unit of commodity 1.
     editor->set_amount(20);
-    EXPECT_DOUBLE_EQ(view->heat_preview, 1.0);
+    EXPECT_DOUBLE_EQ(view->deals().heat_preview(), 1.0);
     editor->set_amount(7);
-    EXPECT_DOUBLE_EQ(view->heat_preview, 0.35);
+    EXPECT_DOUBLE_EQ(view->deals().heat_preview(), 0.35);
 
     editor->finish(native::deal_editor::RESULT_CANCEL);
-    EXPECT_EQ(view->heat_preview, 0) << "cleared at once";
+    EXPECT_EQ(view->deals().heat_preview(), 0) << "cleared at once";
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
-    EXPECT_TRUE(ui::recorded_deal_handovers().empty());
+    EXPECT_FALSE(has_modal_views()) << "nothing handed over";
     EXPECT_TRUE(card(1)->deal_editor_shown()) << "removed while out of view";
     EXPECT_GT(settle(0.1), 6) << "0.6 s and the frame after";
     EXPECT_FALSE(card(1)->deal_editor_shown());
-    EXPECT_EQ(view->editor_offset, 0);
+    EXPECT_EQ(view->deals().editor_offset(), 0);
     EXPECT_NEAR(card_area_y(), 0, 1e-9);
 }
 
@@ -232,7 +231,7 @@ TEST_F(main_view_cards_test, taps_wait_for_the_animation_queue_and_invalid_rows_
     card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_CANCEL);
     settle();
     velmora2::Shops().replace({row(1, "vic", 50, 30)});
-    ui::on_card_offer_selected(*view, *card(1), stale);
+    view->market().on_offer_selected(*card(1), stale);
     EXPECT_TRUE(view->ui.animations.empty());
 }
 
@@ -241,25 +240,32 @@ TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a
     ASSERT_TRUE(tap(*card(1)->offer_row(0)));
     settle();
     auto editor = card(1)->deal_editor_shown();
-    editor->set_amount(4);
+    // One more than the free room (10): the deal flow asks first.
+    editor->set_amount(11);
     editor->finish(native::deal_editor::RESULT_OK);
-    auto& calls = ui::recorded_deal_handovers();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(calls[0].purchase);
-    EXPECT_EQ(calls[0].commodity_id, 1);
-    EXPECT_EQ(calls[0].amount, 4);
-    EXPECT_EQ(calls[0].shop, row(1, "vic", 50, 30));
+    auto alert = modal_views().empty() ? nullptr : std::dynamic_pointer_cast<ui::deal_alert_view>(modal_views().back());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->commodity_id, 1);
+    EXPECT_EQ(alert->amount, 11);
     EXPECT_TRUE(view->ui.commodities->page_move_locked()) << "the editor stays open until the flow confirms";
-    EXPECT_DOUBLE_EQ(view->heat_preview, 0.2);
+    EXPECT_DOUBLE_EQ(view->deals().heat_preview(), 0.55);
     EXPECT_TRUE(view->ui.animations.empty());
-    // The deal flow closes the editor and brings the area back after its outcome.
-    view->ui.animations.push(ui::build_close_card_editor_animation(*view, *card(1), calls[0].handler));
-    settle();
+    // Confirmed: the end routine runs, the editor closes, and the deal goes to the dealer of
+    // the row.
+    ASSERT_TRUE(tap(*alert->ui.buy));
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
-    EXPECT_EQ(view->heat_preview, 0);
-    EXPECT_FALSE(card(1)->deal_editor_shown());
-    view->ui.animations.push(ui::build_show_commodities_animation(*view));
+    EXPECT_EQ(view->deals().heat_preview(), 0);
+    server->reply(std::string(proto::buy_path), {leaf(proto::deal_result, "SUCCESS")});
     settle();
+    EXPECT_FALSE(card(1)->deal_editor_shown());
+    run_network();
+    const auto& bought = server->requests().back();
+    EXPECT_EQ(bought.wire.path, proto::buy_path);
+    EXPECT_EQ(bought.body.child(proto::deal_owner)->child(proto::id)->text_form(), "vic");
+    EXPECT_EQ(bought.body.child(proto::deal_item)->child(proto::id)->integer(), 1);
+    EXPECT_EQ(bought.body.child(proto::deal_item)->child(proto::deal_item_count)->integer(), 11);
+    settle();  // the area comes back after the reply
+    EXPECT_NEAR(card_area_y(), 0, 1e-9);
 
     // A sale: the end routine first, then the hand-over; the limit is min(usage, wanted).
     set_market(100, 12, 0);
@@ -271,12 +277,15 @@ TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a
     EXPECT_EQ(editor->amount_limit(), 12);
     editor->set_amount(12);
     editor->finish(native::deal_editor::RESULT_OK);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_FALSE(calls[1].purchase);
-    EXPECT_EQ(calls[1].amount, 12);
-    EXPECT_FALSE(calls[1].handler);
     EXPECT_FALSE(view->ui.commodities->page_move_locked());
-    EXPECT_EQ(view->heat_preview, 0);
+    EXPECT_EQ(view->deals().heat_preview(), 0);
+    server->reply(std::string(proto::sell_path), {leaf(proto::deal_result, "SUCCESS")});
+    settle();
+    run_network();
+    const auto& sold = server->requests().back();
+    EXPECT_EQ(sold.wire.path, proto::sell_path);
+    EXPECT_EQ(sold.body.child(proto::deal_buyer)->child(proto::id)->text_form(), "vic");
+    EXPECT_EQ(sold.body.child(proto::deal_item)->child(proto::deal_item_count)->integer(), 12);
 }
 
 TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_runners_come_first) {
@@ -293,8 +302,7 @@ TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_
     all_runners_busy();
     ASSERT_TRUE(tap(*card(1)->order_row(0)));
     EXPECT_FALSE(card(1)->animating());
-    ASSERT_FALSE(modal_views().empty());
-    EXPECT_EQ(modal_views().back()->get_type(), std::string_view("ui.runners_busy"));
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"show_runners_busy"}));
 }
 
 TEST_F(main_view_cards_test, own_prices_are_sent_only_when_the_editor_ends_with_ok) {
@@ -346,15 +354,18 @@ TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
     settle();
     EXPECT_EQ(stage(), 8u) << "the buy editor is open";
     at(9);
+    const auto requests = server->requests().size();
     card(1)->deal_editor_shown()->finish(native::deal_editor::RESULT_OK);
-    EXPECT_TRUE(ui::recorded_deal_handovers().empty()) << "the tutorial buys itself";
+    EXPECT_FALSE(has_modal_views()) << "the tutorial buys itself";
     settle();
     EXPECT_EQ(stage(), 10u);
+    run_network();
+    EXPECT_EQ(server->requests().size(), requests) << "nothing sent";
     EXPECT_FALSE(card(1)->deal_editor_shown());
-    EXPECT_NEAR(card_area_y(), card(1)->getEditorOffset() + 1 - view->commodities_y, 1e-9)
+    EXPECT_NEAR(card_area_y(), card(1)->getEditorOffset() + 1 - view->commodities_y(), 1e-9)
         << "the close leaves the area out of view";
-    EXPECT_EQ(view->editor_offset, 0);
-    view->ui.animations.push(ui::build_show_commodities_animation(*view));
+    EXPECT_EQ(view->deals().editor_offset(), 0);
+    view->ui.animations.push(view->deals().build_show_commodities_animation());
     settle();
     EXPECT_NEAR(card_area_y(), 0, 1e-9);
     at(20);

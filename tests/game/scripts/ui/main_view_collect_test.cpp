@@ -62,7 +62,7 @@ protected:
 
     std::vector<std::string> drops() const {
         std::vector<std::string> out;
-        for (const auto* l : view->dealers_overlay->dropped_loot()) out.push_back(l->hint + " " + l->text);
+        for (const auto* l : view->ui.dealers_overlay->dropped_loot()) out.push_back(l->hint + " " + l->text);
         return out;
     }
     std::vector<std::string> bodies() const {
@@ -79,7 +79,7 @@ protected:
     void tap() {
         for (auto p : {proto::complete_deal_path, proto::premium_complete_deal_path, proto::boost_path})
             if (!refused) server->reply(std::string(p));
-        view->dealers_overlay->DealSelected.notify(1);
+        view->ui.dealers_overlay->DealSelected.notify(1);
     }
     bool refused = false;
     // Lets the requests complete, the drops fall and be collected and the pin end.
@@ -110,7 +110,7 @@ TEST_F(main_view_collect_test, part_of_the_goods_fits_the_rest_stays_on_the_runn
     EXPECT_EQ(me().lock_count(), 0);
     EXPECT_EQ(me().getRespectPoints(), 10);
     EXPECT_TRUE(courier()->isBusy());
-    EXPECT_TRUE(view->dealers_overlay->has_courier(1));
+    EXPECT_TRUE(view->ui.dealers_overlay->has_courier(1));
     EXPECT_EQ(bodies(), (std::vector<std::string>{"/api/completedeal.do request(action[COLLECT],courier(id=1))"}));
 
     // With room again the next tap frees the runner and drops its fame.
@@ -121,7 +121,7 @@ TEST_F(main_view_collect_test, part_of_the_goods_fits_the_rest_stays_on_the_runn
     settle();
     EXPECT_EQ(me().lock_count(), 0);
     EXPECT_FALSE(courier()->isBusy());
-    EXPECT_FALSE(view->dealers_overlay->has_courier(1));
+    EXPECT_FALSE(view->ui.dealers_overlay->has_courier(1));
 }
 
 TEST_F(main_view_collect_test, cash_is_split_by_the_boost_and_the_vault_and_credited_as_it_is_collected) {
@@ -200,7 +200,7 @@ TEST_F(main_view_collect_test, a_full_storage_asks_for_rent_and_a_ditch_still_dr
     EXPECT_EQ(m->rent_price, 5);
     m->back();
     EXPECT_EQ(courier()->getItemsAmount(), 45);
-    EXPECT_TRUE(view->dealers_overlay->has_courier(1));
+    EXPECT_TRUE(view->ui.dealers_overlay->has_courier(1));
 
     tap();
     m = std::dynamic_pointer_cast<ui::rent_modal>(modal_views().back());

@@ -34,8 +34,6 @@ class deals_test : public velmora_test::main_view_chase_fixture {
 protected:
     void SetUp() override {
         main_view_chase_fixture::SetUp();
-        ui::install_deal_flow();
-        ui::main_view_hooks().show_message = [this](std::string text, std::function<void()>) { messages.push_back(text); };
     }
 
     // A player of level 3 with `money` cash, runner 2 (tag 6) free, `room` free units of
@@ -69,9 +67,9 @@ protected:
     }
 
     void buy(std::int64_t amount, velmora2::shop_row shop = dealer()) {
-        ui::on_card_purchase_items(*view, *card, 2, shop, amount, [this] { ++editor_ends; });
+        view->deals().purchase_items(*card, 2, shop, amount, [this] { ++editor_ends; });
     }
-    void sell(std::int64_t amount, velmora2::shop_row shop = dealer()) { ui::on_card_sell_items(*view, *card, 2, shop, amount); }
+    void sell(std::int64_t amount, velmora2::shop_row shop = dealer()) { view->deals().sell_items(*card, 2, shop, amount); }
 
     // Frames until the card area's movements are over (0.3 s each, a few of them).
     void settle() {
@@ -101,10 +99,8 @@ protected:
             if (auto t = std::dynamic_pointer_cast<T>(v)) found = t;
         return found;
     }
-    static int levelups() {
-        const auto& o = ui::opened_screens();
-        return static_cast<int>(std::count(o.begin(), o.end(), std::string("ui.levelup")));
-    }
+    int levelups() const { return static_cast<int>(nav->count("show_levelup")); }
+    const std::vector<std::string>& messages() const { return nav->messages; }
     static std::vector<std::string> heard() { return engine::sounds().heard(); }
 
     void plain_success(bool sale) {
@@ -142,14 +138,14 @@ protected:
         else buy(3);
         settle();
         run_network();
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(messages().empty());
         EXPECT_FALSE(view->ui.animations.empty()) << "the cards come back in every case";
         settle();
         if (k.handled_by_flow) {
-            EXPECT_EQ(messages, std::vector<std::string>{k.message});
+            EXPECT_EQ(messages(), std::vector<std::string>{k.message});
             EXPECT_EQ(heard().back(), "ui/UI_Error.wav");
         } else {
-            EXPECT_TRUE(messages.empty());
+            EXPECT_TRUE(messages().empty());
             EXPECT_FALSE(callbacks->calls.empty()) << "the general handling took it";
         }
         EXPECT_EQ(levelups(), 0);
@@ -157,7 +153,6 @@ protected:
     }
 
     std::shared_ptr<velmora2::native::commodities_card> card;
-    std::vector<std::string> messages;
     int editor_ends = 0;
 };
 
@@ -200,14 +195,14 @@ TEST_F(deals_test, a_purchase_without_a_free_runner_or_cash_leaves_the_editor_op
             s.money = k.money;
             s.couriers[1].state = k.runner_free ? velmora2::CourierStateNotOccupied : velmora2::CourierStatePurchasing;
         });
-        messages.clear();
+        nav->messages.clear();
         engine::sounds().clear_record();
         buy(k.amount);
         EXPECT_EQ(editor_ends, 0);
         EXPECT_TRUE(view->ui.animations.empty());
         settle();
         EXPECT_TRUE(deal_paths().empty());
-        EXPECT_EQ(messages, k.missing ? std::vector<std::string>{} : std::vector<std::string>{"All your Runners are busy right now!"});
+        EXPECT_EQ(messages(), k.missing ? std::vector<std::string>{} : std::vector<std::string>{"All your Runners are busy right now!"});
         auto prompt = top<ui::not_enough_cash>();
         ASSERT_EQ(prompt != nullptr, k.missing.has_value());
         if (k.missing) {
@@ -432,7 +427,7 @@ TEST_F(deals_test, the_card_area_slides_out_while_the_request_runs_and_back_at_t
     run_network();
     settle();
     EXPECT_DOUBLE_EQ(view->ui.commodities->origin().y, market_y);
-    EXPECT_EQ(view->editor_offset, 0);
+    EXPECT_EQ(view->deals().editor_offset(), 0);
 }
 
 }  // namespace

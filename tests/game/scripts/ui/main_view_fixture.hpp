@@ -2,7 +2,8 @@
 // The main screen in a harness standing in for the game start: built with the view builder as
 // the first window of a window stack, initialised after a scripted login. Tests may add parts
 // to the login's player (`player_parts`: a tile, a place, bonuses, a trigger) and to the login
-// reply (`reply_parts`: shops and profiles) before `log_in_player`.
+// reply (`reply_parts`: shops and profiles) before `log_in_player`. The screen gets a recording
+// navigator (`nav`): what it opens elsewhere and asks the shell is read there.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "native/core/geo.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
+#include "tests/support/recording_navigator.hpp"
+#include "tests/support/records.hpp"
 #include "tests/support/session.hpp"
 
 namespace velmora_test {
@@ -73,11 +76,12 @@ protected:
     }
 
     void build(bool init = true, velmora2::geo_location location = {}) {
-        view = ui::core::view::builder<ui::main_view>().build();
+        view = ui::core::view::builder<ui::main_view>().build(nav);
         stack = ui::core::stacked_window::builder(view).build();
         ui::core::view_controller().set_root_view(*stack);
         velmora2::window_frame().stack = stack;
         velmora2::window_frame().main_view = view;
+        velmora2::window_frame().navigator = nav;
         if (init) {
             view->init(location);
             view->moved_to_foreground();
@@ -104,6 +108,8 @@ protected:
 
     std::vector<xml_node> player_parts;
     std::vector<xml_node> reply_parts;
+    // What the screen asks of the shell; every `build` hands the screen this one.
+    std::shared_ptr<recording_navigator> nav = std::make_shared<recording_navigator>();
     std::shared_ptr<ui::main_view> view;
     std::shared_ptr<ui::core::stacked_window> stack;
 };

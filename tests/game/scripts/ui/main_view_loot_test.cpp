@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/scripts/ui/placeholder_screens.hpp"
 #include "native/core/server_time.hpp"
 #include "tests/game/scripts/ui/main_view_fixture.hpp"
 
@@ -17,11 +16,11 @@ protected:
         log_in_player();
         build();
     }
-    // The levels shown by level-up screens so far.
+    // The levels the screen asked the level-up screen for so far.
     std::vector<int> levelups() const {
         std::vector<int> out;
-        for (const auto& m : modal_views())
-            if (auto l = std::dynamic_pointer_cast<ui::placeholder::levelup>(m)) out.push_back(l->argument.value_or(0));
+        for (const auto& c : nav->calls)
+            if (c.rfind("show_levelup ", 0) == 0) out.push_back(std::stoi(c.substr(13)));
         return out;
     }
 };
@@ -66,12 +65,12 @@ TEST_F(main_view_loot_test, the_drops_come_in_the_tables_order_with_their_fields
         EXPECT_EQ(drops[i].autocollect_delay, rows[i].delay);
     }
     // Handed to the overlay: its sound plays, and its routine runs once when it is collected.
-    view->dealers_overlay->dropLoot(drops[5].loot());
+    view->ui.dealers_overlay->dropLoot(drops[5].loot());
     EXPECT_EQ(sounds().back(), "ui/SFX_Loot.wav");
-    ASSERT_EQ(view->dealers_overlay->dropped_loot().size(), 1u);
-    EXPECT_EQ(view->dealers_overlay->dropped_loot()[0]->hint, "Fame");
+    ASSERT_EQ(view->ui.dealers_overlay->dropped_loot().size(), 1u);
+    EXPECT_EQ(view->ui.dealers_overlay->dropped_loot()[0]->hint, "Fame");
     frames(80);  // past its 1.2 s
-    view->dealers_overlay->collectLoot();
+    view->ui.dealers_overlay->collectLoot();
     EXPECT_EQ(collected, 1);
 }
 
@@ -111,7 +110,6 @@ TEST_F(main_view_loot_test, the_level_up_check_shows_one_screen_per_rise_above_l
     check.check();
     check.check();  // the bonus drop checks again: no second screen
     EXPECT_EQ(levelups(), (std::vector<int>{3}));
-    EXPECT_EQ(sounds().back(), "ui/SFX_LevelUp.wav");
     server_state([](auto& s) { s.level = 4; });
     check.check();
     EXPECT_EQ(levelups(), (std::vector<int>{3, 4}));
@@ -123,18 +121,6 @@ TEST_F(main_view_loot_test, reaching_level_2_shows_no_screen) {
     check.check();
     EXPECT_TRUE(levelups().empty());
     EXPECT_EQ(check.level(), 1);
-}
-
-TEST_F(main_view_loot_test, show_message_goes_to_the_shells_message_box) {
-    std::vector<std::string> shown;
-    ui::main_view_hooks().show_message = [&](std::string text, std::function<void()> handler) {
-        shown.push_back(text);
-        if (handler) handler();
-    };
-    int handled = 0;
-    ui::show_message("Hello [b]", [&] { ++handled; });
-    EXPECT_EQ(shown, (std::vector<std::string>{"Hello [b]"}));
-    EXPECT_EQ(handled, 1);
 }
 
 }  // namespace

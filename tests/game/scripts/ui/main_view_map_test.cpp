@@ -63,12 +63,12 @@ protected:
 
 TEST_F(main_view_map_test, init_takes_the_tile_and_places_the_player_without_a_request) {
     log_in_and_build(fix(at(0.5, 0.5)));
-    ASSERT_TRUE(view->current_tile);
-    EXPECT_EQ(*view->current_tile, tile);
+    ASSERT_TRUE(view->map().current_tile());
+    EXPECT_EQ(*view->map().current_tile(), tile);
     EXPECT_EQ(view->ui.geoname->text(), "Germany/Berlin");
-    EXPECT_EQ(view->user_location_pin->location(), at(0.5, 0.5));
-    ASSERT_TRUE(view->home_location);
-    EXPECT_EQ(*view->home_location, at(0.5, 0.5));
+    EXPECT_EQ(view->ui.user_location_pin->location(), at(0.5, 0.5));
+    ASSERT_TRUE(view->map().home_location());
+    EXPECT_EQ(*view->map().home_location(), at(0.5, 0.5));
     // The first placement ran the market-opened event: the camera went home.
     EXPECT_EQ(view->ui.map_tile->getCenter(), at(0.5, 0.5));
     EXPECT_EQ(geo_requests(), 0u);
@@ -76,18 +76,18 @@ TEST_F(main_view_map_test, init_takes_the_tile_and_places_the_player_without_a_r
 
 TEST_F(main_view_map_test, an_invalid_login_location_places_the_player_at_the_stored_place) {
     log_in_and_build();
-    EXPECT_EQ(view->user_location_pin->location(), berlin);
+    EXPECT_EQ(view->ui.user_location_pin->location(), berlin);
 }
 
 TEST_F(main_view_map_test, fixes_inside_the_tile_or_on_its_near_edges_send_nothing) {
     log_in_and_build(fix(at(0.5, 0.5)));
     for (auto p : {at(0.2, 0.7), at(0, 0.5), at(0.5, 0), at(0, 0)}) {
         engine::locations().report_location(fix(p, 5));
-        EXPECT_EQ(view->user_location_pin->location(), p);
+        EXPECT_EQ(view->ui.user_location_pin->location(), p);
     }
     EXPECT_EQ(geo_requests(), 0u);
-    EXPECT_EQ(*view->current_tile, tile);
-    EXPECT_EQ(*view->home_location, at(0, 0)) << "every fix moves the home location";
+    EXPECT_EQ(*view->map().current_tile(), tile);
+    EXPECT_EQ(*view->map().home_location(), at(0, 0)) << "every fix moves the home location";
     EXPECT_EQ(view->ui.map_tile->getCenter(), at(0.5, 0.5)) << "later fixes do not move the camera";
 }
 
@@ -95,7 +95,7 @@ TEST_F(main_view_map_test, a_fix_in_the_next_tile_tells_the_server_under_a_balan
     log_in_and_build(fix(at(0.5, 0.5)));
     auto next = fix(at(1.5, 0.5), 3);
     engine::locations().report_location(next);
-    EXPECT_EQ(*view->current_tile, (velmora2::tile_index{tile.x + 1, tile.y}));
+    EXPECT_EQ(*view->map().current_tile(), (velmora2::tile_index{tile.x + 1, tile.y}));
     EXPECT_EQ(ui::event_view::count(), 1u);
     auto placed = player_node("p1", "Rook", 1, 0, 500, 10);
     placed.children.push_back(tile_node(zoom, tile.x + 1, tile.y, "Germany", "Berlin-Mitte"));
@@ -132,11 +132,11 @@ TEST_F(main_view_map_test, a_fix_whose_accuracy_circle_reaches_the_tile_is_dropp
     engine::locations().report_location(fix(p, metres(0.2, p)));
     EXPECT_EQ(geo_requests(), 0u);
     EXPECT_EQ(ui::event_view::count(), 0u);
-    EXPECT_EQ(*view->current_tile, tile);
-    EXPECT_EQ(view->user_location_pin->location(), p) << "the pin moves all the same";
+    EXPECT_EQ(*view->map().current_tile(), tile);
+    EXPECT_EQ(view->ui.user_location_pin->location(), p) << "the pin moves all the same";
     // Just short of the edge it goes ahead; a later, more accurate fix decides.
     engine::locations().report_location(fix(p, metres(0.09, p)));
-    EXPECT_EQ(*view->current_tile, (velmora2::tile_index{tile.x + 1, tile.y}));
+    EXPECT_EQ(*view->map().current_tile(), (velmora2::tile_index{tile.x + 1, tile.y}));
 }
 
 TEST_F(main_view_map_test, a_fix_on_the_far_edges_skips_the_accuracy_test_and_moves) {
@@ -146,45 +146,45 @@ TEST_F(main_view_map_test, a_fix_on_the_far_edges_skips_the_accuracy_test_and_mo
     player_parts = {tile_node(1, 0, 0, "North", "West"), place_node({10, -10})};
     log_in_and_build(fix({10, -10}));
     engine::locations().report_location(fix({10, 0}, 2'000'000));
-    EXPECT_EQ(*view->current_tile, (velmora2::tile_index{1, 0}));
+    EXPECT_EQ(*view->map().current_tile(), (velmora2::tile_index{1, 0}));
     EXPECT_EQ(ui::event_view::count(), 1u);
     engine::locations().report_location(fix({0, 10}, 2'000'000));
-    EXPECT_EQ(*view->current_tile, (velmora2::tile_index{1, 1}));
+    EXPECT_EQ(*view->map().current_tile(), (velmora2::tile_index{1, 1}));
     EXPECT_EQ(ui::event_view::count(), 2u);
 }
 
 TEST_F(main_view_map_test, the_accuracy_test_against_the_tile_edges) {
     velmora2::tile_index t{10, 20};
     // A circle that encloses the whole tile meets none of its edges.
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({10.5, 20.5}, t, 5));
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({12, 20.5}, t, 5));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({10.5, 20.5}, t, 5));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({12, 20.5}, t, 5));
     // Reaching an edge, touching it included.
-    EXPECT_TRUE(ui::main_view::accuracy_circle_meets_tile({11.2, 20.5}, t, 0.25));
-    EXPECT_TRUE(ui::main_view::accuracy_circle_meets_tile({11.25, 20.5}, t, 0.25));
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({11.3, 20.5}, t, 0.25));
+    EXPECT_TRUE(ui::main_view_map_panel::accuracy_circle_meets_tile({11.2, 20.5}, t, 0.25));
+    EXPECT_TRUE(ui::main_view_map_panel::accuracy_circle_meets_tile({11.25, 20.5}, t, 0.25));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({11.3, 20.5}, t, 0.25));
     // Near a corner from outside both edges.
-    EXPECT_TRUE(ui::main_view::accuracy_circle_meets_tile({11.1, 21.1}, t, 0.2));
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({11.2, 21.2}, t, 0.2));
+    EXPECT_TRUE(ui::main_view_map_panel::accuracy_circle_meets_tile({11.1, 21.1}, t, 0.2));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({11.2, 21.2}, t, 0.2));
     // An accuracy of 0 never meets an edge from outside, also on an edge's line.
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({9.5, 20}, t, 0));
-    EXPECT_FALSE(ui::main_view::accuracy_circle_meets_tile({12, 22}, t, 0));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({9.5, 20}, t, 0));
+    EXPECT_FALSE(ui::main_view_map_panel::accuracy_circle_meets_tile({12, 22}, t, 0));
 }
 
 TEST_F(main_view_map_test, an_accuracy_circle_enclosing_the_tile_lets_the_switch_go_ahead) {
     log_in_and_build(fix(at(0.5, 0.5)));
     auto p = at(-0.2, 0.5);
     engine::locations().report_location(fix(p, metres(3, p)));
-    EXPECT_EQ(*view->current_tile, (velmora2::tile_index{tile.x - 1, tile.y}));
+    EXPECT_EQ(*view->map().current_tile(), (velmora2::tile_index{tile.x - 1, tile.y}));
     EXPECT_EQ(ui::event_view::count(), 1u);
 }
 
 TEST_F(main_view_map_test, a_forced_fix_always_sends_and_keeps_the_current_tile) {
     log_in_and_build(fix(at(0.5, 0.5)));
-    view->location_updated(fix(at(0.6, 0.6)), true);
+    view->map().location_updated(fix(at(0.6, 0.6)), true);
     EXPECT_EQ(ui::event_view::count(), 1u);
-    view->location_updated(fix(at(2.5, 0.5)), true);
+    view->map().location_updated(fix(at(2.5, 0.5)), true);
     EXPECT_EQ(ui::event_view::count(), 2u);
-    EXPECT_EQ(*view->current_tile, tile) << "a forced fix leaves the current tile as it was";
+    EXPECT_EQ(*view->map().current_tile(), tile) << "a forced fix leaves the current tile as it was";
     server->reply(std::string(proto::update_geo_position_path));
     server->reply(std::string(proto::update_geo_position_path));
     run_network();
@@ -194,8 +194,8 @@ TEST_F(main_view_map_test, a_forced_fix_always_sends_and_keeps_the_current_tile)
 
 TEST_F(main_view_map_test, an_invalid_fix_places_the_pin_at_the_stored_place_and_sends_the_record_as_received) {
     log_in_and_build(fix(at(0.5, 0.5)));
-    view->location_updated(engine::location{1, 2, false, 7}, true);
-    EXPECT_EQ(view->user_location_pin->location(), berlin);
+    view->map().location_updated(engine::location{1, 2, false, 7}, true);
+    EXPECT_EQ(view->ui.user_location_pin->location(), berlin);
     server->reply(std::string(proto::update_geo_position_path));
     run_network();
     ASSERT_EQ(geo_requests(), 1u);
@@ -207,10 +207,10 @@ TEST_F(main_view_map_test, an_invalid_fix_places_the_pin_at_the_stored_place_and
 TEST_F(main_view_map_test, without_the_players_tile_a_fix_moves_only_the_pin) {
     player_parts.clear();
     log_in_and_build(fix(berlin));
-    EXPECT_FALSE(view->current_tile);
+    EXPECT_FALSE(view->map().current_tile());
     EXPECT_EQ(view->ui.geoname->text(), "");
     engine::locations().report_location(fix(at(5.5, 5.5)));
-    EXPECT_EQ(view->user_location_pin->location(), at(5.5, 5.5));
+    EXPECT_EQ(view->ui.user_location_pin->location(), at(5.5, 5.5));
     EXPECT_EQ(geo_requests() + ui::event_view::count(), 0u);
 }
 
@@ -224,7 +224,7 @@ TEST_F(main_view_map_test, destroy_disconnects_the_location_handler) {
     log_in_and_build(fix(at(0.5, 0.5)));
     view->destroy();
     engine::locations().report_location(fix(at(3.5, 3.5)));
-    EXPECT_EQ(view->user_location_pin->location(), at(0.5, 0.5));
+    EXPECT_EQ(view->ui.user_location_pin->location(), at(0.5, 0.5));
     EXPECT_EQ(ui::event_view::count(), 0u);
 }
 
@@ -233,13 +233,13 @@ TEST_F(main_view_map_test, this_build_scrolls_freely_and_moves_the_camera_to_a_d
     log_in_and_build(fix(at(0.5, 0.5)));
     ASSERT_TRUE(view->ui.map_tile->behaviour());
     EXPECT_STREQ(view->ui.map_tile->behaviour()->name(), "free_scroll");
-    EXPECT_FALSE(view->bind_behaviour);
+    EXPECT_FALSE(view->map().bind_behaviour());
     auto dealer = at(0.8, 0.2);
-    view->map_events.dealer_selected(*view, dealer);
+    view->map().dealer_selected(dealer);
     EXPECT_EQ(view->ui.map_tile->getCenter(), dealer);
     EXPECT_EQ(view->ui.map_tile->getZoom(), 15.0);
     EXPECT_EQ(velmora2::TileDatabase().getCurrentEvent(), "dealer_trade");
-    view->map_events.deal_started(*view, at(0.1, 0.1));
+    view->map().deal_started(at(0.1, 0.1));
     EXPECT_EQ(view->ui.map_tile->getCenter(), dealer) << "a deal that starts moves nothing";
     // The market opening brings the camera home.
     view->show_map(false);
@@ -251,26 +251,26 @@ TEST_F(main_view_map_test, this_build_scrolls_freely_and_moves_the_camera_to_a_d
 TEST_F(main_view_map_test, with_the_scroll_lock_the_map_binds_to_home_and_to_the_overlays_focus) {
     // The features service's defaults: scroll lock on, focus on deal off, HD tiles off.
     log_in_and_build(fix(at(0.5, 0.5)));
-    ASSERT_TRUE(view->bind_behaviour);
-    EXPECT_EQ(view->ui.map_tile->behaviour(), view->bind_behaviour);
-    ASSERT_TRUE(view->bind_behaviour->bound_point());
-    EXPECT_EQ(*view->bind_behaviour->bound_point(), at(0.5, 0.5));
+    ASSERT_TRUE(view->map().bind_behaviour());
+    EXPECT_EQ(view->ui.map_tile->behaviour(), view->map().bind_behaviour());
+    ASSERT_TRUE(view->map().bind_behaviour()->bound_point());
+    EXPECT_EQ(*view->map().bind_behaviour()->bound_point(), at(0.5, 0.5));
     (void)screen();  // lays the screen out
     auto focus = view->ui.map_tile->project(at(0.9, 0.9));
-    view->dealers_overlay->FocusChanged.notify(focus);
-    ASSERT_TRUE(view->bind_behaviour->bound_point());
-    EXPECT_NEAR(view->bind_behaviour->bound_point()->latitude, at(0.9, 0.9).latitude, 1e-6);
+    view->ui.dealers_overlay->FocusChanged.notify(focus);
+    ASSERT_TRUE(view->map().bind_behaviour()->bound_point());
+    EXPECT_NEAR(view->map().bind_behaviour()->bound_point()->latitude, at(0.9, 0.9).latitude, 1e-6);
 }
 
 TEST_F(main_view_map_test, with_focus_on_deal_the_camera_waits_for_the_deal) {
     velmora2::ClientFeatures().setState("map_dealer_focus_on_deal", true);
     log_in_and_build(fix(at(0.5, 0.5)));
     auto centre = view->ui.map_tile->getCenter();
-    view->map_events.dealer_selected(*view, at(0.9, 0.1));
+    view->map().dealer_selected(at(0.9, 0.1));
     EXPECT_EQ(view->ui.map_tile->getCenter(), centre);
-    view->map_events.deal_started(*view, at(0.9, 0.1));
+    view->map().deal_started(at(0.9, 0.1));
     EXPECT_EQ(view->ui.map_tile->getCenter(), at(0.9, 0.1));
-    EXPECT_EQ(*view->bind_behaviour->bound_point(), at(0.9, 0.1));
+    EXPECT_EQ(*view->map().bind_behaviour()->bound_point(), at(0.9, 0.1));
     EXPECT_EQ(velmora2::TileDatabase().getCurrentEvent(), "dealer_trade");
 }
 
@@ -319,13 +319,15 @@ TEST_F(main_view_map_test, the_dealers_network_reloads_with_the_shops_and_contac
                                      {profile("p7", "[c v='#00FF00']Vex[/c]", true), profile("npc-1", "Slim", false)}),
                    xml_node::element(std::string(proto::shops), {shop("s1", "p7", at(0.3, 0.3)), shop("s2", "npc-1", at(0.6, 0.6))})};
     log_in_and_build(fix(at(0.5, 0.5)));
-    EXPECT_EQ(view->dealers_overlay->dealer_count(), 2u);
+    EXPECT_EQ(view->ui.dealers_overlay->dealer_count(), 2u);
 
-    view->dealers_overlay->ContactSelected.notify("npc-1");
-    view->dealers_overlay->ContactSelected.notify("nobody");
-    EXPECT_TRUE(modal_views().empty()) << "the game's dealers and unknown profiles open nothing";
-    view->dealers_overlay->ContactSelected.notify("p7");
-    auto chat = std::dynamic_pointer_cast<ui::inbox>(modal_views().empty() ? nullptr : modal_views().back());
+    view->ui.dealers_overlay->ContactSelected.notify("npc-1");
+    view->ui.dealers_overlay->ContactSelected.notify("nobody");
+    EXPECT_TRUE(nav->calls.empty()) << "the game's dealers and unknown profiles open nothing";
+    view->ui.dealers_overlay->ContactSelected.notify("p7");
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"open_chat p7"}));
+    // What the shell's navigator opens for it.
+    auto chat = ui::inbox::show_chat("p7");
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->tab, "messages");
     EXPECT_EQ(chat->chat_partner, "p7");
@@ -337,19 +339,19 @@ TEST_F(main_view_map_test, the_dealers_network_reloads_with_the_shops_and_contac
                   {xml_node::element(std::string(proto::shops), {shop("s9", "npc-1", at(1.5, 0.5))})});
     engine::locations().report_location(fix(at(1.5, 0.5)));
     run_network();
-    EXPECT_EQ(view->dealers_overlay->dealer_count(), 1u);
+    EXPECT_EQ(view->ui.dealers_overlay->dealer_count(), 1u);
 }
 
 TEST_F(main_view_map_test, map_locks_for_the_tutorials) {
     log_in_and_build();
     view->show_map(false);
-    view->lock_map();
+    view->map().lock_map();
     EXPECT_FALSE(view->ui.map_tile->input_enabled());
-    view->unlock_map();
+    view->map().unlock_map();
     EXPECT_TRUE(view->ui.map_tile->input_enabled());
-    view->lock_map_move();
+    view->map().lock_map_move();
     EXPECT_TRUE(view->ui.map_tile->move_locked());
-    view->unlock_map_move();
+    view->map().unlock_map_move();
     EXPECT_FALSE(view->ui.map_tile->move_locked());
 }
 

@@ -44,7 +44,6 @@ class main_view_quests_test : public velmora_test::main_view_fixture {
 protected:
     void SetUp() override {
         main_view_fixture::SetUp();
-        ui::main_view_hooks().show_message = [this](std::string text, std::function<void()>) { messages.push_back(text); };
         log_in_player(3, 40);
         server_state([](velmora2::player_state& s) { s.respect_points = 0; });
     }
@@ -57,7 +56,7 @@ protected:
         frames(1);
     }
     static velmora2::player& me() { return *velmora2::Player_GetInstance(); }
-    bool on_map(const std::string& id) const { return view->dealers_overlay->has_quest(id); }
+    bool on_map(const std::string& id) const { return view->ui.dealers_overlay->has_quest(id); }
     template <class T>
     static std::shared_ptr<T> modal() {
         for (const auto& v : modal_views())
@@ -66,7 +65,7 @@ protected:
     }
     std::vector<std::string> drops() const {
         std::vector<std::string> out;
-        for (const auto* l : view->dealers_overlay->dropped_loot()) out.push_back(l->hint + " " + l->text);
+        for (const auto* l : view->ui.dealers_overlay->dropped_loot()) out.push_back(l->hint + " " + l->text);
         return out;
     }
     // The quest ids completed on the server so far, in order.
@@ -82,13 +81,12 @@ protected:
     }
     static std::size_t count_opened(std::string_view kind) {
         std::size_t n = 0;
-        for (const auto& s : ui::opened_screens()) n += s == kind;
+        for (const auto& s : velmora_test::opened_screens()) n += s == kind;
         return n;
     }
     void answer_completions(int n) {
         for (int i = 0; i < n; ++i) server->reply(std::string(proto::complete_quest_path));
     }
-    std::vector<std::string> messages;
 };
 
 TEST_F(main_view_quests_test, a_pin_shows_from_the_availability_time_not_before) {
@@ -137,7 +135,7 @@ TEST_F(main_view_quests_test, a_collected_reward_is_completed_on_the_server_and_
         });
         ASSERT_TRUE(on_map(id));
         const auto money = me().getMoney();
-        view->dealers_overlay->QuestSelected.notify(id);
+        view->ui.dealers_overlay->QuestSelected.notify(id);
         auto carousel = modal<ui::quests_view>();
         ASSERT_TRUE(carousel);
         EXPECT_EQ(carousel->current_quest()->getId(), id);
@@ -151,7 +149,7 @@ TEST_F(main_view_quests_test, a_collected_reward_is_completed_on_the_server_and_
         EXPECT_FALSE(on_map(id));
         EXPECT_FALSE(me().getQuest(id));
         EXPECT_EQ(completed().back(), id);
-        view->dealers_overlay->collectLoot();
+        view->ui.dealers_overlay->collectLoot();
         EXPECT_EQ(me().getMoney(), money);  // the drops only show what the server credits
         EXPECT_EQ(me().lock_count(), 0);
     }
@@ -164,7 +162,7 @@ TEST_F(main_view_quests_test, the_respect_drops_show_one_level_up_for_the_rise_t
         s.bonuses = {{"RespectBoostBonus", {{"x", 1.5, start_time - 10, start_time + 600}}, start_time - 10, start_time + 600}};
         s.quests = {quest("a", start_time, start_time + 900, true, false, {0, 0, 40, 0, 0})};
     });
-    view->dealers_overlay->QuestSelected.notify("a");
+    view->ui.dealers_overlay->QuestSelected.notify("a");
     // The server credits the respect: the player rises from level 3 to 4 with the answer.
     auto credited = player_node("p1", "Rook", 4, 40, 500, 40);
     credited.children.push_back(xml_node::element(
@@ -181,25 +179,24 @@ TEST_F(main_view_quests_test, the_respect_drops_show_one_level_up_for_the_rise_t
     modal<ui::quests_view>()->collect_reward();
     run_network();
     EXPECT_EQ(drops(), (std::vector<std::string>{"Respect +40", "Bonus +60"}));
-    EXPECT_EQ(count_opened("ui.levelup"), 0u);  // shown as the drops are collected
+    EXPECT_EQ(nav->count("show_levelup"), 0u);  // shown as the drops are collected
     engine::sounds().clear_record();
     frames(90);
     EXPECT_TRUE(drops().empty());
-    EXPECT_EQ(count_opened("ui.levelup"), 1u);
-    const auto played = sounds();
-    EXPECT_EQ(std::count(played.begin(), played.end(), "ui/SFX_LevelUp.wav"), 1);
+    EXPECT_EQ(nav->calls.back(), "show_levelup 4");
+    EXPECT_EQ(nav->count("show_levelup"), 1u);
     EXPECT_EQ(me().lock_count(), 0);
 }
 
 TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_where_it_was) {
     build();
-    view->dealers_overlay->QuestSelected.notify("none");
-    EXPECT_EQ(messages, (std::vector<std::string>{"No active quests"}));
+    view->ui.dealers_overlay->QuestSelected.notify("none");
+    EXPECT_EQ(nav->messages, (std::vector<std::string>{"No active quests"}));
     EXPECT_FALSE(modal<ui::quests_view>());
 
     offer({quest("a", start_time, start_time + 900, true, false, {0, 0, 10, 0, 0}),
            quest("b", start_time, start_time + 900, true, false, {0, 0, 20, 0, 0})});
-    view->dealers_overlay->QuestSelected.notify("b");
+    view->ui.dealers_overlay->QuestSelected.notify("b");
     auto carousel = modal<ui::quests_view>();
     ASSERT_TRUE(carousel);
     EXPECT_EQ(carousel->current_quest()->getId(), "b");
@@ -210,7 +207,7 @@ TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_wher
     run_network();
     EXPECT_TRUE(completed().empty());
 
-    view->dealers_overlay->QuestSelected.notify("a");
+    view->ui.dealers_overlay->QuestSelected.notify("a");
     server->error(std::string(proto::complete_quest_path), proto::error_no_quest, "no open quest a");
     modal<ui::quests_view>()->collect_reward();
     run_network();
@@ -263,8 +260,8 @@ TEST_F(main_view_quests_test, an_activated_quest_present_at_login_expires_once) 
     build();
     ASSERT_TRUE(on_map("a"));
     // Its activation heard again arms nothing more.
-    view->on_quest_activated(me().getQuest("a"));
-    view->on_quest_added(me().getQuest("a"));
+    view->quests().on_quest_activated(me().getQuest("a"));
+    view->quests().on_quest_added(me().getQuest("a"));
     answer_completions(2);
     at(start_time + 300);
     frames(5);
@@ -276,7 +273,7 @@ TEST_F(main_view_quests_test, an_activated_quest_present_at_login_expires_once) 
     answer_completions(1);
     auto b = me().getQuest("b");
     at(start_time + 300);
-    view->dealers_overlay->QuestSelected.notify("b");
+    view->ui.dealers_overlay->QuestSelected.notify("b");
     modal<ui::quests_view>()->collect_reward();
     run_network();
     // The answer carried no player, so the quest object has not heard of its completion yet.

@@ -50,15 +50,20 @@ protected:
 };
 
 TEST_F(main_view_reactions_test, a_stats_change_refreshes_the_cards_the_footer_and_the_tile_scale) {
-    int refreshed = 0;
-    ui::main_view_hooks().refresh_cards = [&](ui::main_view&) { ++refreshed; };
     velmora2::ClientFeatures().setState("map_disable_hd_tiles", false);
     build();
-    EXPECT_EQ(refreshed, 1) << "init runs the reaction once";
     EXPECT_TRUE(view->ui.btn_equipment->isLocked());
     EXPECT_EQ(view->ui.map_tile->tile_scale(), 4.0);
-    server_state([](auto& s) { s.level = 4; });
-    EXPECT_EQ(refreshed, 2);
+    server_state([](auto& s) {
+        s.level = 4;
+        s.item_prices = {{1, 31.0, 12.0}};
+        s.storages = {{1, 7, 50}};
+    });
+    const auto& card = view->market().cards().at(1);
+    EXPECT_EQ(card->offer_price(), 31);
+    EXPECT_EQ(card->order_price(), 12);
+    EXPECT_EQ(card->storage_usage(), 7);
+    EXPECT_EQ(card->storage_capacity(), 50);
     EXPECT_FALSE(view->ui.btn_equipment->isLocked());
     EXPECT_FALSE(view->ui.btn_crew->isLocked());
     EXPECT_EQ(view->ui.map_tile->tile_scale(), 2.0);
@@ -79,7 +84,7 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(velmora2::tutorial().name(), "CREW");
     EXPECT_EQ(stage_runs, 1);
     EXPECT_EQ(engine::locations().lock_count(), locks + 1);
-    EXPECT_FALSE(view->user_location_pin->rings_enabled());
+    EXPECT_FALSE(view->ui.user_location_pin->rings_enabled());
     EXPECT_TRUE(velmora2::network::silent_retry());
     ASSERT_TRUE(velmora2::game_events().current_event());
     EXPECT_EQ(velmora2::game_events().current_event()->id, "TUTORIAL");
@@ -91,7 +96,7 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     velmora2::tutorial().next_stage();
     EXPECT_FALSE(velmora2::tutorial().current_stage());
     EXPECT_EQ(velmora2::Player_GetInstance()->getActiveTrigger(), "");
-    EXPECT_TRUE(view->user_location_pin->rings_enabled());
+    EXPECT_TRUE(view->ui.user_location_pin->rings_enabled());
     EXPECT_EQ(engine::locations().lock_count(), locks);
     EXPECT_FALSE(velmora2::network::silent_retry());
     EXPECT_FALSE(velmora2::game_events().current_event());
@@ -131,17 +136,17 @@ TEST_F(main_view_reactions_test, triggers_that_start_nothing) {
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "unknown tutorial requested: PASSIVE_TRADING"), 1);
     // The bust flow asks for its own name.
     server_state([](auto& s) { s.active_trigger = "BUSTING"; });
-    EXPECT_TRUE(view->check_tutorial_trigger({"BUSTING"}));
+    EXPECT_TRUE(view->reactions().check_tutorial_trigger({"BUSTING"}));
     EXPECT_EQ(waiting_events(), (std::vector<std::string>{"TUTORIAL"}));
     // A stage that runs blocks every trigger.
     velmora2::tutorial().start("OTHER", {{[] {}, {}}});
-    EXPECT_FALSE(view->check_tutorial_trigger({"BUSTING"}));
+    EXPECT_FALSE(view->reactions().check_tutorial_trigger({"BUSTING"}));
 }
 
 TEST_F(main_view_reactions_test, a_server_trigger_name_is_only_an_argument_of_the_log_line) {
     const std::string name = "%s {0} [b]\x1b[2J";
     server_state([&](auto& s) { s.active_trigger = name; });
-    EXPECT_FALSE(view->check_tutorial_trigger({name}));
+    EXPECT_FALSE(view->reactions().check_tutorial_trigger({name}));
     auto logged = log_texts(engine::log_level::debug);
     EXPECT_NE(std::find(logged.begin(), logged.end(), "unknown tutorial requested: %s {0} [b]\\x1B[2J"), logged.end());
 }
@@ -157,7 +162,7 @@ TEST_F(main_view_reactions_test, a_boost_that_wears_off_is_announced_when_no_mod
     velmora2::native::clock().set(start_time + 60);
     frames();  // the timed routine queues the notice
     EXPECT_EQ(waiting_events(), (std::vector<std::string>{"BONUS_EXPIRED"}));
-    EXPECT_TRUE(view->bonus_expired_events->empty());
+    EXPECT_TRUE(view->reactions().bonus_expired_events()->empty());
     frames();
     EXPECT_EQ(modal_kinds(), (std::vector<std::string>{"ui.wore_off_cash_boost"}));
     close(modal_views().back());
@@ -201,29 +206,29 @@ TEST_F(main_view_reactions_test, two_boosts_ending_in_the_same_second_give_two_n
 TEST_F(main_view_reactions_test, a_new_main_screen_makes_the_queue_anew_and_schedules_running_boosts) {
     server_state([](auto& s) { s.bonuses = {boost("CashBoostBonus", start_time + 60)}; });
     build();
-    ASSERT_TRUE(view->bonus_expired_events);
-    EXPECT_EQ(view->bonus_expired_events->size(), 1u);
+    ASSERT_TRUE(view->reactions().bonus_expired_events());
+    EXPECT_EQ(view->reactions().bonus_expired_events()->size(), 1u);
     EXPECT_EQ(bonus_queue()->events.size(), 1u);
 }
 
 TEST_F(main_view_reactions_test, runners_pins_follow_their_state) {
     // The login's runner 1 is on a deal, runner 2 free.
-    EXPECT_TRUE(view->dealers_overlay->has_courier(1));
-    EXPECT_FALSE(view->dealers_overlay->has_courier(2));
+    EXPECT_TRUE(view->ui.dealers_overlay->has_courier(1));
+    EXPECT_FALSE(view->ui.dealers_overlay->has_courier(2));
     velmora2::geo_point dealer{52.53, 13.41};
     server_state([&](auto& s) {
         s.couriers[0].state = velmora2::CourierStateNotOccupied;
         s.couriers[1].state = velmora2::CourierStateChased;
         s.couriers[1].deal_location = dealer;
     });
-    EXPECT_FALSE(view->dealers_overlay->has_courier(1));
-    ASSERT_TRUE(view->dealers_overlay->has_courier(2));
-    EXPECT_EQ(view->dealers_overlay->marker_of_courier(2)->where(), dealer);
+    EXPECT_FALSE(view->ui.dealers_overlay->has_courier(1));
+    ASSERT_TRUE(view->ui.dealers_overlay->has_courier(2));
+    EXPECT_EQ(view->ui.dealers_overlay->marker_of_courier(2)->where(), dealer);
     server_state([](auto& s) { s.couriers[1].state = velmora2::CourierStateBusted; });
-    EXPECT_TRUE(view->dealers_overlay->has_courier(2));
+    EXPECT_TRUE(view->ui.dealers_overlay->has_courier(2));
     // A runner the player no longer has loses its pin.
     server_state([](auto& s) { s.couriers.pop_back(); });
-    EXPECT_FALSE(view->dealers_overlay->has_courier(2));
+    EXPECT_FALSE(view->ui.dealers_overlay->has_courier(2));
 }
 
 }  // namespace

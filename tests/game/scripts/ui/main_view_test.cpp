@@ -13,13 +13,9 @@
 #include "game/scripts/network/game_online_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/runners_busy.hpp"
+#include "game/scripts/ui/modal/not_enough_gold.hpp"
 
 #include "game/scripts/ui/crew_locked.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
-#include "game/scripts/ui/status_panel.hpp"
-#include "game/scripts/ui/store_view.hpp"
-#include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
@@ -36,10 +32,10 @@ class main_view_test : public velmora_test::main_view_fixture {};
 TEST_F(main_view_test, init_ends_in_market_mode_with_the_lock_invariant) {
     log_in_player();
     build();
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     EXPECT_FALSE(view->switching());
-    EXPECT_EQ(view->footer_lock->locks(), 1);
-    EXPECT_EQ(view->show_map_lock->locks(), 0);
+    EXPECT_EQ(view->footer_lock().locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 0);
     EXPECT_FALSE(view->ui.footer->enabled());
     EXPECT_TRUE(view->ui.btn_show_map->enabled());
     EXPECT_FALSE(view->ui.map_tile->input_enabled());
@@ -47,29 +43,29 @@ TEST_F(main_view_test, init_ends_in_market_mode_with_the_lock_invariant) {
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Menu_Close.wav", "ui/SFX_Menu_Woosh_Open.wav"}));
     EXPECT_DOUBLE_EQ(view->ui.commodities->requested_origin().y, 0);
     EXPECT_EQ(view->title(), "");
-    EXPECT_GT(view->commodities_y, 0);
-    EXPECT_LT(view->commodities_y, 1);
+    EXPECT_GT(view->commodities_y(), 0);
+    EXPECT_LT(view->commodities_y(), 1);
     EXPECT_EQ(engine::textures().preloaded().size(), 14u);
     EXPECT_NE(screen().find("map_widget"), std::string::npos);
 }
 
 TEST_F(main_view_test, while_a_tutorial_runs_init_leaves_the_map_shown) {
     log_in_player();
-    ui::main_view_hooks().tutorial_running = [] { return true; };
+    nav->tutorial = true;
     build();
-    EXPECT_FALSE(view->commodities_shown);
-    EXPECT_EQ(view->footer_lock->locks(), 0);
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_FALSE(view->commodities_shown());
+    EXPECT_EQ(view->footer_lock().locks(), 0);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     EXPECT_TRUE(view->ui.footer->enabled());
 }
 
 TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
     log_in_player();
     build();
-    const double y_end = 1 - view->commodities_y;
+    const double y_end = 1 - view->commodities_y();
     view->show_map(true);
-    EXPECT_FALSE(view->commodities_shown);  // the flag changes when the switch starts
-    EXPECT_EQ(view->footer_lock->locks(), 1);  // the locks when it ends
+    EXPECT_FALSE(view->commodities_shown());  // the flag changes when the switch starts
+    EXPECT_EQ(view->footer_lock().locks(), 1);  // the locks when it ends
     const anim::bezier e{0.5, -0.15, 1, -0.15};
     for (int frame = 1; frame <= 6; ++frame) {
         view->update(0.05);
@@ -78,7 +74,7 @@ TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
         EXPECT_NEAR(view->ui.commodities->requested_origin().y, y_end * e(c, 0.3), 1e-9) << "frame " << frame;
         double f = (std::max(t, 0.5) - 0.5) / 0.5;
         double k = 1 - (-1.5625 * f * f + 2.5625 * f);
-        double w = view->default_footer_size.x + k * (view->extended_footer_size.x - view->default_footer_size.x);
+        double w = view->default_footer_size().x + k * (view->extended_footer_size().x - view->default_footer_size().x);
         EXPECT_NEAR(view->ui.footer->requested_width().value_or(0), w, 1e-9) << "frame " << frame;
         EXPECT_NEAR(view->ui.map_tile->grid_opacity(), c, 1e-9);
         if (frame < 6) {
@@ -86,8 +82,8 @@ TEST_F(main_view_test, the_switch_to_map_mode_runs_frame_by_frame) {
         }
     }
     EXPECT_FALSE(view->switching());
-    EXPECT_EQ(view->footer_lock->locks(), 0);
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_EQ(view->footer_lock().locks(), 0);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     EXPECT_TRUE(view->ui.map_tile->input_enabled());
     EXPECT_FALSE(view->ui.btn_show_map->enabled());
 }
@@ -98,12 +94,12 @@ TEST_F(main_view_test, a_switch_asked_for_during_the_other_completes_it_first) {
     view->show_map(true);
     view->update(0.1);
     view->hide_map(true);  // completes the map switch, then starts back
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     EXPECT_TRUE(view->switching());
-    EXPECT_EQ(view->show_map_lock->locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 1);
     view->update(0.3);
-    EXPECT_EQ(view->footer_lock->locks(), 1);
-    EXPECT_EQ(view->show_map_lock->locks(), 0);
+    EXPECT_EQ(view->footer_lock().locks(), 1);
+    EXPECT_EQ(view->show_map_lock().locks(), 0);
     // Asking for the mode there is changes nothing.
     view->hide_map(true);
     EXPECT_FALSE(view->switching());
@@ -114,14 +110,14 @@ TEST_F(main_view_test, back_follows_the_mode_and_the_animation_queue) {
     build();
     ui::core::view_controller().instance();
     // The card on screen may use Back: an open deal editor closes.
-    auto card = std::make_shared<velmora2::native::commodities_card>();
-    view->cards[1] = card;
+    auto card = view->market().card(1);
+    ASSERT_TRUE(card);
     card->setDealEditor(card->createDealEditor(velmora2::ShopIndex(), card->mode()));
     EXPECT_TRUE(view->try_handle_back());
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     // Otherwise market mode switches to the map.
     EXPECT_TRUE(view->try_handle_back());
-    EXPECT_FALSE(view->commodities_shown);
+    EXPECT_FALSE(view->commodities_shown());
     // During the switch to the map Back counts as in map mode.
     EXPECT_FALSE(view->try_handle_back());
     view->update(0.3);
@@ -138,17 +134,17 @@ TEST_F(main_view_test, a_tap_on_the_map_strip_waits_for_the_card_animations) {
     build();
     view->ui.animations.push(anim::delay::create({.time = 1}));
     view->ui.btn_show_map->click();
-    EXPECT_TRUE(view->commodities_shown);
+    EXPECT_TRUE(view->commodities_shown());
     view->update(1);
     view->ui.btn_show_map->click();
-    EXPECT_FALSE(view->commodities_shown);
+    EXPECT_FALSE(view->commodities_shown());
 }
 
 TEST_F(main_view_test, trade_gesture_locks_add_to_the_mode_locks) {
     log_in_player();
     build();
     view->lock_trade_gesture();
-    EXPECT_EQ(view->footer_lock->locks(), 2);
+    EXPECT_EQ(view->footer_lock().locks(), 2);
     view->unlock_trade_gesture();
     EXPECT_FALSE(view->ui.footer->enabled());
 }
@@ -174,9 +170,7 @@ TEST_F(main_view_test, footer_lock_buttons_follow_the_level_and_the_balance_valu
 
 TEST_F(main_view_test, new_item_marks_come_from_the_tracker) {
     log_in_player(4);
-    ui::main_view_hooks().has_new_items = [](const std::string& category, int level) {
-        return category == "skills" && level == 4;
-    };
+    nav->new_items = [](std::string_view category, int level) { return category == "skills" && level == 4; };
     build();
     EXPECT_EQ(view->ui.btn_crew->new_items_count(), 1);
     EXPECT_EQ(view->ui.btn_equipment->new_items_count(), 0);
@@ -195,67 +189,40 @@ TEST_F(main_view_test, locked_buttons_shake_or_explain) {
     EXPECT_EQ(modal_views().back()->get_type(), "ui.crew_locked");
 }
 
-TEST_F(main_view_test, each_opener_reaches_its_screen) {
+TEST_F(main_view_test, the_footer_opens_its_screens_through_the_navigator) {
     log_in_player(5);
     build();
-    velmora2::window_frame().status_panel = ui::core::view::builder<ui::status_panel>().build();
-    int menu_closed = 0;
-    ui::main_view_hooks().hide_profile_info = [&](bool) { ++menu_closed; };
-    struct row {
-        void (*open)();
-        std::string_view kind;
-        bool pushed;
-    };
-    for (row r : {row{&ui::show_crew, "ui.crew_view", true}, row{&ui::show_equipment, "ui.equipment_view", true},
-                  row{&ui::show_store, "ui.store_view", true}, row{&ui::show_leaderboard, "ui.top_hustlers", false},
-                  row{+[] { ui::show_crew_locked(); }, "ui.crew_locked", false}}) {
-        SCOPED_TRACE(std::string(r.kind));
-        std::size_t before = stack->size();
-        r.open();
-        // The screens of their own issues are real; the placeholders record that they opened.
-        if (r.kind == "ui.crew_locked") {
-            ASSERT_TRUE(has_modal_views());
-            EXPECT_EQ(modal_views().back()->get_type(), r.kind);
-        } else if (r.kind != ui::store_view::kind_name && r.kind != "ui.crew_view" && r.kind != "ui.equipment_view") {
-            EXPECT_EQ(ui::opened_screens().back(), r.kind);
-        }
-        if (r.pushed) {
-            EXPECT_EQ(stack->size(), before + 1);
-            EXPECT_EQ(stack->top()->get_type(), r.kind);
-        }
-    }
-    EXPECT_EQ(menu_closed, 2) << "equipment and store; the crew screen closes the menu through the panel itself";
-    // The footer's buttons open the same.
     view->show_map(false);
-    view->ui.btn_bank->click();
-    EXPECT_EQ(stack->top()->get_type(), "ui.store_view");
+    struct row {
+        std::shared_ptr<engine::button> ui::main_view::ui_record::*button;
+        std::string call;
+    };
+    for (row r : {row{&ui::main_view::ui_record::btn_leaderboard, "show_leaderboard"},
+                  row{&ui::main_view::ui_record::btn_bank, "show_store"}}) {
+        SCOPED_TRACE(r.call);
+        nav->calls.clear();
+        ASSERT_TRUE(tap(*(view->ui.*r.button)));
+        EXPECT_EQ(nav->calls, (std::vector<std::string>{r.call}));
+    }
+    nav->calls.clear();
+    ASSERT_TRUE(tap(*view->ui.btn_equipment));
+    ASSERT_TRUE(tap(*view->ui.btn_crew));
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"show_equipment", "show_crew"}));
+    EXPECT_EQ(stack->size(), 0u) << "the screen pushes nothing itself";
+    // The crew-locked notice is the screen's own dialog.
+    ui::show_crew_locked();
+    ASSERT_TRUE(has_modal_views());
+    EXPECT_EQ(modal_views().back()->get_type(), "ui.crew_locked");
 }
 
-TEST_F(main_view_test, runners_busy_leads_to_the_runners_list_on_manage) {
+TEST_F(main_view_test, runners_busy_and_the_level_up_go_to_the_navigator) {
     log_in_player();
     build();
-    // Back cancels: the prompt closes and nothing follows.
+    nav->calls.clear();
     view->show_runners_busy();
-    ASSERT_TRUE(std::dynamic_pointer_cast<ui::runners_busy>(modal_views().back()));
-    engine::views().back();
-    EXPECT_FALSE(has_modal_views());
-    // Manage closes the prompt and opens the runners list.
-    view->show_runners_busy();
-    auto prompt = std::dynamic_pointer_cast<ui::runners_busy>(modal_views().back());
-    ASSERT_TRUE(prompt);
-    ASSERT_TRUE(tap(*prompt->ui.manage));
-    ASSERT_EQ(modal_views().size(), 1u);
-    EXPECT_EQ(modal_views().back()->get_type(), "ui.couriers");
-}
-
-TEST_F(main_view_test, show_levelup_plays_and_shows_the_level) {
-    log_in_player();
-    build();
     view->show_levelup(3);
-    EXPECT_EQ(sounds().back(), "ui/SFX_LevelUp.wav");
-    auto modal = std::dynamic_pointer_cast<ui::placeholder::levelup>(modal_views().back());
-    ASSERT_TRUE(modal);
-    EXPECT_EQ(modal->argument, 3);
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"show_runners_busy", "show_levelup 3"}));
+    EXPECT_FALSE(has_modal_views()) << "the shell's navigator shows them";
 }
 
 TEST_F(main_view_test, heat_drop_offer_names_the_first_free_runner) {
@@ -291,7 +258,7 @@ TEST_F(main_view_test, heat_drop_branches) {
         bool offer_hidden;
         bool request_sent;
     };
-    std::vector<std::int64_t> missing_gold;
+    std::vector<double> missing_gold;
     for (const row& r : {row{"nothing to drop", 10, 0, "ui/UI_Click_05.wav", 10, false, false},
                          row{"price equal to the gold", 10, 50, "ui/SFX_Heat_Drop.wav", 0, true, true},
                          row{"too little gold", 5, 50, "ui/SFX_Cash_Out.wav", 5, false, false}}) {
@@ -302,7 +269,6 @@ TEST_F(main_view_test, heat_drop_branches) {
         velmora2::Player_Destroy();
         start_session();
         network::online_controller().set_default(network::game_online_controller::create());
-        ui::main_view_hooks().show_not_enough_gold = [&missing_gold](std::int64_t m) { missing_gold.push_back(m); };
         log_in_player(1, r.gold, r.points);
         build();
         server->reply(std::string(proto::reset_heat_path));
@@ -311,9 +277,11 @@ TEST_F(main_view_test, heat_drop_branches) {
         std::size_t requests = server->requests().size();
         view->ui.payoff->click();
         auto p = velmora2::Player_GetInstance();
-        EXPECT_EQ(sounds().back(), r.sound);
+        EXPECT_EQ(sounds().front(), r.sound);
         EXPECT_EQ(p->getGold(), r.gold_after);
         EXPECT_EQ(!view->ui.context_payoff_frame->visible(), r.offer_hidden);
+        for (const auto& m : modal_views())
+            if (auto prompt = std::dynamic_pointer_cast<ui::not_enough_gold>(m)) missing_gold.push_back(prompt->gold_missing);
         run_network();
         EXPECT_EQ(server->requests().size() > requests, r.request_sent);
         if (r.request_sent) {
@@ -321,7 +289,7 @@ TEST_F(main_view_test, heat_drop_branches) {
             EXPECT_EQ(p->getPoliceExposure()->getResetPrice(velmora2::server_time()), 0);
         }
     }
-    EXPECT_EQ(missing_gold, (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(missing_gold, (std::vector<double>{5}));
 }
 
 TEST_F(main_view_test, a_refused_heat_drop_gives_back_gold_and_heat) {

@@ -32,7 +32,6 @@ class quests_view_test : public velmora_test::main_view_fixture {
 protected:
     void SetUp() override {
         main_view_fixture::SetUp();
-        ui::main_view_hooks().show_message = [this](std::string text, std::function<void()>) { messages.push_back(text); };
         log_in_player(3, 40);
         server_state([](velmora2::player_state& s) {
             s.quests = {quest("a", start_time - 10, start_time + 100), quest("later", start_time + 50, start_time + 100),
@@ -40,7 +39,7 @@ protected:
         });
     }
     std::shared_ptr<ui::quests_view> open(std::optional<std::string> id) {
-        return ui::quests_view::show(std::move(id), [this](ui::quests_view& v) {
+        return ui::quests_view::show(*nav, std::move(id), [this](ui::quests_view& v) {
             results.push_back(v.result());
             chosen.push_back(v.selected_quest ? v.selected_quest->getId() : "");
         });
@@ -49,7 +48,6 @@ protected:
         auto w = std::dynamic_pointer_cast<engine::text_label>(root->find_child(id));
         return w ? w->text() : "?";
     }
-    std::vector<std::string> messages;
     std::vector<std::optional<ui::quests_view::result_code>> results;
     std::vector<std::string> chosen;
 };
@@ -70,7 +68,7 @@ TEST_F(quests_view_test, pages_over_the_quests_on_show_from_the_one_asked_for) {
         EXPECT_EQ(v->current_quest()->getId(), r.pages.back());
         v->close();
     }
-    EXPECT_EQ(ui::opened_screens(), (std::vector<std::string>(3, "ui.quests_view")));
+    EXPECT_EQ(velmora_test::opened_screens(), (std::vector<std::string>(3, "ui.quests_view")));
     EXPECT_EQ(results, (std::vector<std::optional<ui::quests_view::result_code>>(3, ui::quests_view::RESULT_CANCEL)));
     EXPECT_EQ(chosen, (std::vector<std::string>(3, "")));
     EXPECT_FALSE(has_modal_views());
@@ -98,7 +96,7 @@ TEST_F(quests_view_test, a_page_shows_the_giver_and_the_reward_and_ends_in_one_o
 TEST_F(quests_view_test, without_a_quest_on_show_the_message_comes_and_nothing_finishes) {
     server_state([](velmora2::player_state& s) { s.quests = {quest("later", start_time + 50, start_time + 100)}; });
     EXPECT_FALSE(open("later"));
-    EXPECT_EQ(messages, (std::vector<std::string>{"No active quests"}));
+    EXPECT_EQ(nav->messages, (std::vector<std::string>{"No active quests"}));
     EXPECT_TRUE(results.empty());
     EXPECT_FALSE(has_modal_views());
 }
@@ -117,7 +115,7 @@ TEST_F(quests_view_test, the_failed_notice_names_the_giver_and_runs_its_handler_
     v->back();
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(has_modal_views());
-    EXPECT_EQ(ui::opened_screens(), (std::vector<std::string>{"ui.quest_failed_view"}));
+    EXPECT_EQ(velmora_test::opened_screens(), (std::vector<std::string>{"ui.quest_failed_view"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "native/core/server_time.hpp"
 #include "tests/game/scripts/ui/status_panel_fixture.hpp"
 #include "tests/support/chat.hpp"
+#include "tests/support/records.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ class status_panel_test : public status_panel_fixture {
 protected:
     ui::widgets::animated_stat_bar_controller& rp() { return *panel->rp_bar_controller; }
     ui::widgets::animated_stat_bar_controller& cash() { return *panel->cash_bar_controller; }
-    std::vector<std::string> opened() const { return ui::opened_screens(); }
+    std::vector<std::string> opened() const { return velmora_test::opened_screens(); }
 };
 
 TEST_F(status_panel_test, before_a_player_exists_the_figures_stay_empty_and_update_does_nothing) {

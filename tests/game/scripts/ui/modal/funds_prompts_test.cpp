@@ -14,11 +14,30 @@
 #include "game/scripts/ui/modal/not_enough_cash.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
+#include "tests/support/recording_navigator.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
+
+// The game start's navigator as the prompts meet it: the store pushed on the test's stack, the
+// vault counted (and what is open then noted).
+struct funds_navigator : velmora_test::recording_navigator {
+    std::shared_ptr<ui::core::stacked_window> stack;
+    int vault_opened = 0;
+    int modals_at_vault = -1;
+    void push_store(std::function<void()> on_popped) override {
+        recording_navigator::push_store(on_popped);
+        stack->push_window(ui::store_view::create(std::move(on_popped)));
+    }
+    void show_vault() override {
+        recording_navigator::show_vault();
+        ++vault_opened;
+        modals_at_vault = static_cast<int>(ui::core::view_controller().modal_views().size());
+    }
+};
 
 class funds_prompts_test : public velmora_test::dialog_fixture, public velmora_test::native_session {
 protected:
@@ -27,8 +46,8 @@ protected:
         start_session();
         log_in(login_reply("p1", "Rook", 1, 0, /*money=*/500, /*gold=*/10));
         stack = ui::core::stacked_window::builder(core_window()).build();
-        ui::not_enough_gold::set_window_stack_source([this] { return stack; });
-        ui::not_enough_cash::set_vault_opener([this] { ++vault_opened; });
+        nav->stack = stack;
+        velmora2::window_frame().navigator = nav;
         engine::sounds().clear_record();
     }
 
@@ -71,7 +90,7 @@ protected:
     }
 
     std::shared_ptr<ui::core::stacked_window> stack;
-    int vault_opened = 0;
+    std::shared_ptr<funds_navigator> nav = std::make_shared<funds_navigator>();
 };
 
 TEST_F(funds_prompts_test, enough_cash_opens_nothing_and_a_shortfall_shows_the_whole_missing_amount) {
@@ -99,14 +118,9 @@ TEST_F(funds_prompts_test, the_vault_button_closes_the_prompt_and_then_opens_the
     auto vault = prompt->ui.prompt.frame->find<engine::container_button>("vault");
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->find<engine::text_label>("label")->text(), "Vault");
-    int modals_at_open = -1;
-    ui::not_enough_cash::set_vault_opener([&] {
-        ++vault_opened;
-        modals_at_open = static_cast<int>(modal_views().size());
-    });
     ASSERT_TRUE(tap(*vault));
-    EXPECT_EQ(vault_opened, 1);
-    EXPECT_EQ(modals_at_open, 0);
+    EXPECT_EQ(nav->vault_opened, 1);
+    EXPECT_EQ(nav->modals_at_vault, 0) << "closed first";
     EXPECT_TRUE(prompt->finalized());
 }
 
@@ -123,7 +137,7 @@ TEST_F(funds_prompts_test, the_cash_prompt_closes_by_its_close_button_back_and_t
         EXPECT_FALSE(has_modal_views()) << way;
         EXPECT_TRUE(prompt->finalized()) << way;
     }
-    EXPECT_EQ(vault_opened, 0);
+    EXPECT_EQ(nav->vault_opened, 0);
 }
 
 struct gold_way {
@@ -170,7 +184,9 @@ TEST_P(gold_ways, lead_back_to_the_screen_that_lacked_gold_at_most_once) {
         EXPECT_EQ(stack->size(), 0u);
         return;
     }
-    // Bank: the store is pushed on its gold packs; the screen comes back when it is popped.
+    // Bank: the navigator pushes the store on its gold packs; the screen comes back when it is
+    // popped.
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"push_store"}));
     ASSERT_EQ(stack->size(), 1u);
     auto store = std::dynamic_pointer_cast<ui::store_view>(stack->top());
     ASSERT_NE(store, nullptr);

@@ -20,6 +20,7 @@
 #include "native/core/player.hpp"
 #include "tests/game/scripts/shell_fixture.hpp"
 #include "tests/support/chat.hpp"
+#include "tests/support/records.hpp"
 
 namespace {
 
@@ -172,8 +173,8 @@ TEST_F(account_settings_view_test, the_progress_reset_ends_at_the_login_screen_o
         EXPECT_NE(velmora2::current_login_screen(), nullptr);
         EXPECT_EQ(velmora2::inbox::new_conversations(), 0);
         EXPECT_FALSE(velmora2::Player_IsCreated());
-        ASSERT_FALSE(velmora2::full_reset_steps().empty());
-        EXPECT_EQ(velmora2::full_reset_steps().back(), "records");
+        ASSERT_FALSE(velmora_test::full_reset_steps().empty());
+        EXPECT_EQ(velmora_test::full_reset_steps().back(), "records");
         EXPECT_TRUE(callbacks->calls.empty()) << "a refusal is no critical error";
     }
 }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/inbox.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
 #include "native/db/databases.hpp"
 #include "native/widgets/game_widgets.hpp"
 #include "tests/game/scripts/ui/dialog_fixture.hpp"
@@ -25,11 +23,10 @@ protected:
         for (std::int64_t id = 20; id < 26; ++id) db.add({std::to_string(id), "D" + std::to_string(id), 1, "", true});
     }
 
-    static std::vector<std::string> chats_opened() {
-        std::vector<std::string> out;
-        for (const auto& s : ui::opened_screens())
-            if (s.rfind("ui.inbox messages chat", 0) == 0) out.push_back(s);
-        return out;
+    // The chats the widgets asked for, by profile id.
+    std::vector<std::int64_t> chats;
+    ui::widgets::chat_request ask() {
+        return [this](std::int64_t id) { chats.push_back(id); };
     }
 };
 
@@ -41,18 +38,15 @@ TEST_F(dealer_test, chat_opens_only_for_a_known_real_player) {
     for (auto c : {case_t{11, true}, case_t{12, false}, case_t{99, false}}) {
         EXPECT_EQ(ui::widgets::can_open_chat(c.id), c.opens) << c.id;
     }
-    auto details = ui::widgets::dealer_details::create(12);
+    auto details = ui::widgets::dealer_details::create(12, ask());
     details.button->click();
-    EXPECT_TRUE(chats_opened().empty());
-    EXPECT_FALSE(has_modal_views());
-    auto real = ui::widgets::dealer_details::create(11);
+    EXPECT_TRUE(chats.empty());
+    auto real = ui::widgets::dealer_details::create(11, ask());
     real.button->click();
-    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox messages chat 11"}));
-    ASSERT_TRUE(has_modal_views());
-    auto inbox = std::dynamic_pointer_cast<ui::inbox>(modal_views().back());
-    ASSERT_NE(inbox, nullptr);
-    EXPECT_EQ(inbox->tab, "messages");
-    EXPECT_EQ(inbox->chat_partner, "11");
+    EXPECT_EQ(chats, (std::vector<std::int64_t>{11}));
+    EXPECT_FALSE(has_modal_views()) << "the owner opens the chat, not the widget";
+    EXPECT_FALSE(ui::widgets::request_chat(99, ask()));
+    EXPECT_TRUE(ui::widgets::request_chat(11, nullptr)) << "without an owner's answer nothing opens";
 }
 
 TEST_F(dealer_test, dealer_button_and_details_show_the_profile) {
@@ -66,14 +60,14 @@ TEST_F(dealer_test, dealer_button_and_details_show_the_profile) {
     EXPECT_EQ(avatar->url(), "http://pics/vic");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::text_label>(b->find_child("nickname"))->text(), "Vic");
 
-    auto d = ui::widgets::dealer_details::create(11);
+    auto d = ui::widgets::dealer_details::create(11, ask());
     EXPECT_EQ(d.button->tag(), 11);
     EXPECT_EQ(d.nickname->text(), "Vic");
     EXPECT_EQ(d.level_badge->count(), 3);
     EXPECT_EQ(d.level_name->text(), velmora2::StringsDatabase().get(velmora2::LevelsDatabase().get(3)->getNameKey()));
     EXPECT_GE(d.button->preferred_size().x, ui::widgets::dealer_details::min_width);
     velmora2::ProfileDatabase().add({"13", "Far", 999, "", true});
-    EXPECT_EQ(ui::widgets::dealer_details::create(13).level_name->text(), "");
+    EXPECT_EQ(ui::widgets::dealer_details::create(13, ask()).level_name->text(), "");
 }
 
 TEST_F(dealer_test, dealers_list_spaces_its_items_by_half_a_unit) {
@@ -91,15 +85,15 @@ TEST_F(dealer_test, dealer_stack_finalizes_on_any_dealer) {
     ASSERT_EQ(v->ui.dealers.size(), 2u);
     ASSERT_TRUE(tap(*v->ui.dealers[1]));
     EXPECT_EQ(finished_calls, 1);
-    EXPECT_TRUE(chats_opened().empty());
+    EXPECT_FALSE(has_modal_views()) << "no chat: the stack only closes";
 }
 
 TEST_F(dealer_test, dealer_list_is_framed_at_half_the_screen_and_scrolls) {
     int closed = 0;
-    auto few = ui::dealer_list_wrapper::create({11}, [&] { ++closed; });
+    auto few = ui::dealer_list_wrapper::create({11}, [&] { ++closed; }, ask());
     EXPECT_LT(few->ui.widget->requested_height().value_or(1), ui::dealer_list_wrapper::max_height);
 
-    auto many = ui::dealer_list_wrapper::create({20, 21, 22, 23, 24, 25}, [&] { ++closed; });
+    auto many = ui::dealer_list_wrapper::create({20, 21, 22, 23, 24, 25}, [&] { ++closed; }, ask());
     double total = 0;
     for (const auto& b : many->ui.dealers) total += b->preferred_size().y;
     ASSERT_GT(total, 0.5) << "six buttons reach past half the screen";
@@ -111,7 +105,7 @@ TEST_F(dealer_test, dealer_list_is_framed_at_half_the_screen_and_scrolls) {
     many->update(1.0);
 
     many->ui.dealers[2]->click();
-    EXPECT_EQ(chats_opened(), (std::vector<std::string>{"ui.inbox messages chat 22"}));
+    EXPECT_EQ(chats, (std::vector<std::int64_t>{22}));
     EXPECT_EQ(closed, 1);
 }
 
