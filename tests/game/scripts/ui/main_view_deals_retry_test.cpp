@@ -56,8 +56,8 @@ protected:
         ASSERT_FALSE(rows.empty());
         const auto row = rows.front();
         sim->raise(velmora2::native::raised_condition::answer_lost);
-        if (purchase) ui::purchase_items(*view, *card, 1, row, 1, [] {});
-        else ui::sell_items(*view, *card, 1, row, 1);
+        if (purchase) view->deals().purchase_items(*card, 1, row, 1, [] {});
+        else view->deals().sell_items(*card, 1, row, 1);
         settle();
         run_network();
         EXPECT_EQ(callbacks->calls, std::vector<std::string>{"network_state_error()"});
