@@ -51,7 +51,7 @@ void BM_entry_to_main_window(benchmark::State& state) {
                                           xml_node::leaf(std::string(p::level), 1), xml_node::leaf(std::string(p::respect_points), 0),
                                           xml_node::leaf(std::string(p::money), 500), xml_node::leaf(std::string(p::max_money), 2000),
                                           xml_node::leaf(std::string(p::gold), 10)})});
-        velmora2::network::set_server(server);
+        velmora2::native::network::set_server(server);
         engine::locations().report_location({52.52, 13.405, true});
         state.ResumeTiming();
 

@@ -58,7 +58,7 @@ void requests_through_the_scripted_server(benchmark::State& state) {
         engine::reset_services();
         engine::logs().install([](engine::log_level, std::string_view) {});
         auto server = std::make_shared<velmora2::native::scripted_server>();
-        velmora2::network::set_server(server);
+        velmora2::native::network::set_server(server);
         server->reply(std::string(proto::login_path),
                       {xml_node::leaf("session", "s"), xml_node::element("player", {xml_node::leaf("id", "p"),
                                                                                    xml_node::leaf("nickname", "n"),
@@ -69,7 +69,7 @@ void requests_through_the_scripted_server(benchmark::State& state) {
                                                                                    xml_node::leaf("gold", 0)})});
         for (int i = 0; i < 1000; ++i)
             server->reply("/api/buy.do", {xml_node::leaf("dealResult", i), xml_node::leaf("location", "12.5")});
-        velmora2::network::login({}, [] {});
+        velmora2::native::network::login({}, [] {});
         engine::frames().tick(1.0 / 60);
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i) {
@@ -79,9 +79,9 @@ void requests_through_the_scripted_server(benchmark::State& state) {
             r.on_completed = [&total](const xml_node& reply) {
                 total += reply.child("dealResult")->integer().value_or(0);
             };
-            velmora2::network::push_back(std::move(r));
+            velmora2::native::network::push_back(std::move(r));
         }
-        while (velmora2::network::queued_count() > 0 || velmora2::network::has_running_request())
+        while (velmora2::native::network::queued_count() > 0 || velmora2::native::network::has_running_request())
             engine::frames().tick(1.0 / 60);
     }
     benchmark::DoNotOptimize(total);

@@ -160,7 +160,7 @@ std::size_t else_of(std::span<const std::string> body) {
     return std::string::npos;
 }
 
-bool request_waiting() { return velmora2::network::has_running_request() || velmora2::network::queued_count() > 0; }
+bool request_waiting() { return velmora2::native::network::has_running_request() || velmora2::native::network::queued_count() > 0; }
 
 // Half a second at a time until no request waits for its answer, at most `limit` seconds.
 void settle_network(double limit) {

@@ -138,12 +138,12 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-    velmora2::network::set_server(server);
+    velmora2::native::network::set_server(server);
     // The world's chat, in process: the game's chat logins connect to it.
     auto chat = velmora2::native::simulated_chat::create(velmora2::native::default_data_dir(),
                                                          std::string(velmora2::chat_password_default));
     engine::chat().set_maker([chat] { return chat->open_connection(); });
-    velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
+    velmora2::native::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
     // The native features service of this build takes the build record's switches, and the
     // core asks the server now and then for what it changed on its own (runners on their way).
@@ -151,7 +151,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     velmora2::ClientFeatures().setState("map_scroll_lock", features.map_scroll_lock);
     velmora2::ClientFeatures().setState("map_dealer_focus_on_deal", features.map_dealer_focus_on_deal);
     velmora2::ClientFeatures().setState("map_disable_hd_tiles", features.map_disable_hd_tiles);
-    velmora2::network::set_state_poll_interval(state_poll_seconds);
+    velmora2::native::network::set_state_poll_interval(state_poll_seconds);
 
     auto start = o.location ? o.location : setting_location();
     platform_simulation platform(start.value_or(default_location));

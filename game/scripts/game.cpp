@@ -272,7 +272,7 @@ void set_up(const engine::location& location) {
 void process_login(const engine::location& location) {
     auto busy = ui::event_view::show();
     geo_location geo{location.latitude, location.longitude, location.valid};
-    network::login(geo, [busy, location] {
+    native::network::login(geo, [busy, location] {
         ui::event_view::close(busy);
         login_answered(location);
     });
@@ -282,8 +282,8 @@ void load_step() {
     ui::load_information_view();
     ::network::online_controller().set_default(::network::game_online_controller::create());
     install_game_callbacks();
-    network::set_request_timeout(
-        settings().get(request_timeout_key, network::default_request_timeout).number_or(network::default_request_timeout));
+    native::network::set_request_timeout(
+        settings().get(request_timeout_key, native::network::default_request_timeout).number_or(native::network::default_request_timeout));
     for (auto sound : interface_sounds) engine::sounds().load(sound);
     auto& provider = engine::locations();
     module().location_failure = provider.failure_signal.connect_scoped(on_location_failure);

@@ -8,7 +8,7 @@
 #include "native/network/network.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace {
 
@@ -57,4 +57,4 @@ void collect_passive_deals(std::function<void()> callback) {
     push_back(collect_passive_deals_request(std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

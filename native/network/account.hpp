@@ -19,7 +19,7 @@
 
 #include "native/network/request.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 online_request change_profile_request(std::string nickname);
 
@@ -30,4 +30,4 @@ online_request collect_passive_deals_request(std::function<void()> callback);
 void new_game(std::function<void()> callback);
 void collect_passive_deals(std::function<void()> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

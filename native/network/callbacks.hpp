@@ -1,6 +1,6 @@
 #pragma once
 // The ten callbacks of the native client core into the game layer. The shell installs one
-// object that implements them (`velmora2::network::install_callbacks`); the core calls them
+// object that implements them (`velmora2::native::network::install_callbacks`); the core calls them
 // on its frame, never inside a call of the game. With no object installed the core writes
 // each call to the error log, so that nothing disappears unseen.
 

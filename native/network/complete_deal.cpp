@@ -5,7 +5,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace proto = native::protocol;
 
@@ -57,4 +57,4 @@ void premium_complete_deal(int courier_id, std::int64_t completion_cost, std::fu
     push_back(std::move(r));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

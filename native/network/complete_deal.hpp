@@ -28,7 +28,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view complete_deal_path = native::protocol::complete_deal_path;
 inline constexpr std::string_view premium_complete_deal_path = native::protocol::premium_complete_deal_path;
@@ -44,4 +44,4 @@ online_request boost_courier_request(int courier_id, std::int64_t gold, std::fun
 void complete_deal(int courier_id, std::string_view action, std::function<void(bool success)> callback);
 void premium_complete_deal(int courier_id, std::int64_t completion_cost, std::function<void(bool success)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

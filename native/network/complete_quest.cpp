@@ -5,7 +5,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace proto = native::protocol;
 
@@ -28,4 +28,4 @@ void complete_quest(const std::string& quest_id, std::function<void()> callback,
     push_back(std::move(r));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

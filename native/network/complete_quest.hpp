@@ -18,7 +18,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view complete_quest_path = native::protocol::complete_quest_path;
 
@@ -26,4 +26,4 @@ online_request complete_quest_request(const std::string& quest_id, std::function
 
 void complete_quest(const std::string& quest_id, std::function<void()> callback, std::function<void()> refused = {});
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

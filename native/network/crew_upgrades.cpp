@@ -8,7 +8,7 @@
 #include "engine/core/log.hpp"
 #include "native/network/network.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace {
 
@@ -65,4 +65,4 @@ void equip_upgrade(const equip_upgrade_params& params, upgrade_callback callback
     push_back(equip_upgrade_request(params, std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

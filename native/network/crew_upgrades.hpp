@@ -20,7 +20,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view buy_upgrade_path = native::protocol::buy_upgrade_path;
 inline constexpr std::string_view equip_upgrade_path = native::protocol::equip_upgrade_path;
@@ -56,4 +56,4 @@ void buy_upgrade(const buy_upgrade_params& params, upgrade_callback callback);
 void boost(const boost_params& params, boost_callback callback);
 void equip_upgrade(const equip_upgrade_params& params, upgrade_callback callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

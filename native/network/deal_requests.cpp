@@ -4,7 +4,7 @@
 
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace {
 
@@ -35,4 +35,4 @@ online_request pay_off_request(std::string_view type, double cost) {
     return r;
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

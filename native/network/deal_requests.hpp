@@ -16,7 +16,7 @@
 
 #include "native/network/request.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 struct deal_params {
     bool purchase = true;      // false: a sale
@@ -31,4 +31,4 @@ struct deal_params {
 online_request deal_request(const deal_params& params);
 online_request pay_off_request(std::string_view type, double cost);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

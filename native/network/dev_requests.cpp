@@ -4,7 +4,7 @@
 
 #include "engine/core/service.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace {
 struct server_address {
@@ -17,4 +17,4 @@ const std::string& get_server_base_url() { return address().current; }
 std::string get_default_server_base_url() { return std::string(default_server_base_url); }
 void set_server_base_url(std::string url) { address().current = std::move(url); }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view default_server_base_url = "http://127.0.0.1:8280";
 
@@ -18,4 +18,4 @@ const std::string& get_server_base_url();
 std::string get_default_server_base_url();
 void set_server_base_url(std::string url);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

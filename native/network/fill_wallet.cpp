@@ -7,7 +7,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 online_request fill_wallet_request(double wallet_size, double cash, std::int64_t gold,
                                    std::function<void(bool success)> callback) {
@@ -26,4 +26,4 @@ void fill_wallet(double wallet_size, double cash, std::int64_t gold, std::functi
     push_back(fill_wallet_request(wallet_size, cash, gold, std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -18,7 +18,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view fill_wallet_path = native::protocol::fill_wallet_path;
 
@@ -27,4 +27,4 @@ online_request fill_wallet_request(double wallet_size, double cash, std::int64_t
 
 void fill_wallet(double wallet_size, double cash, std::int64_t gold, std::function<void(bool success)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -7,7 +7,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace {
 
@@ -51,4 +51,4 @@ void equip_item(int item_id, int slot_id, item_callback callback) {
 }
 void unequip_item(int slot_id, item_callback callback) { push_back(unequip_item_request(slot_id, std::move(callback))); }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -1,5 +1,5 @@
 #pragma once
-// The equipment requests of `velmora2::network`: buying an item for cash (`buy_item`), selling
+// The equipment requests of `velmora2::native::network`: buying an item for cash (`buy_item`), selling
 // one back (`sell_item`), equipping and unequipping it (`equip_item`, `unequip_item`); the paid
 // delivery of a bought item is `boost` of type 2 (native/network/crew_upgrades.hpp). The server
 // decides: it charges its own prices and delivery times and refuses a figure the player agreed
@@ -22,7 +22,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view buy_item_path = native::protocol::buy_item_path;
 inline constexpr std::string_view sell_item_path = native::protocol::sell_item_path;
@@ -43,4 +43,4 @@ void sell_item(int item_id, item_callback callback);
 void equip_item(int item_id, int slot_id, item_callback callback);
 void unequip_item(int slot_id, item_callback callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -19,7 +19,7 @@
 #include "native/db/trade.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 namespace proto = native::protocol;
 
@@ -831,4 +831,4 @@ void run_frame() {
     give_up_unanswered();
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

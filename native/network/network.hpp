@@ -1,5 +1,5 @@
 #pragma once
-// `velmora2::network`: the native client core's request queue.
+// `velmora2::native::network`: the native client core's request queue.
 //
 // Requests run one at a time, in the order they were queued; the login goes ahead of every
 // queued request, and no other request is sent before a login has given a session. Each runs
@@ -63,7 +63,7 @@ struct social_identity {
     std::string token;
 };
 
-namespace network {
+namespace native::network {
 
 // --- what the game calls ---
 void push_back(online_request request);
@@ -110,5 +110,5 @@ std::size_t queued_count();
 // Runs one step of the queue now (the frame loop does it every frame).
 void run_frame();
 
-}  // namespace network
+}  // namespace native::network
 }  // namespace velmora2

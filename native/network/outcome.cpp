@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 void attach_outcome(online_request& request, std::string name, std::function<void(bool success)> callback) {
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(callback));
@@ -18,4 +18,4 @@ void attach_outcome(online_request& request, std::string name, std::function<voi
     };
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

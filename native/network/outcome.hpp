@@ -8,8 +8,8 @@
 
 #include "native/network/request.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 void attach_outcome(online_request& request, std::string name, std::function<void(bool success)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

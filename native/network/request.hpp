@@ -1,5 +1,5 @@
 #pragma once
-// The request record the native request queue takes (`velmora2::network::push_back`): a URL
+// The request record the native request queue takes (`velmora2::native::network::push_back`): a URL
 // path, a body tree whose root is "request", and two optional callbacks. The game layer's
 // `online_request` is this record.
 

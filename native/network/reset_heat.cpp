@@ -5,7 +5,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 online_request reset_heat_request(std::int64_t price, std::function<void(bool dropped)> callback) {
     namespace proto = native::protocol;
@@ -20,4 +20,4 @@ void reset_heat(std::int64_t price, std::function<void(bool dropped)> callback) 
     push_back(reset_heat_request(price, std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

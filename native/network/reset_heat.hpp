@@ -19,7 +19,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view reset_heat_path = native::protocol::reset_heat_path;
 
@@ -28,4 +28,4 @@ online_request reset_heat_request(std::int64_t price, std::function<void(bool dr
 
 void reset_heat(std::int64_t price, std::function<void(bool dropped)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

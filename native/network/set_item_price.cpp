@@ -5,7 +5,7 @@
 #include "native/network/network.hpp"
 #include "native/network/outcome.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 online_request set_item_price_request(const item_price_request& prices, std::function<void(bool taken)> callback) {
     namespace proto = native::protocol;
@@ -23,4 +23,4 @@ void set_item_price(const item_price_request& prices, std::function<void(bool ta
     push_back(set_item_price_request(prices, std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

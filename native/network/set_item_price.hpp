@@ -18,7 +18,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view set_item_price_path = native::protocol::set_item_price_path;
 
@@ -33,4 +33,4 @@ online_request set_item_price_request(const item_price_request& prices, std::fun
 
 void set_item_price(const item_price_request& prices, std::function<void(bool taken)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -6,7 +6,7 @@
 #include "native/network/network.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 online_request share_reward_request(const share_reward_params& params, std::function<void(bool granted)> callback) {
     namespace proto = native::protocol;
@@ -33,4 +33,4 @@ void share_reward(const share_reward_params& params, std::function<void(bool gra
     push_back(share_reward_request(params, std::move(callback)));
 }
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -18,7 +18,7 @@
 #include "native/network/request.hpp"
 #include "native/server/protocol.hpp"
 
-namespace velmora2::network {
+namespace velmora2::native::network {
 
 inline constexpr std::string_view share_reward_path = native::protocol::share_reward_path;
 inline constexpr std::string_view share_reward_level_up = native::protocol::share_type_level_up;
@@ -35,4 +35,4 @@ online_request share_reward_request(const share_reward_params& params, std::func
 
 void share_reward(const share_reward_params& params, std::function<void(bool granted)> callback);
 
-}  // namespace velmora2::network
+}  // namespace velmora2::native::network

@@ -7,7 +7,7 @@
 //     class my_test : public velmora_test::session {};
 //     TEST_F(my_test, ...) {
 //         server->reply("/api/login.do", login_reply());
-//         velmora2::network::login({}, [&] { ... });
+//         velmora2::native::network::login({}, [&] { ... });
 //         run_network();  // frames until the queue is idle or nothing moves
 //     }
 //
@@ -85,9 +85,9 @@ public:
         velmora2::native::clock().set(start_time);
         velmora2::native::load_databases();
         server = std::make_shared<velmora2::native::scripted_server>();
-        velmora2::network::set_server(server);
+        velmora2::native::network::set_server(server);
         callbacks = std::make_shared<callback_recorder>();
-        velmora2::network::install_callbacks(callbacks);
+        velmora2::native::network::install_callbacks(callbacks);
     }
 
     // Steps frames until no request is queued or running, at most `limit` frames; answers how
@@ -98,7 +98,7 @@ public:
         while (frames < limit) {
             engine::frames().tick(1.0 / 60);
             ++frames;
-            if (velmora2::network::queued_count() == 0 && !velmora2::network::has_running_request()) break;
+            if (velmora2::native::network::queued_count() == 0 && !velmora2::native::network::has_running_request()) break;
         }
         return frames;
     }
@@ -131,7 +131,7 @@ public:
     // Logs in against the scripted server and runs the answer in.
     void log_in(std::vector<velmora2::xml_node> reply = login_reply()) {
         server->reply(std::string(velmora2::native::protocol::login_path), std::move(reply));
-        velmora2::network::login({}, [] {});
+        velmora2::native::network::login({}, [] {});
         run_network();
     }
 

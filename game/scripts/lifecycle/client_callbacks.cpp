@@ -79,7 +79,7 @@ void show_retry_message(const ui::core::view_ptr& v) {
     location_lock lock;
     ui::core::show_dialog(v, [lock] {
         lock.release();
-        network::repeat_last_request();
+        native::network::repeat_last_request();
     });
     engine::sounds().play(error_sound);
 }
@@ -201,7 +201,7 @@ void game_client_callbacks::show_activity_log(const std::vector<passive_deal>& d
             activity_report().view.reset();
             if (auto p = Player_GetInstance(); p.get()) {
                 p->lockUpdates();
-                network::collect_passive_deals([] {
+                native::network::collect_passive_deals([] {
                     if (auto q = Player_GetInstance(); q.get()) q->unlockUpdates();
                 });
                 const int level = p->getLevel();
@@ -241,7 +241,7 @@ void game_client_callbacks::facebook_token_expired() {
 }
 
 void game_client_callbacks::session_expired(bool try_silent) {
-    if (!try_silent || network::has_running_request()) {
+    if (!try_silent || native::network::has_running_request()) {
         location_lock lock;
         show_message(text("KEY_FORCE_RELOGIN"), [lock] {
             relogin_and_reset(false);
@@ -276,7 +276,7 @@ void game_client_callbacks::http_connection_error(int code) {
     util::final_step touch_filter([] { ui::core::view_controller().instance().enable_touch_filter(); });
     ui::core::show_dialog(view, [lock, touch_filter](auto) {
         touch_filter.run();
-        network::repeat_last_request();
+        native::network::repeat_last_request();
         lock.release();
     });
     engine::sounds().play(error_sound);
@@ -297,13 +297,13 @@ void game_client_callbacks::user_not_allowed() {
     engine::sounds().play(error_sound);
 }
 
-void install_game_callbacks() { network::install_callbacks(std::make_shared<game_client_callbacks>()); }
+void install_game_callbacks() { native::network::install_callbacks(std::make_shared<game_client_callbacks>()); }
 
 void renew_session_silently() {
     auto busy = ui::event_view::show();
     const engine::location here = engine::locations().current();
-    network::reset_session();
-    network::login({here.latitude, here.longitude, here.valid}, ui::event_view::closer(busy));
+    native::network::reset_session();
+    native::network::login({here.latitude, here.longitude, here.valid}, ui::event_view::closer(busy));
 }
 
 }  // namespace velmora2

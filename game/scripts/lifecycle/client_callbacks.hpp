@@ -2,7 +2,7 @@
 // The ten callbacks of the native client core into the game (part of the game module) and the
 // silent renewal of the server session.
 //
-// `game_client_callbacks` is what the game module installs (`velmora2::network::install_callbacks`)
+// `game_client_callbacks` is what the game module installs (`velmora2::native::network::install_callbacks`)
 // when it loads; each operation does what the player sees and what follows its closing:
 //
 // | callback                 | shows                                                   | on close                      |

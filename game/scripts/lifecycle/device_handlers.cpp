@@ -66,7 +66,7 @@ void on_moved_to_foreground() {
     if (tutorial().current_stage()) return;
     const double now = server_time();
     const double suspended = settings().get(last_app_suspend_key, 0.0).number_or(0);
-    if (network::has_running_request()) return;
+    if (native::network::has_running_request()) return;
     if (!(now - suspended > relogin_after || now < suspended)) return;
     renew_session_silently();
 }

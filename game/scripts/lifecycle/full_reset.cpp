@@ -96,9 +96,9 @@ void full_reset() {
     window_frame() = window_frame_record{};
 
     step("network");
-    network::reset_session();
-    network::reset_queue();
-    network::set_silent_retry(false);
+    native::network::reset_session();
+    native::network::reset_queue();
+    native::network::set_silent_retry(false);
 
     // Last: everything this game start built, the set-up flag of the game module among it.
     step("records");

@@ -26,7 +26,7 @@ void game_online_controller::send(online_request request, bool async) {
         if (busy) ui::event_view::close(*busy);
         return handler ? handler(error) : false;
     };
-    velmora2::network::push_back(std::move(queued));
+    velmora2::native::network::push_back(std::move(queued));
 }
 
 }  // namespace network

@@ -2,7 +2,7 @@
 // The request record of the game layer: `online_request` (a URL path, a body tree of
 // `xml_node` elements whose root is "request", `on_completed` receiving the reply tree,
 // `on_server_error` receiving a `request_error` and answering whether it handled it). It is
-// the record the native request queue takes (`velmora2::network::push_back`), so a sender may
+// the record the native request queue takes (`velmora2::native::network::push_back`), so a sender may
 // hand it to the request facade or straight to the queue.
 
 #include <string_view>

@@ -85,7 +85,7 @@ feed_post make_post(std::string name, std::string description, std::string pictu
             bundle().configuration.post_link};
 }
 
-void post(feed_post p, std::optional<network::share_reward_params> reward, share_handler handler) {
+void post(feed_post p, std::optional<native::network::share_reward_params> reward, share_handler handler) {
     // Step 1 and 2: the overlay is up before anything is sent.
     const auto busy = ui::event_view::show(text("SHARING"));
     auto once = std::make_shared<share_handler>(std::move(handler));
@@ -108,7 +108,7 @@ void post(feed_post p, std::optional<network::share_reward_params> reward, share
                 return;
             }
             const auto waiting = ui::event_view::show();
-            network::share_reward(*reward, [waiting, finish](bool) {
+            native::network::share_reward(*reward, [waiting, finish](bool) {
                 ui::event_view::close(waiting);
                 finish(true);
             });
@@ -219,7 +219,7 @@ void levelup(const player& p, share_handler handler) {
         if (handler) handler(false);
         return;
     }
-    post(std::move(*made), network::share_reward_params{std::string(network::share_reward_level_up), {}, {}},
+    post(std::move(*made), native::network::share_reward_params{std::string(native::network::share_reward_level_up), {}, {}},
          std::move(handler));
 }
 
@@ -229,7 +229,7 @@ void member_arrived(std::string id, std::string type, int level, share_handler h
         if (handler) handler(false);
         return;
     }
-    post(std::move(*made), network::share_reward_params{std::string(network::share_reward_crew), std::move(id), level},
+    post(std::move(*made), native::network::share_reward_params{std::string(native::network::share_reward_crew), std::move(id), level},
          std::move(handler));
 }
 

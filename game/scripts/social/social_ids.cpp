@@ -101,7 +101,7 @@ social_ids_module::social_ids_module() : state_(std::make_shared<state>()) {
     }
     std::weak_ptr<state> weak = state_;
     fb.start(util::bind_weak(weak, &state::session_update));
-    network::set_identity_source([weak] {
+    native::network::set_identity_source([weak] {
         std::vector<social_identity> out;
         if (auto s = weak.lock())
             for (const auto& e : s->list) out.push_back({e.network, e.id, e.avatar_url, e.token});

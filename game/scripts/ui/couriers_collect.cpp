@@ -86,7 +86,7 @@ void collect_items(const list_tap_ptr& tap, std::string_view action) {
     const bool goods = courier->getState() == velmora2::CourierStatePurchasing;
     play(goods ? couriers::sound_loot : couriers::sound_get_money);
     bool freed = true;
-    if (action == velmora2::network::deal_action_collect) {
+    if (action == velmora2::native::network::deal_action_collect) {
         if (goods) {
             const std::int64_t carried = courier->getItemsAmount();
             const std::int64_t room = std::max<std::int64_t>(0, player->getStorage(courier->getCommodityId())->getAvailable());
@@ -106,7 +106,7 @@ void collect_items(const list_tap_ptr& tap, std::string_view action) {
     const int id = courier->getId();
     if (freed) player->releaseCourier(id);
     else courier->setRespectPoints(0);
-    velmora2::network::complete_deal(id, action, hold_for_request(player));
+    velmora2::native::network::complete_deal(id, action, hold_for_request(player));
     refresh_row(*tap);
     tap->check.check();
 }
@@ -128,7 +128,7 @@ void premium_collect_items(const list_tap_ptr& tap, std::int64_t rent_price) {
     add_respect(*tap, *courier);
     const int id = courier->getId();
     player->releaseCourier(id);
-    velmora2::network::premium_complete_deal(id, rent_price, hold_for_request(player));
+    velmora2::native::network::premium_complete_deal(id, rent_price, hold_for_request(player));
     refresh_row(*tap);
     tap->check.check();
 }
@@ -137,11 +137,11 @@ void boost_courier(const list_tap_ptr& tap, std::int64_t price) {
     play(couriers::sound_premium_purchase);
     tap->player->boostCourier(tap->courier_id);
     tap->player->removeGold(price);
-    velmora2::network::boost_params p;
+    velmora2::native::network::boost_params p;
     p.type = velmora2::native::protocol::boost_type_courier;
     p.id = tap->courier_id;
     p.gold = price;
-    velmora2::network::boost(p, hold_for_request(tap->player));
+    velmora2::native::network::boost(p, hold_for_request(tap->player));
 }
 
 // The list's side of the rent storage and vault dialogues: no notice sound; before a gold
@@ -179,7 +179,7 @@ void couriers::collect(row& r) {
             return;
         case tap_action::collect_goods:
         case tap_action::collect_cash:
-            return collect_items(tap, velmora2::network::deal_action_collect);
+            return collect_items(tap, velmora2::native::network::deal_action_collect);
         case tap_action::rent_storage:
             show_rent_storage_dialogue(list_steps(tap), player->getStorage(courier->getCommodityId()), courier);
             return;

@@ -84,7 +84,7 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
         if (event) event->finalize();
         if (!r && !*shared) return;  // ended from outside without a choice: nothing follows
         auto busy = event_view::show();
-        velmora2::network::equip_upgrade({skill_id, level_id}, [busy](std::int64_t err, bool success) {
+        velmora2::native::network::equip_upgrade({skill_id, level_id}, [busy](std::int64_t err, bool success) {
             event_view::close(busy);
             if (err != 0 || !success) {
                 engine::sounds().play(error_sound);
@@ -245,7 +245,7 @@ void crew_view::buy(engine::button& b) {
     }
     auto busy = event_view::show();
     std::weak_ptr<upgrade_widget> weak_row = row;
-    velmora2::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
+    velmora2::native::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
             show_message_box(engine::messages().lookup(sync_error_key));
@@ -277,7 +277,7 @@ void crew_view::boost(engine::button& b) {
     engine::sounds().play(purchase_sound);
     auto busy = event_view::show();
     std::weak_ptr<upgrade_widget> weak_row = row;
-    velmora2::network::boost({velmora2::native::protocol::boost_type_crew_delivery, pending->getId(), price},
+    velmora2::native::network::boost({velmora2::native::protocol::boost_type_crew_delivery, pending->getId(), price},
                              [busy, weak_row, pending](bool success) {
                                  event_view::close(busy);
                                  if (!success) {

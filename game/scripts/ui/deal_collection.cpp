@@ -154,7 +154,7 @@ std::shared_ptr<core::view> show_rent_storage_dialogue(const collection_dialogue
     show_dialogue<rent_modal>(*steps, modal, [steps, storage, courier, rent_price](std::optional<rent_modal::result_code> result) {
         if (!result || *result == rent_modal::RESULT_CANCEL) return;
         if (*result == rent_modal::RESULT_DITCH) {
-            if (steps->collect) steps->collect(courier, velmora2::network::deal_action_ditch);
+            if (steps->collect) steps->collect(courier, velmora2::native::network::deal_action_ditch);
             return;
         }
         auto p = velmora2::Player_GetInstance();
@@ -189,7 +189,7 @@ std::shared_ptr<core::view> show_rent_vault_dialogue(const collection_dialogue_s
         pending->reset();
         if (!result) return;
         if (*result == vault_warning::RESULT_DITCH) {
-            if (steps->collect) steps->collect(courier, velmora2::network::deal_action_ditch);
+            if (steps->collect) steps->collect(courier, velmora2::native::network::deal_action_ditch);
             return;
         }
         if (*result != vault_warning::RESULT_RENT) return;

@@ -217,7 +217,7 @@ engine::widget_ptr dev_view::build_ui() {
 
     auto server = group("Server");
     ui.url_line = line("");
-    show_url(velmora2::network::get_server_base_url());
+    show_url(velmora2::native::network::get_server_base_url());
     server->add_widget(ui.url_line);
     auto server_row = std::make_shared<engine::horizontal_layout>();
     server_row->set_spacing(cfg.hspacing);
@@ -270,7 +270,7 @@ void dev_view::reset_progress() {
     core::show_dialog(box, [](std::optional<message_box_button> result) {
         if (result != message_box_button::BUTTON_YES) return;
         auto ticket = event_view::show();
-        velmora2::network::new_game([ticket] {
+        velmora2::native::network::new_game([ticket] {
             event_view::close(ticket);
             velmora2::settings().flush();
         });
@@ -294,14 +294,14 @@ void dev_view::toggle_music() {
 void dev_view::change_server() {
     engine::sounds().play(change_sound);
     std::weak_ptr<dev_view> weak = std::static_pointer_cast<dev_view>(shared_from_this());
-    engine::text_prompt().show("url:", velmora2::network::get_server_base_url(),
+    engine::text_prompt().show("url:", velmora2::native::network::get_server_base_url(),
                                util::bind_weak(weak, [](dev_view& self, std::optional<std::string> answer) {
                                    if (!answer) return;
                                    self.apply_server_address(*answer);
                                }));
 }
 
-void dev_view::default_server() { apply_server_address(velmora2::network::get_default_server_base_url()); }
+void dev_view::default_server() { apply_server_address(velmora2::native::network::get_default_server_base_url()); }
 
 bool dev_view::apply_server_address(const std::string& url) {
     if (!well_formed_server_url(url)) {
@@ -311,20 +311,20 @@ bool dev_view::apply_server_address(const std::string& url) {
     }
     if (ui.server_status) ui.server_status->set_text("");
     show_url(url);
-    if (url == velmora2::network::get_server_base_url()) return true;
-    velmora2::network::set_server_base_url(url);
-    velmora2::network::reset_session();
+    if (url == velmora2::native::network::get_server_base_url()) return true;
+    velmora2::native::network::set_server_base_url(url);
+    velmora2::native::network::reset_session();
     return true;
 }
 
 void dev_view::test_share() {
     auto ticket = event_view::show();
     auto done = [ticket] { event_view::close(ticket); };
-    velmora2::network::share_reward_params params;
-    params.type = std::string(velmora2::network::share_reward_crew);
+    velmora2::native::network::share_reward_params params;
+    params.type = std::string(velmora2::native::network::share_reward_crew);
     params.upgrade_id = "37";
     params.level = 1;
-    velmora2::network::share_reward(params, [done](bool) { done(); });
+    velmora2::native::network::share_reward(params, [done](bool) { done(); });
 }
 
 void dev_view::tile_scale_edited(const std::string& text) {

@@ -38,7 +38,7 @@ std::optional<std::string_view> enter_name_view::name_problem(std::string_view n
 void enter_name_view::change_profile(enter_name_view& view) {
     auto busy = event_view::show();
     std::weak_ptr<enter_name_view> weak = std::static_pointer_cast<enter_name_view>(view.shared_from_this());
-    velmora2::online_request request = velmora2::network::change_profile_request(view.name);
+    velmora2::online_request request = velmora2::native::network::change_profile_request(view.name);
     request.on_completed = [weak, busy](const velmora2::xml_node&) {
         if (auto self = weak.lock(); self && self->valid()) self->set_completed();
         event_view::close(busy);
@@ -48,7 +48,7 @@ void enter_name_view::change_profile(enter_name_view& view) {
         if (auto self = weak.lock(); self && self->valid()) self->set_failed(e.description);
         return true;
     };
-    velmora2::network::push_back(std::move(request));
+    velmora2::native::network::push_back(std::move(request));
 }
 
 engine::widget_ptr enter_name_view::build_ui(std::optional<std::string> default_value, change_routine routine) {

@@ -373,7 +373,7 @@ void equipment_shop_view::buy(engine::button& b) {
         }
         self.rebuild_current();
     });
-    velmora2::network::buy_item(*item, [busy, bought](bool success) {
+    velmora2::native::network::buy_item(*item, [busy, bought](bool success) {
         event_view::close(busy);
         if (!success) {
             show_sync_error();
@@ -407,7 +407,7 @@ void equipment_shop_view::sell(engine::button& b) {
             self.rebuild_current();
             if (!success) show_sync_error();  // the item stays the player's
         });
-        velmora2::network::sell_item(item_id, [busy, sold](bool success) {
+        velmora2::native::network::sell_item(item_id, [busy, sold](bool success) {
             event_view::close(busy);
             sold(success);
         });
@@ -435,7 +435,7 @@ void equipment_shop_view::equip(engine::button& b) {
         self.update_stats_diff();
         if (!success) show_sync_error();
     });
-    velmora2::network::equip_item(item_id, slot_id, [busy, shown, slot_id, previous_id](bool success) {
+    velmora2::native::network::equip_item(item_id, slot_id, [busy, shown, slot_id, previous_id](bool success) {
         auto p = velmora2::Player_GetInstance();
         if (!success && p) {
             // Undo the local equip before the page shows the player's state again.
@@ -466,7 +466,7 @@ void equipment_shop_view::unequip(engine::button& b) {
         self.rebuild_current();
         if (!success) show_sync_error();
     });
-    velmora2::network::unequip_item(slot_id, [busy, shown, slot_id, item_id](bool success) {
+    velmora2::native::network::unequip_item(slot_id, [busy, shown, slot_id, item_id](bool success) {
         auto p = velmora2::Player_GetInstance();
         if (!success && p) p->equipItem(slot_id, item_id);  // undo before the rebuild
         event_view::close(busy);
@@ -495,11 +495,11 @@ void equipment_shop_view::equip_now(engine::button& b) {
         self.rebuild_current();
         view_state::mark_item_boosted(*p, item_id);
     });
-    velmora2::network::boost_params params;
+    velmora2::native::network::boost_params params;
     params.type = velmora2::native::protocol::boost_type_item_delivery;
     params.id = item_id;
     params.gold = price;
-    velmora2::network::boost(params, [busy, delivered](bool success) {
+    velmora2::native::network::boost(params, [busy, delivered](bool success) {
         event_view::close(busy);
         if (!success) {
             show_sync_error();

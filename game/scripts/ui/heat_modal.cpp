@@ -262,7 +262,7 @@ void heat_modal::drop_heat() {
         engine::sounds().play(drop_sound);
         // Shown at once; should the server refuse, the player gets back what was shown.
         const velmora2::police_exposure_record before = exposure->record();
-        velmora2::network::reset_heat(price, [price, before](bool success) {
+        velmora2::native::network::reset_heat(price, [price, before](bool success) {
             if (success) return;
             if (auto player = velmora2::Player_GetInstance()) {
                 player->addGold(price);

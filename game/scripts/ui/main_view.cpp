@@ -557,7 +557,7 @@ void main_view::on_payoff_clicked() {
     play(assets::sound_heat_drop);
     velmora2::police_exposure_record before = exposure->record();
     // A refused drop gives back what was taken locally, for the player it was taken from.
-    velmora2::network::reset_heat(price, [player = p.shared(), before, price](bool dropped) {
+    velmora2::native::network::reset_heat(price, [player = p.shared(), before, price](bool dropped) {
         if (dropped) return;
         if (velmora2::Player_GetInstance().shared() == player) {
             player->addGold(price);

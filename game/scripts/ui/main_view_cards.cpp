@@ -135,7 +135,7 @@ void main_view_market::on_animation_finished(commodities_card&) { screen_.ui.com
 
 void main_view_market::process_update_items_price(int commodity_id, double offer_price, double order_price) {
     auto busy = event_view::show();
-    velmora2::network::set_item_price({commodity_id, order_price, offer_price}, event_view::closer(busy));
+    velmora2::native::network::set_item_price({commodity_id, order_price, offer_price}, event_view::closer(busy));
 }
 
 void main_view_market::open_price_editor(commodities_card& card, bool is_offer) {

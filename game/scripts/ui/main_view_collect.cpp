@@ -135,7 +135,7 @@ void collect_items(main_view& view, const tap_context& ctx, velmora2::holder<vel
     if (!player || !courier) return;
     const int id = courier->getId();
     const bool goods = courier->getState() == velmora2::CourierStatePurchasing;
-    const bool take_load = premium || action == velmora2::network::deal_action_collect;
+    const bool take_load = premium || action == velmora2::native::network::deal_action_collect;
     play(goods ? sound_loot : sound_get_money);
 
     loot_record loot;
@@ -165,8 +165,8 @@ void collect_items(main_view& view, const tap_context& ctx, velmora2::holder<vel
     add_respect_and_fame(loot, rest, *courier, player, check, freed);
 
     drop_and_finish(view, player, id, paired_drops(loot, cash_e.release, bonus_e.release, goods_e.release, rest), freed);
-    send_held(premium ? velmora2::network::premium_complete_deal_request(id, rent_price, nullptr)
-                      : velmora2::network::complete_deal_request(id, action, nullptr),
+    send_held(premium ? velmora2::native::network::premium_complete_deal_request(id, rent_price, nullptr)
+                      : velmora2::native::network::complete_deal_request(id, action, nullptr),
               player);
 }
 
@@ -177,7 +177,7 @@ void boost_courier(main_view& view, const tap_context& ctx, const velmora2::hold
     ctx.player->boostCourier(id);
     ctx.player->removeGold(price);
     view.ui.dealers_overlay->dealBoosted(id);
-    send_held(velmora2::network::boost_courier_request(id, price, nullptr), ctx.player);
+    send_held(velmora2::native::network::boost_courier_request(id, price, nullptr), ctx.player);
 }
 
 // The map's side of the rent and vault dialogues.
@@ -212,7 +212,7 @@ void main_view_map_panel::on_deal_selected(int id) {
             return;
         case tap_action::collect_goods:
         case tap_action::collect_cash:
-            return collect_items(screen_, ctx, courier, velmora2::network::deal_action_collect, false, 0);
+            return collect_items(screen_, ctx, courier, velmora2::native::network::deal_action_collect, false, 0);
         case tap_action::rent_storage:
             show_rent_storage_dialogue(map_steps(screen_, ctx), player->getStorage(courier->getCommodityId()), courier);
             return;

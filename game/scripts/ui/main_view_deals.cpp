@@ -306,7 +306,7 @@ void main_view_deal_flow::send_deal(bool purchase, const shop_row& shop, int com
     auto levelup = std::make_shared<levelup_check>(check_levelup_routine(util::weak_from(screen_).lock(), player));
 
     network::online_request request =
-        velmora2::network::deal_request({purchase, shop.owner_id, shop.is_player, commodity_id, amount, price, courier_id});
+        velmora2::native::network::deal_request({purchase, shop.owner_id, shop.is_player, commodity_id, amount, price, courier_id});
     request.on_completed = bound([purchase, shop, commodity_id, amount, price, courier_tag, levelup](main_view_deal_flow& flow,
                                                                                                      const xml_node& reply) {
         flow.on_deal_reply(reply, purchase, shop, commodity_id, amount, price, courier_tag, levelup);

@@ -145,7 +145,7 @@ bool main_view_map_panel::accuracy_circle_meets_tile(velmora2::tile_point fix, v
 void main_view_map_panel::send_position(const velmora2::geo_location& location) {
     auto busy = event_view::show();
     // The answer may have placed the player in a tile of other names.
-    velmora2::network::update_geo_position(
+    velmora2::native::network::update_geo_position(
         location, [busy, names = util::bind_weak(&screen_, [](main_view& v) { v.map().show_tile_names(); })] {
             event_view::close(busy);
             names();

@@ -107,7 +107,7 @@ void show_busted(main_view& view, const velmora2::bust_details& details, bool fb
 
 void do_payoff(payoff_context context) {
     auto busy = event_view::show();
-    network::online_request request = velmora2::network::pay_off_request(context.type, context.price);
+    network::online_request request = velmora2::native::network::pay_off_request(context.type, context.price);
     request.on_completed = [busy, done = std::move(context.on_completed)](const network::xml_node&) {
         event_view::close(busy);
         if (done) done();

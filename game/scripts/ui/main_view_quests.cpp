@@ -25,7 +25,7 @@ using velmora2::quests::QuestPtr;
 // Completes a quest on the server under the busy overlay; `after` runs in the callback.
 void complete_under_busy_overlay(const std::string& quest_id, std::function<void()> after = {}) {
     auto busy = event_view::show();
-    velmora2::network::complete_quest(quest_id, [busy, after = std::move(after)] {
+    velmora2::native::network::complete_quest(quest_id, [busy, after = std::move(after)] {
         if (after) after();
         event_view::close(busy);
     });
@@ -143,7 +143,7 @@ void main_view_map_quests::on_quest_selected(const std::string& id) {
             view.ui.dealers_overlay->removeQuest(quest_id);
             view.quests().collected(quest);
         });
-        velmora2::network::complete_quest(
+        velmora2::native::network::complete_quest(
             quest_id,
             [busy, collected] {
                 event_view::close(busy);

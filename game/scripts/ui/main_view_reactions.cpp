@@ -91,10 +91,10 @@ void main_view_reactions::start_tutorial(const std::string& trigger_name, std::v
         self.nav().close_side_menu();
         engine::locations().lock_updates();
         self.ui.user_location_pin->setRingsEnabled(false);
-        velmora2::network::set_silent_retry(true);
+        velmora2::native::network::set_silent_retry(true);
         std::weak_ptr<velmora2::game_event> weak_event = event;
         velmora2::tutorial().start(trigger_name, stages, [weak, weak_event] {
-            velmora2::network::set_silent_retry(false);
+            velmora2::native::network::set_silent_retry(false);
             if (auto p = velmora2::Player_GetInstance()) p->setActiveTrigger("");
             auto view = weak.lock();
             if (view) view->ui.user_location_pin->setRingsEnabled(true);

@@ -172,7 +172,7 @@ void vault::buy(double wallet_size, double cash, std::int64_t gold) {
         return;
     }
     auto busy = event_view::show();
-    velmora2::network::fill_wallet(wallet_size, cash, gold, [busy, wallet](bool success) {
+    velmora2::native::network::fill_wallet(wallet_size, cash, gold, [busy, wallet](bool success) {
         event_view::close(busy);
         if (!success) vault::show(wallet);
     });

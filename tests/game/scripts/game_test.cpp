@@ -95,7 +95,7 @@ TEST_F(game_test, the_chat_password_is_a_setting) {
 TEST_F(game_test, the_request_time_out_is_a_setting) {
     velmora2::settings().set(velmora2::request_timeout_key, 12.5);
     start_logged_in();
-    EXPECT_EQ(velmora2::network::request_timeout(), 12.5);
+    EXPECT_EQ(velmora2::native::network::request_timeout(), 12.5);
 }
 
 TEST_F(game_test, without_a_location_the_player_waits_behind_the_location_overlay) {

@@ -44,7 +44,7 @@ TEST_F(complete_quest_test, sends_the_quest_id_and_calls_back_once_the_answer_s_
         }
         std::vector<std::string> calls;
         bool completed_at_callback = false;
-        velmora2::network::complete_quest(
+        velmora2::native::network::complete_quest(
             "street_run-1",
             [&] {
                 calls.push_back("callback");

@@ -17,7 +17,7 @@ namespace {
 using velmora2::online_request;
 using velmora2::request_error;
 using velmora2::xml_node;
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 
 const std::string login_path(proto::login_path);

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace market = velmora2::native::market;
 namespace proto = velmora2::native::protocol;
 

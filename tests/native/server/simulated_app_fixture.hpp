@@ -28,10 +28,10 @@ protected:
         engine::logs().install([](engine::log_level, std::string_view) {});
         velmora2::native::load_databases();
         callbacks = std::make_shared<callback_recorder>();
-        velmora2::network::install_callbacks(callbacks);
+        velmora2::native::network::install_callbacks(callbacks);
         sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-        velmora2::network::set_server(sim);
-        velmora2::network::login({}, [] {});
+        velmora2::native::network::set_server(sim);
+        velmora2::native::network::login({}, [] {});
         run_network();
     }
     // Changes the saved account of the one player and starts the app again over it.
@@ -53,7 +53,7 @@ protected:
             seen = e.code;
             return true;
         };
-        velmora2::network::push_back(std::move(r));
+        velmora2::native::network::push_back(std::move(r));
         run_network();
         EXPECT_TRUE(seen.has_value());
         return seen.value_or(-99);

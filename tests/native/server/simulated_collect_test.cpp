@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 
 class simulated_collect_test : public velmora_test::simulated_app {};
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 
 class simulated_prices_test : public velmora_test::simulated_app {

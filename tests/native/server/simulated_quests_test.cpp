@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 
 class simulated_quests_test : public velmora_test::simulated_app {

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 
 class simulated_items_test : public velmora_test::session {

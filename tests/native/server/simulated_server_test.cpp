@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 using velmora2::xml_node;
 
@@ -190,12 +190,12 @@ TEST_F(simulated_account_test, a_new_game_starts_the_progress_over_under_the_sam
     const std::string id = velmora2::Player_GetInstance()->id();
     EXPECT_TRUE(change_name("Ghost").code == 0);
     int done = 0;
-    velmora2::network::new_game([&] { ++done; });
+    velmora2::native::network::new_game([&] { ++done; });
     run_network();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(velmora2::Player_GetInstance()->id(), id);
     EXPECT_EQ(velmora2::Player_GetInstance()->getNickname(), "Ghost") << "the name stays";
-    velmora2::network::collect_passive_deals([&] { ++done; });
+    velmora2::native::network::collect_passive_deals([&] { ++done; });
     run_network();
     EXPECT_EQ(done, 2);
     EXPECT_TRUE(callbacks->calls.empty());
@@ -230,7 +230,7 @@ TEST_F(simulated_account_test, each_raised_condition_reaches_its_callback) {
         EXPECT_EQ(sim->raised_count(), 0u) << c.name;
         // Leave the queue clean for the next case: the failed request is dropped, a new login
         // takes the place of an expired session.
-        velmora2::network::reset_queue();
+        velmora2::native::network::reset_queue();
         login();
     }
     EXPECT_FALSE(velmora2::native::raised_condition_named("nonsense"));
@@ -261,7 +261,7 @@ TEST_F(simulated_server_test, a_share_earns_its_reward_once_and_unknown_shares_a
     auto level_reward = velmora2::LevelsDatabase().get(1).get()->getSharingReward();
     auto crew_reward = static_cast<std::int64_t>(velmora2::BalanceValuesDatabase().get("crewShareReward", 5));
     std::vector<bool> answers;
-    auto share = [&](velmora2::network::share_reward_params p) {
+    auto share = [&](velmora2::native::network::share_reward_params p) {
         net::share_reward(p, [&](bool granted) { answers.push_back(granted); });
         run_network();
     };

@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace net = velmora2::network;
+namespace net = velmora2::native::network;
 namespace proto = velmora2::native::protocol;
 namespace rules = velmora2::native::world_rules;
 using velmora2::geo_point;

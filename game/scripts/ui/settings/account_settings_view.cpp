@@ -202,7 +202,7 @@ void account_settings_view::reset_progress() {
     core::show_dialog(confirm, [](std::optional<confirm_window::result_code> result) {
         if (result != confirm_window::RESULT_CONFIRM) return;
         auto busy = event_view::show();
-        velmora2::network::new_game([busy] {
+        velmora2::native::network::new_game([busy] {
             event_view::close(busy);
             velmora2::openid_show_relogin(true);
             velmora2::inbox::clear();

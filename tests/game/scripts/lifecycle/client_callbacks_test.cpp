@@ -97,13 +97,13 @@ TEST_F(client_callbacks_test, a_failure_that_a_new_try_mends_shows_then_repeats_
         {"not a game server", [](auto& s, const std::string& at) { s.reply_raw(at, "<html>hotel wifi</html>"); },
          "ui.custom_error_view", {"unable to connect to the game server", "\"Browser\"", "\"Try again\""}},
         {"no answer", [](auto& s, const std::string& at) { s.silence(at); }, "ui.information_view",
-         {text("KEY_NETWORK_STATE_ERROR"), "\"Try again\""}, velmora2::network::request_timeout()},
+         {text("KEY_NETWORK_STATE_ERROR"), "\"Try again\""}, velmora2::native::network::request_timeout()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.fail(*server, path);
         int done = 0;
-        velmora2::network::collect_passive_deals([&] { ++done; });
+        velmora2::native::network::collect_passive_deals([&] { ++done; });
         run_network();
         if (c.wait > 0) {
             EXPECT_EQ(top_modal(), nullptr) << "nothing shows while the answer may still come";

@@ -69,7 +69,7 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     });
     show_box("second", [&] {
         closed.push_back("second");
-        velmora2::network::collect_passive_deals([] {});
+        velmora2::native::network::collect_passive_deals([] {});
     });
     {
         auto holder = std::make_shared<std::shared_ptr<ui::information_view>>();
@@ -101,7 +101,7 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     EXPECT_EQ(velmora2::main_screen(), nullptr);
     const auto& f = velmora2::window_frame();
     EXPECT_TRUE(!f.status_panel && !f.stack && !f.window && !f.main_view);
-    EXPECT_EQ(velmora2::network::queued_count(), 0u) << "the request sent while closing is dropped";
+    EXPECT_EQ(velmora2::native::network::queued_count(), 0u) << "the request sent while closing is dropped";
     EXPECT_NE(velmora2::current_login_screen(), nullptr);
     EXPECT_FALSE(velmora2::full_reset_running());
 }
@@ -111,12 +111,12 @@ TEST_F(full_reset_test, the_messages_it_closes_run_no_follow_up) {
     velmora2::show_message("first", [&] { ++handled; });
     velmora2::show_message("second", [&] {
         ++handled;
-        velmora2::network::collect_passive_deals([] {});
+        velmora2::native::network::collect_passive_deals([] {});
     });
     velmora2::full_reset();
     EXPECT_EQ(handled, 0) << "no handler after a dismissal";
     EXPECT_FALSE(ui::core::view_controller().has_modal_views());
-    EXPECT_EQ(velmora2::network::queued_count(), 0u);
+    EXPECT_EQ(velmora2::native::network::queued_count(), 0u);
 }
 
 TEST_F(full_reset_test, stops_the_ambient_timer_so_the_next_start_plays_once) {

@@ -127,7 +127,7 @@ TEST_F(controllers_test, a_silent_server_keeps_the_overlay_until_a_force_close_a
     run_network(5);
     EXPECT_EQ(event_view::count(), 1u);
     event_view::force_close();
-    velmora2::network::reset_queue();
+    velmora2::native::network::reset_queue();
     auto again = event_view::show("later");
     run_network(3);
     EXPECT_EQ(event_view::count(), 1u);

@@ -122,7 +122,7 @@ TEST_F(facebook_sharing_test, lucky_escape_post_names_runner_place_and_commodity
 
 TEST_F(facebook_sharing_test, a_crew_share_posts_then_asks_for_the_reward) {
     log_in_at(3);
-    server->reply(std::string(velmora2::network::share_reward_path));
+    server->reply(std::string(velmora2::native::network::share_reward_path));
     fs::member_arrived("skill-12", "COURIERS", 3, recorder());
     EXPECT_EQ(event_view::titles(), std::vector<std::string>{"Sharing"});
     const auto& g = last_graph();
@@ -154,7 +154,7 @@ TEST_F(facebook_sharing_test, a_level_up_share_asks_for_the_level_up_reward) {
     ASSERT_TRUE(player);
     EXPECT_EQ(fs::levelup_bonus(*player), 3);
     EXPECT_EQ(fs::member_arrived_bonus("ITEM", 4), 5);
-    server->reply(std::string(velmora2::network::share_reward_path));
+    server->reply(std::string(velmora2::native::network::share_reward_path));
     fs::levelup(*player, recorder());
     EXPECT_EQ(param(last_graph(), "picture"), base + "/level/share_rank_4.png");
     EXPECT_EQ(param(last_graph(), "description"),
@@ -170,7 +170,7 @@ TEST_F(facebook_sharing_test, a_level_up_share_asks_for_the_level_up_reward) {
 
 TEST_F(facebook_sharing_test, a_refused_reward_still_ends_the_flow_once_with_success) {
     log_in_at(2);
-    server->error(std::string(velmora2::network::share_reward_path), 10, "no reward today");
+    server->error(std::string(velmora2::native::network::share_reward_path), 10, "no reward today");
     fs::member_arrived("skill-1", "WALLET", 2, recorder());
     engine::facebook().answer_graph(engine::facebook().graph_requests().size() - 1, {});
     run_network();

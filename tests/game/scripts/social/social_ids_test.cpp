@@ -91,7 +91,7 @@ TEST_F(social_ids_test, pending_logins_share_one_report_and_a_new_identity_is_st
 
     // The native login sends the list, token included, to the game server only.
     server->reply(std::string(velmora2::native::protocol::login_path), login_reply());
-    velmora2::network::login({}, [] {});
+    velmora2::native::network::login({}, [] {});
     run_network();
     const auto* id = server->requests().back().body.child("identities")->child("identity");
     ASSERT_NE(id, nullptr);

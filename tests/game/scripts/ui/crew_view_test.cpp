@@ -145,7 +145,7 @@ TEST_F(crew_view_test, a_refused_hire_or_boost_shows_the_sync_error_and_keeps_th
     box->finalize();
 
     // A hire that went through, then a refused boost: the row stays in delivery.
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     row->buttons.buy->click();
     run_network();
     ASSERT_EQ(*row->state, upgrade_widget::STATE_IN_DELIVERY);
@@ -321,12 +321,12 @@ TEST_F(crew_view_test, a_notice_closed_by_the_full_reset_sends_nothing) {
     auto notice = modal<ui::crew_member_confirmation>();
     ASSERT_TRUE(notice);
     EXPECT_EQ(velmora2::equipment_view_state::session::skill(3), 1);  // an ITEM notice records the level's value
-    auto before = velmora2::network::queued_count();
+    auto before = velmora2::native::network::queued_count();
     ui::core::view_controller().dismiss_modal_view(notice);  // what the full reset does to open modals
     EXPECT_FALSE(has_modal_views());
     EXPECT_EQ(ui::event_view::count(), 0u);
-    EXPECT_EQ(velmora2::network::queued_count(), before);
-    EXPECT_FALSE(velmora2::network::has_running_request());
+    EXPECT_EQ(velmora2::native::network::queued_count(), before);
+    EXPECT_FALSE(velmora2::native::network::has_running_request());
 }
 
 TEST_F(crew_view_test, tabs_switch_clear_their_badge_and_record_the_visit) {

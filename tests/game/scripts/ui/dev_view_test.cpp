@@ -22,7 +22,7 @@
 namespace {
 
 using velmora_test::side_menu_fixture;
-namespace network = velmora2::network;
+namespace network = velmora2::native::network;
 
 class dev_view_test : public side_menu_fixture {
 protected:

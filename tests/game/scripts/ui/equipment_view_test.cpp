@@ -247,7 +247,7 @@ TEST_F(equipment_view_test, buying_puts_the_row_in_delivery_and_a_refusal_shows_
     EXPECT_EQ(shop->rows.at(3)->state, row::STATE_NOT_PURCHASED);
     expect_sync_error();
     // Bought on the simulated server: in delivery, and the slot's delivering item.
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     shop->rows.at(3)->btns.buy->click();
     run_network();
     EXPECT_EQ(shop->rows.at(3)->state, row::STATE_IN_DELIVERY);
@@ -273,7 +273,7 @@ TEST_F(equipment_view_test, equip_and_unequip_refused_are_undone_and_only_succes
     EXPECT_EQ(shop->slot_btns.at(1)->getItem(), 0);
     expect_sync_error();
     // Equipped on the simulated server.
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     mark_sounds();
     shop->rows.at(1)->btns.equip->click();
     run_network();
@@ -291,7 +291,7 @@ TEST_F(equipment_view_test, equip_and_unequip_refused_are_undone_and_only_succes
     EXPECT_EQ(shop->slot_btns.at(1)->getItem(), 1);
     expect_sync_error();
     // Unequipped on the simulated server.
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     shop->rows.at(1)->btns.unequip->click();
     run_network();
     EXPECT_FALSE(velmora2::Player_GetInstance()->getEquipedItem(1));
@@ -316,7 +316,7 @@ TEST_F(equipment_view_test, a_refused_sale_keeps_the_item_and_a_sale_pays_the_se
     EXPECT_TRUE(velmora2::Player_GetInstance()->findInBackback(1)) << "the item stays the player's";
     EXPECT_EQ(shop->rows.at(1)->state, row::STATE_OWNED);
     expect_sync_error();
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     const auto before = velmora2::Player_GetInstance()->getMoney();
     sell_through_notice();
     EXPECT_FALSE(velmora2::Player_GetInstance()->findInBackback(1));
@@ -338,7 +338,7 @@ TEST_F(equipment_view_test, delivery_now_owns_the_item_and_a_refusal_plays_only_
     EXPECT_FALSE(played("ui/SFX_Loot.wav"));
     EXPECT_EQ(shop->rows.at(1)->state, row::STATE_IN_DELIVERY);
     expect_sync_error();
-    velmora2::network::set_server(simulated);
+    velmora2::native::network::set_server(simulated);
     mark_sounds();
     shop->rows.at(1)->btns.boost->click();
     run_network();

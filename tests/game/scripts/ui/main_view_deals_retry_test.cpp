@@ -37,8 +37,8 @@ protected:
         world["trades"]["chase_chance_heat"] = 0;
         std::ofstream(dir / "world.json") << world.dump(2);
         sim = std::make_shared<velmora2::native::simulated_server>(dir);
-        velmora2::network::set_server(sim);
-        velmora2::network::login({}, [] {});
+        velmora2::native::network::set_server(sim);
+        velmora2::native::network::login({}, [] {});
         run_network();
         ASSERT_TRUE(velmora2::Player_IsCreated());
         build();
@@ -64,7 +64,7 @@ protected:
         EXPECT_EQ(sim->world().deals_made, 1) << "the server made the deal";
         EXPECT_FALSE(velmora2::Player_GetInstance()->getCourierAt(0)->isBusy()) << "the player does not know yet";
 
-        velmora2::network::repeat_last_request();  // what "Try again" does
+        velmora2::native::network::repeat_last_request();  // what "Try again" does
         run_network();
         settle();
         EXPECT_EQ(callbacks->calls.size(), 1u) << "nothing else reported: no critical error";

@@ -85,7 +85,7 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(stage_runs, 1);
     EXPECT_EQ(engine::locations().lock_count(), locks + 1);
     EXPECT_FALSE(view->ui.user_location_pin->rings_enabled());
-    EXPECT_TRUE(velmora2::network::silent_retry());
+    EXPECT_TRUE(velmora2::native::network::silent_retry());
     ASSERT_TRUE(velmora2::game_events().current_event());
     EXPECT_EQ(velmora2::game_events().current_event()->id, "TUTORIAL");
     // While it runs no stats change starts another.
@@ -98,7 +98,7 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(velmora2::Player_GetInstance()->getActiveTrigger(), "");
     EXPECT_TRUE(view->ui.user_location_pin->rings_enabled());
     EXPECT_EQ(engine::locations().lock_count(), locks);
-    EXPECT_FALSE(velmora2::network::silent_retry());
+    EXPECT_FALSE(velmora2::native::network::silent_retry());
     EXPECT_FALSE(velmora2::game_events().current_event());
     // The forced fix of its end: a busy overlay and a position update.
     EXPECT_EQ(ui::event_view::count(), 1u);

@@ -265,7 +265,7 @@ TEST_F(main_view_test, heat_drop_branches) {
         SCOPED_TRACE(r.name);
         restart_game_records();
         util::bootstrap();
-        velmora2::network::reset_queue();
+        velmora2::native::network::reset_queue();
         velmora2::Player_Destroy();
         start_session();
         network::online_controller().set_default(network::game_online_controller::create());

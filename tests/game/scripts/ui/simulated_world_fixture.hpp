@@ -44,8 +44,8 @@ protected:
         // A fresh world each time: the saved one would keep the last player.
         engine::files().remove(velmora2::native::world_state_path);
         simulated = std::make_shared<velmora2::native::simulated_server>(world_dir.path());
-        velmora2::network::set_server(simulated);
-        velmora2::network::login({}, [] {});
+        velmora2::native::network::set_server(simulated);
+        velmora2::native::network::login({}, [] {});
         run_network();
         ASSERT_TRUE(velmora2::Player_IsCreated());
     }
@@ -62,7 +62,7 @@ protected:
             if (s == id) return true;
         return false;
     }
-    void network_swap() { velmora2::network::set_server(server); }
+    void network_swap() { velmora2::native::network::set_server(server); }
     template <class T>
     std::shared_ptr<T> modal() const {
         for (const auto& v : modal_views())

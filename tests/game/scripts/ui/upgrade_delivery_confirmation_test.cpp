@@ -111,7 +111,7 @@ TEST_F(upgrade_delivery_confirmation_test, each_way_out_leaves_its_result) {
         seen = notice::RESULT_GOTO_UPGRADES;
         auto v = show(p);
         const std::string way = r.way;
-        auto queued = velmora2::network::queued_count();
+        auto queued = velmora2::native::network::queued_count();
         if (way == "close") { EXPECT_TRUE(tap(*v->ui.close_button)); }
         if (way == "back") v->back();
         if (way == "manage") { EXPECT_TRUE(tap(*v->ui.manage_button)); }
@@ -121,7 +121,7 @@ TEST_F(upgrade_delivery_confirmation_test, each_way_out_leaves_its_result) {
         EXPECT_EQ(static_cast<int>(notice::RESULT_GOTO_UPGRADES), 0);
         EXPECT_EQ(static_cast<int>(notice::RESULT_CANCEL), 1);
         EXPECT_FALSE(has_modal_views());
-        EXPECT_EQ(velmora2::network::queued_count(), queued);  // the notice sends nothing
+        EXPECT_EQ(velmora2::native::network::queued_count(), queued);  // the notice sends nothing
         v->back();  // a finalized notice ignores Back
         EXPECT_EQ(finished, 1);
     }

@@ -93,8 +93,8 @@ protected:
         case owner::equipment_view_state: (void)evs::load_state(); break;
         case owner::world:
             world = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
-            velmora2::network::set_server(world);
-            velmora2::network::login({}, [] {});
+            velmora2::native::network::set_server(world);
+            velmora2::native::network::login({}, [] {});
             run_network();
             break;
         }
@@ -115,7 +115,7 @@ protected:
             velmora2::online_request r;
             r.url = std::string(velmora2::native::protocol::change_profile_path);
             r.body = velmora2::xml_node::element("request", {velmora2::xml_node::leaf("nickname", "Name" + mark)});
-            velmora2::network::push_back(std::move(r));
+            velmora2::native::network::push_back(std::move(r));
             run_network();
             break;
         }
