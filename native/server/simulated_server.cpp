@@ -132,25 +132,39 @@ void simulated_server::save() {
         engine::logs().error("simulated server: the world could not be saved");
 }
 
+namespace {
+
+struct raised_condition_name {
+    std::string_view name;
+    raised_condition condition;
+};
+constexpr raised_condition_name raised_condition_names_table[] = {
+    {"session_expired", raised_condition::session_expired},
+    {"connection_failure", raised_condition::connection_failure},
+    {"answer_lost", raised_condition::answer_lost},
+    {"http_error", raised_condition::http_error},
+    {"not_recognized", raised_condition::not_recognized},
+    {"update", raised_condition::update},
+    {"forced_update", raised_condition::forced_update},
+    {"fame_drop", raised_condition::fame_drop},
+    {"news", raised_condition::news},
+};
+
+}  // namespace
+
 std::optional<raised_condition> raised_condition_named(std::string_view name) {
-    struct entry {
-        std::string_view name;
-        raised_condition condition;
-    };
-    static constexpr entry names[] = {
-        {"session_expired", raised_condition::session_expired},
-        {"connection_failure", raised_condition::connection_failure},
-        {"answer_lost", raised_condition::answer_lost},
-        {"http_error", raised_condition::http_error},
-        {"not_recognized", raised_condition::not_recognized},
-        {"update", raised_condition::update},
-        {"forced_update", raised_condition::forced_update},
-        {"fame_drop", raised_condition::fame_drop},
-        {"news", raised_condition::news},
-    };
-    for (const auto& e : names)
+    for (const auto& e : raised_condition_names_table)
         if (e.name == name) return e.condition;
     return std::nullopt;
+}
+
+std::string raised_condition_names() {
+    std::string out;
+    for (const auto& e : raised_condition_names_table) {
+        if (!out.empty()) out += ", ";
+        out += e.name;
+    }
+    return out;
 }
 
 void simulated_server::raise(raised_condition condition, int http_status) {

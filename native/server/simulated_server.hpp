@@ -179,6 +179,8 @@ enum class raised_condition {
 // "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
 // "update", "forced_update", "fame_drop", "news"; none for any other name.
 std::optional<raised_condition> raised_condition_named(std::string_view name);
+// Those names in that order, separated by ", " (the console's help and errors list them).
+std::string raised_condition_names();
 
 class simulated_server : public server {
 public:

@@ -9,6 +9,7 @@
 
 #include "engine/core/service.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "native/server/simulated_server.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -184,6 +185,25 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
     ASSERT_NE(shown, std::string::npos) << "the renewal after a long absence failed to connect:\n" << text;
     EXPECT_EQ(text.find("Try again", text.rfind("side_menu_window")), std::string::npos) << "closed and sent again";
     EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
+}
+
+// `raise` takes every condition the simulated server knows, and its help line and its error
+// name each one, so none is hidden from a person at the console.
+TEST_F(console_test, raise_names_every_condition_the_server_takes) {
+    const std::string text = play("help\nraise answer_lost\nraise nonsense\nquit\n");
+    const auto help_at = text.find("\n  raise <condition>");
+    ASSERT_NE(help_at, std::string::npos) << text;
+    const std::string help = text.substr(help_at, text.find('\n', help_at + 1) - help_at);
+    const auto error_at = text.find("error: raise needs one of ");
+    ASSERT_NE(error_at, std::string::npos) << text;
+    const std::string error = text.substr(error_at, text.find('\n', error_at) - error_at);
+    for (const char* name : {"session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
+                             "update", "forced_update", "fame_drop", "news"}) {
+        EXPECT_TRUE(velmora2::native::raised_condition_named(name)) << name;
+        EXPECT_NE(help.find(name), std::string::npos) << name << " in " << help;
+        EXPECT_NE(error.find(name), std::string::npos) << name << " in " << error;
+    }
+    EXPECT_EQ(count(text, "error: raise"), 1u) << "answer_lost is taken:\n" << text;
 }
 
 // The scripted session of `./dev run` is a command file played through the console. It keeps
