@@ -136,12 +136,13 @@
 // by the real time that passed since the world was saved, as a game server's clock runs on
 // while a phone's app is closed: runners finish their trips and dealers trade with the
 // player's offers meanwhile. Each save then stores the real time beside the server's clock
-// ("saved_at"). The time away is taken as 0 when the world holds no real time of its save (a
-// new world, or one saved by a run without a real clock), when the save lies after the real
-// time of now (the device's clock was set back, or the world came from another device), or
-// when the real clock reads no time (not finite, or before 1970); it is at most `real_time_away_max` (a clock off by
-// years); each of these is logged. A server without a real clock (tests, the scripted session)
-// keeps the saved clock and saves no real time, so every such run plays the same.
+// ("saved_at"). A new world starts at the world's start time. The time away is taken as 0,
+// logged, when the world holds no real time of its save (one saved by a run without a real
+// clock), when the save lies after the real time of now (the device's clock was set back, or
+// the world came from another device), or when the real clock reads no time (not finite, or
+// before 1970; that save then stores none); it is at most `real_time_away_max`, logged (a
+// clock off by years). A server without a real clock (tests, the scripted session) keeps the
+// saved clock and saves no real time, so every such run plays the same.
 //
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
