@@ -2,11 +2,17 @@
 // headless: the scripted session of its command file (no arguments; sessions/scripted.txt
 // beside the executable, or another with --play), or the commands of standard input
 // (`--interactive`). See app/console/console.hpp for the commands.
+//
+// The clock: a person at the console (`--interactive`) plays on the real clock, so the world
+// goes on while the app is closed, as it does on a phone; a command file plays on the clock
+// the world was saved with, so that it plays the same on every run. `--real-clock` and
+// `--fixed-clock` choose the other.
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,8 +22,8 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: velmora [--interactive | --play <command file>] [--data <folder>] [--location <lat>,<lon>] "
-                 "[--game <folder of the game's files>]\n");
+                 "usage: velmora [--interactive | --play <command file>] [--real-clock | --fixed-clock] [--data <folder>] "
+                 "[--location <lat>,<lon>] [--game <folder of the game's files>]\n");
 }
 
 // The build puts the scripted session beside the executable (app/CMakeLists.txt), so it goes
@@ -39,6 +45,7 @@ int main(int argc, char** argv) {
     o.game_dir = "game";
 #endif
     o.session = scripted_session(argv[0]);
+    std::optional<bool> real_clock;  // as the options chose; else by who plays
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             o.data_dir = argv[++i];
@@ -54,10 +61,15 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--interactive") == 0) {
             o.interactive = true;
+        } else if (std::strcmp(argv[i], "--real-clock") == 0) {
+            real_clock = true;
+        } else if (std::strcmp(argv[i], "--fixed-clock") == 0) {
+            real_clock = false;
         } else {
             usage();
             return 2;
         }
     }
+    if (real_clock.value_or(o.interactive)) o.real_clock = velmora_app::system_clock_seconds;
     return velmora_app::run(o, std::cin, std::cout, std::cerr);
 }

@@ -291,7 +291,10 @@ struct console::state {
 
 std::span<const console::state::command> console::state::commands() {
     // `if`, `while` and `define` open a block the console reads up to its `end`; their handler
-    // is reached only by an `else` or `end` outside of one.
+    // is reached only by an `else` or `end` outside of one. The conditions `raise` takes are the
+    // server's own list, so a new one shows in the help as soon as the server knows it.
+    static const std::string raise_help =
+        "the simulated game server shows a condition at its next answer (" + velmora2::native::raised_condition_names() + ")";
     static const command table[] = {
         {"tap", "<name or text>",
          "taps the widget with that child name or showing that text, or a map pin: pin:<dealer>, deal:<runner>, "
@@ -315,10 +318,7 @@ std::span<const console::state::command> console::state::commands() {
         {"log", "", "prints the log recorded since the start, after a line \"== log\"", &state::log},
         {"background", "", "the app moves to the background (the device's home key)", &state::background},
         {"foreground", "", "the app comes back to the foreground", &state::foreground},
-        {"raise", "<condition>",
-         "the simulated game server shows a condition at its next answer (session_expired, connection_failure, http_error, "
-         "not_recognized, update, forced_update, fame_drop, news)",
-         &state::raise},
+        {"raise", "<condition>", raise_help, &state::raise},
         {"if", "[not] <name or text>", "runs the lines up to its else or end when that shows (as await sees it)",
          &state::stray_block_word},
         {"else", "", "the lines of an if up to its end, run when it did not hold", &state::stray_block_word},
@@ -532,9 +532,7 @@ void console::state::foreground(const std::string&) {
 void console::state::raise(const std::string& argument) {
     auto condition = velmora2::native::raised_condition_named(argument);
     if (!server || !condition) {
-        error("raise needs one of session_expired, connection_failure, http_error, not_recognized, update, forced_update, "
-              "fame_drop, news; got '" +
-              argument + "'");
+        error("raise needs one of " + velmora2::native::raised_condition_names() + "; got '" + argument + "'");
     } else {
         server->raise(*condition);
     }

@@ -17,6 +17,7 @@
 // "error: ..." and the game goes on; a command file with such a line ends with exit code 1.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -36,7 +37,16 @@ struct options {
     std::optional<engine::location> location;  // --location; else the setting, else the default
     bool interactive = false;
     std::filesystem::path session;  // the command file played unless interactive
+    // The real clock, seconds since 1970 UTC: with one, the simulated server's clock goes on by
+    // the real time that passed since the world was saved (native/server/simulated_server.hpp),
+    // as a game server's clock runs on while the app is closed. None (the default) keeps the
+    // saved clock, so that a scripted session or a test plays the same on every run.
+    std::function<double()> real_clock;
 };
+
+// The device's clock now, in seconds since 1970 UTC: the app's one reading of the wall clock,
+// given to `options::real_clock` by `velmora --interactive` (and --real-clock).
+double system_clock_seconds();
 
 // The default start location when neither the option nor the setting "app.location" gives one.
 inline constexpr engine::location default_location{52.520008, 13.404954, true};

@@ -1,6 +1,7 @@
 // The app's run: the platform stand-ins and the game started on a data folder, then the
 // commands of a command file or of standard input played through the console.
 
+#include <chrono>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -114,6 +115,10 @@ std::optional<engine::location> setting_location() {
 
 }  // namespace
 
+double system_clock_seconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     std::string problem;
     if (!data_folder_usable(o.data_dir, problem)) {
@@ -137,7 +142,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     engine::files().set_root(o.data_dir);
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
-    auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+    auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);
     velmora2::native::network::set_server(server);
     // The world's chat, in process: the game's chat logins connect to it.
     auto chat = velmora2::native::simulated_chat::create(velmora2::native::default_data_dir(),

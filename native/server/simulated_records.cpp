@@ -564,6 +564,7 @@ read_result read_world(const util::value& stored) {
     w.passive_deals_made = f.figure("passive_deals_made");
     w.pending_made = f.figure("pending_made");
     w.clock = f.optional_number("clock");
+    w.saved_at = f.optional_number("saved_at");
     if (!problem.empty()) {
         // The paths begin with "/" at the top.
         out.problem = problem.front() == '/' ? problem.substr(1) : problem;
@@ -584,6 +585,7 @@ util::value stored_world(const world& w) {
                                 {"passive_deals_made", w.passive_deals_made},
                                 {"pending_made", w.pending_made}};
     if (w.clock) v["clock"] = *w.clock;
+    if (w.saved_at) v["saved_at"] = *w.saved_at;
     return v;
 }
 

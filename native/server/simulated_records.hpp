@@ -7,6 +7,8 @@
 //     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made
 //                                                    counters of what the world made so far
 //     clock                                          the server's clock when it was saved
+//     saved_at                                       the real time of that save (seconds since
+//                                                    1970), when the run had a real clock
 //
 // and each account under the file names given beside its fields below. `read_world` takes a
 // stored world in; a field that is absent takes its default, so worlds saved before a field
@@ -209,6 +211,7 @@ struct world {
     std::int64_t passive_deals_made = 0;  // "passive_deals_made"
     std::int64_t pending_made = 0;        // "pending_made"
     std::optional<double> clock;          // "clock"
+    std::optional<double> saved_at;       // "saved_at"
 
     account* find(std::string_view key);
     const account* find(std::string_view key) const;

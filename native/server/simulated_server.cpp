@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "engine/core/file_store.hpp"
@@ -64,6 +65,13 @@ xml_node shop_node(const shop_record& r) {
                               xml_node::leaf(std::string(proto::longitude), r.where.longitude)});
 }
 
+// Seconds for a log line, whole ("600 s"); any finite figure, however large.
+std::string seconds_text(double seconds) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+    return text;
+}
+
 constexpr engine::stored_file world_file{world_state_path, world_state_max_bytes, "simulated server"};
 constexpr std::string_view world_file_then = "the world starts afresh";
 
@@ -87,7 +95,8 @@ std::string nickname_problem(std::string_view name, std::size_t max_bytes) {
     return {};
 }
 
-simulated_server::simulated_server(const std::filesystem::path& data_dir) {
+simulated_server::simulated_server(const std::filesystem::path& data_dir, real_clock real_time)
+    : real_time_(std::move(real_time)) {
     auto rules = read_data_file(data_dir / "world.json");
     if (!rules.ok()) engine::logs().error(rules.error + "; a new player starts with nothing");
     rules_ = rules.ok() ? rules.value : util::value::make_table();
@@ -110,7 +119,7 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir) {
     new_player_.storage = storage.value_or(std::map<std::int64_t, std::int64_t>{});
 
     load_world();
-    clock_base_ = world_.clock.value_or(world_start_time);
+    clock_base_ = world_.clock.value_or(world_start_time) + real_time_away();
     frames_base_ = engine::frames().elapsed();
     seed_ = static_cast<std::uint64_t>(rules_.get("seed").integer_or(1));
     market_ = market::market_rules::read(rules_.get("market"));
@@ -126,31 +135,79 @@ void simulated_server::load_world() {
     world_ = std::move(*read.value);
 }
 
+std::optional<double> simulated_server::real_now() const {
+    if (!real_time_) return std::nullopt;
+    // A time before 1970 is a clock that is not set.
+    const double t = real_time_();
+    if (std::isfinite(t) && t >= 0) return t;
+    engine::logs().error("simulated server: the real clock reads no time; the world's clock goes on without it");
+    return std::nullopt;
+}
+
+double simulated_server::real_time_away() const {
+    if (!real_time_ || !world_.clock) return 0;
+    auto real = real_now();
+    if (!real) return 0;
+    auto& log = engine::logs();
+    if (!world_.saved_at) {
+        log.info("simulated server: the world holds no real time of its last save; its clock goes on from where it was saved");
+        return 0;
+    }
+    const double away = *real - *world_.saved_at;
+    if (away < 0) {
+        log.error("simulated server: the world was saved " + seconds_text(-away) +
+                  " after the real time of now (the clock was set back?); its clock goes on from where it was saved");
+        return 0;
+    }
+    if (away > real_time_away_max) {
+        log.error("simulated server: " + seconds_text(away) + " passed since the world was saved; its clock goes on by " +
+                  seconds_text(real_time_away_max) + ", the most it takes");
+        return real_time_away_max;
+    }
+    log.info("simulated server: the world's clock goes on by " + seconds_text(away) + ", the real time since it was saved");
+    return away;
+}
+
 void simulated_server::save() {
     world_.clock = now();
+    world_.saved_at = real_now();
     if (!engine::save_table_dump_file(world_state_path, server_world::stored_world(world_)))
         engine::logs().error("simulated server: the world could not be saved");
 }
 
+namespace {
+
+struct raised_condition_name {
+    std::string_view name;
+    raised_condition condition;
+};
+constexpr raised_condition_name raised_condition_names_table[] = {
+    {"session_expired", raised_condition::session_expired},
+    {"connection_failure", raised_condition::connection_failure},
+    {"answer_lost", raised_condition::answer_lost},
+    {"http_error", raised_condition::http_error},
+    {"not_recognized", raised_condition::not_recognized},
+    {"update", raised_condition::update},
+    {"forced_update", raised_condition::forced_update},
+    {"fame_drop", raised_condition::fame_drop},
+    {"news", raised_condition::news},
+};
+
+}  // namespace
+
 std::optional<raised_condition> raised_condition_named(std::string_view name) {
-    struct entry {
-        std::string_view name;
-        raised_condition condition;
-    };
-    static constexpr entry names[] = {
-        {"session_expired", raised_condition::session_expired},
-        {"connection_failure", raised_condition::connection_failure},
-        {"answer_lost", raised_condition::answer_lost},
-        {"http_error", raised_condition::http_error},
-        {"not_recognized", raised_condition::not_recognized},
-        {"update", raised_condition::update},
-        {"forced_update", raised_condition::forced_update},
-        {"fame_drop", raised_condition::fame_drop},
-        {"news", raised_condition::news},
-    };
-    for (const auto& e : names)
+    for (const auto& e : raised_condition_names_table)
         if (e.name == name) return e.condition;
     return std::nullopt;
+}
+
+std::string raised_condition_names() {
+    std::string out;
+    for (const auto& e : raised_condition_names_table) {
+        if (!out.empty()) out += ", ";
+        out += e.name;
+    }
+    return out;
 }
 
 void simulated_server::raise(raised_condition condition, int http_status) {

@@ -132,6 +132,18 @@
 // never rewritten or removed), logged, and the world starts afresh. The server's clock goes on from where the last run saved it,
 // with the frames of this run.
 //
+// The real clock: a server given one (the app's `velmora --interactive`) goes on, at its start,
+// by the real time that passed since the world was saved, as a game server's clock runs on
+// while a phone's app is closed: runners finish their trips and dealers trade with the
+// player's offers meanwhile. Each save then stores the real time beside the server's clock
+// ("saved_at"). A new world starts at the world's start time. The time away is taken as 0,
+// logged, when the world holds no real time of its save (one saved by a run without a real
+// clock), when the save lies after the real time of now (the device's clock was set back, or
+// the world came from another device), or when the real clock reads no time (not finite, or
+// before 1970; that save then stores none); it is at most `real_time_away_max`, logged (a
+// clock off by years). A server without a real clock (tests, the scripted session) keeps the
+// saved clock and saves no real time, so every such run plays the same.
+//
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
 // network: an expired session, a failed connection, an answer lost after the server took the
@@ -142,6 +154,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -164,6 +177,11 @@ inline constexpr std::string_view world_state_path = "/server/world.dump";
 inline constexpr std::string_view world_state_bad_path = "/server/world.dump.bad";  // the first one set aside
 inline constexpr std::uint64_t world_state_max_bytes = std::uint64_t(256) << 20;
 
+// The real time, in seconds since 1970 UTC, as the platform's clock reads it.
+using real_clock = std::function<double()>;
+// The most the server's clock goes on by the real time away at a start: 30 days.
+inline constexpr double real_time_away_max = 30 * 24 * 3600.0;
+
 // The conditions `raise` knows.
 enum class raised_condition {
     session_expired,     // the session is forgotten: the next request is refused as expired
@@ -179,10 +197,13 @@ enum class raised_condition {
 // "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
 // "update", "forced_update", "fame_drop", "news"; none for any other name.
 std::optional<raised_condition> raised_condition_named(std::string_view name);
+// Those names in that order, separated by ", " (the console's help and errors list them).
+std::string raised_condition_names();
 
 class simulated_server : public server {
 public:
-    explicit simulated_server(const std::filesystem::path& data_dir);
+    // `real_time` is the real clock (see above); none keeps the saved clock.
+    explicit simulated_server(const std::filesystem::path& data_dir, real_clock real_time = nullptr);
 
     void submit(wire_request request, deliver_fn deliver) override;
 
@@ -324,6 +345,11 @@ private:
     // The world file: read once at the start, written after every change.
     void load_world();
     void save();
+    // The real clock's time now; none without a real clock or when it reads no time.
+    std::optional<double> real_now() const;
+    // What the clock goes on by at the start: the real time since the loaded world was saved,
+    // within the bounds above (logged).
+    double real_time_away() const;
     // Records the deals the dealers made with the account's standing offers and orders in
     // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
     void record_passive_deals(account& player, double away);
@@ -347,6 +373,7 @@ private:
     util::value trading_;  // passive_trading.json
     market::market_rules market_;  // world.json's "market"
     server_world::world world_;
+    real_clock real_time_;
     double clock_base_ = 0;
     double frames_base_ = 0;
     std::uint64_t seed_ = 1;       // world.json's: the world's dealers and trips are drawn from it

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/core/service.hpp"
+#include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "native/server/simulated_server.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -24,10 +26,11 @@ protected:
         return o;
     }
     // Plays a console script on the test's data folder; answers what the run printed.
-    std::string play(const std::string& script) const {
+    std::string play(const std::string& script) const { return play(opts(), script); }
+    static std::string play(const velmora_app::options& o, const std::string& script) {
         std::istringstream in(script);
         std::ostringstream out, err;
-        EXPECT_EQ(velmora_app::run(opts(), in, out, err), 0) << err.str();
+        EXPECT_EQ(velmora_app::run(o, in, out, err), 0) << err.str();
         return out.str();
     }
     struct played {
@@ -186,6 +189,25 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
     EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
 }
 
+// `raise` takes every condition the simulated server knows, and its help line and its error
+// name each one, so none is hidden from a person at the console.
+TEST_F(console_test, raise_names_every_condition_the_server_takes) {
+    const std::string text = play("help\nraise answer_lost\nraise nonsense\nquit\n");
+    const auto help_at = text.find("\n  raise <condition>");
+    ASSERT_NE(help_at, std::string::npos) << text;
+    const std::string help = text.substr(help_at, text.find('\n', help_at + 1) - help_at);
+    const auto error_at = text.find("error: raise needs one of ");
+    ASSERT_NE(error_at, std::string::npos) << text;
+    const std::string error = text.substr(error_at, text.find('\n', error_at) - error_at);
+    for (const char* name : {"session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
+                             "update", "forced_update", "fame_drop", "news"}) {
+        EXPECT_TRUE(velmora2::native::raised_condition_named(name)) << name;
+        EXPECT_NE(help.find(name), std::string::npos) << name << " in " << help;
+        EXPECT_NE(error.find(name), std::string::npos) << name << " in " << error;
+    }
+    EXPECT_EQ(count(text, "error: raise"), 1u) << "answer_lost is taken:\n" << text;
+}
+
 // The scripted session of `./dev run` is a command file played through the console. It keeps
 // its world in the data folder: every run on the same folder walks the same trade part through
 // the game's own screens, because each run brings its runners home and collects them.
@@ -251,6 +273,74 @@ TEST_F(console_test, the_scripted_session_first_brings_home_the_runners_an_earli
     EXPECT_LT(text.find("== market opened where the player stands\n"), home);
     EXPECT_LT(home, text.find("== sold to a dealer\n"));
     EXPECT_NE(text.find("== a finished deal collected from the runners list\n"), std::string::npos);
+}
+
+// On the real clock (what `velmora --interactive` plays on) the world goes on while the app is
+// closed: a runner sent before quitting has finished its trip when the app starts again 600 s
+// later, and the clock has gone on by those 600 s. A run without a real clock, as the scripted
+// session and the tests play, goes on from the saved clock: its runner is where it was.
+TEST_F(console_test, on_the_real_clock_a_runner_goes_on_with_its_trip_while_the_app_is_closed) {
+    constexpr double saved_at = 1'760'000'000;
+    auto o = opts();
+    o.real_clock = [] { return saved_at; };
+    const std::string left = play(o,
+                                  "tap facebook\n"
+                                  "wait 2\n"
+                                  "tap switch_to_selling\n"
+                                  "tap order_0\n"
+                                  "deal 2\n"
+                                  "wait 4\n"
+                                  "screen\n"
+                                  "quit\n");
+    ASSERT_NE(left.find("overlay_marker #deal:1"), std::string::npos) << left;
+    const auto saved = [](const std::filesystem::path& data) {
+        auto text = [&] {
+            std::ifstream f(data / "server" / "world.dump");
+            std::stringstream s;
+            s << f.rdbuf();
+            return s.str();
+        }();
+        auto world = engine::read_table_dump(text);
+        EXPECT_TRUE(world.ok()) << world.error;
+        return world.value.get("clock").number_or(-1);
+    };
+    const double saved_clock = saved(o.data_dir);
+    ASSERT_GT(saved_clock, 0);
+    // The same world for a run on the fixed clock.
+    auto fixed = opts();
+    fixed.data_dir = dir.path() / "fixed";
+    std::filesystem::copy(o.data_dir, fixed.data_dir, std::filesystem::copy_options::recursive);
+
+    const std::string runners =
+        "wait 1\n"
+        "screen start\n"
+        "if ui.activity_log_view\n"
+        "  tap collect\n"
+        "  wait 1\n"
+        "end\n"
+        "tap couriers_bar/more\n"
+        "screen runners\n"
+        "quit\n";
+    const auto delivery = [](const std::string& text) {
+        const std::string list = step_screen(text, "runners");
+        const auto at = list.find("progress_bar #delivery \"", list.find("frame #courier_1"));
+        return at == std::string::npos ? std::string() : list.substr(at + 24, list.find('"', at + 24) - at - 24);
+    };
+    restart();
+    o.real_clock = [] { return saved_at + 600; };
+    const std::string later = play(o, runners);
+    EXPECT_NE(step_screen(later, "start").find("ui.activity_log_view"), std::string::npos)
+        << "a dealer took up the player's offer meanwhile: " << later;
+    EXPECT_EQ(delivery(later), "Done!") << later;
+    EXPECT_NE(step_screen(later, "runners").find("\"Collect\""), std::string::npos) << later;
+    EXPECT_GE(saved(o.data_dir), saved_clock + 600);
+    EXPECT_LT(saved(o.data_dir), saved_clock + 630);
+
+    restart();
+    const std::string same = play(fixed, runners);
+    EXPECT_EQ(step_screen(same, "start").find("ui.activity_log_view"), std::string::npos) << same;
+    EXPECT_EQ(delivery(same).rfind("1m 5", 0), 0u) << "still on its way: " << same;
+    EXPECT_LT(saved(fixed.data_dir), saved_clock + 30);
 }
 
 // A command file is played through to its end; a command that fails prints its error line, the

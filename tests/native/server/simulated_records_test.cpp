@@ -142,6 +142,7 @@ TEST(simulated_records, absent_fields_keep_their_old_meaning) {
     EXPECT_FALSE(sw::trip_of(a.couriers.at(2))) << "a deal without a start is no trip";
     EXPECT_DOUBLE_EQ(a.couriers.at(2).money, 120);
     EXPECT_FALSE(read.value->clock);
+    EXPECT_FALSE(read.value->saved_at) << "a world saved without the real time of its save";
 }
 
 // A stored figure of the wrong kind or out of its range makes the world unreadable, named.

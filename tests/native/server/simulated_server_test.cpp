@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "engine/core/file_store.hpp"
 #include "engine/core/service.hpp"
+#include "engine/core/table_dump.hpp"
 #include "native/core/player.hpp"
+#include "native/core/world.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/account.hpp"
@@ -25,14 +30,16 @@ class simulated_server_test : public velmora_test::session {
 protected:
     // The app starts: a fresh engine and native core over the same data folder, talking to a
     // new simulated server that reads the saved world.
-    void start_app() {
+    // `real_time` is the app's real clock; none, as tests and the scripted session run, keeps
+    // the saved clock.
+    void start_app(velmora2::native::real_clock real_time = nullptr) {
         engine::reset_services();
         engine::files().set_root(data_dir());
         engine::logs().install([](engine::log_level, std::string_view) {});
         engine::logs().start_recording();
         callbacks = std::make_shared<velmora_test::callback_recorder>();
         net::install_callbacks(callbacks);
-        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), std::move(real_time));
         net::set_server(sim);
     }
     void login(const std::string& facebook_id = "") {
@@ -163,6 +170,116 @@ TEST_F(simulated_server_test, a_repeated_request_id_gets_the_first_answer_while_
     for (std::size_t i = 0; i < velmora2::native::simulated_server::answers_kept; ++i) rename("z" + std::to_string(i), "Bee");
     EXPECT_EQ(answered_name(rename("x", "Ace")), "Ace");
     EXPECT_EQ(nickname(), "Ace") << "no longer kept: done afresh";
+}
+
+// --- the real clock: the world goes on while the app is closed ----------------------------------
+
+// The stored world as the file holds it.
+util::value saved_world() {
+    auto loaded = engine::load_table_dump_file(velmora2::native::world_state_path);
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    return loaded.value;
+}
+
+bool logged(engine::log_level level, const std::string& part) {
+    for (const auto& text : engine::logs().texts(level))
+        if (text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+constexpr double saved_real_time = 1'760'000'000;  // when the first run saved the world
+
+// A runner sent before the app was closed is 600 s further on its trip when the app starts
+// again 600 s later by the real clock, as on a game server whose clock ran on meanwhile; the
+// save then stores the real time of now beside the clock.
+TEST_F(simulated_server_test, the_clock_goes_on_by_the_real_time_since_the_world_was_saved) {
+    start_app([] { return saved_real_time; });
+    velmora2::native::load_databases();  // the crew's runners
+    login();
+    auto shop = velmora2::ShopsNetwork().getShops();
+    ASSERT_FALSE(shop.empty());
+    ASSERT_EQ(sim->send_runner(1, velmora2::CourierStatePurchasing, shop.front().id), "");
+    run_network();
+    const double on_its_way = sim->now() - sim->world().accounts.front().second.couriers.at(1).start.value();
+    const double saved_clock = saved_world().get("clock").as_number();
+    EXPECT_DOUBLE_EQ(saved_world().get("saved_at").as_number(), saved_real_time);
+    EXPECT_NEAR(sim->now(), saved_clock, 1) << "saved at the runner's start";
+
+    start_app([] { return saved_real_time + 600; });
+    velmora2::native::load_databases();
+    EXPECT_DOUBLE_EQ(sim->now(), saved_clock + 600);
+    EXPECT_TRUE(logged(engine::log_level::info, "goes on by 600 s, the real time since it was saved"));
+    login();
+    EXPECT_EQ(callbacks->calls, std::vector<std::string>{"show_activity_log(1,2,1)"})
+        << "a dealer took up the player's standing offer meanwhile";
+    callbacks->calls.clear();
+    auto runner = velmora2::Player_GetInstance()->getCourierAt(0);
+    EXPECT_NEAR(sim->now() - runner->getStartTime(), on_its_way + 600, 1) << "the trip went on by 600 s";
+    EXPECT_DOUBLE_EQ(runner->getProgressValue(velmora2::native::clock().now()), 1) << "a 120 s trip is over";
+    EXPECT_DOUBLE_EQ(saved_world().get("saved_at").as_number(), saved_real_time + 600);
+
+    // Without a real clock (tests, the scripted session) the clock goes on from the saved one,
+    // whatever real time the world holds, and the save stores none.
+    const double clock_then = saved_world().get("clock").as_number();
+    start_app();
+    EXPECT_DOUBLE_EQ(sim->now(), clock_then);
+    login();
+    EXPECT_TRUE(saved_world().get("saved_at").is_nil());
+    EXPECT_EQ(callbacks->calls, std::vector<std::string>{"show_activity_log(1,2,1)"}) << "the same deals, not taken in yet";
+}
+
+// A real time that cannot be taken as time away never moves the clock back or by years: the
+// clock goes on from the saved one (or by the most it takes), logged, and the game plays on.
+TEST_F(simulated_server_test, a_save_from_the_future_a_huge_gap_or_no_real_time_goes_on_within_bounds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct clock_case {
+        const char* name;
+        std::optional<double> first_run;  // the real time of the first run's save; none: no real clock
+        double second_run;                // the real time of the next start
+        double away;                      // what the clock goes on by
+        engine::log_level level;
+        const char* log;
+        std::optional<double> stored;     // the real time the next save stores
+        bool away_deals = false;          // the dealers traded meanwhile: the login shows their deals
+    };
+    const double year = 365 * 24 * 3600.0;
+    const clock_case cases[] = {
+        {"saved an hour after now", saved_real_time, saved_real_time - 3600, 0, engine::log_level::error,
+         "was saved 3600 s after the real time of now", saved_real_time - 3600},
+        {"a year away", saved_real_time, saved_real_time + year, velmora2::native::real_time_away_max,
+         engine::log_level::error, "passed since the world was saved; its clock goes on by 2592000 s, the most it takes",
+         saved_real_time + year, true},
+        {"a real clock from before 1970", saved_real_time, -1e300, 0, engine::log_level::error, "the real clock reads no time",
+         std::nullopt},
+        {"saved without a real clock", std::nullopt, saved_real_time, 0, engine::log_level::info,
+         "holds no real time of its last save", saved_real_time},
+        {"a real clock that reads no time", saved_real_time, nan, 0, engine::log_level::error, "the real clock reads no time",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::files().remove(velmora2::native::world_state_path);
+        const auto first = c.first_run;
+        start_app(first ? velmora2::native::real_clock([first] { return *first; }) : nullptr);
+        login();
+        const double saved_clock = saved_world().get("clock").as_number();
+        const double second = c.second_run;
+        start_app([second] { return second; });
+        EXPECT_DOUBLE_EQ(sim->now(), saved_clock + c.away);
+        EXPECT_TRUE(logged(c.level, c.log));
+        login();
+        ASSERT_TRUE(velmora2::Player_IsCreated());
+        const auto stored = saved_world().get("saved_at");
+        if (c.stored) EXPECT_DOUBLE_EQ(stored.number_or(0), *c.stored);
+        else EXPECT_TRUE(stored.is_nil());
+        auto calls = callbacks->calls;
+        if (c.away_deals) {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front().rfind("show_activity_log(", 0), 0u) << calls.front();
+            calls.erase(calls.begin());
+        }
+        for (const auto& call : calls) ADD_FAILURE() << call;
+    }
 }
 
 TEST_F(simulated_server_test, a_garbled_world_file_is_moved_aside_and_the_world_starts_afresh) {
