@@ -206,7 +206,9 @@ TEST_F(crew_view_test, boosting_each_skill_with_exact_or_short_gold) {
             }
             velmora2::window_frame().stack->pop_window();
             velmora2::game_events().reset();
-            while (has_modal_views()) modal_views().front()->finalize();
+            // Cleared as the full reset clears them: a notice that simply ended would take its
+            // member in under a busy overlay.
+            while (has_modal_views()) ui::core::view_controller().dismiss_modal_view(modal_views().front());
             velmora2::Player_Destroy();
         }
     }
