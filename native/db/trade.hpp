@@ -7,8 +7,11 @@
 //   buys goods from the player.
 // - The profiles of the parties of deals are those of `ProfileDatabase()` (native/core/world.hpp),
 //   by profile id; `profile_number` reads an id the server writes as a whole number.
-// - `items()`: the native table of the market's goods by commodity id (1 to 8): each with its
-//   `name`, the game string "4000 + id" of the strings database. An id outside it has no entry.
+// - `items()`: the native table of the market's goods by commodity id: every commodity of
+//   `CommoditiesDatabase()`, each with its `name`, the game string of the commodity's name key.
+//   An id the commodities database lacks has no entry. `item_name(id)` reads one name the same
+//   way; it is what every screen that names goods reads (the deal rows, the activity report,
+//   the commodity look, the bust screen, the lucky-escape post).
 
 #include <cstdint>
 #include <map>
@@ -32,9 +35,9 @@ std::optional<std::int64_t> profile_number(const std::string& id);
 struct item_entry {
     std::string name;
 };
-// The goods by commodity id, read from the strings database when asked.
+// The goods by commodity id, read from the databases when asked.
 std::map<int, item_entry> items();
-inline constexpr int commodity_count = 8;
-inline constexpr std::int64_t commodity_name_key_base = 4000;
+// The name of one commodity; empty, and logged, for an id the commodities database lacks.
+std::string item_name(std::int64_t commodity_id);
 
 }  // namespace velmora2

@@ -17,6 +17,7 @@
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/trade.hpp"
 #include "native/network/share_reward.hpp"
 
 namespace velmora2::facebook_sharing {
@@ -52,7 +53,6 @@ const crew_kind* find_kind(std::string_view type) {
 
 struct sharing_state {
     random_source random;
-    commodity_names commodities;
     std::map<int, std::string> level_pictures;
 };
 
@@ -191,12 +191,7 @@ std::optional<feed_post> bust_post(std::int64_t item_id, int courier_idx, std::s
     }
     const auto& runners = couriers();
     const std::size_t i = couriers_record::index(courier_idx);
-    std::string item;
-    if (const auto& names = state().commodities) {
-        item = names(item_id);
-    } else {
-        engine::logs().error("facebook sharing: no commodity names to name commodity " + std::to_string(item_id));
-    }
+    const std::string item = item_name(item_id);
     const int n = draw(1, 5);
     util::table named{{"name", runners.names[i]},
                       {"gender", runners.gender[i]},
@@ -252,7 +247,6 @@ std::int64_t member_arrived_bonus(std::string_view /*type*/, int /*level*/) {
 }
 
 void set_random_source(random_source source) { state().random = std::move(source); }
-void set_commodity_names(commodity_names source) { state().commodities = std::move(source); }
 
 namespace {
 

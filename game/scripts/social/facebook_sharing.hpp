@@ -51,8 +51,6 @@ inline constexpr std::string_view crew_accountants = "WALLET";
 using share_handler = std::function<void(bool success)>;
 // Gives a whole number from `low` to `high`, both included, each equally likely.
 using random_source = std::function<int(int low, int high)>;
-// The name of a commodity by its id.
-using commodity_names = std::function<std::string(std::int64_t commodity_id)>;
 
 // --- what a post says ----------------------------------------------------------------------
 
@@ -121,8 +119,5 @@ share_button create_button(std::string text, std::optional<std::int64_t> reward,
 
 // Null restores the default, a generator seeded from the device's entropy.
 void set_random_source(random_source source);
-// Where the lucky-escape post takes the commodity's name from. Null restores the default,
-// which knows no commodity (logged; the name is empty).
-void set_commodity_names(commodity_names source);
 
 }  // namespace velmora2::facebook_sharing

@@ -7,6 +7,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/trade.hpp"
 
 namespace ui {
 
@@ -25,10 +26,7 @@ std::string commodity_icon(int commodity_id) { return icon_of(config().commodity
 
 std::string commodity_small_icon(int commodity_id) { return icon_of(config().commodity_small_icons, commodity_id); }
 
-std::string commodity_name(int commodity_id) {
-    auto commodity = velmora2::CommoditiesDatabase().get(commodity_id);
-    return commodity ? velmora2::StringsDatabase().get(commodity->getNameKey()) : std::string();
-}
+std::string commodity_name(int commodity_id) { return velmora2::item_name(commodity_id); }
 
 std::string supplier_picture(int commodity_id) {
     if (commodity_id <= 2) return std::string(first_supplier);

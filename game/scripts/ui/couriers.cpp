@@ -7,6 +7,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
+#include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
@@ -166,6 +167,11 @@ void couriers::on_row(row& r, bool as_hire) {
 
 void couriers::hire() {
     finalize();
+    // Below the crew's unlock level Hire leads where the footer's locked crew button does.
+    if (auto player = velmora2::Player_GetInstance(); player && crew_locked_for(player->getLevel())) {
+        show_crew_locked();
+        return;
+    }
     auto& frame = velmora2::window_frame();
     if (!frame.stack) {
         engine::logs().error("runners list: no window stack to push the crew screen on");

@@ -75,7 +75,8 @@ public:
     void on_row(row& r, bool as_hire);
     // Collects, rents, ditches or boosts the row's deal by the tap's rules (couriers_collect.cpp).
     void collect(row& r);
-    // Closes the list and pushes the crew screen, unless it is on top of the window stack.
+    // Closes the list and pushes the crew screen, unless it is on top of the window stack; below
+    // the crew's unlock level it shows the crew locked notice instead.
     void hire();
 
     // The "COURIERS" level of row i (from 1).

@@ -75,14 +75,10 @@ void crew_view::run_delivery_game_event(int skill_id, int level_id) {
 
 bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_event_ptr event) {
     auto notice = core::view::builder<crew_member_confirmation>().build(skill_id, level_id, false);
-    auto shared = std::make_shared<bool>(false);
-    // A share closes the notice without a result, as any end from outside does: the share
-    // button's click marks its own close.
-    if (notice->ui.share_button)
-        notice->keep(notice->ui.share_button->clicked.connect_scoped([shared](engine::button&) { *shared = true; }));
-    core::show_dialog(notice, [event, skill_id, level_id, shared](std::optional<crew_member_confirmation::result_code> r) {
+    // However the notice ends (close, Back, or the share, which ends it without a result), the
+    // member joins the crew. The full reset dismisses it without calling this at all.
+    core::show_dialog(notice, [event, skill_id, level_id](std::optional<crew_member_confirmation::result_code>) {
         if (event) event->finalize();
-        if (!r && !*shared) return;  // ended from outside without a choice: nothing follows
         auto busy = event_view::show();
         velmora2::native::network::equip_upgrade({skill_id, level_id}, [busy](std::int64_t err, bool success) {
             event_view::close(busy);

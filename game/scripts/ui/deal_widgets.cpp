@@ -20,12 +20,6 @@ namespace parts = widgets::deal_parts;
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
-std::string item_name(int id) {
-    auto all = velmora2::items();
-    auto it = all.find(id);
-    return it == all.end() ? std::string() : it->second.name;
-}
-
 std::shared_ptr<engine::widget> line(engine::layout_ptr layout) {
     auto w = std::make_shared<engine::widget>();
     w->set_layout(std::move(layout));
@@ -69,7 +63,7 @@ std::shared_ptr<completed_deal_widget> completed_deal_widget::create(deal_record
     w->ui.arrow = parts::picture("arrow", purchase ? "ui/ico_arrow_green:filtered" : "ui/ico_arrow_orange:filtered");
     w->ui.action = parts::label(
         "action",
-        engine::messages().lookup(purchase ? "KEY_COMPLETE_DEAL_BOUGHT" : "KEY_COMPLETE_DEAL_SOLD", item_name(item.id)),
+        engine::messages().lookup(purchase ? "KEY_COMPLETE_DEAL_BOUGHT" : "KEY_COMPLETE_DEAL_SOLD", velmora2::item_name(item.id)),
         "deal_hint");
     w->ui.action->set_word_wrap(false);
     action_line->layout()->add_widget(w->ui.arrow);

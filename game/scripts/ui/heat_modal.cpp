@@ -260,13 +260,19 @@ void heat_modal::drop_heat() {
     }
     if (price <= p->getGold()) {
         engine::sounds().play(drop_sound);
-        // Shown at once; should the server refuse, the player gets back what was shown.
+        // Shown at once; should the server refuse, the player gets back what was shown, and the
+        // detective, still open, speaks of the heat's level again instead of the payment.
         const velmora2::police_exposure_record before = exposure->record();
-        velmora2::native::network::reset_heat(price, [price, before](bool success) {
+        std::weak_ptr<heat_modal> weak = std::static_pointer_cast<heat_modal>(shared_from_this());
+        velmora2::native::network::reset_heat(price, [price, before, weak](bool success) {
             if (success) return;
             if (auto player = velmora2::Player_GetInstance()) {
                 player->addGold(price);
                 player->restorePoliceExposure(before);
+            }
+            if (auto self = weak.lock(); self && self->valid()) {
+                self->ui.dropped_heat = false;
+                self->refresh(0);
             }
             show_sync_error();
         });

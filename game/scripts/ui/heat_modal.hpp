@@ -22,8 +22,8 @@
 //   - price within the gold: "ui/SFX_Heat_Drop.wav", `reset_heat(price)` sent, and at once the
 //     price taken from the player's gold and the heat reset; the speech becomes text 576 for as
 //     long as the screen stays open. Should the server refuse, the gold and the heat are put
-//     back as they were and the synchronisation error shows ("KEY_NETWORK_STATE_ERROR_SYNC",
-//     "ui/UI_Error.wav");
+//     back as they were, the speech returns to the level's text (574 or 575) and the
+//     synchronisation error shows ("KEY_NETWORK_STATE_ERROR_SYNC", "ui/UI_Error.wav");
 //   - price above the gold: the screen ends without a result, "ui/SFX_Cash_Out.wav"
 //     plays and the not-enough-gold prompt opens for the missing gold; its return opens this
 //     screen again, silently.

@@ -240,7 +240,7 @@ void main_view::build_footer() {
     auto crew = std::make_shared<native::lock_button>();
     crew->set_id("btn_crew");
     crew->set_pictures("ui/main/btn_bottombar_crew:filtered", "ui/main/btn_bottombar_crew_locked:filtered");
-    crew->setRequiredLevel(static_cast<int>(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 4)));
+    crew->setRequiredLevel(crew_unlock_level());
     crew->set_number_display(false);
     keep(crew->clicked.connect_scoped([this](engine::button&) {
         if (ui.btn_crew->isLocked()) show_crew_locked();
@@ -506,11 +506,11 @@ void main_view::update_footer() {
     auto p = velmora2::Player_GetInstance();
     int level = p ? p->getLevel() : 1;
     int eq_level = static_cast<int>(velmora2::BalanceValuesDatabase().get("equipmentUnlockLevel", 2));
-    int crew_level = static_cast<int>(velmora2::BalanceValuesDatabase().get("crewUnlockLevel", 4));
+    int crew_level = crew_unlock_level();
     ui.btn_equipment->setRequiredLevel(eq_level);
     ui.btn_equipment->setLocked(level < eq_level);
     ui.btn_crew->setRequiredLevel(crew_level);
-    ui.btn_crew->setLocked(level < crew_level);
+    ui.btn_crew->setLocked(crew_locked_for(level));
     ui.btn_crew->setNewItemsCount(nav().has_new_items("skills", level) ? 1 : 0);
     ui.btn_equipment->setNewItemsCount(nav().has_new_items("items", level) ? 1 : 0);
 }

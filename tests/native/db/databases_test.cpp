@@ -1,5 +1,6 @@
 #include "native/db/databases.hpp"
 #include "native/db/prices.hpp"
+#include "native/db/trade.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,32 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_file_case{"commodity_name_not_whole", "commodities.json",
                                     R"({"commodities":[{"id":1,"name_key":"Weed"}]})", "name_key"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every screen that names goods reads the same table: each commodity of the commodities
+// database with the game string of its own name key, whatever number that key has.
+TEST_F(databases_test, the_goods_table_follows_the_commodities_and_their_name_keys) {
+    velmora_test::temp_dir dir;
+    for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json"})
+        std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
+    std::ofstream(dir.path() / "commodities.json")
+        << R"({"commodities":[{"id":1,"name_key":4002},{"id":2,"name_key":4001},{"id":3,"name_key":99999}]})";
+    ASSERT_TRUE(velmora2::native::load_databases(dir.path()).ok());
+
+    auto goods = velmora2::items();
+    ASSERT_EQ(goods.size(), 3u);
+    EXPECT_EQ(goods.at(1).name, "Pills");
+    EXPECT_EQ(goods.at(2).name, "Weed");
+    EXPECT_EQ(goods.at(3).name, "");  // a name key without a game string names nothing
+    EXPECT_EQ(velmora2::item_name(1), "Pills");
+    EXPECT_EQ(velmora2::item_name(2), "Weed");
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty());
+
+    // An id the database lacks has no entry and no name; asking for its name is logged.
+    EXPECT_EQ(goods.count(4), 0u);
+    for (int id : {0, 4, -1}) EXPECT_EQ(velmora2::item_name(id), "") << id;
+    EXPECT_EQ(log_texts(engine::log_level::error).size(), 3u);
+}
 
 TEST_F(databases_test, commodities_name_the_goods_of_a_deal) {
     velmora2::native::load_databases();

@@ -17,6 +17,7 @@
 #include "game/scripts/util/bind_weak.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
+#include "native/db/trade.hpp"
 
 namespace ui {
 
@@ -36,7 +37,6 @@ constexpr std::string_view gold_icon = "ui/ico_pbtn_gold:filtered";
 struct busted_state {
     busted_modal::random_source random;
     std::optional<std::mt19937> engine;
-    busted_modal::commodity_names names;
 };
 busted_state& state() { return velmora2::process_record<busted_state>(); }
 
@@ -45,13 +45,6 @@ int pick(int low, int high) {
     if (s.random) return s.random(low, high);
     if (!s.engine) s.engine.emplace(std::random_device{}());
     return std::uniform_int_distribution<int>(low, high)(*s.engine);
-}
-
-std::string commodity_name(int id) {
-    const auto& names = state().names;
-    if (names) return names(id);
-    engine::logs().error("bust screen: no name source for commodity " + std::to_string(id));
-    return {};
 }
 
 std::string commodity_icon(int id) {
@@ -100,7 +93,6 @@ std::shared_ptr<engine::picture> light(std::string id, engine::color tint) {
 }  // namespace
 
 void busted_modal::set_random_source(random_source source) { state().random = std::move(source); }
-void busted_modal::set_commodity_names(commodity_names source) { state().names = std::move(source); }
 
 engine::color busted_modal::left_light_color(int sweep) {
     const int m = sweep % 4;
@@ -151,7 +143,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.dialog.column->add_widget(speech_frame);
 
     // What is to be confiscated.
-    const std::string what = details.is_purchasing ? commodity_name(details.commodity_id) : messages.lookup("KEY_CASH");
+    const std::string what = details.is_purchasing ? velmora2::item_name(details.commodity_id) : messages.lookup("KEY_CASH");
     const std::int64_t how_much = details.is_purchasing ? details.amount : details.cash;
     const std::string loss_icon = details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(cash_icon);
     auto loss_frame = parts::text_box("loss_frame");

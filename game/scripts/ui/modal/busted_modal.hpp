@@ -63,10 +63,6 @@ public:
     using random_source = std::function<int(int low, int high)>;
     // Null restores the default, a generator seeded from the device's entropy.
     static void set_random_source(random_source source);
-    // The display name of a commodity by its id.
-    using commodity_names = std::function<std::string(int commodity_id)>;
-    // Null restores the default, which knows no commodity (logged; the name is empty).
-    static void set_commodity_names(commodity_names source);
 
     // Builds the screen without showing it. `allow_fb` adds the share line and the share button;
     // `text` (a mark-up text), when given, replaces the detective's random bust line. The opener

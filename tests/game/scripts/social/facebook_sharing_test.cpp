@@ -29,7 +29,6 @@ protected:
             picks.pop_front();
             return n;
         });
-        fs::set_commodity_names([](std::int64_t id) { return id == 3 ? std::string("Moonshine") : std::string(); });
     }
 
     fs::share_handler recorder() {
@@ -111,7 +110,8 @@ TEST_F(facebook_sharing_test, lucky_escape_post_names_runner_place_and_commodity
         auto post = fs::bust_post(3, tag, "Harbour Row");
         ASSERT_TRUE(post);
         EXPECT_EQ(post->name, "Lucky Escape!");
-        EXPECT_EQ(post->description, "Close call in Harbour Row! The Moonshine made it out, the cops did not.");
+        // The commodity's name comes from the commodities database's name key.
+        EXPECT_EQ(post->description, "Close call in Harbour Row! The Coke made it out, the cops did not.");
         EXPECT_EQ(post->picture, base + "/busted/share_busted_3.png");
     }
     EXPECT_EQ(velmora2::couriers().gender[7], "male") << "runner 8 passes a gender";

@@ -11,6 +11,7 @@
 #include "engine/views/view_controller.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/couriers.hpp"
+#include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -174,7 +175,7 @@ TEST_F(couriers_test, close_and_back_finalize_the_list_and_its_rows_stop_listeni
 }
 
 TEST_F(couriers_test, hire_closes_the_list_and_pushes_the_crew_screen_unless_it_is_on_top) {
-    log_in_player(with_runners(2, 1, 2));
+    log_in_player(with_runners(ui::crew_unlock_level(), 1, 2));
     auto& stack = velmora2::window_frame().stack;
     for (std::size_t expected : {1u, 1u}) {
         open();
@@ -183,6 +184,28 @@ TEST_F(couriers_test, hire_closes_the_list_and_pushes_the_crew_screen_unless_it_
         EXPECT_FALSE(has_modal_views());
         ASSERT_EQ(stack->size(), expected);
         EXPECT_EQ(stack->top()->tag(), "ui.crew_view");
+    }
+}
+
+// Below the crew's unlock level the runners list's Hire leads where the footer's crew button
+// does: to the crew locked notice, not to the crew screen.
+TEST_F(couriers_test, hire_below_the_crew_unlock_level_shows_the_crew_locked_notice) {
+    ASSERT_GT(ui::crew_unlock_level(), 2);
+    for (int level = 2; level < ui::crew_unlock_level(); ++level) {
+        SCOPED_TRACE(level);
+        log_in_player(with_runners(level, 1, 2));
+        open();
+        ASSERT_GE(list->courier_wrappers.size(), 3u);
+        ASSERT_TRUE(list->courier_wrappers[2]->ui.button) << "slot 3 offers Hire at this level";
+        ASSERT_TRUE(tap(*list->courier_wrappers[2]->ui.button));
+        EXPECT_FALSE(list->valid());
+        auto views = modal_views();
+        ASSERT_EQ(views.size(), 1u);
+        auto locked = std::dynamic_pointer_cast<ui::crew_locked>(views.back());
+        ASSERT_TRUE(locked);
+        EXPECT_EQ(velmora2::window_frame().stack->size(), 0u);
+        locked->back();
+        EXPECT_FALSE(has_modal_views());
     }
 }
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/facebook/facebook_service.hpp"
 #include "engine/sound/sound_pool.hpp"
+#include "engine/views/view_controller.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/crew_member_confirmation.hpp"
@@ -40,6 +43,21 @@ struct kind_case {
     std::int64_t cost;
 };
 const kind_case kinds[] = {{1, 1, 2, 800}, {2, 2, 2, 1500}, {3, 3, 2, 1000}};
+
+// Hands every request on to another server and keeps their paths, in order.
+class path_recorder : public velmora2::native::server {
+public:
+    explicit path_recorder(std::shared_ptr<velmora2::native::server> to) : to_(std::move(to)) {}
+    void submit(velmora2::native::wire_request r, deliver_fn deliver) override {
+        paths.push_back(r.path);
+        to_->submit(std::move(r), std::move(deliver));
+    }
+    std::size_t count(std::string_view path) const { return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path)); }
+    std::vector<std::string> paths;
+
+private:
+    std::shared_ptr<velmora2::native::server> to_;
+};
 
 class crew_view_test : public simulated_world_fixture {
 protected:
@@ -189,7 +207,9 @@ TEST_F(crew_view_test, boosting_each_skill_with_exact_or_short_gold) {
             }
             velmora2::window_frame().stack->pop_window();
             velmora2::game_events().reset();
-            while (has_modal_views()) modal_views().front()->finalize();
+            // Cleared as the full reset clears them: a notice that simply ended would take its
+            // member in under a busy overlay.
+            while (has_modal_views()) ui::core::view_controller().dismiss_modal_view(modal_views().front());
             velmora2::Player_Destroy();
         }
     }
@@ -278,6 +298,52 @@ TEST_F(crew_view_test, the_crew_tutorial_moves_on_after_a_hire_at_stage_7_and_a_
     run_network();
     tick(0.6);
     EXPECT_EQ(stage(), 7u);
+}
+
+// However the new crew member notice closes, the member joins the crew once and is not
+// announced again; the share also posts the story and, when it succeeds, plays the purchase sound.
+TEST_F(crew_view_test, close_back_and_share_each_take_the_member_into_the_crew) {
+    for (std::string ending : {"close", "back", "share"}) {
+        SCOPED_TRACE(ending);
+        start_world(100000, 0);
+        auto recorder = std::make_shared<path_recorder>(simulated);
+        velmora2::native::network::set_server(recorder);
+        auto crew = open_crew();
+        crew->rows.at(2)->buttons.buy->click();  // COURIERS 2: 300 s
+        run_network();
+        tick(300);
+        velmora2::window_frame().stack->pop_window();  // the queue is rebuilt: the member is due
+        tick(0.1);
+        auto notice = modal<ui::crew_member_confirmation>();
+        ASSERT_TRUE(notice);
+        const auto posts = engine::facebook().graph_requests().size();
+        mark_sounds();
+        if (ending == "close") notice->ui.notice.close_button->click();
+        if (ending == "back") engine::views().back();
+        if (ending == "share") {
+            ASSERT_TRUE(tap(*notice->ui.share_button));
+        }
+        EXPECT_FALSE(modal<ui::crew_member_confirmation>());
+        if (ending == "share") {
+            ASSERT_EQ(engine::facebook().graph_requests().size(), posts + 1);
+            EXPECT_EQ(engine::facebook().graph_requests().back().path, "me/feed");
+            engine::graph_reply ok;
+            ok.ok = true;
+            engine::facebook().answer_graph(posts, ok);
+        }
+        run_network();
+        EXPECT_EQ(recorder->count(proto::equip_upgrade_path), 1u);
+        EXPECT_TRUE(played("ui/SFX_Cash_Full.wav"));
+        EXPECT_EQ(played("ui/SFX_Premium_Purchase.wav"), ending == "share");
+        EXPECT_EQ(ui::event_view::count(), 0u);
+        EXPECT_EQ(owned(1), 2);
+        EXPECT_TRUE(velmora2::Player_GetInstance()->getPendingSkills().empty());
+        EXPECT_FALSE(velmora2::game_events().current_event());
+
+        ui::crew_view::update_upgrades_delivery_queue();  // the next rebuild has nothing to announce
+        tick(0.1, 2);
+        EXPECT_FALSE(modal<ui::crew_member_confirmation>());
+    }
 }
 
 TEST_F(crew_view_test, the_queue_is_cleared_at_build_and_rebuilt_on_close) {

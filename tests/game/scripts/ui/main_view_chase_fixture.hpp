@@ -1,8 +1,7 @@
 #pragma once
 // The main screen's harness with the chase, runaway and bust screens made deterministic: the
 // chase scene is a plain widget whose end the test sends (`completed.notify()`), every scene
-// asked for is kept in `chases`, the random picks take their lowest value and the bust screen
-// names every commodity "Moonshine".
+// asked for is kept in `chases` and the random picks take their lowest value.
 
 #include <functional>
 #include <memory>
@@ -32,13 +31,11 @@ protected:
         });
         ui::chase_runaway_view::set_random_source([](int low, int) { return low; });
         ui::busted_modal::set_random_source([](int low, int) { return low; });
-        ui::busted_modal::set_commodity_names([](int) { return std::string("Moonshine"); });
     }
     void TearDown() override {
         ui::chase_view::set_scene_factory(nullptr);
         ui::chase_runaway_view::set_random_source(nullptr);
         ui::busted_modal::set_random_source(nullptr);
-        ui::busted_modal::set_commodity_names(nullptr);
         main_view_fixture::TearDown();
     }
 

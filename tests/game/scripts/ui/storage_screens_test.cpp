@@ -24,6 +24,7 @@
 #include "game/scripts/ui/vault_full.hpp"
 #include "game/scripts/ui/vault_warning.hpp"
 #include "native/core/player.hpp"
+#include "native/core/server_time.hpp"
 #include "native/db/prices.hpp"
 #include "native/network/fill_wallet.hpp"
 #include "native/network/reset_heat.hpp"
@@ -251,6 +252,14 @@ TEST_F(storage_screens_test, a_refused_heat_drop_gives_gold_and_heat_back_and_sh
     EXPECT_EQ(box->ui.info_label->text(), text("KEY_NETWORK_STATE_ERROR_SYNC"));
     EXPECT_EQ(sounds().back(), "ui/UI_Error.wav");
     EXPECT_TRUE(callbacks->calls.empty());
+    // The drop did not happen: the detective speaks of the heat's level again, not of a payment.
+    EXPECT_FALSE(v->ui.dropped_heat);
+    const int level = velmora2::PoliceExposure::getHeatLevel(player().getPoliceExposure()->getHeatValue(velmora2::server_time()));
+    EXPECT_EQ(v->ui.text_label->text(), velmora2::StringsDatabase().get(level == 1 ? 574 : 575));
+    EXPECT_NE(v->ui.text_label->text(), velmora2::StringsDatabase().get(576));
+    box->back();
+    frame();
+    EXPECT_EQ(v->ui.text_label->text(), velmora2::StringsDatabase().get(level == 1 ? 574 : 575));
 }
 
 TEST_F(storage_screens_test, drop_heat_without_enough_gold_closes_leads_to_the_gold_prompt_and_comes_back_silently) {

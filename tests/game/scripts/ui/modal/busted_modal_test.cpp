@@ -65,9 +65,6 @@ protected:
             picks.pop_front();
             return n;
         });
-        auto names = [](auto id) { return id == 3 ? std::string("Moonshine") : std::string("Other"); };
-        busted_modal::set_commodity_names(names);
-        velmora2::facebook_sharing::set_commodity_names(names);
         engine::sounds().clear_record();
     }
 
@@ -137,7 +134,11 @@ TEST_F(busted_modal_test, a_busted_purchase_shows_the_goods_at_stake) {
     EXPECT_EQ(v->ui.speech->text(), velmora2::StringsDatabase().get(571));
     EXPECT_FALSE(v->ui.speech->text().empty());
     EXPECT_EQ(v->ui.loss_label->text(), "To Be Confiscated");
-    EXPECT_EQ(v->ui.loss_text->text(), "12 Moonshine");
+    // The units and the commodity's name in the game strings.
+    const auto coke = velmora2::CommoditiesDatabase().get(3);
+    ASSERT_TRUE(coke.get());
+    EXPECT_EQ(v->ui.loss_text->text(), "12 " + velmora2::StringsDatabase().get(coke->getNameKey()));
+    EXPECT_EQ(v->ui.loss_text->text(), "12 Coke");
     const std::string icon = ui::config().commodity_icons[2];
     EXPECT_EQ(v->ui.loss_icon->texture(), icon);
     EXPECT_EQ(v->ui.ditch_button->text(), "Ditch");
