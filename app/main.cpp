@@ -1,6 +1,7 @@
 // velmora: starts the game on its data folder against the simulated game server and plays it
 // headless: a short scripted session (no arguments), or the commands of standard input
-// (`--interactive`). See app/console/console.hpp for the commands.
+// (`--interactive`). See app/console/console.hpp for the commands, app/console/chat.hpp for a
+// real chat server (`--chat`).
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: velmora [--interactive] [--data <folder>] [--location <lat>,<lon>] "
-                 "[--game <folder of the game's files>]\n");
+                 "[--game <folder of the game's files>] [--chat <host>:<port>] [--chat-ca <PEM file>]\n");
 }
 
 }  // namespace
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velmora: --location wants <lat>,<lon> in degrees, got '%s'\n", argv[i]);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--chat") == 0 && i + 1 < argc) {
+            o.chat = velmora_app::parse_chat_address(argv[++i]);
+            if (!o.chat) {
+                std::fprintf(stderr, "velmora: --chat wants <host>:<port> (port 1 to 65535), got '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--chat-ca") == 0 && i + 1 < argc) {
+            o.chat_ca = argv[++i];
         } else if (std::strcmp(argv[i], "--interactive") == 0) {
             o.interactive = true;
         } else {

@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/chat/chat_connection.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -41,7 +40,6 @@
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
-#include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_server.hpp"
 #include "native/widgets/commodities.hpp"
 
@@ -547,10 +545,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
     velmora2::network::set_server(server);
-    // The world's chat, in process: the game's chat logins connect to it.
-    auto chat = velmora2::native::simulated_chat::create(velmora2::native::default_data_dir(),
-                                                         std::string(velmora2::chat_password_default));
-    engine::chat().set_maker([chat] { return chat->open_connection(); });
+    auto chat = std::make_unique<app_chat>(o.chat, o.chat_ca);
     velmora2::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
     // The native features service of this build takes the build record's switches, and the
@@ -621,7 +616,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     logs.stop_recording();
     // The game's records go before the platform services they may still use.
     velmora2::reset_process_records();
-    engine::chat().set_maker(nullptr);
+    chat.reset();
     return code;
 }
 

@@ -7,7 +7,9 @@
 // when told to move); the core polls the simulated server's state every few seconds; a Facebook
 // login is answered on the next frame as logged in with a fixed simulated user, and the
 // graph's "me" request with that user's id and picture; the chat logins go to the simulated
-// world's chat (native/server/simulated_chat.hpp), whose players write now and then.
+// world's chat (native/server/simulated_chat.hpp), whose players write now and then, or to a
+// real chat server when one is configured (app/console/chat.hpp: `--chat <host>:<port>`; the
+// frames then follow the wall clock).
 //
 // Console commands, one a line (blank lines and lines starting with "#" are skipped):
 //   tap <name or text>   taps the widget with that child name, or showing that text; the top
@@ -33,6 +35,7 @@
 #include <optional>
 #include <string>
 
+#include "app/console/chat.hpp"
 #include "engine/location/location_provider.hpp"
 
 namespace velmora2::native {
@@ -46,6 +49,8 @@ struct options {
     std::filesystem::path game_dir;
     std::optional<engine::location> location;  // --location; else the setting, else the default
     bool interactive = false;
+    std::optional<chat_address> chat;     // --chat; else the settings, else the in-process chat
+    std::optional<std::string> chat_ca;  // --chat-ca; else the setting "chat.ca"
 };
 
 // The default start location when neither the option nor the setting "app.location" gives one.

@@ -289,6 +289,7 @@ struct strophe_chat::link {
     xmpp_conn_t* conn = nullptr;
     std::weak_ptr<connection> client;
     bool open = false;          // from an accepted connect to the library's end report
+    bool closing = false;       // the stream's close is asked for (once)
     bool start_failed = false;  // the library refused to start: reported at the next pump
     bool finished = false;      // nothing more comes from the library
 };
@@ -301,10 +302,17 @@ public:
     ~connection() override {
         link_->client.reset();
         if (link_->open) {
-            xmpp_disconnect(link_->conn);
+            close_stream(*link_);
         } else {
             link_->finished = true;
         }
+    }
+
+    // Asks the library to close the stream politely, once.
+    static void close_stream(link& l) {
+        if (!l.open || l.closing) return;
+        l.closing = true;
+        xmpp_disconnect(l.conn);
     }
 
     // --- the library's reports ---
@@ -358,9 +366,7 @@ public:
 private:
     void open() override;
 
-    void close() override {
-        if (link_->open) xmpp_disconnect(link_->conn);
-    }
+    void close() override { close_stream(*link_); }
 
     void transmit(const stanza& s, bool) override {
         if (!link_->open) return;
@@ -392,7 +398,7 @@ void on_connection_event(xmpp_conn_t*, xmpp_conn_event_t event, int error, xmpp_
         if (auto c = l->client.lock())
             c->session_started();
         else
-            xmpp_disconnect(l->conn);
+            strophe_chat::connection::close_stream(*l);
         return;
     }
     if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) {

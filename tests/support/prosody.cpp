@@ -112,6 +112,13 @@ prosody_server::prosody_server(prosody_options options) : options_(std::move(opt
     std::filesystem::create_directories(folder_.path() / "data");
     if (options_.tls) make_certificates();
     for (const auto& a : options_.accounts) add_account(a);
+    if (options_.port != 0) {
+        port_ = options_.port;
+        write_configuration();
+        start();
+        if (!running()) throw std::runtime_error("prosody: port " + std::to_string(port_) + " is taken:\n" + output());
+        return;
+    }
     for (int attempt = 0; attempt < port_attempts; ++attempt) {
         port_ = free_port();
         write_configuration();

@@ -39,6 +39,7 @@ struct prosody_options {
     // The DNS names of the server certificate; empty: the domain and "muc." + domain.
     std::vector<std::string> certificate_names;
     std::vector<prosody_account> accounts;
+    int port = 0;  // 0: a free one
 };
 
 class prosody_server {

@@ -121,41 +121,13 @@ TEST(strophe_log, the_authentication_exchange_is_cut_out_of_a_log_line) {
 
 // --- against a Prosody server -------------------------------------------------------------------
 
-// One client of the test: its connection and what it heard.
-struct client {
-    std::shared_ptr<engine::chat_connection> connection;
-    std::vector<std::string> events;  // "started", "auth true", "auth false"
-    std::vector<stanza> heard;
-    int handlers_registered = 0;
-
-    bool logged_in() const { return connection->state() == chat_state::connected; }
-    bool ended() const { return connection->state() == chat_state::closed; }
-    // The first stanza heard that passes `match`, or null.
-    template <class Match>
-    const stanza* find(Match match) const {
-        for (const auto& s : heard) {
-            if (match(s)) return &s;
-        }
-        return nullptr;
-    }
-    const stanza* message_with_body(const std::string& body) const {
-        return find([&](const stanza& s) {
-            for (const auto& c : s.children)
-                if (c.name == "body" && c.inner_text() && *c.inner_text() == body) return true;
-            return false;
-        });
-    }
-};
+using client = velmora_test::chat_client;
+using velmora_test::chat_message;
 
 const stanza* child(const stanza& s, std::string_view name) {
     for (const auto& c : s.children)
         if (c.name == name) return &c;
     return nullptr;
-}
-
-stanza chat_message(const std::string& to, const std::string& body, std::vector<stanza> extra = {}) {
-    extra.push_back(stanza::element("body", {}, {stanza::text_node(body)}));
-    return stanza::element("message", {{"to", to}, {"type", "chat"}}, std::move(extra));
 }
 
 class strophe_chat_test : public velmora_test::headless {
@@ -187,18 +159,8 @@ protected:
     client& connect(const std::string& local, const std::string& pw = password, bool wait = true,
                     engine::strophe_chat* via = nullptr) {
         engine::strophe_chat& through = via ? *via : *chat;
-        auto& c = *clients.emplace_back(std::make_unique<client>());
-        c.connection = through.open_connection();
-        c.connection->set_jid(server->jid(local));
-        c.connection->set_nickname("Player " + local);
-        c.connection->set_password(pw);
-        c.connection->set_auth_state_handler([&c](bool ok) { c.events.push_back(ok ? "auth true" : "auth false"); });
-        c.connection->set_connection_started_handler([&c] {
-            c.events.push_back("started");
-            ++c.handlers_registered;
-            c.connection->add_stanza_handler("", "", "", [&c](const stanza& s) { c.heard.push_back(s); });
-        });
-        EXPECT_TRUE(c.connection->connect());
+        auto& c = *clients.emplace_back(velmora_test::open_client(through, server->jid(local), pw));
+        EXPECT_EQ(c.connection->state(), chat_state::connecting);
         EXPECT_TRUE(c.events.empty()) << "nothing is reported inside connect";
         if (wait) {
             EXPECT_TRUE(pump_until(through, [&c] { return c.logged_in() || c.ended(); }))
@@ -208,7 +170,7 @@ protected:
         return c;
     }
 
-    bool pump(auto done) { return pump_until(*chat, done); }
+    bool pump(auto done, int rounds = velmora_test::pump_rounds) { return pump_until(*chat, done, rounds); }
 
     bool logs_contain(engine::log_level level, const std::string& part) const {
         for (const auto& t : log_texts(level))
@@ -276,13 +238,7 @@ TEST_F(strophe_chat_test, a_message_to_an_absent_player_arrives_at_the_next_logi
     auto& b = connect("41");
     ASSERT_TRUE(b.logged_in());
     ASSERT_TRUE(b.connection->send(chat_message("17@chat.test", "while you were away")));
-    // The server has handled it once a later ping to it is answered.
-    bool answered = false;
-    ASSERT_TRUE(b.connection->send(
-        stanza::element("iq", {{"to", "chat.test"}, {"type", "get"}, {"id", "ping-1"}},
-                        {stanza::element("ping", {{"xmlns", "urn:xmpp:ping"}})}),
-        [&](const stanza&) { answered = true; }));
-    ASSERT_TRUE(pump([&] { return answered; })) << server->output();
+    ASSERT_TRUE(velmora_test::server_has_handled(*chat, b, server->domain())) << server->output();
 
     auto& a = connect("17");
     ASSERT_TRUE(a.logged_in());
@@ -527,12 +483,15 @@ TEST_F(strophe_chat_test, disconnect_closes_politely_and_a_dropped_connection_is
     auto& a = connect("17");
     auto& b = connect("41");
     ASSERT_TRUE(a.logged_in() && b.logged_in());
+    engine::logs().clear_entries();
     a.connection->disconnect();
     EXPECT_EQ(a.events, (std::vector<std::string>{"started", "auth true", "auth false"}));
+    a.connection.reset();  // while its stream closes: that close is not asked for again
     b.connection.reset();  // the game let go of it while logged in
     ASSERT_TRUE(pump([&] { return chat->live_connections() == 0; })) << "the streams close";
     EXPECT_TRUE(pump([&] { return server->output().find("Client disconnected") != std::string::npos; }))
         << server->output();
+    EXPECT_TRUE(log_texts(engine::log_level::error).empty()) << log_texts(engine::log_level::error).front();
 }
 
 }  // namespace
