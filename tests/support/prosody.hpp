@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/headless.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace velmora_test {
 

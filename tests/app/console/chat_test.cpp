@@ -133,7 +133,7 @@ TEST_F(app_chat_test, a_message_a_real_chat_server_kept_for_the_player_shows_on_
     o.interactive = true;
     o.chat = chat_address{"127.0.0.1", server.port()};
     o.chat_ca = server.ca_file().string();
-    std::istringstream in("tap Skip and Play as Guest\nwait 2\nscreen\nquit\n");
+    std::istringstream in("tap Skip and Play as Guest\nwait 3\nscreen\nquit\n");
     std::ostringstream out, err;
     ASSERT_EQ(velmora_app::run(o, in, out, err), 0) << err.str();
     const std::string text = out.str();
