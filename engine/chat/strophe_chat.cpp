@@ -5,6 +5,7 @@
 #include <strophe.h>
 #include <sys/socket.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -279,6 +280,10 @@ std::optional<stanza> stanza_from_xml(std::string_view xml) {
 struct strophe_chat::library {
     xmpp_log_t log{};
     xmpp_ctx_t* ctx = nullptr;
+    bool debug_log = false;
+    // The error of the last TCP connect that failed: the library reports such an end without
+    // it and only says it in its debug log.
+    int connect_error = 0;
 };
 
 // One library connection and what it reports to. It outlives the game's connection when that
@@ -333,6 +338,8 @@ public:
             if (stream_error->text) why += " (" + log_safe(stream_error->text) + ")";
         } else if (error != 0) {
             why = log_safe(std::strerror(error));
+        } else if (!session_up_ && chat_->library_->connect_error != 0) {
+            why = std::string("the connection could not be made (") + std::strerror(chat_->library_->connect_error) + ")";
         } else if (!session_up_) {
             why = "refused (TLS or authentication; see the lines before)";
         } else {
@@ -414,10 +421,14 @@ int on_stanza(xmpp_conn_t*, xmpp_stanza_t* s, void* userdata) {
     return 1;  // the one catch-all handler stays for the connection's life
 }
 
+constexpr std::string_view connect_failed = "connection failed, error ";
+
 void on_library_log(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
-    auto* chat = static_cast<strophe_chat*>(userdata);
+    auto* lib = static_cast<strophe_chat::library*>(userdata);
+    if (msg && area && std::string_view(area) == "xmpp" && std::string_view(msg).starts_with(connect_failed))
+        lib->connect_error = std::atoi(msg + connect_failed.size());
     const bool debug = level == XMPP_LEVEL_DEBUG || level == XMPP_LEVEL_INFO;
-    if (debug && !chat->config().debug_log) return;
+    if (debug && !lib->debug_log) return;
     std::string line = std::string("chat: libstrophe ") + (area ? area : "") + ": " +
                        redact_authentication(msg ? msg : "");
     if (debug)
@@ -443,6 +454,7 @@ void strophe_chat::connection::open() {
     xmpp_conn_set_certfail_handler(conn, refuse_certificate);
     xmpp_conn_set_sockopt_callback(conn, set_keepalive);
     xmpp_handler_add(conn, on_stanza, nullptr, nullptr, nullptr, link_);
+    chat_->library_->connect_error = 0;
     const auto port = static_cast<unsigned short>(server().port);
     if (xmpp_connect_client(conn, server().host.c_str(), port, on_connection_event, link_) == XMPP_EOK) {
         link_->open = true;
@@ -459,7 +471,8 @@ std::shared_ptr<strophe_chat> strophe_chat::create(strophe_chat_config config) {
 strophe_chat::strophe_chat(strophe_chat_config config) : config_(std::move(config)), library_(new library) {
     initialize_library();
     library_->log.handler = on_library_log;
-    library_->log.userdata = this;
+    library_->log.userdata = library_.get();
+    library_->debug_log = config_.debug_log;
     library_->ctx = xmpp_ctx_new(nullptr, &library_->log);
     frame_ = frames().connect_scoped([this](double) { pump(0); });
 }

@@ -82,6 +82,7 @@ public:
     // Library connections still held: open ones and ones closing (waiting for the server).
     std::size_t live_connections() const;
 
+    struct library;
     struct link;
     class connection;
 
@@ -90,7 +91,6 @@ private:
     void release_finished();
 
     strophe_chat_config config_;
-    struct library;
     std::unique_ptr<library> library_;
     std::vector<std::unique_ptr<link>> links_;
     bool pumping_ = false;

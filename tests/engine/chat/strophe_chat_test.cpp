@@ -409,6 +409,17 @@ TEST_F(strophe_chat_test, a_wrong_password_is_refused_and_reported_without_the_p
     for (const auto& t : log_texts(engine::log_level::error)) EXPECT_EQ(t.find("not-the-password"), std::string::npos);
 }
 
+TEST_F(strophe_chat_test, a_server_that_is_not_there_ends_the_login_with_the_reason) {
+    start();
+    server->kill();  // its port: nobody listens there now
+    engine::logs().clear_entries();
+    auto& a = connect("17");
+    EXPECT_TRUE(a.ended());
+    EXPECT_EQ(a.events, (std::vector<std::string>{"auth false"}));
+    EXPECT_TRUE(logs_contain(engine::log_level::error, "failed: the connection could not be made (Connection refused)"))
+        << ::testing::PrintToString(log_texts(engine::log_level::error));
+}
+
 TEST_F(strophe_chat_test, a_lost_server_reports_the_login_ended_and_the_next_login_works_again) {
     start();
     auto& a = connect("17");
