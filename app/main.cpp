@@ -1,7 +1,8 @@
 // velmora: starts the game on its data folder against the simulated game server and plays it
 // headless: the scripted session of its command file (no arguments; sessions/scripted.txt
 // beside the executable, or another with --play), or the commands of standard input
-// (`--interactive`). See app/console/console.hpp for the commands.
+// (`--interactive`). See app/console/console.hpp for the commands, app/console/chat.hpp for a
+// real chat server (`--chat`).
 //
 // The clock: a person at the console (`--interactive`) plays on the real clock, so the world
 // goes on while the app is closed, as it does on a phone; a command file plays on the clock
@@ -23,7 +24,8 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: velmora [--interactive | --play <command file>] [--real-clock | --fixed-clock] [--data <folder>] "
-                 "[--location <lat>,<lon>] [--game <folder of the game's files>]\n");
+                 "[--location <lat>,<lon>] [--game <folder of the game's files>] "
+                 "[--chat <host>:<port>] [--chat-ca <PEM file>]\n");
 }
 
 // The build puts the scripted session beside the executable (app/CMakeLists.txt), so it goes
@@ -59,6 +61,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velmora: --location wants <lat>,<lon> in degrees, got '%s'\n", argv[i]);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--chat") == 0 && i + 1 < argc) {
+            o.chat = velmora_app::parse_chat_address(argv[++i]);
+            if (!o.chat) {
+                std::fprintf(stderr, "velmora: --chat wants <host>:<port> (port 1 to 65535), got '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--chat-ca") == 0 && i + 1 < argc) {
+            o.chat_ca = argv[++i];
         } else if (std::strcmp(argv[i], "--interactive") == 0) {
             o.interactive = true;
         } else if (std::strcmp(argv[i], "--real-clock") == 0) {

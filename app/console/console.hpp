@@ -8,7 +8,9 @@
 // when told to move); the core polls the simulated server's state every few seconds; a Facebook
 // login is answered on the next frame as logged in with a fixed simulated user, and the
 // graph's "me" request with that user's id and picture; the chat logins go to the simulated
-// world's chat (native/server/simulated_chat.hpp), whose players write now and then.
+// world's chat (native/server/simulated_chat.hpp), whose players write now and then, or to a
+// real chat server when one is configured (app/console/chat.hpp: `--chat <host>:<port>`; the
+// frames then follow the wall clock).
 //
 // Console commands, one a line (blank lines and lines starting with "#" are skipped): the
 // table in console.cpp gives each one's name, arguments, help line and handler, and `help`
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "app/console/chat.hpp"
 #include "engine/location/location_provider.hpp"
 
 namespace velmora2::native {
@@ -42,6 +45,8 @@ struct options {
     // as a game server's clock runs on while the app is closed. None (the default) keeps the
     // saved clock, so that a scripted session or a test plays the same on every run.
     std::function<double()> real_clock;
+    std::optional<chat_address> chat;     // --chat; else the settings, else the in-process chat
+    std::optional<std::string> chat_ca;  // --chat-ca; else the setting "chat.ca"
 };
 
 // The device's clock now, in seconds since 1970 UTC: the app's one reading of the wall clock,

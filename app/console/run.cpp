@@ -144,10 +144,8 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);
     velmora2::native::network::set_server(server);
-    // The world's chat, in process: the game's chat logins connect to it.
-    auto chat = velmora2::native::simulated_chat::create(velmora2::native::default_data_dir(),
-                                                         std::string(velmora2::chat_password_default));
-    engine::chat().set_maker([chat] { return chat->open_connection(); });
+    // The world's in-process chat, or a real chat server when one is configured.
+    auto chat = std::make_unique<app_chat>(o.chat, o.chat_ca);
     velmora2::native::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
     velmora2::native::clock_driver clock_driver;
     // The native features service of this build takes the build record's switches, and the
@@ -182,7 +180,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     logs.stop_recording();
     // The game's records go before the platform services they may still use.
     velmora2::reset_process_records();
-    engine::chat().set_maker(nullptr);
+    chat.reset();
     return code;
 }
 

@@ -87,7 +87,8 @@ bool chat_connection::send(stanza s, stanza_handler on_reply) {
     const bool with_reply = static_cast<bool>(on_reply);
     if (with_reply) {
         if (const std::string* id = s.attribute("id"))
-            replies_.emplace_back(*id, std::make_shared<stanza_handler>(std::move(on_reply)));
+            replies_.push_back({*id, std::string(s.attribute_or_empty("to")),
+                                std::make_shared<stanza_handler>(std::move(on_reply))});
     }
     transmit(s, with_reply);
     return true;
@@ -120,9 +121,12 @@ void chat_connection::report_auth(bool logged_in) {
 void chat_connection::deliver(const stanza& s) {
     if (state_ != chat_state::connected) return;
     if (const std::string* id = s.attribute("id")) {
-        auto it = std::find_if(replies_.begin(), replies_.end(), [id](const auto& r) { return r.first == *id; });
+        const std::string_view from = s.attribute_or_empty("from");
+        auto it = std::find_if(replies_.begin(), replies_.end(), [&](const reply_entry& r) {
+            return r.id == *id && is_reply_from(r.to, from, jid_);
+        });
         if (it != replies_.end()) {
-            auto reply = it->second;
+            auto reply = it->fn;
             replies_.erase(it);
             if (*reply) (*reply)(s);
             if (state_ != chat_state::connected) return;
@@ -140,6 +144,23 @@ void chat_connection::deliver(const stanza& s) {
         if (!h.type.empty() && h.type != s.attribute_or_empty("type")) continue;
         if (*h.fn) (*h.fn)(s);
     }
+}
+
+namespace {
+
+std::string_view bare(std::string_view jid) { return jid.substr(0, jid.find('/')); }
+
+std::string_view domain_of(std::string_view jid) {
+    jid = bare(jid);
+    const auto at = jid.find('@');
+    return at == std::string_view::npos ? jid : jid.substr(at + 1);
+}
+
+}  // namespace
+
+bool is_reply_from(std::string_view to, std::string_view from, std::string_view own_jid) {
+    if (!to.empty()) return bare(from) == bare(to);
+    return from.empty() || bare(from) == bare(own_jid) || from == domain_of(own_jid);
 }
 
 // --- the recording connection ------------------------------------------------------------------

@@ -14,7 +14,8 @@
 //   callback when the session has started, then the auth-state callback with true, or the
 //   auth-state callback with false when the login fails.
 // - Incoming stanzas reach handlers only while connected. A stanza whose "id" names a stanza
-//   sent with a reply handler runs that handler once (and the handler is dropped); then every
+//   sent with a reply handler, and which comes from where that stanza went (`is_reply_from`),
+//   runs that handler once (and the handler is dropped); then every
 //   stanza handler whose filters match runs, in registration order (an empty filter matches
 //   anything; the namespace filter is the element's "xmlns"). A handler may register or remove
 //   handlers, its own included; one registered during a delivery first hears the next one.
@@ -101,6 +102,10 @@ protected:
     const std::string& password() const { return password_; }
 
 private:
+    struct reply_entry {
+        std::string id, to;
+        std::shared_ptr<stanza_handler> fn;
+    };
     struct handler_entry {
         handler_id id;
         std::string name, ns, type;
@@ -115,10 +120,17 @@ private:
     auth_state_handler auth_;
     started_handler started_;
     std::vector<handler_entry> handlers_;
-    std::vector<std::pair<std::string, std::shared_ptr<stanza_handler>>> replies_;
+    std::vector<reply_entry> replies_;
     handler_id last_handler_ = 0;
     chat_state state_ = chat_state::idle;
 };
+
+// Whether a stanza from `from` can answer one sent to `to` by the account `own_jid`: the same
+// bare JID (any resource, so a room answers for its occupants and a full JID for its bare
+// one), or, for a stanza sent without "to" (to the account itself), no "from", the account's
+// bare JID or its server's domain. So nobody else can answer in the addressee's place by
+// guessing an id.
+bool is_reply_from(std::string_view to, std::string_view from, std::string_view own_jid);
 
 // The connection the headless engine gives when nothing else is installed: it goes nowhere and
 // records what the game did with it; a test plays the server through it.

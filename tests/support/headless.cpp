@@ -10,17 +10,6 @@
 
 namespace velmora_test {
 
-temp_dir::temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-temp_dir::~temp_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 void headless::SetUp() {
     // The game first: its records may hold views and handlers of the platform.
     velmora2::reset_process_records();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace velmora_test {
 
@@ -28,19 +29,6 @@ protected:
 
 private:
     std::filesystem::path data_dir_;
-};
-
-// A folder under the system's temporary folder, removed when the object goes.
-class temp_dir {
-public:
-    temp_dir();
-    ~temp_dir();
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace velmora_test

@@ -123,6 +123,44 @@ TEST_F(chat_connection_test, a_reply_handler_runs_once_for_its_id) {
     EXPECT_EQ(replies, 1);
 }
 
+TEST_F(chat_connection_test, only_the_addressee_can_answer_a_stanza_sent_with_a_reply_handler) {
+    struct answer_case {
+        const char* to;    // of the stanza sent; empty: none
+        const char* from;  // of the answer; empty: none
+        bool runs;
+    };
+    const std::vector<answer_case> cases = {
+        {"global@muc.chat.velmora/17", "global@muc.chat.velmora/17", true},
+        {"global@muc.chat.velmora/17", "global@muc.chat.velmora", true},  // the room answers an error
+        {"41@chat.velmora", "41@chat.velmora/phone", true},
+        {"chat.velmora", "chat.velmora", true},
+        {"", "", true},
+        {"", "17@chat.velmora", true},
+        {"", "17@chat.velmora/home", true},
+        {"", "chat.velmora", true},
+        {"global@muc.chat.velmora/17", "66@chat.velmora/phone", false},  // another player guessing the id
+        {"41@chat.velmora", "", false},
+        {"chat.velmora", "66@chat.velmora", false},
+        {"", "66@chat.velmora/phone", false},
+        {"", "muc.chat.velmora", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.to) + " answered by " + k.from);
+        auto& c = fresh();
+        c.connect();
+        c.log_in();
+        int replies = 0;
+        auto sent = stanza::element("iq", {{"id", "7"}, {"type", "get"}});
+        if (*k.to) sent.set("to", k.to);
+        ASSERT_TRUE(c.send(sent, [&](const stanza&) { ++replies; }));
+        auto answer = stanza::element("iq", {{"id", "7"}, {"type", "result"}});
+        if (*k.from) answer.set("from", k.from);
+        c.receive(answer);
+        EXPECT_EQ(replies, k.runs ? 1 : 0);
+        EXPECT_EQ(engine::is_reply_from(k.to, k.from, "17@chat.velmora"), k.runs);
+    }
+}
+
 TEST_F(chat_connection_test, closing_ends_every_report_and_a_closed_connection_stays_closed) {
     struct close_case {
         const char* name;
