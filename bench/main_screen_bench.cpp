@@ -20,6 +20,7 @@
 #include "game/scripts/l10n/registration.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/shell_navigator.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
@@ -61,7 +62,7 @@ struct running_game {
         s.police_exposure = {40, 100, 0.01, now, 0.2};
         velmora2::native::receive_player_state(s);
 
-        main = ui::core::view::builder<ui::main_view>().build();
+        main = ui::core::view::builder<ui::main_view>().build(std::make_shared<velmora2::shell_navigator>());
         stack = ui::core::stacked_window::builder(main).build();
         ui::core::view_controller().set_root_view(*stack);
         main->init({});
@@ -100,7 +101,7 @@ struct running_game {
 
 void main_screen_frame(benchmark::State& state) {
     running_game game(static_cast<int>(state.range(0)));
-    if (!game.main->commodities_shown) state.SkipWithError("the main screen is not in market mode");
+    if (!game.main->commodities_shown()) state.SkipWithError("the main screen is not in market mode");
     for (auto _ : state) engine::frames().tick(frame_dt);
     if (std::strtoll(game.main->ui.payoff->price().c_str(), nullptr, 10) <= 0)
         state.SkipWithError("the heat-drop price was not set");
