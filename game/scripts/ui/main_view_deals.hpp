@@ -54,7 +54,7 @@
 //   NOT_ENOUGH_MONEY  (purchase) "ui/SFX_Cash_Out.wav" and the not-enough-cash prompt for
 //                     amount x the unit price sent - cash, at least 1; no level-up check;
 //   unexpected result "ui/UI_Error.wav" and "Unexpected response: result=<value>" ("nil" for
-//                     none); no level-up check;
+//                     none: no element, or one without text); no level-up check;
 //   error 30 / 31     "ui/UI_Error.wav" and the code's message; handled; no level-up check;
 //   other errors      left to the general handling (reported as not handled); the area still
 //                     comes back, so the screen is never left without its cards.
