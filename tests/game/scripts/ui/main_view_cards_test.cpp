@@ -341,6 +341,24 @@ TEST_F(main_view_cards_test, own_prices_are_sent_only_when_the_editor_ends_with_
     EXPECT_EQ(card(2)->order_price(), 10) << "nothing changes locally";
 }
 
+TEST_F(main_view_cards_test, a_second_own_price_tap_while_the_editor_is_open_keeps_the_page_lock_balanced) {
+    server->reply(std::string(proto::set_item_price_path));
+    for (bool second_on_offer : {false, true}) {
+        SCOPED_TRACE(second_on_offer ? "then the offer field" : "then the order field again");
+        ASSERT_TRUE(tap(*card(1)->own_order_field()));
+        settle(0.1);
+        auto first = card(1)->price_editor_shown();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(tap(second_on_offer ? *card(1)->own_offer_field() : *card(1)->own_order_field()));
+        EXPECT_TRUE(view->ui.animations.empty()) << "nothing opens";
+        EXPECT_EQ(card(1)->price_editor_shown(), first) << "the open editor stays";
+        first->finish(native::price_editor::RESULT_CANCEL);
+        settle(0.1);
+        EXPECT_FALSE(card(1)->price_editor_shown());
+        EXPECT_FALSE(view->ui.commodities->page_move_locked()) << "the pages move again";
+    }
+}
+
 TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
     velmora2::Shops().replace({row(1, "vic", 50, 30)});
     std::vector<velmora2::tutorial_stage> stages(30);
