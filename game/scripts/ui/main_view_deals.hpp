@@ -7,7 +7,7 @@
 //
 // Card-area animations: every phase is a 0.3 s linear tween of the screen's
 // `set_commodities_card_offset` (0 = the market place shifted by `editor_offset()`, 1 = out of
-// view). The builders answer the tween; the flow pushes it onto the screen's animation queue
+// view, whatever the offset). The builders answer the tween; the flow pushes it onto the screen's animation queue
 // (`ui.animations`). While that queue holds anything, row taps and own-price taps are ignored.
 //   show editor (offer or order form, identical): out; install the editor (editor offset =
 //       the card's offset) and run `on_hidden`; in; run `on_end`.
