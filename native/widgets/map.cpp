@@ -265,6 +265,8 @@ void dealers_overlay::addCourier(int courier_id, geo_point where) {
     }
     auto m = add_marker(overlay_marker::marker_kind::deal, std::to_string(courier_id), where);
     m->on_tap = [this, courier_id] {
+        // A pin that is being collected (it scales) takes no taps until its animations end.
+        if (scaling_courier(courier_id)) return;
         if (!only_courier_ || *only_courier_ == courier_id) DealSelected.notify(courier_id);
     };
     couriers_[courier_id] = m;
@@ -275,7 +277,22 @@ void dealers_overlay::removeCourier(int courier_id) {
     if (it == couriers_.end()) return;
     remove_child(*it->second);
     couriers_.erase(it);
-    std::erase_if(scalings_, [courier_id](const scaling& s) { return s.courier_id == courier_id; });
+    // Its animations end now, each with its routine (which may start another: with the pin
+    // gone that one ends at once too).
+    std::vector<std::function<void()>> ended;
+    for (auto s = scalings_.begin(); s != scalings_.end();) {
+        if (s->courier_id != courier_id) {
+            ++s;
+            continue;
+        }
+        if (s->done) ended.push_back(std::move(s->done));
+        s = scalings_.erase(s);
+    }
+    for (auto& done : ended) done();
+}
+
+bool dealers_overlay::scaling_courier(int courier_id) const {
+    return std::any_of(scalings_.begin(), scalings_.end(), [courier_id](const scaling& s) { return s.courier_id == courier_id; });
 }
 
 bool dealers_overlay::has_courier(int courier_id) const { return couriers_.count(courier_id) != 0; }

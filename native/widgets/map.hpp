@@ -246,11 +246,14 @@ public:
     engine::native_signal<engine::vec2> FocusChanged;      // plane point
 
     void addCourier(int courier_id, geo_point where);
+    // Removes a deal's marker; an animation of it that runs ends now and runs its `done`.
     void removeCourier(int courier_id);
     bool has_courier(int courier_id) const;
     void dealBoosted(int courier_id);
-    // Scales a deal's marker to `scale` over 0.2 s, then runs `done` once.
+    // Scales a deal's marker to `scale` over 0.2 s, then runs `done` once. While a marker
+    // scales (its collection) taps on it are ignored.
     void dealScaleAnimation(int courier_id, double scale, std::function<void()> done);
+    bool scaling_courier(int courier_id) const;
     void addQuest(const std::string& quest_id, geo_point where);
     void removeQuest(const std::string& quest_id);
     bool has_quest(const std::string& quest_id) const;

@@ -420,7 +420,7 @@ void main_view::place_cards(double y) {
 void main_view::animate_map(double t) {
     double c = std::min(t, 0.7) / 0.7;
     double f = (std::max(t, 0.5) - 0.5) / 0.5;
-    double y = deals_.editor_offset() + (1 - commodities_y_) * card_easing(c, switch_time);
+    double y = card_area_y(card_easing(c, switch_time));
     place_cards(y);
 
     double k = 1 - footer_phase(f);
@@ -435,8 +435,12 @@ void main_view::animate_map(double t) {
     ui.map_tile->set_grid_opacity(c);
 }
 
-void main_view::set_commodities_card_offset(double t) {
-    place_cards(deals_.editor_offset() + (1 - commodities_y_) * card_easing(t, switch_time));
+void main_view::set_commodities_card_offset(double t) { place_cards(card_area_y(card_easing(t, switch_time))); }
+
+// From the market place shifted by the open editor's offset (0) to out of view (1): the offset
+// fades out on the way, so that the area leaves the screen whole.
+double main_view::card_area_y(double eased) const {
+    return deals_.editor_offset() * (1 - eased) + (1 - commodities_y_) * eased;
 }
 
 // --- locks and tutorial helpers ---

@@ -129,7 +129,7 @@ public:
     // t = 0 market, 1 map.
     void animate_map(double t);
     // Places the card area: 0 the market place shifted by the deal flow's editor offset, 1 out of
-    // view.
+    // view (whatever the offset).
     void set_commodities_card_offset(double t);
     // The mode flag: true in market mode (and from the start of a switch to it).
     bool commodities_shown() const { return commodities_shown_; }
@@ -194,6 +194,8 @@ private:
     void build_footer();
     void measure_market_area();
     void place_cards(double y);
+    // The card area's place for an eased movement phase (0 in place, 1 out of view).
+    double card_area_y(double eased) const;
     void start_switch(bool to_map);
     void show_context_payoff_now();
     void hide_context_payoff_now();

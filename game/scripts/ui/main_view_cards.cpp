@@ -141,6 +141,9 @@ void main_view_market::process_update_items_price(int commodity_id, double offer
 void main_view_market::open_price_editor(commodities_card& card, bool is_offer) {
     auto& screen = screen_;
     if (!screen.ui.animations.empty()) return;
+    // One price editor at a time: a second would replace the open one without its end, and
+    // the page move would stay locked for good.
+    if (card.price_editor_shown()) return;
     auto p = velmora2::Player_GetInstance();
     if (!p) return;
     int id = card.commodity_id();

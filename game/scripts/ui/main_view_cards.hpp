@@ -15,7 +15,8 @@
 // animations lock the pager's page move while they run.
 //
 // Own prices: a tap on a card's own offer or order price opens a price editor (0.2 s in, on the
-// screen's animation queue, ignored while that queue holds anything); its end slides it out
+// screen's animation queue, ignored while that queue holds anything or the card's price editor
+// is open); its end slides it out
 // (0.15 s) and, with OK only, sends both prices (`set_item_price`) under the busy overlay.
 // Nothing changes locally: the player's next state brings them. The editor's opening moves the
 // PASSIVE_TRADING tutorial on at its stage 12 (offer) or 8 (order).

@@ -417,10 +417,11 @@ void main_view_deal_flow::process_sell_response(const xml_node& response, const 
 }
 
 deal_validation validate_deal_response(const xml_node& response, const std::vector<std::string_view>& acceptable_results) {
-    const xml_node* n = network::child_for_name(response, proto::deal_result);
-    const std::string result = n ? n->text_form() : std::string();
-    if (n && std::find(acceptable_results.begin(), acceptable_results.end(), result) != acceptable_results.end()) return {true, {}};
-    return {false, std::string(assets::unexpected_response) + (n ? result : std::string("nil"))};
+    // A missing element counts as one without text: both carry no value.
+    const std::string result = text_of(response, proto::deal_result);
+    if (!result.empty() && std::find(acceptable_results.begin(), acceptable_results.end(), result) != acceptable_results.end())
+        return {true, {}};
+    return {false, std::string(assets::unexpected_response) + (result.empty() ? std::string("nil") : result)};
 }
 
 double purchase_unit_price(const velmora2::shop_row& shop, int commodity_id) {

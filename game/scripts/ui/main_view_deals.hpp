@@ -7,7 +7,7 @@
 //
 // Card-area animations: every phase is a 0.3 s linear tween of the screen's
 // `set_commodities_card_offset` (0 = the market place shifted by `editor_offset()`, 1 = out of
-// view). The builders answer the tween; the flow pushes it onto the screen's animation queue
+// view, whatever the offset). The builders answer the tween; the flow pushes it onto the screen's animation queue
 // (`ui.animations`). While that queue holds anything, row taps and own-price taps are ignored.
 //   show editor (offer or order form, identical): out; install the editor (editor offset =
 //       the card's offset) and run `on_hidden`; in; run `on_end`.
@@ -54,7 +54,7 @@
 //   NOT_ENOUGH_MONEY  (purchase) "ui/SFX_Cash_Out.wav" and the not-enough-cash prompt for
 //                     amount x the unit price sent - cash, at least 1; no level-up check;
 //   unexpected result "ui/UI_Error.wav" and "Unexpected response: result=<value>" ("nil" for
-//                     none); no level-up check;
+//                     none: no element, or one without text); no level-up check;
 //   error 30 / 31     "ui/UI_Error.wav" and the code's message; handled; no level-up check;
 //   other errors      left to the general handling (reported as not handled); the area still
 //                     comes back, so the screen is never left without its cards.

@@ -144,7 +144,8 @@ TEST_F(main_view_cards_test, a_buy_editor_opens_out_of_view_then_slides_back_in_
         view->update(dt);
         t += dt / ui::card_phase_time;
         if (!(t < 1)) break;
-        EXPECT_NEAR(card_area_y(), view->deals().editor_offset() + span * e(1 - t, 0.3), 1e-9) << t;
+        const double k = e(1 - t, 0.3);
+        EXPECT_NEAR(card_area_y(), view->deals().editor_offset() * (1 - k) + span * k, 1e-9) << t;
     }
     EXPECT_NEAR(card_area_y(), view->deals().editor_offset(), 1e-9);
     EXPECT_FALSE(view->ui.animations.empty()) << "a sequence leaves one frame after its second phase";
@@ -288,6 +289,39 @@ TEST_F(main_view_cards_test, ok_hands_over_a_purchase_with_the_end_routine_and_a
     EXPECT_EQ(sold.body.child(proto::deal_item)->child(proto::deal_item_count)->integer(), 12);
 }
 
+TEST_F(main_view_cards_test, a_confirmed_deal_takes_the_card_area_fully_out_of_view_until_the_outcome) {
+    const double span = 1 - view->commodities_y();
+    for (bool sale : {false, true}) {
+        SCOPED_TRACE(sale ? "sale" : "purchase");
+        set_market(100, 90, 0);
+        velmora2::Shops().replace({row(1, "vic", 50, 30)});
+        if (sale) {
+            ASSERT_TRUE(tap(*card(1)->selling_switch()));
+        }
+        ASSERT_TRUE(tap(sale ? *card(1)->order_row(0) : *card(1)->offer_row(0)));
+        settle();
+        ASSERT_NE(view->deals().editor_offset(), 0);
+        EXPECT_NEAR(card_area_y(), view->deals().editor_offset(), 1e-9);
+        auto editor = card(1)->deal_editor_shown();
+        ASSERT_TRUE(editor);
+        editor->set_amount(5);
+        server->reply(std::string(sale ? proto::sell_path : proto::buy_path), {leaf(proto::deal_result, "SUCCESS")});
+        editor->finish(native::deal_editor::RESULT_OK);
+        // The close movement runs from the editor's place all the way out.
+        view->update(0.0);
+        EXPECT_NEAR(card_area_y(), view->deals().editor_offset(), 1e-9) << "it starts where the area stands";
+        settle();
+        EXPECT_FALSE(card(1)->deal_editor_shown());
+        EXPECT_NEAR(card_area_y(), span, 1e-9) << "out of view until the reply";
+        run_network();
+        settle();
+        EXPECT_NEAR(card_area_y(), 0, 1e-9) << "back after the outcome";
+        if (sale) {
+            ASSERT_TRUE(tap(*card(1)->buying_switch()));
+        }
+    }
+}
+
 TEST_F(main_view_cards_test, a_sell_row_of_an_empty_storage_flashes_it_and_busy_runners_come_first) {
     set_market(100, 0, 0);
     velmora2::Shops().replace({row(1, "vic", 0, 30)});
@@ -341,6 +375,24 @@ TEST_F(main_view_cards_test, own_prices_are_sent_only_when_the_editor_ends_with_
     EXPECT_EQ(card(2)->order_price(), 10) << "nothing changes locally";
 }
 
+TEST_F(main_view_cards_test, a_second_own_price_tap_while_the_editor_is_open_keeps_the_page_lock_balanced) {
+    server->reply(std::string(proto::set_item_price_path));
+    for (bool second_on_offer : {false, true}) {
+        SCOPED_TRACE(second_on_offer ? "then the offer field" : "then the order field again");
+        ASSERT_TRUE(tap(*card(1)->own_order_field()));
+        settle(0.1);
+        auto first = card(1)->price_editor_shown();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(tap(second_on_offer ? *card(1)->own_offer_field() : *card(1)->own_order_field()));
+        EXPECT_TRUE(view->ui.animations.empty()) << "nothing opens";
+        EXPECT_EQ(card(1)->price_editor_shown(), first) << "the open editor stays";
+        first->finish(native::price_editor::RESULT_CANCEL);
+        settle(0.1);
+        EXPECT_FALSE(card(1)->price_editor_shown());
+        EXPECT_FALSE(view->ui.commodities->page_move_locked()) << "the pages move again";
+    }
+}
+
 TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
     velmora2::Shops().replace({row(1, "vic", 50, 30)});
     std::vector<velmora2::tutorial_stage> stages(30);
@@ -362,8 +414,7 @@ TEST_F(main_view_cards_test, the_tutorial_stages_advance_at_their_moments) {
     run_network();
     EXPECT_EQ(server->requests().size(), requests) << "nothing sent";
     EXPECT_FALSE(card(1)->deal_editor_shown());
-    EXPECT_NEAR(card_area_y(), card(1)->getEditorOffset() + 1 - view->commodities_y(), 1e-9)
-        << "the close leaves the area out of view";
+    EXPECT_NEAR(card_area_y(), 1 - view->commodities_y(), 1e-9) << "the close leaves the area out of view";
     EXPECT_EQ(view->deals().editor_offset(), 0);
     view->ui.animations.push(view->deals().build_show_commodities_animation());
     settle();

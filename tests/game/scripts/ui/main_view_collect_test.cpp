@@ -263,6 +263,40 @@ TEST_F(main_view_collect_test, refused_requests_release_their_holds) {
     EXPECT_EQ(me().lock_count(), 0);
 }
 
+TEST_F(main_view_collect_test, taps_on_a_pin_being_collected_are_ignored_and_the_holds_stay_balanced) {
+    runner(velmora2::CourierStateSelling, start_time - 1, 50, 0);
+    auto pin = view->ui.dealers_overlay->marker_of_courier(1);
+    ASSERT_TRUE(pin);
+    mark();
+    tap();
+    // Taps on the pin all through its animations (0.2 s up, 0.2 s down).
+    for (int i = 0; i < 30; ++i) {
+        pin->touch_ended(pin->screen_rect().center(), true);
+        frames(1);
+    }
+    settle();
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"/api/completedeal.do request(action[COLLECT],courier(id=1))"})) << "collected once";
+    EXPECT_FALSE(has_modal_views()) << "no refusal, no error screen";
+    EXPECT_EQ(me().lock_count(), 0);
+    EXPECT_FALSE(courier()->isBusy());
+}
+
+TEST_F(main_view_collect_test, removing_a_pin_during_its_collection_ends_the_animation_with_its_end_routine) {
+    for (int at_frame : {0, 5, 14}) {  // growing, after the drops, shrinking
+        SCOPED_TRACE(at_frame);
+        server_state([](velmora2::player_state& s) { s.money = 1910; });  // room for the whole load
+        runner(velmora2::CourierStateSelling, start_time - 1, 50, 0);
+        ASSERT_TRUE(view->ui.dealers_overlay->has_courier(1));
+        tap();
+        frames(at_frame);
+        view->ui.dealers_overlay->removeCourier(1);
+        EXPECT_FALSE(courier()->isBusy()) << "the end routine freed the runner";
+        settle();
+        EXPECT_EQ(me().lock_count(), 0);
+        EXPECT_TRUE(view->ui.dealers_overlay->dropped_loot().empty());
+    }
+}
+
 TEST_F(main_view_collect_test, a_tap_while_drops_lie_on_the_map_collects_them_first) {
     runner(velmora2::CourierStatePurchasing, start_time - 1, 0, 5);
     tap();

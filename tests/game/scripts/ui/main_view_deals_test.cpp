@@ -163,7 +163,7 @@ TEST_F(deals_test, the_reply_is_valid_only_with_an_acceptable_deal_result) {
         const char* message;
     };
     for (const auto& k : {c{"SUCCESS", true, ""}, c{"POLICE_INTERCEPT", true, ""}, c{"NOT_ENOUGH_MONEY", false, "Unexpected response: result=NOT_ENOUGH_MONEY"},
-                          c{"", false, "Unexpected response: result="}, c{std::nullopt, false, "Unexpected response: result=nil"},
+                          c{"", false, "Unexpected response: result=nil"}, c{std::nullopt, false, "Unexpected response: result=nil"},
                           c{"<b>x</b>", false, "Unexpected response: result=<b>x</b>"}}) {
         SCOPED_TRACE(k.message);
         auto reply = xml_node::element("response");
