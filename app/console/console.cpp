@@ -274,6 +274,7 @@ struct console::state {
     void seek(const std::string& argument);
     void await(const std::string& argument);
     void deal(const std::string& argument);
+    void price(const std::string& argument);
     void back(const std::string& argument);
     void wait(const std::string& argument);
     void settle(const std::string& argument);
@@ -306,6 +307,7 @@ std::span<const console::state::command> console::state::commands() {
          "(with not: until it is gone); at most 30 s unless told",
          &state::await},
         {"deal", "<amount>|cancel", "ends the open deal editor with OK at that amount, or cancels it", &state::deal},
+        {"price", "<amount>|cancel", "ends the open own-price editor with OK at that price, or cancels it", &state::price},
         {"back", "", "the device's Back key", &state::back},
         {"wait", "<seconds>", "advances the virtual clock by that many seconds (0 to 86400)", &state::wait},
         {"settle", "[seconds]", "advances the clock half a second at a time while a request waits for its answer (at most 5 s)",
@@ -437,6 +439,25 @@ void console::state::await(const std::string& argument) {
         return error("await needs [not] <name or text> [seconds from 0 to 86400], got '" + argument + "'");
     if (!advance_until([&c] { return holds(c); }, limit))
         error("'" + c.name + (c.negated ? "' still shows after " : "' did not show within ") + seconds_text(limit));
+}
+
+void console::state::price(const std::string& argument) {
+    char* end = nullptr;
+    long long amount = std::strtoll(argument.c_str(), &end, 10);
+    auto* editor = open_price_editor();
+    if (!editor) {
+        error("no price editor is open");
+    } else if (argument == "cancel") {
+        editor->finish(velmora2::native::price_editor::RESULT_CANCEL);
+        advance(settle_seconds);
+    } else if (argument.empty() || *end != '\0' || amount < 0) {
+        error("price needs an amount from 0 or 'cancel', got '" + argument + "'");
+    } else {
+        editor->set_price(amount);
+        editor->finish(velmora2::native::price_editor::RESULT_OK);
+        advance(settle_seconds);
+        settle_network(default_settle_seconds - settle_seconds);
+    }
 }
 
 void console::state::deal(const std::string& argument) {

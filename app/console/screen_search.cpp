@@ -162,19 +162,27 @@ bool tap_lands_on(const found& f) {
     return target && (target.get() == f.widget || target->is_ancestor_of(*f.widget) || f.widget->is_ancestor_of(*target));
 }
 
-velmora2::native::deal_editor* open_deal_editor() {
+namespace {
+
+// The first visible widget of that kind on screen, or null.
+template <class T>
+T* open_editor() {
     std::function<engine::widget*(engine::widget&)> editor_in = [&editor_in](engine::widget& w) -> engine::widget* {
         if (!w.visible()) return nullptr;
-        if (dynamic_cast<velmora2::native::deal_editor*>(&w)) return &w;
+        if (dynamic_cast<T*>(&w)) return &w;
         for (const auto& c : w.children())
             if (auto* e = editor_in(*c)) return e;
         return nullptr;
     };
     found out;
-    // The stand-in card draws the editor in the market, without buttons of its own.
     find_in_view(engine::views().root_view(), {editor_in, nullptr}, {}, true, out);
-    return static_cast<velmora2::native::deal_editor*>(out.widget);
+    return static_cast<T*>(out.widget);
 }
+
+}  // namespace
+
+velmora2::native::deal_editor* open_deal_editor() { return open_editor<velmora2::native::deal_editor>(); }
+velmora2::native::price_editor* open_price_editor() { return open_editor<velmora2::native::price_editor>(); }
 
 std::string drag_map_to(const found& pin) {
     if (!pin.widget) return "nothing to bring into view";

@@ -18,6 +18,7 @@ class widget;
 
 namespace velmora2::native {
 class deal_editor;
+class price_editor;
 }
 
 namespace velmora_app {
@@ -42,6 +43,8 @@ bool tap_lands_on(const found& f);
 
 // The deal editor open on the screen, or null.
 velmora2::native::deal_editor* open_deal_editor();
+// The own-price editor open on screen, or null.
+velmora2::native::price_editor* open_price_editor();
 
 // Drags the map holding the pin, half a screen at a time as a finger would, until a tap
 // reaches the pin. Answers what stopped it, or nothing when the pin can be tapped.

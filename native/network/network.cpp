@@ -666,19 +666,28 @@ void poll(double dt) {
     s.idle_time += dt;
     if (s.idle_time < s.poll_interval) return;
     s.idle_time = 0;
+    // A refusal is only logged: the next poll asks again.
+    request_state({});
+}
+
+}  // namespace
+
+void request_state(std::function<void()> callback) {
     online_request r;
     r.url = std::string(proto::get_state_path);
     r.body = xml_node::element(std::string(proto::request_root));
-    // The reply's player is taken in like any other; a refusal is only logged: the next poll
-    // asks again.
-    r.on_server_error = [](const request_error& e) {
-        engine::logs().error("native core: the state poll was refused: " + engine::log_safe(e.description));
+    auto done = std::make_shared<std::function<void()>>(std::move(callback));
+    // The reply's player is taken in like any other.
+    r.on_completed = [done](const xml_node&) {
+        if (*done) (*done)();
+    };
+    r.on_server_error = [done](const request_error& e) {
+        engine::logs().error("native core: the state request was refused: " + engine::log_safe(e.description));
+        if (*done) (*done)();
         return true;
     };
     push_back(std::move(r));
 }
-
-}  // namespace
 
 void update_geo_position(const geo_location& location, std::function<void()> callback) {
     online_request r;

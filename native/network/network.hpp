@@ -81,6 +81,11 @@ void update_geo_position(const geo_location& location, std::function<void()> cal
 // server changes on its own (runners on their way) reaches the player object. 0 (the default)
 // turns it off.
 void set_state_poll_interval(double seconds);
+// Asks the server for the player's state now ("/api/getState.do", queued like any request), for
+// when the client's state is known to differ from the server's: the reply's player is taken in
+// like that of any reply (kept aside while updates are held). A refusal is logged and changes
+// nothing. `callback` runs once, after the answer or the refusal.
+void request_state(std::function<void()> callback = {});
 // A request has been sent and not answered, or failed and waits to be sent again.
 bool has_running_request();
 // Sends the request that failed without an answer again; nothing when none waits.

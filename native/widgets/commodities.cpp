@@ -45,6 +45,39 @@ const engine::widget_kind& card_row::registered_kind() {
 
 // --- editors ---
 
+namespace {
+
+// The row of an editor's controls, laid out in `owner`; `step` runs with -1 or +1, `finish`
+// with the result.
+template <class Editor>
+editor_controls add_controls(Editor& owner, std::string_view what, std::function<void(int)> step) {
+    auto make = [](std::string id) {
+        auto b = std::make_shared<engine::button>();
+        b->set_id(std::move(id));
+        b->set_size(0.2, 0.08);
+        return b;
+    };
+    editor_controls c{make(std::string(what) + "_less"), make(std::string(what) + "_more"), make("ok"), make("cancel")};
+    auto row = std::make_shared<engine::horizontal_layout>();
+    for (const auto& b : {c.less, c.more, c.ok, c.cancel}) row->add_widget(b);
+    owner.set_layout(row);
+    owner.keep(c.less->clicked.connect_scoped([step](engine::button&) { step(-1); }));
+    owner.keep(c.more->clicked.connect_scoped([step](engine::button&) { step(1); }));
+    owner.keep(c.ok->clicked.connect_scoped([&owner](engine::button&) { owner.finish(Editor::RESULT_OK); }));
+    owner.keep(c.cancel->clicked.connect_scoped([&owner](engine::button&) { owner.finish(Editor::RESULT_CANCEL); }));
+    return c;
+}
+
+}  // namespace
+
+deal_editor::deal_editor(ShopIndex shop_index, commodities_card_mode mode) : shop_index_(std::move(shop_index)), mode_(mode) {
+    controls_ = add_controls(*this, "amount", [this](int d) { set_amount(amount_ + d); });
+}
+
+price_editor::price_editor(std::int64_t price, bool is_offer) : price_(price), is_offer_(is_offer) {
+    controls_ = add_controls(*this, "price", [this](int d) { set_price(price_ + d); });
+}
+
 void deal_editor::setAmountLimit(std::int64_t limit) {
     limit_ = std::max<std::int64_t>(1, limit);
     first_over_.reset();

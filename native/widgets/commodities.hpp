@@ -14,7 +14,8 @@
 // the model changes; the model is given once. A tap on a row notifies OfferSelected or
 // OrderSelected with the card and the row's shop index; a tap on the own offer or order price
 // notifies EditOffer or EditOrder. While a deal or a price editor is open, Back closes it
-// (`processBackButton` answers true); otherwise Back is not the card's.
+// (`processBackButton` answers true); otherwise Back is not the card's. Each editor shows its
+// controls (`editor_controls`): one less, one more, OK and cancel.
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,12 @@ private:
     card_row_data data_;
 };
 
+// The controls every editor of a card shows in one row: one less, one more, OK and cancel
+// (taps on OK and cancel end the editor with RESULT_OK or RESULT_CANCEL).
+struct editor_controls {
+    std::shared_ptr<engine::button> less, more, ok, cancel;
+};
+
 // The amount editor of a deal: an amount from 1 to its limit. A second limit, when given,
 // is the first amount that no longer fits the player's storage: the editor marks amounts from
 // there on (`over_room()`), but still offers them.
@@ -68,8 +75,10 @@ public:
     static constexpr commodities_card_mode DealEditorWidget_ModeSell = commodities_card_mode::CommoditiesCardMode_Selling;
     static constexpr int DealEditorWidget_ResultOk = RESULT_OK;
 
-    deal_editor(ShopIndex shop_index, commodities_card_mode mode) : shop_index_(std::move(shop_index)), mode_(mode) {}
+    deal_editor(ShopIndex shop_index, commodities_card_mode mode);
     const char* kind() const override { return "deal_editor"; }
+    // "amount_less" and "amount_more" step the amount within its limits; "ok", "cancel".
+    const editor_controls& controls() const { return controls_; }
     static const engine::widget_kind& registered_kind();
 
     engine::native_signal<deal_editor&, int, std::int64_t> Finished;  // editor, result, amount
@@ -99,6 +108,7 @@ private:
     std::int64_t limit_ = 1;
     std::optional<std::int64_t> first_over_;
     std::int64_t amount_ = 1;
+    editor_controls controls_;
 };
 
 // The price editor of the player's own offer or order.
@@ -106,8 +116,10 @@ class price_editor : public engine::widget {
 public:
     enum result_code { RESULT_CANCEL = 0, RESULT_OK = 1 };
     static constexpr int PriceEditorWidget_ResultOk = RESULT_OK;  // `ui.PriceEditorWidget_ResultOk`
-    price_editor(std::int64_t price, bool is_offer) : price_(price), is_offer_(is_offer) {}
+    price_editor(std::int64_t price, bool is_offer);
     const char* kind() const override { return "price_editor"; }
+    // "price_less" and "price_more" step the price (never below 0); "ok", "cancel".
+    const editor_controls& controls() const { return controls_; }
     static const engine::widget_kind& registered_kind();
 
     engine::native_signal<price_editor&, int> Finished;  // editor, result
@@ -124,6 +136,7 @@ protected:
 private:
     std::int64_t price_;
     bool is_offer_;
+    editor_controls controls_;
 };
 
 class commodities_card : public engine::widget {

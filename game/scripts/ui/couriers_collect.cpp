@@ -13,7 +13,9 @@
 //
 // Each named request takes one hold on the player's updates, released in its callback whatever
 // the answer, so the server's next state cannot overwrite the local edits before it has seen
-// the request. Fame is never added locally: the server's answer brings it.
+// the request. Fame is never added locally: the server's answer brings it. A refused request
+// shows the synchronisation error and asks the server for the player's state, which puts the
+// list and the map back as the server has them.
 //
 // A gold shortfall closes the list; the prompt's restore opens a new list (and the rent or
 // vault dialogue again where that was the cause). Such a dialogue still acts for the runner of
@@ -27,11 +29,13 @@
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/deal_collection.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/complete_deal.hpp"
 #include "native/network/crew_upgrades.hpp"
+#include "native/network/network.hpp"
 
 namespace ui {
 
@@ -43,8 +47,16 @@ constexpr std::string_view cash_boost = "CashBoostBonus";
 void play(std::string_view sound) { engine::sounds().play(sound); }
 
 // Takes one hold on the player's updates; the request's callback answered releases it, once.
+// A refusal (or a reply the core could not read through) leaves the local edits against what the
+// server has: the player hears of it, and the server's state is asked for, which the list's rows
+// and the map's pins follow once no hold is left.
 std::function<void(bool)> hold_for_request(const velmora2::player_ptr& player) {
-    return [release = hold_updates(player)](bool) { release(); };
+    return [release = hold_updates(player)](bool done) {
+        release();
+        if (done) return;
+        show_sync_error_box();
+        velmora2::native::network::request_state();
+    };
 }
 
 // One Boost or Collect from a row, and whatever follows it through a dialogue or a gold

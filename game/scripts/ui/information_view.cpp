@@ -133,4 +133,11 @@ std::shared_ptr<information_view> show_message_box(std::string text, std::functi
     return box;
 }
 
+std::shared_ptr<information_view> show_sync_error_box() {
+    engine::sounds().play("ui/UI_Error.wav");
+    auto box = information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC"));
+    core::show_dialog(box);
+    return box;
+}
+
 }  // namespace ui

@@ -108,4 +108,9 @@ std::shared_ptr<engine::text_button> make_list_button(const button_entry& entry,
 inline constexpr std::string_view message_box_sound = "ui/SFX_Notice.wav";
 std::shared_ptr<information_view> show_message_box(std::string text, std::function<void()> handler = {});
 
+// The synchronisation error of a request the server refused after the client had already
+// changed the player locally: "ui/UI_Error.wav" and a box with "KEY_NETWORK_STATE_ERROR_SYNC"
+// and OK.
+std::shared_ptr<information_view> show_sync_error_box();
+
 }  // namespace ui

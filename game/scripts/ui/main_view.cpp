@@ -567,8 +567,7 @@ void main_view::on_payoff_clicked() {
             player->addGold(price);
             player->restorePoliceExposure(before);
         }
-        play(assets::sound_error);
-        core::show_dialog(information_view::create(engine::messages().lookup(assets::key_sync_error)));
+        show_sync_error_box();
     });
     p->removeGold(price);
     p->resetHeat(now);

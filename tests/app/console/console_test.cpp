@@ -343,6 +343,32 @@ TEST_F(console_test, on_the_real_clock_a_runner_goes_on_with_its_trip_while_the_
     EXPECT_LT(saved(fixed.data_dir), saved_clock + 30);
 }
 
+// The own-price editor opens from a card's price field and the console sets the price with it.
+TEST_F(console_test, price_sets_an_own_price_through_the_open_editor) {
+    const std::string text = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap card_1/own_offer\n"
+        "wait 1\n"
+        "screen opened\n"
+        "price 25\n"
+        "screen sent\n"
+        "price 3\n"
+        "quit\n");
+    const auto opened = text.find("== opened\n");
+    const auto sent = text.find("== sent\n");
+    ASSERT_NE(opened, std::string::npos) << text;
+    ASSERT_NE(sent, std::string::npos) << text;
+    const std::string editor = text.substr(opened, sent - opened);
+    EXPECT_NE(editor.find("price_editor"), std::string::npos) << editor;
+    EXPECT_NE(editor.find("#ok"), std::string::npos) << editor;
+    EXPECT_NE(editor.find("#price_more"), std::string::npos) << editor;
+    const std::string after = text.substr(sent);
+    EXPECT_EQ(after.find("price_editor"), std::string::npos) << after;
+    EXPECT_NE(after.find("offer 25 order"), std::string::npos) << after;
+    EXPECT_EQ(count(text, "error: no price editor is open"), 1u) << text;
+}
+
 // A command file is played through to its end; a command that fails prints its error line, the
 // game goes on, and the run ends with exit code 1. A file that cannot be read is named.
 TEST_F(console_test, a_command_file_with_a_failed_command_ends_with_exit_code_1) {

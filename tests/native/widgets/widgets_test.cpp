@@ -210,6 +210,41 @@ TEST_F(native_widgets_test, a_card_answers_back_while_an_editor_is_open) {
     EXPECT_FALSE(card->deal_editor_shown());
 }
 
+TEST_F(native_widgets_test, the_deal_and_price_editors_step_within_their_limits_and_end_with_ok_or_cancel) {
+    auto model = std::make_shared<velmora2::ShopModel>(1);
+    auto deal = std::make_shared<native::deal_editor>(model->index(velmora2::shop_side::offer, 0), native::commodities_card_mode::CommoditiesCardMode_Buying);
+    deal->setAmountLimit(3);
+    std::vector<std::int64_t> amounts;
+    std::vector<int> results;
+    auto a = deal->AmountChanged.connect_scoped([&](native::deal_editor&, std::int64_t n) { amounts.push_back(n); });
+    auto f = deal->Finished.connect_scoped([&](native::deal_editor&, int r, std::int64_t n) { results.push_back(r * 100 + static_cast<int>(n)); });
+    const auto& dc = deal->controls();
+    ASSERT_TRUE(dc.less && dc.more && dc.ok && dc.cancel);
+    EXPECT_EQ(dc.less->id(), "amount_less");
+    dc.less->click();  // already at 1
+    for (int i = 0; i < 4; ++i) dc.more->click();  // up to the limit of 3
+    dc.less->click();
+    EXPECT_EQ(amounts, (std::vector<std::int64_t>{2, 3, 2}));
+    dc.ok->click();
+    dc.cancel->click();
+    EXPECT_EQ(results, (std::vector<int>{native::deal_editor::RESULT_OK * 100 + 2, native::deal_editor::RESULT_CANCEL * 100 + 2}));
+
+    auto price = std::make_shared<native::price_editor>(1, true);
+    std::vector<int> ends;
+    auto g = price->Finished.connect_scoped([&](native::price_editor& e, int r) { ends.push_back(r * 100 + static_cast<int>(e.getPrice())); });
+    const auto& pc = price->controls();
+    ASSERT_TRUE(pc.less && pc.more && pc.ok && pc.cancel);
+    EXPECT_EQ(pc.more->id(), "price_more");
+    pc.less->click();
+    pc.less->click();  // never below 0
+    EXPECT_EQ(price->getPrice(), 0);
+    pc.more->click();
+    pc.more->click();
+    pc.ok->click();
+    pc.cancel->click();
+    EXPECT_EQ(ends, (std::vector<int>{native::price_editor::RESULT_OK * 100 + 2, native::price_editor::RESULT_CANCEL * 100 + 2}));
+}
+
 TEST_F(native_widgets_test, the_pager_takes_touches_only_on_its_page_and_strip) {
     auto root = std::make_shared<engine::widget>();
     root->set_size(1, 1);

@@ -15,6 +15,7 @@
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/couriers.hpp"
 #include "game/scripts/ui/format.hpp"
+#include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
@@ -117,6 +118,8 @@ protected:
         return all.empty() ? nullptr : std::dynamic_pointer_cast<T>(all.back());
     }
     static std::string load_text(const row& r) { return r.delivery_progress ? r.delivery_progress->load_text->text() : ""; }
+
+    static velmora2::xml_node leaf(std::string_view name, util::value v) { return velmora2::xml_node::leaf(std::string(name), std::move(v)); }
 
     std::shared_ptr<couriers> list;
 };
@@ -482,6 +485,44 @@ TEST_F(couriers_collect_test, a_level_up_after_a_reopened_dialogue_closes_the_ne
     ASSERT_EQ(views.size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::placeholder::levelup>(views[0]));
     run_network();
+}
+
+TEST_F(couriers_collect_test, a_refused_collect_shows_the_sync_error_and_brings_back_the_servers_state) {
+    // Refused with a code of its own, or answered without the player (an incomplete reply).
+    for (bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "incomplete reply" : "refused");
+        runner(CourierStateSelling, start_time - 1, 50, 0);
+        const std::int64_t money = me().getMoney();
+        if (incomplete) server->error(std::string(proto::complete_deal_path), proto::error_incomplete_reply, "no player");
+        else server->error(std::string(proto::complete_deal_path), 17, "no deal");
+        open();
+        press();
+        EXPECT_FALSE(courier()->isBusy()) << "collected locally at once";
+        // The server still has the runner on its deal with its cash.
+        auto player = player_node("p1", "Rook", 3, 300, money, 10);
+        player.children.push_back(velmora2::xml_node::element(
+            std::string(proto::couriers),
+            {velmora2::xml_node::element(std::string(proto::courier),
+                                         {leaf(proto::id, 1), leaf(proto::courier_tag, 1), leaf(proto::courier_state, 2),
+                                          leaf(proto::end_time, start_time - 1), leaf(proto::courier_commodity_id, 2),
+                                          leaf(proto::courier_items_amount, 0), leaf(proto::money, 50.0)})}));
+        server->reply(std::string(proto::get_state_path), {player});
+        run_network();
+        auto box = top<ui::information_view>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->ui.info_label->text(), text("KEY_NETWORK_STATE_ERROR_SYNC"));
+        EXPECT_TRUE(played("ui/UI_Error.wav"));
+        EXPECT_TRUE(callbacks->calls.empty()) << "no error screen, no new login";
+        EXPECT_EQ(server->paths().back(), proto::get_state_path);
+        EXPECT_EQ(me().getMoney(), money) << "the server's cash";
+        ASSERT_TRUE(courier()->isBusy()) << "the runner is back on its deal";
+        EXPECT_DOUBLE_EQ(courier()->getMoney(), 50);
+        ASSERT_TRUE(list->valid());
+        EXPECT_TRUE(first().current_courier() && first().current_courier()->isBusy()) << "the row shows it again";
+        box->back();
+        list->finalize();
+        frames(4);
+    }
 }
 
 TEST_F(couriers_collect_test, a_refused_request_still_releases_its_hold) {
