@@ -1,8 +1,7 @@
 #pragma once
-// `ui.respect_modal`: the respect (rank) modal. `show()` builds it and shows it as a dialog.
-//
-// This form shows the title and the player's rank; the rank ladder and the boost offer come
-// with the rank screens.
+// `ui.respect_modal`: the player's respect and rank. `show()` builds it and shows it as a
+// dialog that ends when it is closed. It shows the title and the name of the player's rank,
+// read from the levels database (nothing when there is no player or the level is unknown).
 
 #include <memory>
 
