@@ -403,12 +403,12 @@ xml_node simulated_server::login(const std::string& account, const xml_node& bod
                                     xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
     if (!player.passive_deals.empty()) reply.children.push_back(passive_deals_node(player));
     add_tile_world(reply, account);
-    // Their levels within the levels the game knows, as a player's own always are.
-    const int top_level = std::max(1, static_cast<int>(LevelsDatabase().size()));
+    // Their levels within the levels the game knows (when it knows them), as a player's own are.
+    const int known_levels = static_cast<int>(LevelsDatabase().size());
     for (auto& part : reply.children) {
         if (part.name != proto::profiles) continue;
         for (auto p : chat_profiles_) {
-            p.level = std::clamp(p.level, 1, top_level);
+            p.level = std::max(1, known_levels > 0 ? std::min(p.level, known_levels) : p.level);
             part.children.push_back(profile_node(p));
         }
     }

@@ -243,10 +243,12 @@ void inbox_private_chat::add_player_message(const std::string& text, const std::
 }
 
 void inbox_private_chat::add_chat_message(const std::string& text, const std::string& stamp) {
+    // Whether the list follows is decided before anything is added: a time label of its own
+    // must not make the list stop following.
+    const bool bottom = chat_parts::at_bottom(*ui.scroll);
     const double t = social::xmpp_ext::time(stamp);
     if (timestamp_available(t)) add_timestamp(stamp);
     last_timestamp = t;
-    const bool bottom = chat_parts::at_bottom(*ui.scroll);
     const auto* p = profile_ptr.get();
     chat_parts::add_row(list_, chat_parts::build_other_row(p ? p->getAvatarUrl() : std::string(), std::nullopt, text, false).row);
     if (bottom) chat_parts::scroll_to_bottom(*ui.scroll);
