@@ -19,7 +19,8 @@
 //   a live one received plays "ui/SFX_Message_Get_Soft.wav", a sent one "ui/SFX_Message_Send.wav".
 //   A time label goes before a message when it is the list's first or comes more than 30
 //   minutes after the one before. The contact's messages move the list only when it was at its
-//   bottom; the player's own always bring it to the bottom.
+//   bottom before the message (and its time label) came; the player's own always bring it to
+//   the bottom.
 // - Sending: when the field's editing finishes the field is emptied; a text that is not empty
 //   goes to the contact with the player's profile element ("profile" in "vq2:profile_data":
 //   nickname, level, avatarUrl) before the body, so that the contact's inbox knows who writes.
