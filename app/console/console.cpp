@@ -12,6 +12,7 @@
 
 #include "app/console/screen_search.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/device/text_prompt.hpp"
 #include "engine/core/log.hpp"
 #include "engine/location/location_provider.hpp"
 #include "engine/views/view_controller.hpp"
@@ -275,6 +276,7 @@ struct console::state {
     void await(const std::string& argument);
     void deal(const std::string& argument);
     void price(const std::string& argument);
+    void type(const std::string& argument);
     void back(const std::string& argument);
     void wait(const std::string& argument);
     void settle(const std::string& argument);
@@ -308,6 +310,10 @@ std::span<const console::state::command> console::state::commands() {
          &state::await},
         {"deal", "<amount>|cancel", "ends the open deal editor with OK at that amount, or cancels it", &state::deal},
         {"price", "<amount>|cancel", "ends the open own-price editor with OK at that price, or cancels it", &state::price},
+        {"type", "<text>",
+         "types the text into the field being edited (the device's text prompt a tapped field opened) and ends the "
+         "edit with OK",
+         &state::type},
         {"back", "", "the device's Back key", &state::back},
         {"wait", "<seconds>", "advances the virtual clock by that many seconds (0 to 86400)", &state::wait},
         {"settle", "[seconds]", "advances the clock half a second at a time while a request waits for its answer (at most 5 s)",
@@ -477,6 +483,14 @@ void console::state::deal(const std::string& argument) {
         advance(settle_seconds);
         settle_network(default_settle_seconds - settle_seconds);
     }
+}
+
+void console::state::type(const std::string& argument) {
+    auto& prompt = engine::text_prompt();
+    if (!prompt.is_open()) return error("no text field is being edited (tap one first)");
+    prompt.answer(argument);
+    advance(settle_seconds);
+    settle_network(default_settle_seconds - settle_seconds);
 }
 
 void console::state::back(const std::string&) {

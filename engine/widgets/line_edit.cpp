@@ -45,8 +45,9 @@ void line_edit::set_texture(std::string id) {
 }
 
 void line_edit::begin_editing() {
-    if (!effectively_enabled()) return;
+    if (!effectively_enabled() || editing_) return;
     editing_ = true;
+    editing_started.notify();
 }
 
 void line_edit::type(std::string text) {

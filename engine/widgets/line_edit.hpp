@@ -1,7 +1,8 @@
 #pragma once
-// A one-line text field. A tap starts editing; `type` replaces the text as the player types
+// A one-line text field. A tap starts editing, which notifies `editing_started` (where the
+// platform's keyboard or text prompt comes up); `type` replaces the text as the player types
 // it (within the input format and the length limit) and `finish_editing` ends the edit, which
-// notifies `editing_finished` with the text.
+// notifies `editing_finished` with the text; `cancel_editing` ends it without that notice.
 
 #include <string>
 
@@ -20,6 +21,7 @@ public:
     const char* kind() const override { return "line_edit"; }
     static const widget_kind& registered_kind();
 
+    native_signal<> editing_started;
     native_signal<const std::string&> text_changed;
     native_signal<const std::string&> editing_finished;
 
@@ -40,11 +42,14 @@ public:
     int max_length() const { return max_length_; }
 
     bool editing() const { return editing_; }
+    // Starts an edit (notifying `editing_started` when none ran); ignored while disabled.
     void begin_editing();
     // The player's typing: the whole new text. Characters the format refuses are dropped and
     // the text is cut at the length limit. Ignored while disabled.
     void type(std::string text);
     void finish_editing();
+    // Ends a running edit and keeps the text, notifying nothing.
+    void cancel_editing() { editing_ = false; }
 
     bool accepts_touches() const override { return true; }
     void touch_ended(vec2 point, bool inside) override;

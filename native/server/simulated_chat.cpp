@@ -277,8 +277,7 @@ private:
 
 // --- the world's chat ----------------------------------------------------------------------------
 
-std::shared_ptr<simulated_chat> simulated_chat::create(const std::filesystem::path& data_dir,
-                                                       std::optional<std::string> password) {
+chat_rules load_chat_rules(const std::filesystem::path& data_dir) {
     auto file = read_data_file(data_dir / "chat.json");
     chat_rules rules;
     if (!file.ok()) {
@@ -290,7 +289,12 @@ std::shared_ptr<simulated_chat> simulated_chat::create(const std::filesystem::pa
             engine::logs().error((data_dir / "chat.json").string() + ": " + error +
                                  "; the chat runs without the world's players");
     }
-    return std::make_shared<simulated_chat>(std::move(rules), std::move(password));
+    return rules;
+}
+
+std::shared_ptr<simulated_chat> simulated_chat::create(const std::filesystem::path& data_dir,
+                                                       std::optional<std::string> password) {
+    return std::make_shared<simulated_chat>(load_chat_rules(data_dir), std::move(password));
 }
 
 simulated_chat::simulated_chat(chat_rules rules, std::optional<std::string> password)

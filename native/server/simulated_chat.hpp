@@ -65,6 +65,9 @@ struct chat_rules {
 // The rules of a chat.json value; an error names what is wrong (the rules are then the defaults
 // without players).
 chat_rules parse_chat_rules(const util::value& v, std::string& error);
+// The rules of the data folder's chat.json; a missing or malformed file is logged, naming it,
+// and gives the defaults without players.
+chat_rules load_chat_rules(const std::filesystem::path& data_dir);
 
 // Something one of the world's players says, and when (server clock).
 struct chat_line {

@@ -103,6 +103,11 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir, real_c
     auto trading = read_data_file(data_dir / "passive_trading.json");
     if (!trading.ok()) engine::logs().error(trading.error + "; dealers trade with the rules' defaults");
     trading_ = trading.ok() ? trading.value : util::value::make_table();
+    // A world without chat (no chat.json) simply has nobody who chats.
+    std::error_code no_chat;
+    if (std::filesystem::exists(data_dir / "chat.json", no_chat))
+        for (const auto& p : load_chat_rules(data_dir).players)
+            chat_profiles_.push_back({std::to_string(p.id), p.nickname, p.level, p.avatar_url, true});
 
     const auto& fresh = rules_.get("new_player");
     new_player_.nickname_prefix = fresh.get("nickname_prefix").text_or(new_player_.nickname_prefix);
@@ -398,6 +403,15 @@ xml_node simulated_server::login(const std::string& account, const xml_node& bod
                                     xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
     if (!player.passive_deals.empty()) reply.children.push_back(passive_deals_node(player));
     add_tile_world(reply, account);
+    // Their levels within the levels the game knows (when it knows them), as a player's own are.
+    const int known_levels = static_cast<int>(LevelsDatabase().size());
+    for (auto& part : reply.children) {
+        if (part.name != proto::profiles) continue;
+        for (auto p : chat_profiles_) {
+            p.level = std::max(1, known_levels > 0 ? std::min(p.level, known_levels) : p.level);
+            part.children.push_back(profile_node(p));
+        }
+    }
     return reply;
 }
 

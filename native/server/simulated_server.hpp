@@ -9,7 +9,9 @@
 //   (`<passive_deals>`) until `take_in_passive_deals` takes them in.
 // - "/api/login.do": the account is the Facebook identity the login carries, or else the
 //   device; the first login of an account makes a new player profile, every later one answers
-//   the stored profile. The answer carries a new session, the server's clock and the player:
+//   the stored profile. Its `<profiles>` carry, besides the tile's dealers, the profiles of the
+//   world's players who chat (native/data/chat.json), whom the server knows like every other
+//   player, so the player's conversations with them open after a new start too. The answer carries a new session, the server's clock and the player:
 //   its owned crew skills, the runners their "COURIERS" level gives (idle; the runner in slot
 //   n has the character tag (n - 1) % 8 + 1), the cash capacity of its "WALLET" level (skills
 //   database), its map tile and its police heat (cooling down at world.json's
@@ -167,6 +169,7 @@
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
 #include "native/server/server.hpp"
+#include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_records.hpp"
 #include "native/server/simulated_world.hpp"
 #include "native/server/xml.hpp"
@@ -371,6 +374,7 @@ private:
     util::value rules_;  // world.json
     new_player_rules new_player_;
     util::value trading_;  // passive_trading.json
+    std::vector<profile_record> chat_profiles_;  // chat.json's players
     market::market_rules market_;  // world.json's "market"
     server_world::world world_;
     real_clock real_time_;

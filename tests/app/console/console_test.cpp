@@ -217,7 +217,7 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "market opened where the player stands", "sold to a dealer", "bought from a dealer",
                            "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
                            "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
-                           "its reward dropped", "log"};
+                           "its reward dropped", "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
         const auto [code, all, err] = play_file(session);
@@ -248,6 +248,8 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         const std::string dropped = step_screen(text, "its reward dropped");
         EXPECT_EQ(dropped.find("ui.quests_view"), std::string::npos);
         EXPECT_EQ(dropped.find(quest.substr(pin, quest.find(' ', pin) - pin) + " "), std::string::npos) << dropped;
+        const std::string chat = step_screen(text, "the private chat: the message, the answer and the reply");
+        EXPECT_NE(chat.find("#line \"Deal, see you there\""), std::string::npos) << chat;
     }
 }
 
@@ -583,6 +585,33 @@ TEST_F(console_test, a_tap_without_a_name_and_numbers_that_are_not_decimal_are_r
     EXPECT_EQ(count(text, "error: 'profile 0x1' did not show"), 1u) << "0x1 is no bound but part of the name:\n" << text;
     EXPECT_EQ(count("\n" + text, "\nerror:"), 6u) << text;
     EXPECT_NE(text.find("#geoname \"France/Paris\""), std::string::npos) << "the subnormal accuracy was taken:\n" << text;
+}
+
+// A person at the console reads what one of the world's players wrote in the inbox, answers it
+// through the text prompt, and finds the conversation again after the app starts anew.
+TEST_F(console_test, a_world_players_message_is_answered_in_the_inbox_and_kept_over_a_restart) {
+    const std::string first = play(
+        "tap Skip and Play as Guest\nwait 2\ntype too early\nwait 200\ntap conversations\ntap tab_messages\n"
+        "screen messages\ntap contact:*\nscreen chat\ntap input\ntype Deal, see you there\nwait 15\n"
+        "screen answered\nquit\n");
+    EXPECT_NE(first.find("error: no text field is being edited (tap one first)"), std::string::npos) << first;
+    const std::string messages = step_screen(first, "messages");
+    const auto at = messages.find("#contact:");
+    ASSERT_NE(at, std::string::npos) << "a world player's message is listed:\n" << messages;
+    const std::string contact = messages.substr(at + 1, messages.find(' ', at) - at - 1);
+    const std::string chat = step_screen(first, "chat");
+    EXPECT_EQ(count(chat, "frame_chat_message_other:filtered"), 1u) << chat;
+    const std::string answered = step_screen(first, "answered");
+    EXPECT_NE(answered.find("#line \"Deal, see you there\""), std::string::npos) << answered;
+    EXPECT_EQ(count(answered, "frame_chat_message_other:filtered"), 2u) << "the world player answered:\n" << answered;
+
+    restart();
+    const std::string second = play("tap Skip and Play as Guest\nwait 2\ntap conversations\ntap tab_messages\ntap " + contact +
+                                    "\nscreen after restart\nquit\n");
+    const std::string after = step_screen(second, "after restart");
+    EXPECT_NE(after.find("#line \"Deal, see you there\""), std::string::npos) << after;
+    EXPECT_GE(count(after, "frame_chat_message_other:filtered"), 2u) << after;
+    EXPECT_EQ(count("\n" + second, "\nerror:"), 0u) << second;
 }
 
 }  // namespace

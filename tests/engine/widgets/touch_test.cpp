@@ -121,9 +121,18 @@ TEST_F(touch_test, line_edits_tab_views_and_reels) {
     edit->set_input_format(engine::input_format::number);
     edit->set_max_length(4);
     std::vector<std::string> finished;
+    int started = 0;
     edit->editing_finished.connect([&](const std::string& t) { finished.push_back(t); });
+    edit->editing_started.connect([&] { ++started; });
     edit->touch_ended({0, 0}, true);
     EXPECT_TRUE(edit->editing());
+    edit->touch_ended({0, 0}, true);
+    EXPECT_EQ(started, 1) << "a second tap during the edit starts none";
+    edit->cancel_editing();
+    EXPECT_FALSE(edit->editing());
+    EXPECT_TRUE(finished.empty()) << "a cancelled edit reports nothing";
+    edit->touch_ended({0, 0}, true);
+    EXPECT_EQ(started, 2);
     edit->type("1.5x2345");
     EXPECT_EQ(edit->text(), "1.52");
     edit->finish_editing();
@@ -131,6 +140,8 @@ TEST_F(touch_test, line_edits_tab_views_and_reels) {
     edit->disable();
     edit->type("9");
     EXPECT_EQ(edit->text(), "1.52");
+    edit->touch_ended({0, 0}, true);
+    EXPECT_EQ(started, 2) << "a disabled field starts no edit";
 
     auto tabs = std::make_shared<engine::tab_view>();
     tabs->set_size(1, 1);

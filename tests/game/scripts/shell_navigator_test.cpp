@@ -176,7 +176,8 @@ TEST_F(shell_navigator_test, messages_go_to_the_shells_message_box_and_chats_to_
     nav.open_chat("p7");
     auto chat = std::dynamic_pointer_cast<ui::inbox>(modals().back());
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->tab, "messages");
+    tick(1.0 / 60, 30);  // the inbox's header slides in, then its tabs are made
+    EXPECT_EQ(chat->active_category, ui::inbox::TAB_RECENT);
 }
 
 // The footer's marks were written 0 at every stats change, over the counts the status panel set.

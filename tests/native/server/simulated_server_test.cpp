@@ -66,6 +66,26 @@ protected:
     std::shared_ptr<velmora2::native::simulated_server> sim;
 };
 
+// The world's chatting players are known at every login, so a conversation with one of them
+// opens after a restart without a new message from them.
+TEST_F(simulated_server_test, the_login_tells_the_profiles_of_the_worlds_chatting_players) {
+    start_app();
+    velmora2::native::load_databases();
+    ASSERT_GT(velmora2::LevelsDatabase().size(), 0u);
+    login();
+    ASSERT_TRUE(velmora2::Player_IsCreated());
+    auto marlo = velmora2::ProfileDatabase().get("4101");
+    ASSERT_TRUE(marlo.get());
+    EXPECT_EQ(marlo->getNickname(), "Marlo");
+    EXPECT_EQ(marlo->getLevel(), 7);
+    EXPECT_EQ(marlo->getAvatarUrl(), "https://files.example.com/velmora/avatars/4101.png");
+    EXPECT_TRUE(marlo->isPlayer());
+    auto top = velmora2::ProfileDatabase().get("4106");
+    ASSERT_TRUE(top.get());
+    EXPECT_EQ(top->getLevel(), static_cast<int>(velmora2::LevelsDatabase().size()))
+        << "a level beyond the game's levels is the highest one";
+}
+
 TEST_F(simulated_server_test, the_first_login_makes_a_profile_and_later_ones_find_it_across_a_restart) {
     start_app();
     login();

@@ -7,6 +7,7 @@
 #include "engine/location/location_provider.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/inbox.hpp"
+#include "game/scripts/ui/widgets/inbox_private_chat.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
@@ -316,23 +317,27 @@ xml_node profile(std::string id, std::string nickname, bool real) {
 
 TEST_F(main_view_map_test, the_dealers_network_reloads_with_the_shops_and_contacts_open_chats_only_with_players) {
     reply_parts = {xml_node::element(std::string(proto::profiles),
-                                     {profile("p7", "[c v='#00FF00']Vex[/c]", true), profile("npc-1", "Slim", false)}),
-                   xml_node::element(std::string(proto::shops), {shop("s1", "p7", at(0.3, 0.3)), shop("s2", "npc-1", at(0.6, 0.6))})};
+                                     {profile("7", "[b]Vex[/b]", true), profile("npc-1", "Slim", false)}),
+                   xml_node::element(std::string(proto::shops), {shop("s1", "7", at(0.3, 0.3)), shop("s2", "npc-1", at(0.6, 0.6))})};
     log_in_and_build(fix(at(0.5, 0.5)));
     EXPECT_EQ(view->ui.dealers_overlay->dealer_count(), 2u);
 
     view->ui.dealers_overlay->ContactSelected.notify("npc-1");
     view->ui.dealers_overlay->ContactSelected.notify("nobody");
     EXPECT_TRUE(nav->calls.empty()) << "the game's dealers and unknown profiles open nothing";
-    view->ui.dealers_overlay->ContactSelected.notify("p7");
-    EXPECT_EQ(nav->calls, (std::vector<std::string>{"open_chat p7"}));
-    // What the shell's navigator opens for it.
-    auto chat = ui::inbox::show_chat("p7");
+    view->ui.dealers_overlay->ContactSelected.notify("7");
+    EXPECT_EQ(nav->calls, (std::vector<std::string>{"open_chat 7"}));
+    // What the shell's navigator opens for it: the private chat over the messages tab.
+    auto inbox = ui::inbox::show_chat("7");
+    ASSERT_TRUE(inbox);
+    tick(1.0 / 60, 30);
+    EXPECT_EQ(inbox->active_category, ui::inbox::TAB_RECENT);
+    ASSERT_EQ(inbox->menu_stack().size(), 2u);
+    auto chat = std::dynamic_pointer_cast<ui::widgets::inbox_private_chat>(inbox->menu_stack().back());
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->tab, "messages");
-    EXPECT_EQ(chat->chat_partner, "p7");
-    ASSERT_FALSE(chat->ui.lines.empty());
-    EXPECT_EQ(chat->ui.lines.back()->text(), "[c v='#00FF00']Vex[/c]") << "the nickname as it is, on a plain label";
+    EXPECT_EQ(chat->profile_id, "7");
+    EXPECT_EQ(chat->ui.nickname->text(), "[b]Vex[/b]") << "the nickname as it is, on a plain label";
+    inbox->finalize();
 
     // A move's answer brings the next tile's shops: the overlay follows.
     server->reply(std::string(proto::update_geo_position_path),
