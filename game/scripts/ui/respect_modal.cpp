@@ -102,6 +102,7 @@ engine::widget_ptr respect_modal::build_ui() {
         ui.boosts.frame->set_margins({2 * cfg.hspacing, 2 * cfg.hspacing, cfg.vspacing, cfg.vspacing});
         // Drawn over the advisor and under the dialog frame.
         ui.dialog.root->add_child(ui.boosts.frame);
+        ui.dialog.root->remove_child(*ui.dialog.frame);
         ui.dialog.root->add_child(ui.dialog.frame);
     }
     ui.dialog.place();
