@@ -25,6 +25,7 @@
 // A rank beyond the levels table shows the last rank's name.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 

@@ -6,7 +6,6 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
-#include "engine/widgets/ui_loader.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/format.hpp"
