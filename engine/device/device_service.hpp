@@ -43,7 +43,7 @@ inline constexpr int network_mobile = 2;
 struct device_facts {
     int network_type = network_wifi;
     std::string device_id = "HeadlessPhone1,1";
-    std::string os_name = "Android";
+    std::string os_name = "android";
     std::string os_version = "13";
     std::string unique_id = "00000000-0000-4000-8000-000000000000";
 

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/properties.hpp"
+#include "engine/widgets/text_style.hpp"
 #include "engine/widgets/toolkit.hpp"
 
 namespace engine {
@@ -16,7 +17,10 @@ edges frame::kind_margins() const {
     return widget_toolkit().texture(texture_).borders;
 }
 
-void frame::describe(std::string& line) const { dump_text::add_texture(line, texture_); }
+void frame::describe(std::string& line) const {
+    dump_text::add_texture(line, texture_);
+    if (tint_ != color{}) dump_text::add(line, "tint " + color_hex(tint_));
+}
 
 const widget_kind& frame::registered_kind() {
     static const widget_kind kind{"frame", &widget::registered_kind(), &make_kind<frame>,

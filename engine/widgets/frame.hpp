@@ -18,6 +18,10 @@ public:
     // The borders scale with the frame's size rather than keeping their own.
     void set_relative_size(bool relative) { relative_ = relative; }
     bool relative_size() const { return relative_; }
+    // Multiplies the borders texture's colours (white and opaque: as drawn); an alpha below 1
+    // fades it.
+    void set_color(color c) { tint_ = c; }
+    const color& tint() const { return tint_; }
 
     void describe(std::string& line) const override;
 
@@ -27,6 +31,7 @@ protected:
 private:
     std::string texture_;
     bool relative_ = false;
+    color tint_;
 };
 
 }  // namespace engine

@@ -26,6 +26,7 @@ void progress_bar::describe(std::string& line) const {
     dump_text::add(line, "value " + dump_text::number(value_));
     dump_text::add_texture(line, texture_);
     if (!left_to_right_) dump_text::add(line, "(right to left)");
+    if (tint_ != color{}) dump_text::add(line, "tint " + color_hex(tint_));
 }
 
 const widget_kind& progress_bar::registered_kind() {

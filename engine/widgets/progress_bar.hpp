@@ -25,6 +25,9 @@ public:
     const text_style_ptr& text_style() const { return style_; }
     void set_left_to_right(bool on) { left_to_right_ = on; }
     bool left_to_right() const { return left_to_right_; }
+    // Multiplies the bar's colours (white and opaque: as drawn); an alpha below 1 fades it.
+    void set_color(color c) { tint_ = c; }
+    const color& tint() const { return tint_; }
 
     void describe(std::string& line) const override;
 
@@ -37,6 +40,7 @@ private:
     std::string text_;
     text_style_ptr style_;
     bool left_to_right_ = true;
+    color tint_;
 };
 
 }  // namespace engine

@@ -131,6 +131,8 @@ bool set_bundle(const util::value& file, std::string_view source) {
         r.configuration.fan_page_link = read.text(config, "configuration", "fan_page_link");
         r.configuration.post_link = read.text(config, "configuration", "post_link");
         r.configuration.web_site = read.text(config, "configuration", "web_site");
+        r.configuration.google_play_link = read.text(config, "configuration", "google_play_link");
+        r.configuration.app_store_link = read.text(config, "configuration", "app_store_link");
     }
     auto& s = state();
     s.record = std::move(r);

@@ -57,6 +57,8 @@ struct bundle_record {
         std::string fan_page_link;                      // the game's page on Facebook
         std::string post_link;                          // the web site link of every post
         std::string web_site;                           // the maker's web site
+        std::string google_play_link;                   // the game's listing in Google Play
+        std::string app_store_link;                     // the game's page in the App Store
     } configuration;
 };
 

@@ -10,6 +10,7 @@
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/equipment_view.hpp"
 #include "game/scripts/ui/inbox.hpp"
+#include "game/scripts/ui/levelup.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"

@@ -5,12 +5,16 @@
 namespace velmora2::quests {
 
 Quest::Quest(quest_record r)
-    : record_(std::move(r)), class_(record_.class_name), reward_(std::make_shared<const QuestReward>(record_.reward)) {}
+    : record_(std::move(r)),
+      class_(record_.class_name),
+      reward_(std::make_shared<const QuestReward>(record_.reward)),
+      story_(std::make_shared<const QuestStory>(record_.character, record_.story)) {}
 
 void Quest::update(quest_record r) {
     record_ = std::move(r);
     class_ = QuestClass(record_.class_name);
     reward_ = QuestRewardPtr(std::make_shared<const QuestReward>(record_.reward));
+    story_ = QuestStoryPtr(std::make_shared<const QuestStory>(record_.character, record_.story));
 }
 
 void Quest::mark_completed() { record_.completed = true; }

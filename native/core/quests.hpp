@@ -30,6 +30,15 @@ struct quest_reward_record {
     friend bool operator==(const quest_reward_record&, const quest_reward_record&) = default;
 };
 
+// What the quest giver says, as the server gives it (none of it is mark-up the game wrote).
+struct quest_story_record {
+    std::string character_name;  // the speaker line
+    std::string brief;           // the task as the giver puts it
+    std::string completed_text;  // said when the reward is collected
+    std::string failed_text;     // said when a timed quest ran out
+    friend bool operator==(const quest_story_record&, const quest_story_record&) = default;
+};
+
 // One quest as the server keeps it.
 struct quest_record {
     std::string id;
@@ -42,6 +51,7 @@ struct quest_record {
     std::string character;             // who gives it (the quest characters' id)
     geo_point location{};              // where its pin stands on the map
     quest_reward_record reward{};
+    quest_story_record story{};        // empty texts when the server gave none
     friend bool operator==(const quest_record&, const quest_record&) = default;
 };
 
@@ -62,6 +72,22 @@ private:
     quest_reward_record record_;
 };
 using QuestRewardPtr = holder<const QuestReward>;
+
+// The quest giver and their lines; the character id is the quest's character.
+class QuestStory {
+public:
+    QuestStory(std::string character_id, quest_story_record r) : character_id_(std::move(character_id)), record_(std::move(r)) {}
+    const std::string& getCharacterId() const { return character_id_; }
+    const std::string& getCharacterName() const { return record_.character_name; }
+    const std::string& getBrief() const { return record_.brief; }
+    const std::string& getQuestCompletedText() const { return record_.completed_text; }
+    const std::string& getQuestFailedText() const { return record_.failed_text; }
+
+private:
+    std::string character_id_;
+    quest_story_record record_;
+};
+using QuestStoryPtr = holder<const QuestStory>;
 
 // A quest's class, by name ("TimedQuest" or "Quest").
 class QuestClass {
@@ -86,6 +112,7 @@ public:
     const std::string& getCharacter() const { return record_.character; }
     geo_point getLocation() const { return record_.location; }
     QuestRewardPtr getReward() const { return reward_; }
+    QuestStoryPtr getStory() const { return story_; }
     const quest_record& record() const { return record_; }
 
     // The core's side: the server's newer figures of the same quest (the id stays).
@@ -97,6 +124,7 @@ private:
     quest_record record_;
     QuestClass class_;
     QuestRewardPtr reward_;
+    QuestStoryPtr story_;
 };
 
 class TimedQuest : public Quest {

@@ -162,8 +162,10 @@ std::vector<Level> parse_levels(const util::value& v, std::string& error) {
             error = "level entry " + std::to_string(i) + " has the id " + std::to_string(l.id) + "; ids count from 1";
             return {};
         }
-        if (!out.empty() && l.respect_points <= out.back().respect_points) {
-            error = "level " + std::to_string(l.id) + " begins at no more respect points than the level below";
+        // Two ranks may begin at the same points (the rank screens show an empty bar there); a
+        // rank below the one before it is an error of the data.
+        if (!out.empty() && l.respect_points < out.back().respect_points) {
+            error = "level " + std::to_string(l.id) + " begins at fewer respect points than the level below";
             return {};
         }
         out.push_back(l);

@@ -325,6 +325,17 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             r.reward.respect_points = count(*reward, reward_part, proto::respect_points);
             r.reward.gold = count(*reward, reward_part, proto::gold);
             r.reward.cash = count(*reward, reward_part, proto::money);
+            // The giver's lines are optional: a quest without them shows empty texts.
+            if (const xml_node* story = c.child(proto::quest_story)) {
+                auto line = [story](std::string_view name) {
+                    const xml_node* l = story->child(name);
+                    return l ? l->text_form() : std::string();
+                };
+                r.story.character_name = line(proto::story_character_name);
+                r.story.brief = line(proto::story_brief);
+                r.story.completed_text = line(proto::story_completed);
+                r.story.failed_text = line(proto::story_failed);
+            }
             if (r.id.empty() && missing.empty()) missing = "quests/quest/id";
             st.quests.push_back(std::move(r));
         }

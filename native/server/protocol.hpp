@@ -256,6 +256,7 @@ inline constexpr std::string_view equipped_item = "equipped_item";
 //   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
 //       <character/><latitude/><longitude/>
 //       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
+//       [<story><character_name/><brief/><completed/><failed/></story>]  the giver's lines
 //   </quest>...</quests>                          flags as "true" or "false"
 // Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
 // the player with the reward credited (none for an expired quest) and the quest gone.
@@ -269,6 +270,11 @@ inline constexpr std::string_view quest_progress_started = "progress_started";
 inline constexpr std::string_view quest_character = "character";
 inline constexpr std::string_view quest_reward = "reward";
 inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+inline constexpr std::string_view quest_story = "story";
+inline constexpr std::string_view story_character_name = "character_name";
+inline constexpr std::string_view story_brief = "brief";
+inline constexpr std::string_view story_completed = "completed";
+inline constexpr std::string_view story_failed = "failed";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";

@@ -198,6 +198,13 @@ constexpr raised_condition_name raised_condition_names_table[] = {
     {"news", raised_condition::news},
 };
 
+// One entry of an answer's <notifications>: its type and fields.
+xml_node notification(std::string type, std::vector<xml_node> extra) {
+    std::vector<xml_node> fields{xml_node::leaf("type", std::move(type))};
+    for (auto& e : extra) fields.push_back(std::move(e));
+    return xml_node::element("notification", std::move(fields));
+}
+
 }  // namespace
 
 std::optional<raised_condition> raised_condition_named(std::string_view name) {
@@ -226,11 +233,6 @@ void simulated_server::submit(wire_request request, deliver_fn deliver) {
     }
     raised r = raised_.front();
     raised_.erase(raised_.begin());
-    auto notification = [](std::string type, std::vector<xml_node> extra) {
-        std::vector<xml_node> fields{xml_node::leaf("type", std::move(type))};
-        for (auto& e : extra) fields.push_back(std::move(e));
-        return xml_node::element("notification", std::move(fields));
-    };
     switch (r.condition) {
     case raised_condition::session_expired:
         session_.clear();
@@ -383,8 +385,13 @@ std::optional<std::string> simulated_server::login_account(const xml_node& body)
 xml_node simulated_server::login(const std::string& account, const xml_node& body) {
 
     auto* known = world_.find(account);
+    std::optional<xml_node> fame_drop;
     if (known) {
-        if (known->last_seen) record_passive_deals(*known, now() - *known->last_seen);
+        if (known->last_seen) {
+            const double away = now() - *known->last_seen;
+            record_passive_deals(*known, away);
+            fame_drop = drop_idle_fame(*known, away);
+        }
     } else {
         std::int64_t n = ++world_.players_made;
         world_.accounts.emplace_back(account, fresh_player("p" + std::to_string(n), new_player_.nickname_prefix + std::to_string(n)));
@@ -402,6 +409,7 @@ xml_node simulated_server::login(const std::string& account, const xml_node& bod
                                    {xml_node::leaf(std::string(proto::session), session_),
                                     xml_node::leaf(std::string(proto::server_time), now()), player_node(player)});
     if (!player.passive_deals.empty()) reply.children.push_back(passive_deals_node(player));
+    if (fame_drop) reply.children.push_back(xml_node::element(std::string(proto::notifications), {std::move(*fame_drop)}));
     add_tile_world(reply, account);
     // Their levels within the levels the game knows (when it knows them), as a player's own are.
     const int known_levels = static_cast<int>(LevelsDatabase().size());
@@ -413,6 +421,23 @@ xml_node simulated_server::login(const std::string& account, const xml_node& bod
         }
     }
     return reply;
+}
+
+std::int64_t fame_lost(std::int64_t fame, double away, double idle_seconds, double share) {
+    if (fame <= 0 || !(idle_seconds > 0) || !(share > 0) || !(away >= idle_seconds)) return 0;
+    const double periods = std::floor(away / idle_seconds);
+    const double part = std::min(1.0, share * periods);
+    return std::min(fame, static_cast<std::int64_t>(std::floor(static_cast<double>(fame) * part)));
+}
+
+std::optional<xml_node> simulated_server::drop_idle_fame(account& player, double away) {
+    const auto& rules = rules_.get("fame_drop");
+    const std::int64_t lost =
+        fame_lost(player.fame, away, rules.get("idle_seconds").number_or(0), rules.get("share").number_or(0));
+    if (lost <= 0) return std::nullopt;
+    player.fame -= lost;
+    return notification("FAME_DROP", {xml_node::leaf("fame", lost),
+                                      xml_node::leaf("time_passed", static_cast<std::int64_t>(std::floor(away)))});
 }
 
 void simulated_server::place(account& player, std::optional<geo_point> where) {

@@ -16,6 +16,10 @@
 //   n has the character tag (n - 1) % 8 + 1), the cash capacity of its "WALLET" level (skills
 //   database), its map tile and its police heat (cooling down at world.json's
 //   `police.cooldown_rate` from the time it was last set, priced at `police.price_per_point`).
+// - Fame drop: a known account that logs in after at least world.json's "fame_drop"/
+//   `idle_seconds` without a request loses `share` of its fame for each whole such period away
+//   (all of it at most, rounded down; `fame_lost`); a loss above 0 is stored and the login's
+//   answer carries a "FAME_DROP" notification with the fame lost and the seconds away.
 // - "/api/changeprofile.do": a new nickname under the name rules (not empty, at most 15 bytes,
 //   no control bytes, no leading or trailing space; refused with
 //   `protocol::error_invalid_nickname`). Needs the session of a login.
@@ -197,6 +201,11 @@ enum class raised_condition {
     fame_drop,           // the next answer carries "FAME_DROP"
     news,                // the next answer carries one news item
 };
+// The fame that an absence of `away` seconds costs a player with `fame`: `share` of it for each
+// whole `idle_seconds` away, all of it at most, rounded down; 0 below one period, for a period
+// that is not positive or a share that is not above 0.
+std::int64_t fame_lost(std::int64_t fame, double away, double idle_seconds, double share);
+
 // "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
 // "update", "forced_update", "fame_drop", "news"; none for any other name.
 std::optional<raised_condition> raised_condition_named(std::string_view name);
@@ -356,6 +365,9 @@ private:
     // Records the deals the dealers made with the account's standing offers and orders in
     // `away` seconds (native/server/passive_trading.hpp), to be reported at login.
     void record_passive_deals(account& player, double away);
+    // Takes the fame an absence of `away` seconds costs (see above); answers the notification
+    // of the drop, none when nothing was lost.
+    std::optional<xml_node> drop_idle_fame(account& player, double away);
     xml_node passive_deals_node(const account& player) const;
 
     struct raised {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "native/core/player.hpp"
@@ -18,6 +19,25 @@ using namespace simulated_replies;
 namespace {
 
 std::int64_t non_negative(const util::value& v) { return std::max<std::int64_t>(0, v.integer_or(0)); }
+
+// The <story> of a world.json offer's "story" (the giver's name and lines), none when the
+// offer has none: the texts are read when the quests are answered, so a changed world file
+// speaks with its new lines.
+std::optional<xml_node> offer_story(const util::value& rules, const std::string& offer_id) {
+    const auto& offers = rules.get("quests").get("offers");
+    if (!offers.is_table()) return std::nullopt;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(offers.as_table().size()); ++i) {
+        const auto& offer = offers.get(i);
+        if (offer.get("id").text_or("") != offer_id) continue;
+        const auto& story = offer.get("story");
+        if (!story.is_table()) return std::nullopt;
+        return el(proto::quest_story, {leaf(proto::story_character_name, story.get("character_name").text_or("")),
+                                       leaf(proto::story_brief, story.get("brief").text_or("")),
+                                       leaf(proto::story_completed, story.get("completed").text_or("")),
+                                       leaf(proto::story_failed, story.get("failed").text_or(""))});
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -81,7 +101,7 @@ xml_node simulated_server::complete_quest(account& player, const xml_node& body)
 
 xml_node simulated_server::quests_node(const account& player) const {
     std::vector<xml_node> out;
-    for (const auto& [id, q] : player.quests)
+    for (const auto& [id, q] : player.quests) {
         out.push_back(el(proto::quest,
                          {leaf(proto::id, id), leaf(proto::quest_class, std::string(quests::timed_quest_class)),
                           leaf(proto::quest_available_from, q.available_from), leaf(proto::quest_expires_at, q.expires_at),
@@ -94,6 +114,8 @@ xml_node simulated_server::quests_node(const account& player) const {
                               leaf(proto::reward_commodities_amount, q.commodities_amount),
                               leaf(proto::respect_points, q.respect_points), leaf(proto::gold, q.gold),
                               leaf(proto::money, q.cash)})}));
+        if (auto story = offer_story(rules_, q.offer)) out.back().children.push_back(std::move(*story));
+    }
     return el(proto::quests, std::move(out));
 }
 

@@ -56,7 +56,14 @@ dialog_title_row build_dialog_title_row(const dialog_title_look& look) {
     t.title->set_text(look.title);
     t.title->set_text_alignment(engine::align::left | engine::align::vcenter);
     t.title->set_hsize_policy(engine::size_policy::maximum);
-    t.row->add_widget(t.title);
+    if (look.below_title) {
+        auto title_column = std::make_shared<engine::vertical_layout>();
+        title_column->add_widget(t.title);
+        title_column->add_layout(look.below_title);
+        t.row->add_layout(title_column);
+    } else {
+        t.row->add_widget(t.title);
+    }
     if (look.close_button) {
         t.close_button = std::make_shared<engine::image_button>();
         t.close_button->set_id("close");
@@ -93,6 +100,8 @@ advisor_dialog build_advisor_dialog(const advisor_dialog_look& look) {
     title.icon = look.icon;
     title.backlight = look.backlight;
     title.title = look.title;
+    title.style = look.title_style;
+    title.below_title = look.below_title;
     title.close_button = look.close_button;
     title.icon_between_spacers = look.icon_between_spacers;
     auto title_row = build_dialog_title_row(title);

@@ -45,6 +45,8 @@ struct dialog_title_look {
     std::string style = "modal_window_title";
     bool close_button = false;
     bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
+    // A row under the title: the title and it then form a column between icon and close button.
+    engine::layout_ptr below_title;
 };
 
 struct dialog_title_row {
@@ -61,6 +63,8 @@ struct advisor_dialog_look {
     std::string icon;
     std::string backlight;
     std::string title;  // a finished text
+    std::string title_style = "modal_window_title";
+    engine::layout_ptr below_title;  // a row under the title (`dialog_title_look`)
     bool close_button = false;
     std::string speaker;  // a finished text: the name on the speaker line
     std::string text;     // a finished text

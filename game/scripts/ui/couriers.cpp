@@ -10,7 +10,7 @@
 #include "game/scripts/ui/crew_locked.hpp"
 #include "game/scripts/ui/crew_skill.hpp"
 #include "game/scripts/ui/crew_view.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/levelup.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/text_styles.hpp"

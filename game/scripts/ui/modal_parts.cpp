@@ -53,9 +53,14 @@ std::shared_ptr<engine::text_label> label(std::string id, std::string style, std
     return l;
 }
 
-engine::widget_ptr hspacer() {
+engine::widget_ptr hspacer(std::optional<double> fixed_width) {
     auto spacer = std::make_shared<engine::widget>();
-    spacer->set_hsize_policy(engine::size_policy::maximum);
+    if (fixed_width) {
+        spacer->set_width(*fixed_width);
+        spacer->set_hsize_policy(engine::size_policy::fixed);
+    } else {
+        spacer->set_hsize_policy(engine::size_policy::maximum);
+    }
     return spacer;
 }
 

@@ -34,8 +34,9 @@ std::shared_ptr<engine::frame> light_box(std::string id);
 std::shared_ptr<engine::frame> text_box(std::string id, engine::layout_ptr layout = nullptr);
 std::shared_ptr<engine::text_label> label(std::string id, std::string style, std::string text, bool wrap = false);
 std::shared_ptr<engine::picture> icon(std::string id, std::string texture);
-// A widget that takes the free width of a row (maximum horizontal size policy).
-engine::widget_ptr hspacer();
+// A widget that takes the free width of a row (maximum horizontal size policy), or one of a
+// fixed width (fraction of the screen width).
+engine::widget_ptr hspacer(std::optional<double> fixed_width = std::nullopt);
 // A widget that takes the free height of a column (maximum vertical size policy), or one of a
 // fixed height (fraction of the screen height).
 engine::widget_ptr vspacer(std::optional<double> fixed_height = std::nullopt);

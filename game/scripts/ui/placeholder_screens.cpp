@@ -1,9 +1,7 @@
 #include "game/scripts/ui/placeholder_screens.hpp"
 
-#include "engine/sound/sound_pool.hpp"
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/text_label.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 
 namespace ui::placeholder {
@@ -21,12 +19,3 @@ engine::widget_ptr build_placeholder(std::string_view kind, const std::string& t
 }
 
 }  // namespace ui::placeholder
-
-namespace ui {
-
-void show_levelup_screen(int level_id) {
-    engine::sounds().play(levelup_sound);
-    core::show_dialog(core::view::builder<placeholder::levelup>().build("ui.levelup", level_id));
-}
-
-}  // namespace ui

@@ -59,19 +59,7 @@ public:
 using crew_view = window<"ui.crew_view">;
 using equipment_view = window<"ui.equipment_view">;
 using crew_locked = modal<"ui.crew_locked">;
-using levelup = modal<"ui.levelup">;
 using top_hustlers = modal<"ui.top_hustlers">;
 using runners_busy = modal<"ui.runners_busy">;
 
 }  // namespace ui::placeholder
-
-namespace ui {
-
-inline constexpr std::string_view levelup_sound = "ui/SFX_LevelUp.wav";
-
-// The level-up screen for `level_id` in its first form: "ui/SFX_LevelUp.wav" and the placeholder
-// `ui.levelup`, shown as a modal view and closed when it finishes. The shell's navigator and the
-// runners list open it.
-void show_levelup_screen(int level_id);
-
-}  // namespace ui

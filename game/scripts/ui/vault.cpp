@@ -6,7 +6,6 @@
 
 #include "engine/l10n/messages.hpp"
 #include "engine/sound/sound_pool.hpp"
-#include "engine/widgets/ui_loader.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/format.hpp"
@@ -43,20 +42,8 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     const double cash = p ? std::min(capacity, static_cast<double>(p->getMoney())) : 0;
 
     // The cash boosts running now.
-    if (p) {
-        if (auto bonus = p->getBonus(cash_boost_bonus)) {
-            if (auto modifiers = dynamic_cast<const velmora2::ModifierBonus*>(bonus.get())) {
-                for (const auto& m : modifiers->getModifiers()) {
-                    if (!(m.start_time < now && now < m.end_time)) continue;
-                    std::string text = format::modifier(m.value);
-                    auto& b = boosts[text];
-                    b.title = msg.lookup("KEY_CASH_BOOST_TITLE", text);
-                    b.modifier = text;
-                    b.end_time = std::max(b.end_time, m.end_time);
-                }
-            }
-        }
-    }
+    boosts = running_boosts_of(p.get(), cash_boost_bonus, now,
+                               [&msg](const std::string& value) { return msg.lookup("KEY_CASH_BOOST_TITLE", value); });
 
     advisor_dialog_look look;
     look.character = parts::accountant_picture(level ? level->getId() : 1);
@@ -97,33 +84,14 @@ engine::widget_ptr vault::build_ui(velmora2::SkillLevelPtr wallet_level) {
     ui.dialog.column->add_widget(parts::separator("button_separator"));
 
     if (!boosts.empty()) {
-        ui.boost_box = parts::light_box("boosts");
-        auto rows = std::make_shared<engine::vertical_layout>();
-        rows->set_spacing(cfg.vspacing);
-        for (const auto& [key, b] : boosts) {
-            boost_row r;
-            r.widget = std::make_shared<engine::widget>();
-            auto line = std::make_shared<engine::horizontal_layout>();
-            line->set_spacing(cfg.hspacing);
-            auto ribbon = engine::load_ui(boost_row_layout);
-            engine::part<engine::text_label>(*ribbon, "modifier", boost_row_layout)->set_text(b.modifier);
-            line->add_widget(ribbon);
-            auto title = parts::label("title", "modal_character_name", b.title);
-            title->set_hsize_policy(engine::size_policy::maximum);
-            line->add_widget(title);
-            line->add_widget(parts::icon("timer", std::string(parts::timer_icon)));
-            r.time_label = parts::label("time", "tutorial_text", "");
-            line->add_widget(r.time_label);
-            r.widget->set_layout(line);
-            rows->add_widget(r.widget);
-            ui.boost_rows[key] = std::move(r);
-        }
+        boost_box_ = build_boost_box(boosts, boost_row_layout);
+        ui.boost_box = boost_box_.frame;
+        ui.boost_rows = boost_box_.rows;
         auto hint = std::make_shared<engine::rich_text_label>();
         hint->set_id("hint");
         hint->set_text_style(text_styles().get("small").build());
         hint->set_text(msg.lookup("KEY_WALLET_BONUS_HINT"));
-        rows->add_widget(hint);
-        ui.boost_box->set_layout(rows);
+        boost_box_.rows_layout->add_widget(hint);
         ui.dialog.root->add_child(ui.boost_box);
     }
     ui.dialog.place();
@@ -137,28 +105,7 @@ void vault::update(double) {
     if (valid()) refresh();
 }
 
-void vault::refresh() {
-    if (!ui.boost_box) return;
-    const double now = velmora2::server_time();
-    double largest = 0;
-    for (auto& [key, b] : boosts) {
-        const double left = std::max(0.0, b.end_time - now);
-        largest = std::max(largest, left);
-        auto& row = ui.boost_rows[key];
-        row.widget->set_hidden(!(left > 0));
-        if (left > 0) row.time_label->set_text(format::duration_string(left));
-    }
-    if (!(largest > 0)) {
-        ui.boost_box->hide();
-        return;
-    }
-    const auto& cfg = config();
-    ui.boost_box->show();
-    ui.boost_box->clear_height();
-    const double h = ui.boost_box->preferred_size().y;
-    ui.boost_box->set_origin(2 * cfg.hspacing, std::max(0.0, ui.dialog.frame->geometry().origin.y - h - 2 * cfg.vspacing));
-    ui.boost_box->set_size(1 - 4 * cfg.hspacing, h);
-}
+void vault::refresh() { boost_box_.refresh(boosts, velmora2::server_time(), *ui.dialog.frame); }
 
 void vault::buy(double wallet_size, double cash, std::int64_t gold) {
     if (!valid()) return;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/scripts/ui/advisor_dialog.hpp"
+#include "game/scripts/ui/boost_box.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/widgets/gold_to_cash_widget.hpp"
 #include "native/db/databases.hpp"
@@ -50,17 +51,7 @@ public:
 
     velmora2::SkillLevelPtr level;
 
-    struct boost {
-        std::string title;
-        std::string modifier;
-        double end_time = 0;
-    };
-    std::map<std::string, boost> boosts;  // by modifier text
-
-    struct boost_row {
-        std::shared_ptr<engine::widget> widget;
-        std::shared_ptr<engine::text_label> time_label;
-    };
+    running_boosts boosts;  // by modifier text
 
     struct ui_record {
         advisor_dialog dialog;
@@ -68,11 +59,12 @@ public:
         std::shared_ptr<engine::text_label> capacity;
         std::vector<std::shared_ptr<widgets::gold_to_cash_widget::row>> offers;
         std::shared_ptr<engine::frame> boost_box;  // null without boosts
-        std::map<std::string, boost_row> boost_rows;
+        std::map<std::string, boost_box::row> boost_rows;
     } ui;
 
 private:
     void refresh();
+    boost_box boost_box_;
     void buy(double wallet_size, double cash, std::int64_t gold);
 };
 

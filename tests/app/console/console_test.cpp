@@ -614,4 +614,50 @@ TEST_F(console_test, a_world_players_message_is_answered_in_the_inbox_and_kept_o
     EXPECT_EQ(count("\n" + second, "\nerror:"), 0u) << second;
 }
 
+// The scripted session's trades bring a new player to rank 2: the level-up shows after the
+// collection that reached it, with the rank and its name, and its close button takes it away.
+TEST_F(console_test, the_scripted_sessions_trades_raise_the_player_to_rank_2_and_the_level_up_closes) {
+    const auto [code, text, err] = play_file(opts().session);
+    EXPECT_EQ(code, 0) << err;
+    const std::string up = step_screen(text, "level up");
+    ASSERT_FALSE(up.empty()) << text;
+    EXPECT_NE(up.find("widget_view \"ui.levelup\""), std::string::npos) << up;
+    EXPECT_NE(up.find("count_badge #level_badge [ui/ico_level_large:filtered] 2"), std::string::npos) << up;
+    EXPECT_NE(up.find("#rank_name \"Lookout\""), std::string::npos) << up;
+    EXPECT_NE(up.find("container_button #share"), std::string::npos) << up;
+    EXPECT_LT(text.find("== a finished deal collected from the runners list\n"), text.find("== level up\n"));
+    EXPECT_EQ(step_screen(text, "a quest tapped on the map").find("ui.levelup"), std::string::npos) << "closed";
+}
+
+// Each rank notice shows in the app and the console closes it with its own button: the respect
+// modal from the status panel's respect bar, the fame drop the server raises, and the notice of
+// a quest that ran out after its progress had started.
+TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap highlight/more\n"
+        "screen respect\n"
+        "tap close\n"
+        "raise fame_drop\n"
+        "wait 6\n"
+        "screen fame drop\n"
+        "tap Lets hustle!\n"
+        "wait 730\n"
+        "screen quest failed\n"
+        "tap close\n"
+        "screen closed\n"
+        "quit\n");
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
+    const std::pair<const char*, const char*> shown[] = {{"respect", "widget_view \"ui.respect_modal\""},
+                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""},
+                                                         {"quest failed", "widget_view \"ui.quest_failed_view\""}};
+    for (const auto& [step, view] : shown) EXPECT_NE(step_screen(text, step).find(view), std::string::npos) << step << text;
+    EXPECT_NE(step_screen(text, "respect").find("#to_next \"100 RP to next Rank\""), std::string::npos);
+    EXPECT_NE(step_screen(text, "fame drop").find("#loss \"-25\""), std::string::npos);
+    EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
+    EXPECT_EQ(step_screen(text, "quest failed").find("ui.fame_drop_view"), std::string::npos);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.quest_failed_view"), std::string::npos);
+}
+
 }  // namespace

@@ -50,6 +50,8 @@ TEST_F(bundle_test, this_build_record_is_complete) {
     EXPECT_FALSE(b.configuration.fan_page_link.empty());
     EXPECT_FALSE(b.configuration.post_link.empty());
     EXPECT_FALSE(b.configuration.web_site.empty());
+    EXPECT_FALSE(b.configuration.google_play_link.empty());
+    EXPECT_FALSE(b.configuration.app_store_link.empty());
 }
 
 TEST_F(bundle_test, a_commodity_id_outside_the_list_finds_no_picture) {
@@ -86,7 +88,7 @@ TEST_F(bundle_test, missing_and_mistyped_fields_are_logged_and_left_empty) {
                       commodity_images = {}, wallpapers = { login = "w" }, social = "s" },
         offers = { available = true },
         configuration = { support_mailbox = "m", developer_recipients = { "d" }, fan_page_link = "f",
-                          post_link = "p", web_site = "w" },
+                          post_link = "p", web_site = "w", google_play_link = "g", app_store_link = "a" },
     })");
     ASSERT_TRUE(file.ok()) << file.error;
     EXPECT_FALSE(set_bundle(file.value, "test"));

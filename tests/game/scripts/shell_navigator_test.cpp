@@ -17,7 +17,7 @@
 #include "game/scripts/ui/inbox.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/levelup.hpp"
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
@@ -124,9 +124,10 @@ TEST_F(shell_navigator_test, the_modal_openers_show_their_screens) {
     engine::sounds().clear_record();
     nav.show_levelup(3);
     EXPECT_EQ(engine::sounds().played().back().id, "ui/SFX_LevelUp.wav");
-    auto levelup = std::dynamic_pointer_cast<ui::placeholder::levelup>(modals().back());
+    auto levelup = std::dynamic_pointer_cast<ui::levelup>(modals().back());
     ASSERT_TRUE(levelup);
-    EXPECT_EQ(levelup->argument, 3);
+    EXPECT_EQ(levelup->level_id, 3);
+    EXPECT_TRUE(levelup->fb_share_available);
     levelup->back();
     EXPECT_TRUE(modals().empty()) << "closed when it finishes";
 

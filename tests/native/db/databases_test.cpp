@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_file_case{"text_points", "levels.json",
                                     R"({"levels":[{"id":1,"respect_points":"x","name_key":1,"sharing_reward":1}]})",
                                     "respect_points"},
+                      bad_file_case{"points_fall", "levels.json",
+                                    R"({"levels":[{"id":1,"respect_points":100,"name_key":1,"sharing_reward":1},)"
+                                    R"({"id":2,"respect_points":50,"name_key":2,"sharing_reward":1}]})",
+                                    "fewer respect points"},
                       bad_file_case{"value_not_number", "balance_values.json", R"({"values":{"a":"b"}})",
                                     "number"},
                       bad_file_case{"gold_steps_not_ascending", "gold_prices.json",

@@ -17,7 +17,7 @@
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
-#include "game/scripts/ui/placeholder_screens.hpp"
+#include "game/scripts/ui/levelup.hpp"
 #include "game/scripts/ui/rent_modal.hpp"
 #include "game/scripts/ui/vault_warning.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
@@ -446,10 +446,10 @@ TEST_F(couriers_collect_test, a_collection_that_raises_the_level_closes_the_list
         EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Get_Money.wav", "ui/SFX_LevelUp.wav"}));
         auto views = modal_views();
         ASSERT_EQ(views.size(), 1u);
-        auto up = std::dynamic_pointer_cast<ui::placeholder::levelup>(views[0]);
+        auto up = std::dynamic_pointer_cast<ui::levelup>(views[0]);
         ASSERT_TRUE(up);
-        EXPECT_EQ(up->argument, c.level + 1);
-        up->choose(0);
+        EXPECT_EQ(up->level_id, c.level + 1);
+        up->back();
         EXPECT_FALSE(has_modal_views());
         run_network();
     }
@@ -483,7 +483,7 @@ TEST_F(couriers_collect_test, a_level_up_after_a_reopened_dialogue_closes_the_ne
     EXPECT_EQ(sounds(), (std::vector<std::string>{"ui/SFX_Loot.wav", "ui/SFX_LevelUp.wav"}));
     views = modal_views();
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::placeholder::levelup>(views[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::levelup>(views[0]));
     run_network();
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/l10n/messages.hpp"
-#include "game/scripts/ui/quest_failed_view.hpp"
 #include "game/scripts/ui/quests_view.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "native/core/server_time.hpp"
@@ -99,23 +98,6 @@ TEST_F(quests_view_test, without_a_quest_on_show_the_message_comes_and_nothing_f
     EXPECT_EQ(nav->messages, (std::vector<std::string>{"No active quests"}));
     EXPECT_TRUE(results.empty());
     EXPECT_FALSE(has_modal_views());
-}
-
-TEST_F(quests_view_test, the_failed_notice_names_the_giver_and_runs_its_handler_once) {
-    int handled = 0;
-    auto q = velmora2::Player_GetInstance()->getQuest("a");
-    auto v = ui::quest_failed_view::show(q, [&](auto) { ++handled; });
-    const auto root = v->pdata()->root_widget();
-    EXPECT_EQ(text_of(root, "title"), engine::messages().lookup("KEY_QUEST_FAILED_MODAL_TITILE"));
-    EXPECT_EQ(text_of(root, "giver"), "Punk Girl");
-    auto picture = std::dynamic_pointer_cast<engine::picture>(root->find_child("character"));
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->texture(), "ui/characters/ch_job_modal_4:filtered");
-    v->back();
-    v->back();
-    EXPECT_EQ(handled, 1);
-    EXPECT_FALSE(has_modal_views());
-    EXPECT_EQ(velmora_test::opened_screens(), (std::vector<std::string>{"ui.quest_failed_view"}));
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// The simulated game server's rank and fame rules: the rank follows the respect of every
+// collection as the levels table says, and a player away for a day or more loses fame, told at
+// the next login with a FAME_DROP notification.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "native/core/player.hpp"
+#include "native/db/databases.hpp"
+#include "native/network/complete_deal.hpp"
+#include "native/server/simulated_server.hpp"
+#include "tests/native/server/simulated_app_fixture.hpp"
+
+namespace {
+
+namespace net = velmora2::native::network;
+
+class simulated_rank_test : public velmora_test::simulated_app {
+protected:
+    const velmora2::native::server_world::account& stored() const { return sim->world().accounts.front().second; }
+};
+
+TEST_F(simulated_rank_test, the_rank_follows_the_respect_of_each_collection_by_the_levels_table) {
+    start_app();
+    const auto& levels = velmora2::LevelsDatabase();
+    const std::int64_t rank2 = levels.get(2)->getRespectPoints(), rank3 = levels.get(3)->getRespectPoints();
+    const std::int64_t last = levels.get(static_cast<int>(levels.size()))->getRespectPoints();
+    struct step {
+        std::int64_t respect;  // the finished deal's
+        int level;             // the player's rank after its collection
+    };
+    const step steps[] = {{rank2 - 1, 1}, {1, 2}, {rank3 - rank2 - 1, 2}, {1, 3}, {2 * last, 0}};
+    std::int64_t total = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.respect);
+        const double now = sim->now();
+        edit_account([&](util::value& a) {
+            a["couriers"] = util::table{{"1", util::table{{"state", 1}, {"end_time", now - 1}, {"commodity_id", 1},
+                                                          {"items", 0}, {"money", 0}, {"respect", s.respect}}}};
+        });
+        EXPECT_EQ(send(net::complete_deal_request(1, net::deal_action_collect, nullptr)), 0);
+        total += s.respect;
+        EXPECT_EQ(player().getRespectPoints(), total);
+        const int expected = s.level ? s.level : velmora2::native::level_for_points(total);
+        EXPECT_EQ(player().getLevel(), expected);
+        EXPECT_EQ(stored().level, expected);
+    }
+    EXPECT_EQ(player().getLevel(), static_cast<int>(levels.size())) << "far beyond: the table's last rank";
+}
+
+TEST_F(simulated_rank_test, a_rank_the_player_has_is_never_taken_back) {
+    start_app();
+    const double now = sim->now();
+    edit_account([now](util::value& a) {
+        a["level"] = 4;
+        a["respect_points"] = 10;
+        a["couriers"] = util::table{{"1", util::table{{"state", 1}, {"end_time", now - 1}, {"commodity_id", 1},
+                                                      {"items", 0}, {"money", 0}, {"respect", 5}}}};
+    });
+    EXPECT_EQ(send(net::complete_deal_request(1, net::deal_action_collect, nullptr)), 0);
+    EXPECT_EQ(player().getLevel(), 4);
+    EXPECT_EQ(player().getRespectPoints(), 15);
+}
+
+TEST_F(simulated_rank_test, a_player_away_for_a_day_or_more_loses_fame_at_the_next_login) {
+    struct away_case {
+        const char* name;
+        std::int64_t fame;
+        double away;
+        std::int64_t lost;  // 0: no notification
+    };
+    const double day = 86400;
+    const away_case cases[] = {
+        {"under a day", 100, day - 1, 0},
+        {"one day", 100, day, 10},
+        {"two and a half days", 100, 2.5 * day, 20},
+        {"a long time: all of it", 100, 40 * day, 100},
+        {"too little to lose", 5, day, 0},
+        {"no fame", 0, 3 * day, 0},
+    };
+    start_app();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double now = sim->now();
+        callbacks->last_notifications.clear();
+        edit_account([&](util::value& a) {
+            a["fame"] = c.fame;
+            a["last_seen"] = now - c.away;
+        });
+        EXPECT_EQ(stored().fame, c.fame - c.lost);
+        if (c.lost == 0) {
+            EXPECT_TRUE(callbacks->last_notifications.empty());
+            continue;
+        }
+        ASSERT_EQ(callbacks->last_notifications.size(), 1u);
+        const auto& n = callbacks->last_notifications[0];
+        EXPECT_EQ(n.type, "FAME_DROP");
+        EXPECT_EQ(n.fame, c.lost);
+        EXPECT_EQ(n.time_passed, static_cast<std::int64_t>(std::floor(c.away)));
+    }
+}
+
+TEST(fame_lost, a_share_for_each_whole_idle_period_at_most_all) {
+    using velmora2::native::fame_lost;
+    EXPECT_EQ(fame_lost(100, 86399, 86400, 0.1), 0);
+    EXPECT_EQ(fame_lost(100, 86400, 86400, 0.1), 10);
+    EXPECT_EQ(fame_lost(100, 3 * 86400 + 5, 86400, 0.1), 30);
+    EXPECT_EQ(fame_lost(7, 86400, 86400, 0.5), 3) << "rounded down";
+    EXPECT_EQ(fame_lost(100, 1e9, 86400, 0.1), 100);
+    EXPECT_EQ(fame_lost(-4, 1e9, 86400, 0.1), 0);
+    EXPECT_EQ(fame_lost(100, 1e9, 0, 0.1), 0) << "no period, no drop";
+    EXPECT_EQ(fame_lost(100, 1e9, 86400, 0), 0);
+    EXPECT_EQ(fame_lost(100, std::nan(""), 86400, 0.1), 0);
+}
+
+}  // namespace
