@@ -26,6 +26,8 @@ TEST_F(simulated_rank_test, the_rank_follows_the_respect_of_each_collection_by_t
     const auto& levels = velmora2::LevelsDatabase();
     const std::int64_t rank2 = levels.get(2)->getRespectPoints(), rank3 = levels.get(3)->getRespectPoints();
     const std::int64_t last = levels.get(static_cast<int>(levels.size()))->getRespectPoints();
+    // Read now: each account edit starts the app again, which loads the databases anew.
+    const int table_size = static_cast<int>(levels.size());
     struct step {
         std::int64_t respect;  // the finished deal's
         int level;             // the player's rank after its collection
@@ -46,7 +48,7 @@ TEST_F(simulated_rank_test, the_rank_follows_the_respect_of_each_collection_by_t
         EXPECT_EQ(player().getLevel(), expected);
         EXPECT_EQ(stored().level, expected);
     }
-    EXPECT_EQ(player().getLevel(), static_cast<int>(levels.size())) << "far beyond: the table's last rank";
+    EXPECT_EQ(player().getLevel(), table_size) << "far beyond: the table's last rank";
 }
 
 TEST_F(simulated_rank_test, a_rank_the_player_has_is_never_taken_back) {
