@@ -78,6 +78,10 @@ public:
     // The lights' colours in sweep k (from 1).
     static engine::color left_light_color(int sweep);
     static engine::color right_light_color(int sweep);
+    // The blinking of a pair of police lights as described above (bound by other police
+    // screens too); a light that is gone stops it changing anything.
+    static animations::record_ptr police_lights(std::weak_ptr<engine::picture> left_light,
+                                                std::weak_ptr<engine::picture> right_light);
 
     velmora2::bust_details details;
 

@@ -44,7 +44,7 @@ protected:
 
     // A tutorial of two stages under a trigger name.
     void register_tutorial(const std::string& name) {
-        velmora2::tutorial().list[name] = {{[this] { ++stage_runs; }, {}}, {[this] { ++stage_runs; }, {}}};
+        velmora2::tutorials().list[name] = {{[this] { ++stage_runs; }, {}}, {[this] { ++stage_runs; }, {}}};
     }
     int stage_runs = 0;
 };
@@ -100,11 +100,16 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(engine::locations().lock_count(), locks);
     EXPECT_FALSE(velmora2::native::network::silent_retry());
     EXPECT_FALSE(velmora2::game_events().current_event());
-    // The forced fix of its end: a busy overlay and a position update.
+    // The report of its last step goes out first, then the forced fix of its end: a busy
+    // overlay and a position update.
     EXPECT_EQ(ui::event_view::count(), 1u);
+    server->reply(std::string(proto::record_tutorial_step_path));
     server->reply(std::string(proto::update_geo_position_path));
     run_network();
-    EXPECT_EQ(server->paths().back(), proto::update_geo_position_path);
+    const auto paths = server->paths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[paths.size() - 2], proto::record_tutorial_step_path);
+    EXPECT_EQ(paths.back(), proto::update_geo_position_path);
     EXPECT_EQ(ui::event_view::count(), 0u);
 }
 
