@@ -23,7 +23,6 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view detective_texture = "ui/characters/ch_cop_modal:filtered";
 constexpr std::string_view icon_texture = "ui/ico_busted:filtered";
 constexpr std::string_view backlight_texture = "ui/backlight_busted:filtered";
 constexpr std::string_view light_texture = "ui/backlight_modal_large:filtered";
@@ -138,7 +137,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     const auto& messages = engine::messages();
     std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
 
-    ui.dialog = build_character_dialog(std::string(detective_texture), std::string(icon_texture),
+    ui.dialog = build_character_dialog(std::string(detective_picture), std::string(icon_texture),
                                        std::string(backlight_texture), messages.lookup("KEY_BUSTED"));
     ui.left_light = light("light_left", red);
     ui.right_light = light("light_right", red);

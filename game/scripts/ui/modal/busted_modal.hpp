@@ -54,6 +54,7 @@ public:
     static constexpr int first_bust_line = 569;
     static constexpr int last_bust_line = 573;
     static constexpr std::string_view lights_key = "police_lights";
+    static constexpr std::string_view detective_picture = "ui/characters/ch_cop_modal:filtered";
     static constexpr double sweep_time = 0.5;
     // The lights' tints.
     static constexpr engine::color red{255 / 255.0, 11 / 255.0, 11 / 255.0, 1};
