@@ -89,7 +89,7 @@ namespace {
 
 // What a tutorial's start sets up for its run, taken back once when the run ends: by its last
 // stage (`completed`: the trigger is cleared and the server told where the player is) or by a
-// reset of the machine. A lock still held when the record goes is released then.
+// reset of the machine (the machine calls one of the two for every run it starts).
 class tutorial_run {
 public:
     tutorial_run(std::weak_ptr<main_view> view, std::weak_ptr<velmora2::game_event> event)
@@ -100,7 +100,6 @@ public:
     }
     tutorial_run(const tutorial_run&) = delete;
     tutorial_run& operator=(const tutorial_run&) = delete;
-    ~tutorial_run() { release_location(); }
 
     void end(bool completed) {
         velmora2::native::network::set_silent_retry(false);
