@@ -150,8 +150,8 @@ public:
     void set_back_handler(std::function<bool()> handler) { back_handler_ = std::move(handler); }
     bool on_back();
 
-    // --- state, for the game's developers, the console and tests ---
-    bool running() const { return !stages_.empty(); }
+    // --- state, for the game's developers, the console and tests (the game itself asks
+    // `current_stage()`) ---
     // The trigger name of the running tutorial ("" when none).
     const std::string& name() const { return name_; }
     // `stage_key`: the running stage's number (0 between `start` and its first stage); none
@@ -164,6 +164,7 @@ public:
     std::size_t stage_count() const { return stages_.size(); }
 
 private:
+    bool running() const { return !stages_.empty(); }
     void forget();
     // Removes a touch filter rectangle and puts the game's own request controller back.
     static void give_back_the_game();

@@ -117,7 +117,7 @@ TEST_F(tutorial_test, a_run_logs_each_stage_records_each_named_step_and_reports_
     t.start("CREW", list, [&] {
         ++completions;
         EXPECT_EQ(t.current_stage(), nullptr) << "inside the completion no stage runs";
-        EXPECT_FALSE(t.running());
+        EXPECT_FALSE(t.stage_key()) << "the machine is idle";
         trace.push_back("done");
     });
     EXPECT_EQ(machine_lines(), (std::vector<std::string>{"stage 0 finished()", "next stage=1"}));
@@ -360,7 +360,7 @@ TEST_F(tutorial_test, the_games_own_request_controller_is_put_back_at_the_end_an
             m.next_stage();
             m.next_stage();
         }
-        EXPECT_FALSE(m.running());
+        EXPECT_FALSE(m.current_stage());
         EXPECT_EQ(facade.default_controller(), game) << "the known instance, whatever was installed before the swap";
     }
     EXPECT_FALSE(facade.restore_game_controller()) << "in place already";
