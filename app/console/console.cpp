@@ -16,7 +16,10 @@
 #include "engine/core/log.hpp"
 #include "engine/location/location_provider.hpp"
 #include "engine/views/view_controller.hpp"
+#include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/widget.hpp"
+#include "game/scripts/ui/tutorial_check.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/network.hpp"
@@ -288,6 +291,7 @@ struct console::state {
     void background(const std::string& argument);
     void foreground(const std::string& argument);
     void raise(const std::string& argument);
+    void tutorial(const std::string& argument);
     void stray_block_word(const std::string& argument);
     void end_run(const std::string& argument);
 };
@@ -327,6 +331,11 @@ std::span<const console::state::command> console::state::commands() {
         {"background", "", "the app moves to the background (the device's home key)", &state::background},
         {"foreground", "", "the app comes back to the foreground", &state::foreground},
         {"raise", "<condition>", raise_help, &state::raise},
+        {"tutorial", "[check|offer <name>]",
+         "prints the tutorial machine's state, the player's trigger, the touch filter and the tutorials the server "
+         "has as finished; check starts the developer's tutorial check; offer makes the server name that tutorial "
+         "as the player's trigger",
+         &state::tutorial},
         {"if", "[not] <name or text>", "runs the lines up to its else or end when that shows (as await sees it)",
          &state::stray_block_word},
         {"else", "", "the lines of an if up to its end, run when it did not hold", &state::stray_block_word},
@@ -571,6 +580,51 @@ void console::state::raise(const std::string& argument) {
     } else {
         server->raise(*condition);
     }
+}
+
+void console::state::tutorial(const std::string& argument) {
+    if (argument == "check") {
+        if (!ui::tutorial_check::start()) return error("the tutorial check needs the main screen and no tutorial running");
+        advance(settle_seconds);
+        return;
+    }
+    if (argument.starts_with("offer")) {
+        const std::string name = trim(std::string_view(argument).substr(5));
+        if (!server) return error("offer needs the simulated game server");
+        if (auto why = server->offer_tutorial(name); !why.empty()) return error("the server does not offer '" + name + "': " + why);
+        out << "tutorial: the server names " << name << " as the player's trigger from its next answer\n";
+        return;
+    }
+    if (!argument.empty()) return error("tutorial takes nothing, check or offer <name>; got '" + argument + "'");
+    const auto& machine = velmora2::tutorial();
+    out << "== tutorial\n";
+    if (auto key = machine.stage_key()) {
+        out << "running: " << machine.name() << ", stage " << *key << " of " << machine.stage_count();
+        if (!machine.stage_name().empty()) out << " (" << machine.stage_name() << ")";
+        out << "\n";
+    } else {
+        out << "running: none\n";
+    }
+    auto player = velmora2::Player_GetInstance();
+    const std::string trigger = player ? player->getActiveTrigger() : std::string();
+    out << "trigger: " << (trigger.empty() ? std::string("none") : trigger) << "\n";
+    const auto& filter = engine::views().touch_filter();
+    if (filter) {
+        namespace n = engine::dump_text;
+        out << "touch filter: " << n::number(filter->origin.x) << "," << n::number(filter->origin.y) << " size "
+            << n::number(filter->size.x) << "," << n::number(filter->size.y) << "\n";
+    } else {
+        out << "touch filter: none\n";
+    }
+    std::string finished;
+    if (server)
+        if (const auto* account = server->world().find(server->session_account()))
+            for (const auto& tutorial_name : account->finished_tutorials) {
+                auto step = account->tutorial_steps.find(tutorial_name);
+                finished += (finished.empty() ? "" : ", ") + tutorial_name +
+                            (step == account->tutorial_steps.end() ? std::string() : " (" + step->second + ")");
+            }
+    out << "finished on the server: " << (finished.empty() ? std::string("none") : finished) << "\n";
 }
 
 void console::state::stray_block_word(const std::string&) { error("else or end outside of an if, while or define"); }

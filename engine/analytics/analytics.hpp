@@ -1,6 +1,7 @@
 #pragma once
-// The analytics tracker: given the Facebook user id and the purchases. Headless: it records
-// what it is given, in order, for tests.
+// The analytics tracker: given the Facebook user id, the purchases and the game's own event
+// records (a table with a "type" and the fields of that type). Headless: it records what it is
+// given, in order, for tests.
 
 #include <string>
 #include <vector>
@@ -10,14 +11,15 @@
 namespace engine {
 
 struct analytics_event {
-    std::string kind;    // "facebook_user_id" or "purchase"
-    util::value record;  // the id (text) or the purchase record
+    std::string kind;    // "facebook_user_id", "purchase" or "event"
+    util::value record;  // the id (text), the purchase record or the event record
 };
 
 class analytics_tracker {
 public:
     void set_facebook_user_id(const std::string& id) { events_.push_back({"facebook_user_id", id}); }
     void log_purchase(const util::value& purchase) { events_.push_back({"purchase", purchase}); }
+    void log_event(const util::value& record) { events_.push_back({"event", record}); }
     const std::vector<analytics_event>& events() const { return events_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <strophe.h>
 #include <sys/socket.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -27,9 +28,14 @@ constexpr int keepalive_interval_seconds = 20;
 
 void initialize_library() {
     // Process-wide set-up of the library (sockets, TLS): once, and never undone while the
-    // process runs, since other contexts may come later.
+    // process runs, since other contexts may come later. A write to a server that has gone
+    // away must come back as an error the connection handles, not end the process with
+    // SIGPIPE (the library writes without MSG_NOSIGNAL).
     static std::once_flag once;
-    std::call_once(once, [] { xmpp_initialize(); });
+    std::call_once(once, [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        xmpp_initialize();
+    });
 }
 
 // A stanza of the library, released when it goes.

@@ -213,6 +213,10 @@ std::string view_controller::screen_dump(const dump_options& options) const {
         out += "modal view " + std::to_string(i + 1) + (modals_[i].blur ? " (blurred background): " : ": ") + part.substr(0, eol + 1);
         if (eol != std::string::npos) out += part.substr(eol + 1);
     }
+    if (filter_) {
+        out += "touch filter: " + point_text(filter_->origin) + " size " + point_text(filter_->size) +
+               (filter_enabled_ ? "" : " (not filtering)") + "\n";
+    }
     return out;
 }
 

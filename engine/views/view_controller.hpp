@@ -81,7 +81,9 @@ public:
     void clear_events() { events_.clear(); }
 
     // What is on screen now, as plain text: the root view with what it holds, then each modal
-    // view from the bottom up. Widgets as in `dump_widget_tree`.
+    // view from the bottom up, then, while a touch filter rectangle is set, the line
+    // "touch filter: <x>,<y> size <w>,<h>" (with " (not filtering)" while filtering is off).
+    // Widgets as in `dump_widget_tree`.
     std::string screen_dump(const dump_options& options = {}) const;
 
 private:

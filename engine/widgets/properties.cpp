@@ -112,7 +112,8 @@ kind_directory::kind_directory() {
           &text_button::registered_kind(), &image_button::registered_kind(), &container_button::registered_kind(),
           &badge_button::registered_kind(), &scroll_area::registered_kind(), &clip_area::registered_kind(),
           &progress_bar::registered_kind(), &line_edit::registered_kind(), &tab_view::registered_kind(),
-          &scroll_reel::registered_kind(), &busy_spinner::registered_kind()})
+          &scroll_reel::registered_kind(), &busy_spinner::registered_kind(), &overlay_layer::registered_kind(),
+          &overlay_sprite::registered_kind(), &focus_rings::registered_kind()})
         add(*k);
     for (const layout_kind* k : {&layout::registered_kind(), &horizontal_layout::registered_kind(), &vertical_layout::registered_kind(),
                                  &layer_layout::registered_kind()})

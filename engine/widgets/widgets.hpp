@@ -6,6 +6,7 @@
 #include "engine/widgets/frame.hpp"
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/line_edit.hpp"
+#include "engine/widgets/overlay_sprite.hpp"
 #include "engine/widgets/picture.hpp"
 #include "engine/widgets/progress_bar.hpp"
 #include "engine/widgets/properties.hpp"

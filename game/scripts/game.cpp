@@ -280,7 +280,7 @@ void process_login(const engine::location& location) {
 
 void load_step() {
     ui::load_information_view();
-    ::network::online_controller().set_default(::network::game_online_controller::create());
+    ::network::online_controller().install_game_controller(::network::game_online_controller::create());
     install_game_callbacks();
     native::network::set_request_timeout(
         settings().get(request_timeout_key, native::network::default_request_timeout).number_or(native::network::default_request_timeout));

@@ -95,11 +95,11 @@ void shell_navigator::tab_changed_in_tutorial(int index) {
 }
 
 ::ui::core::view_ptr shell_navigator::create_tap_view(engine::vec2 point, double angle) {
-    return ::ui::tap_view::create(point, angle);
+    return ::ui::create_tap_view(point, angle);
 }
 
 ::ui::core::view_ptr shell_navigator::create_swipe_view(engine::vec2 from, engine::vec2 to, double angle) {
-    return ::ui::swipe_view::create(from, to, angle);
+    return ::ui::create_swipe_view(from, to, angle);
 }
 
 bool shell_navigator::has_new_items(std::string_view category, int level) const {

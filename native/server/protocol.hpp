@@ -42,6 +42,7 @@ inline constexpr std::string_view sell_path = "/api/sell.do";
 inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
+inline constexpr std::string_view record_tutorial_step_path = "/api/recordTutorialStep.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -80,6 +81,13 @@ inline constexpr std::string_view share_upgrade_id = "upgradeId";
 inline constexpr std::string_view share_level = "level";
 inline constexpr std::string_view share_type_level_up = "levelUp";
 inline constexpr std::string_view share_type_crew = "crew";
+
+// Tutorial step body: <request><tutorial_name/><tutorial_step_name/><finalize>true|false
+//   </finalize></request>: a step of a tutorial the player went through ("%d_%s" of the stage
+//   number and name); `finalize` true says the tutorial is over. The reply carries the player.
+inline constexpr std::string_view tutorial_name = "tutorial_name";
+inline constexpr std::string_view tutorial_step_name = "tutorial_step_name";
+inline constexpr std::string_view tutorial_finalize = "finalize";
 
 // Crew hire body: <request><skill_id/><level/><cost/></request>, the cost the player agreed to.
 // Crew take-in body: <request><skill_id/><level/></request>.

@@ -403,6 +403,20 @@ account read_account(const fields& f) {
     if (const util::value* claims = f.table("share_claims"))
         for (const auto& [k, v] : claims->as_table())
             if (k.is_text()) a.share_claims.insert(k.text());
+    a.active_trigger = f.text("active_trigger");
+    if (const util::value* steps = f.table("tutorial_steps")) {
+        fields sf = f.nested(*steps, "tutorial_steps");
+        for (const auto& [k, v] : steps->as_table()) {
+            if (!k.is_text()) {
+                f.fail("tutorial_steps/" + key_text(k), "is not keyed by a tutorial name");
+                break;
+            }
+            a.tutorial_steps[k.text()] = sf.text(k.text());
+        }
+    }
+    if (const util::value* finished = f.table("finished_tutorials"))
+        for (const auto& [k, v] : finished->as_table())
+            if (k.is_text()) a.finished_tutorials.insert(k.text());
     return a;
 }
 
@@ -487,6 +501,13 @@ util::value stored_account(const account& a) {
     util::value claims = util::value::make_table();
     for (const auto& c : a.share_claims) claims[c] = true;
     v["share_claims"] = std::move(claims);
+    if (!a.active_trigger.empty()) v["active_trigger"] = a.active_trigger;
+    util::value steps = util::value::make_table();
+    for (const auto& [name, step] : a.tutorial_steps) steps[name] = step;
+    v["tutorial_steps"] = std::move(steps);
+    util::value finished = util::value::make_table();
+    for (const auto& name : a.finished_tutorials) finished[name] = true;
+    v["finished_tutorials"] = std::move(finished);
     return v;
 }
 

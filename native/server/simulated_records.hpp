@@ -194,6 +194,13 @@ struct account {
     std::int64_t quests_made = 0;                  // "quests_made"
     std::vector<passive_deal> passive_deals;       // "passive_deals": not yet taken in
     std::set<std::string> share_claims;            // "share_claims": shares already rewarded
+    // The tutorial the server has the player go through next (a trigger name such as
+    // "INITIAL"); "" when none.
+    std::string active_trigger;                    // "active_trigger"
+    // The last step id the player reported of each tutorial (by trigger name), and the
+    // tutorials the player finished: a finished one is never the trigger again.
+    std::map<std::string, std::string> tutorial_steps;  // "tutorial_steps": name -> step id
+    std::set<std::string> finished_tutorials;      // "finished_tutorials": name -> true
 
     quest* find_quest(std::string_view quest_id);
 

@@ -305,6 +305,7 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::buy_path, &simulated_server::buy},
         {proto::sell_path, &simulated_server::sell},
         {proto::pay_off_path, &simulated_server::pay_off},
+        {proto::record_tutorial_step_path, &simulated_server::record_tutorial_step},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;
@@ -1036,6 +1037,7 @@ xml_node simulated_server::player_node(const account& p) const {
                    leaf(proto::exposure_time, now()),
                    leaf(proto::exposure_price_per_point, heat.get("price_per_point").number_or(0))})});
     for (auto& part : place) node.children.push_back(std::move(part));
+    if (!p.active_trigger.empty()) node.children.push_back(leaf(proto::active_trigger, p.active_trigger));
     node.children.push_back(storage_node(p));
     for (auto& n : items) node.children.push_back(std::move(n));
     node.children.push_back(item_prices_node(p));

@@ -118,6 +118,15 @@
 //   "fb_share" only for a bust offered it; then the runner goes with the load. No bust kept (or
 //   settled already), or a share the bust was not offered, is `error_no_bust`.
 //
+// - Tutorials: the player's <active_trigger> names the tutorial the server has the player go
+//   through next ("" none; only the developer hook `offer_tutorial` sets one here). A finished
+//   tutorial stays finished: it is never the trigger again, across restarts. "/api/
+//   recordTutorialStep.do" records the step a player reports of a tutorial (the last one by
+//   tutorial name); with `finalize` "true" the tutorial is finished and a trigger naming it is
+//   cleared. A body without its three fields, a name that is not 1 to 32 capitals, digits or
+//   underscores, an empty step or one over 128 bytes, or a `finalize` other than "true" and
+//   "false" is refused with `protocol::error_bad_request`. A new game keeps what was finished.
+//
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
 // always the server's own: a client figure is never taken as the amount to charge.
@@ -212,6 +221,12 @@ std::optional<raised_condition> raised_condition_named(std::string_view name);
 // Those names in that order, separated by ", " (the console's help and errors list them).
 std::string raised_condition_names();
 
+// A tutorial's name as the server takes it: 1 to `tutorial_name_max_bytes` capital letters,
+// digits or underscores. A step id is at most `tutorial_step_max_bytes`.
+inline constexpr std::size_t tutorial_name_max_bytes = 32;
+inline constexpr std::size_t tutorial_step_max_bytes = 128;
+bool tutorial_name_well_formed(std::string_view name);
+
 class simulated_server : public server {
 public:
     // `real_time` is the real clock (see above); none keeps the saved clock.
@@ -249,6 +264,10 @@ public:
     std::vector<shop_row> market_near(const std::string& account, double t) const;
     // The account of the current session ("" before a login).
     const std::string& session_account() const { return session_account_; }
+    // Developer hook: the logged-in player's trigger becomes the tutorial `name` (saved; the
+    // next answer carries it). Answers what stops it ("" when set): a malformed name, no
+    // player logged in, or a tutorial the player has finished.
+    std::string offer_tutorial(const std::string& name);
 
 private:
     using account = server_world::account;
@@ -334,6 +353,8 @@ private:
     void offer_quests(account& player);
     xml_node complete_quest(account& player, const xml_node& body);
     xml_node quests_node(const account& player) const;
+    // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
+    xml_node record_tutorial_step(account& player, const xml_node& body);
     xml_node update_geo_position(account& player, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(account& player, std::optional<geo_point> where);

@@ -33,7 +33,7 @@ inline std::vector<std::string> full_reset_steps() {
     for (const auto& line : lines) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         std::string step = line.substr(prefix.size());
-        if (step == "busy") out.clear();  // the first step: a new reset begins
+        if (step == "tutorial") out.clear();  // the first step: a new reset begins
         out.push_back(std::move(step));
     }
     return out;

@@ -14,6 +14,7 @@
 #include "game/scripts/velmora2/game_events.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/timed_events.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/player.hpp"
 #include "native/core/shops.hpp"
 #include "native/core/world.hpp"
@@ -58,6 +59,12 @@ void full_reset() {
     struct end_of_reset {
         ~end_of_reset() { state().running = false; }
     } end;
+
+    // First: the stage's clean-up and the tutorial start's set-up are taken back while the
+    // screens they touch are still there, and the machine is idle before the modals close, so
+    // a speech that closes now cannot move an abandoned tutorial on.
+    step("tutorial");
+    tutorial().reset();
 
     step("busy");
     ui::event_view::force_close();

@@ -8,6 +8,12 @@
 // `send(request, async)`: async true means the player does not wait (no busy overlay); false
 // means the player waits. Every controller answers the facade's operations.
 //
+// The game's own controller is installed once, when the game module loads
+// (`install_game_controller`), and the facade keeps it as a known instance: whoever swaps in a
+// controller of its own for a while (the initial tutorial) and whatever ends such a while from
+// outside (a tutorial's reset, the full reset) puts that one back with `restore_game_controller`,
+// never "whatever was installed before".
+//
 // The facade is a process record: it outlives full resets. Requests outlive the controller
 // that queued them: a reply that comes after the controller was swapped still reaches the
 // callbacks that were queued.
@@ -40,8 +46,17 @@ public:
     const std::shared_ptr<request_controller>& default_controller() const { return default_; }
     void set_default(std::shared_ptr<request_controller> controller) { default_ = std::move(controller); }
 
+    // Makes `controller` the game's own and installs it as `default`.
+    void install_game_controller(std::shared_ptr<request_controller> controller);
+    // The game's own controller; null until one is installed.
+    const std::shared_ptr<request_controller>& game_controller() const { return game_; }
+    // Puts the game's own controller back as `default` (when one is installed and another is in
+    // its place); answers whether it changed anything.
+    bool restore_game_controller();
+
 private:
     std::shared_ptr<request_controller> default_;
+    std::shared_ptr<request_controller> game_;
 };
 
 online_controller_facade& online_controller();

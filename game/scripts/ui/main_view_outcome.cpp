@@ -99,7 +99,7 @@ void show_busted(main_view& view, const velmora2::bust_details& details, bool fb
     if (view.reactions().check_tutorial_trigger({std::string(assets::busting_trigger)})) {
         handler(false);
         // The tutorial starts from a later frame's event queue and finds the details here.
-        velmora2::tutorial().bust_params = details;
+        velmora2::tutorials().bust_params = details;
         return;
     }
     open_bust_screen(util::weak_from(view), details, fb_share, handler);

@@ -13,7 +13,7 @@
 // - `show_busted(view, details, fb_share, handler)`: plays "ui/SFX_Heat_Drop.wav" and
 //   "ui/SFX_Busted.wav"; when the player's trigger is "BUSTING" and no tutorial runs (the
 //   screen's reactions (`check_tutorial_trigger`) have queued it), calls `handler(false)` and leaves the
-//   details in `velmora2::tutorial().bust_params` for the tutorial to show later. Otherwise a
+//   details in `velmora2::tutorials().bust_params` for the tutorial to show later. Otherwise a
 //   new bust screen (`ui.busted_modal`, sharing offered when `fb_share`) whose choice is acted
 //   on with p = the bust's pay-off price:
 //     RESULT_PAYOFF: p not above the gold: "ui/SFX_Premium_Purchase.wav" and the gold pay-off,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
@@ -68,14 +69,14 @@ void main_view_reactions::on_player_stats_changed() {
 }
 
 bool main_view_reactions::check_tutorial_trigger(const std::vector<std::string>& list) {
-    auto& machine = velmora2::tutorial();
-    if (machine.current_stage()) return false;
+    if (velmora2::tutorial().current_stage()) return false;
     auto player = velmora2::Player_GetInstance();
     if (!player || player->getActiveTrigger().empty()) return false;
     const std::string trigger = player->getActiveTrigger();
     if (std::find(list.begin(), list.end(), trigger) == list.end()) return false;
-    auto it = machine.list.find(trigger);
-    if (it == machine.list.end() || it->second.empty()) {
+    const auto& registered = velmora2::tutorials().list;
+    auto it = registered.find(trigger);
+    if (it == registered.end() || it->second.empty()) {
         // The server's name is an argument of a fixed line, made safe for the log.
         engine::logs().debug("unknown tutorial requested: " + engine::log_safe(trigger));
         return false;
@@ -84,25 +85,55 @@ bool main_view_reactions::check_tutorial_trigger(const std::vector<std::string>&
     return true;
 }
 
+namespace {
+
+// What a tutorial's start sets up for its run, taken back once when the run ends: by its last
+// stage (`completed`: the trigger is cleared and the server told where the player is) or by a
+// reset of the machine (the machine calls one of the two for every run it starts).
+class tutorial_run {
+public:
+    tutorial_run(std::weak_ptr<main_view> view, std::weak_ptr<velmora2::game_event> event)
+        : view_(std::move(view)), event_(std::move(event)) {
+        engine::locations().lock_updates();
+        if (auto v = view_.lock()) v->ui.user_location_pin->setRingsEnabled(false);
+        velmora2::native::network::set_silent_retry(true);
+    }
+    tutorial_run(const tutorial_run&) = delete;
+    tutorial_run& operator=(const tutorial_run&) = delete;
+
+    void end(bool completed) {
+        velmora2::native::network::set_silent_retry(false);
+        if (completed)
+            if (auto p = velmora2::Player_GetInstance()) p->setActiveTrigger("");
+        auto view = view_.lock();
+        if (view) view->ui.user_location_pin->setRingsEnabled(true);
+        release_location();
+        if (completed && view) view->map().location_updated(engine::locations().current(), true);
+        if (auto e = event_.lock()) e->finalize();
+    }
+
+private:
+    void release_location() {
+        if (std::exchange(location_locked_, false)) engine::locations().unlock_updates();
+    }
+
+    std::weak_ptr<main_view> view_;
+    std::weak_ptr<velmora2::game_event> event_;
+    bool location_locked_ = true;
+};
+
+}  // namespace
+
 void main_view_reactions::start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages) {
     auto weak = util::weak_from(screen_);
     auto show = util::bind_weak(weak, [weak, trigger_name, stages = std::move(stages)](main_view& self,
                                                                                     const velmora2::game_event_ptr& event) {
         self.nav().close_side_menu();
-        engine::locations().lock_updates();
-        self.ui.user_location_pin->setRingsEnabled(false);
-        velmora2::native::network::set_silent_retry(true);
-        std::weak_ptr<velmora2::game_event> weak_event = event;
-        velmora2::tutorial().start(trigger_name, stages, [weak, weak_event] {
-            velmora2::native::network::set_silent_retry(false);
-            if (auto p = velmora2::Player_GetInstance()) p->setActiveTrigger("");
-            auto view = weak.lock();
-            if (view) view->ui.user_location_pin->setRingsEnabled(true);
-            auto& provider = engine::locations();
-            provider.unlock_updates();
-            if (view) view->map().location_updated(provider.current(), true);
-            if (auto e = weak_event.lock()) e->finalize();
-        });
+        auto run = std::make_shared<tutorial_run>(weak, event);
+        velmora2::tutorial_run_handlers handlers;
+        handlers.completion = [run] { run->end(true); };
+        handlers.abandoned = [run] { run->end(false); };
+        velmora2::tutorial().start(trigger_name, stages, std::move(handlers));
         return true;
     });
     // It waits while a window is pushed over the main screen (and, as its kind does, while a

@@ -7,9 +7,15 @@
 //
 // A tutorial start waits (as its game event) while a window is pushed over the main screen and
 // while a modal view is open; then it closes the side menu, locks the location provider's
-// updates, turns the rings of the player's pin off and sets the native silent retry on until the
-// tutorial ends, when the pin's rings come back and a forced fix tells the server where the
-// player is. Trigger names come from the server: logs take them through `engine::log_safe`.
+// updates, turns the rings of the player's pin off, sets the native silent retry on and starts
+// the machine. Its completion, in this order: silent retry off, the player's trigger cleared,
+// the pin's rings on, the location lock released, a forced fix that tells the server where the
+// player is (behind the busy overlay), the TUTORIAL event finalized. A reset of the machine
+// (a critical server error, the full reset) takes the same set-up back without clearing the
+// trigger or sending a fix: silent retry off, rings on, lock released, event finalized, so
+// that the next game events can show and the tutorial starts again at its stage 1 the next time
+// the trigger is seen. Trigger names come from the server: logs take them through
+// `engine::log_safe`.
 
 #include <map>
 #include <optional>

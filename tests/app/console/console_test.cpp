@@ -112,7 +112,7 @@ TEST_F(console_test, help_lists_every_command_with_its_arguments) {
           "  back ", "  wait <seconds>", "  settle [seconds]", "  trips [seconds]", "  move <lat>,<lon>[,<metres>]",
           "  walk <north>,<east>", "  screen [title]", "  log ", "  background ", "  foreground ", "  raise <condition>",
           "  if [not] <name or text>", "  else ", "  while [not] <name or text>", "  define <command>", "  end ",
-          "  help ", "  quit "})
+          "  tutorial [check|offer <name>]", "  help ", "  quit "})
         EXPECT_EQ(count(text, "\n" + std::string(usage)), 1u) << usage << "\n" << text;
     EXPECT_EQ(count(text, "error: unknown command 'fly' (help lists the commands)"), 1u) << text;
 }
@@ -187,6 +187,50 @@ TEST_F(console_test, raised_server_conditions_show_in_the_app) {
     ASSERT_NE(shown, std::string::npos) << "the renewal after a long absence failed to connect:\n" << text;
     EXPECT_EQ(text.find("Try again", text.rfind("side_menu_window")), std::string::npos) << "closed and sent again";
     EXPECT_EQ(count(text, "error: raise needs one of"), 1u);
+}
+
+// The tutorial machine in the app: the check runs through the main screen's tutorial start,
+// its finger shows with the touch filter's rectangle, `tutorial` prints the machine's state,
+// and the server keeps the finished check across a restart of the app, where offering it again
+// is refused.
+TEST_F(console_test, the_tutorial_check_shows_the_machine_at_work_and_stays_finished_after_a_restart) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tutorial\n"
+        "tutorial check\n"
+        "await ui.tutorial_overlays.brief_view\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await finger\n"
+        "screen finger\n"
+        "tutorial\n"
+        "tap btn_market\n"
+        "await ui.tutorial_overlays.brief_police_view\n"
+        "tap Busted!\n"
+        "settle\n"
+        "tutorial\n"
+        "tutorial offer crew\n"
+        "tutorial sideways\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: a tap on 'Tap To Continue' would not reach it"), 1u) << "the speech takes no tap at first:\n" << text;
+    const std::string finger = step_screen(text, "finger");
+    EXPECT_NE(finger.find("overlay_sprite #finger [ui/tutorial/tutorial_finger_ill:filtered] turned 180 deg"), std::string::npos)
+        << finger;
+    EXPECT_NE(finger.find("\ntouch filter: "), std::string::npos) << finger;
+    EXPECT_NE(text.find("running: TUTORIAL_CHECK, stage 2 of 3 (tap_market)\n"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "running: none\n"), 2u) << text;
+    EXPECT_EQ(count(text, "finished on the server: none\n"), 2u);
+    EXPECT_EQ(count(text, "finished on the server: TUTORIAL_CHECK (3_police)\n"), 1u) << text;
+    EXPECT_EQ(count(text, "error: the server does not offer 'crew': a trigger name is"), 1u) << text;
+    EXPECT_EQ(count(text, "error: tutorial takes nothing, check or offer <name>"), 1u);
+
+    restart();
+    const std::string again = play("tap Skip and Play as Guest\nwait 2\ntutorial\ntutorial offer TUTORIAL_CHECK\nquit\n");
+    EXPECT_EQ(count(again, "finished on the server: TUTORIAL_CHECK (3_police)\n"), 1u) << again;
+    EXPECT_EQ(count(again, "error: the server does not offer 'TUTORIAL_CHECK': the player has finished TUTORIAL_CHECK already"), 1u)
+        << again;
 }
 
 // `raise` takes every condition the simulated server knows, and its help line and its error

@@ -137,6 +137,14 @@ TEST_F(view_controller_test, the_screen_dump_shows_the_root_and_the_modal_views_
               "    text_label #title \"Account\"\n"
               "modal view 1 (blurred background): widget_view \"OK\"\n"
               "  text_button \"OK\"\n");
+    // While a touch filter rectangle is set, the dump ends with it.
+    c.set_touch_filter({0.4, 0.5}, {0.2, 0.1});
+    EXPECT_NE(c.screen_dump().find("  text_button \"OK\"\ntouch filter: 0.4,0.5 size 0.2,0.1\n"), std::string::npos)
+        << c.screen_dump();
+    c.disable_touch_filter();
+    EXPECT_NE(c.screen_dump().find("touch filter: 0.4,0.5 size 0.2,0.1 (not filtering)\n"), std::string::npos);
+    c.reset_touch_filter();
+    EXPECT_EQ(c.screen_dump().find("touch filter"), std::string::npos);
 }
 
 }  // namespace

@@ -228,9 +228,9 @@ TEST_F(shell_navigator_test, a_page_change_moves_the_initial_tutorial_on_at_its_
 
 TEST_F(shell_navigator_test, a_tutorial_start_closes_the_side_menu) {
     start();
-    velmora2::tutorial().list["CREW"] = {{[] {}, {}}};
+    velmora2::tutorials().list["CREW"] = {{[] {}, {}}};
     open_menu();
-    main().reactions().start_tutorial("CREW", velmora2::tutorial().list["CREW"]);
+    main().reactions().start_tutorial("CREW", velmora2::tutorials().list["CREW"]);
     tick(1.0 / 60);
     EXPECT_EQ(velmora2::tutorial().name(), "CREW") << "started from the game event queue";
     EXPECT_FALSE(menu_open_after_slide());

@@ -168,6 +168,9 @@ TEST(simulated_records, a_figure_out_of_its_range_or_of_the_wrong_kind_makes_the
         {"a quest's cash below 0", [](util::value& a) { a["quests"]["street_run-1"]["cash"] = -120; }, "quests/street_run-1/cash"},
         {"a passive deal's count below 0", [](util::value& a) { a["passive_deals"][2]["count"] = -8; }, "passive_deals/2/count"},
         {"crew as a number", [](util::value& a) { a["skills"] = 5; }, "skills"},
+        {"a trigger as a number", [](util::value& a) { a["active_trigger"] = 3; }, "active_trigger"},
+        {"a tutorial step as a flag", [](util::value& a) { a["tutorial_steps"]["CREW"] = true; }, "tutorial_steps/CREW"},
+        {"tutorial steps as a text", [](util::value& a) { a["tutorial_steps"] = "all"; }, "tutorial_steps"},
     };
     velmora2::native::load_databases();
     for (const auto& c : cases) {

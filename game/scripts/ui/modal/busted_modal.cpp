@@ -23,7 +23,6 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view detective_texture = "ui/characters/ch_cop_modal:filtered";
 constexpr std::string_view icon_texture = "ui/ico_busted:filtered";
 constexpr std::string_view backlight_texture = "ui/backlight_busted:filtered";
 constexpr std::string_view light_texture = "ui/backlight_modal_large:filtered";
@@ -104,6 +103,27 @@ engine::color busted_modal::right_light_color(int sweep) {
     return m == 2 || m == 3 ? red : blue;
 }
 
+animations::record_ptr busted_modal::police_lights(std::weak_ptr<engine::picture> left_light,
+                                                   std::weak_ptr<engine::picture> right_light) {
+    animations::record lights;
+    lights.duration = sweep_time;
+    lights.from = 255;
+    lights.to = 0;
+    lights.times = -1;
+    lights.oscillate = true;
+    lights.step = [left_light, right_light](animations::record& r, double v) {
+        auto left = left_light.lock();
+        auto right = right_light.lock();
+        if (!left || !right) return;
+        engine::color l = left_light_color(r.iteration), rc = right_light_color(r.iteration);
+        l.a = v / 255;
+        rc.a = (255 - v) / 255;
+        left->set_color(l);
+        right->set_color(rc);
+    };
+    return animations::build(std::move(lights));
+}
+
 std::shared_ptr<busted_modal> busted_modal::create(velmora2::bust_details details, bool allow_fb,
                                                    std::optional<std::string> text) {
     auto v = core::view::builder<busted_modal>().build(std::move(details), allow_fb, std::move(text));
@@ -117,7 +137,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     const auto& messages = engine::messages();
     std::weak_ptr<busted_modal> weak = std::static_pointer_cast<busted_modal>(shared_from_this());
 
-    ui.dialog = build_character_dialog(std::string(detective_texture), std::string(icon_texture),
+    ui.dialog = build_character_dialog(std::string(detective_picture), std::string(icon_texture),
                                        std::string(backlight_texture), messages.lookup("KEY_BUSTED"));
     ui.left_light = light("light_left", red);
     ui.right_light = light("light_right", red);
@@ -217,24 +237,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.right_light->set_origin(c.origin.x + c.size.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
     ui.right_light->set_size(lp);
 
-    std::weak_ptr<engine::picture> weak_left = ui.left_light, weak_right = ui.right_light;
-    animations::record lights;
-    lights.duration = sweep_time;
-    lights.from = 255;
-    lights.to = 0;
-    lights.times = -1;
-    lights.oscillate = true;
-    lights.step = [weak_left, weak_right](animations::record& r, double v) {
-        auto left = weak_left.lock();
-        auto right = weak_right.lock();
-        if (!left || !right) return;
-        engine::color l = left_light_color(r.iteration), rc = right_light_color(r.iteration);
-        l.a = v / 255;
-        rc.a = (255 - v) / 255;
-        left->set_color(l);
-        right->set_color(rc);
-    };
-    lights_.bind(lights_key, animations::build(std::move(lights)));
+    lights_.bind(lights_key, police_lights(ui.left_light, ui.right_light));
 
     entry_ = character_entry(weak, ui.dialog.character, std::move(popping));
     entry_->update(0);

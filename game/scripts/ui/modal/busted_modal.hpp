@@ -54,6 +54,7 @@ public:
     static constexpr int first_bust_line = 569;
     static constexpr int last_bust_line = 573;
     static constexpr std::string_view lights_key = "police_lights";
+    static constexpr std::string_view detective_picture = "ui/characters/ch_cop_modal:filtered";
     static constexpr double sweep_time = 0.5;
     // The lights' tints.
     static constexpr engine::color red{255 / 255.0, 11 / 255.0, 11 / 255.0, 1};
@@ -78,6 +79,10 @@ public:
     // The lights' colours in sweep k (from 1).
     static engine::color left_light_color(int sweep);
     static engine::color right_light_color(int sweep);
+    // The blinking of a pair of police lights as described above (bound by other police
+    // screens too); a light that is gone stops it changing anything.
+    static animations::record_ptr police_lights(std::weak_ptr<engine::picture> left_light,
+                                                std::weak_ptr<engine::picture> right_light);
 
     velmora2::bust_details details;
 

@@ -88,8 +88,8 @@ TEST_F(full_reset_test, tears_the_game_down_in_order_with_modals_that_open_more_
     velmora2::openid_show_relogin();
     velmora2::full_reset();
 
-    const std::vector<std::string> steps = {"busy",   "modals", "chat",  "inbox",  "main_view", "queues", "shops",
-                                            "player", "device", "frame", "network", "records"};
+    const std::vector<std::string> steps = {"tutorial", "busy",   "modals", "chat",  "inbox",   "main_view", "queues",
+                                            "shops",    "player", "device", "frame", "network", "records"};
     EXPECT_EQ(velmora_test::full_reset_steps(), steps);
     EXPECT_EQ(closed.size(), 4u);
     EXPECT_NE(std::find(closed.begin(), closed.end(), "opened while closing"), closed.end());

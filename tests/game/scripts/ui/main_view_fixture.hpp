@@ -35,7 +35,8 @@ protected:
         dialog_fixture::SetUp();
         util::bootstrap();
         start_session();
-        network::online_controller().set_default(network::game_online_controller::create());
+        // As the game module does: the game's own controller, known to the facade.
+        network::online_controller().install_game_controller(network::game_online_controller::create());
     }
 
     static xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }

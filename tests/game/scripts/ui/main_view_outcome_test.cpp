@@ -195,13 +195,13 @@ TEST_F(outcome_test, a_refused_pay_off_closes_the_overlay_brings_the_cards_back_
 TEST_F(outcome_test, the_busting_trigger_hands_the_bust_to_the_tutorial) {
     player_parts.push_back(leaf(proto::active_trigger, "BUSTING"));
     bool started = false;
-    velmora2::tutorial().list["BUSTING"] = {velmora2::tutorial_stage{[&started] { started = true; }, {}}};
+    velmora2::tutorials().list["BUSTING"] = {velmora2::tutorial_stage{[&started] { started = true; }, {}}};
     start(/*gold=*/10);
     end_chase();
     EXPECT_EQ(top<busted_modal>(), nullptr);
     EXPECT_EQ(handled, std::vector<bool>{false});
-    ASSERT_TRUE(velmora2::tutorial().bust_params.has_value());
-    EXPECT_EQ(*velmora2::tutorial().bust_params, bust());
+    ASSERT_TRUE(velmora2::tutorials().bust_params.has_value());
+    EXPECT_EQ(*velmora2::tutorials().bust_params, bust());
     auto h = heard();
     EXPECT_NE(std::find(h.begin(), h.end(), "ui/SFX_Busted.wav"), h.end());
     EXPECT_NE(std::find(h.begin(), h.end(), "ui/SFX_Heat_Drop.wav"), h.end());
@@ -209,12 +209,12 @@ TEST_F(outcome_test, the_busting_trigger_hands_the_bust_to_the_tutorial) {
 
 TEST_F(outcome_test, the_busting_trigger_while_another_tutorial_runs_shows_the_bust_screen) {
     player_parts.push_back(leaf(proto::active_trigger, "BUSTING"));
-    velmora2::tutorial().list["BUSTING"] = {velmora2::tutorial_stage{[] {}, {}}};
+    velmora2::tutorials().list["BUSTING"] = {velmora2::tutorial_stage{[] {}, {}}};
     velmora2::tutorial().start("HEAT", {velmora2::tutorial_stage{[] {}, {}}, velmora2::tutorial_stage{[] {}, {}}});
     start(/*gold=*/10);
     end_chase();
     EXPECT_NE(top<busted_modal>(), nullptr);
-    EXPECT_FALSE(velmora2::tutorial().bust_params.has_value());
+    EXPECT_FALSE(velmora2::tutorials().bust_params.has_value());
     EXPECT_TRUE(handled.empty());
 }
 

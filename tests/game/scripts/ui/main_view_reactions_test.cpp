@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/location/location_provider.hpp"
+#include "engine/views/view_controller.hpp"
+#include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/network/tutorial_online_controller.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/placeholder_screens.hpp"
 #include "game/scripts/ui/wore_off_notices.hpp"
@@ -44,7 +47,7 @@ protected:
 
     // A tutorial of two stages under a trigger name.
     void register_tutorial(const std::string& name) {
-        velmora2::tutorial().list[name] = {{[this] { ++stage_runs; }, {}}, {[this] { ++stage_runs; }, {}}};
+        velmora2::tutorials().list[name] = {{[this] { ++stage_runs; }, {}}, {[this] { ++stage_runs; }, {}}};
     }
     int stage_runs = 0;
 };
@@ -100,11 +103,16 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(engine::locations().lock_count(), locks);
     EXPECT_FALSE(velmora2::native::network::silent_retry());
     EXPECT_FALSE(velmora2::game_events().current_event());
-    // The forced fix of its end: a busy overlay and a position update.
+    // The report of its last step goes out first, then the forced fix of its end: a busy
+    // overlay and a position update.
     EXPECT_EQ(ui::event_view::count(), 1u);
+    server->reply(std::string(proto::record_tutorial_step_path));
     server->reply(std::string(proto::update_geo_position_path));
     run_network();
-    EXPECT_EQ(server->paths().back(), proto::update_geo_position_path);
+    const auto paths = server->paths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[paths.size() - 2], proto::record_tutorial_step_path);
+    EXPECT_EQ(paths.back(), proto::update_geo_position_path);
     EXPECT_EQ(ui::event_view::count(), 0u);
 }
 
@@ -141,6 +149,55 @@ TEST_F(main_view_reactions_test, triggers_that_start_nothing) {
     // A stage that runs blocks every trigger.
     velmora2::tutorial().start("OTHER", {{[] {}, {}}});
     EXPECT_FALSE(view->reactions().check_tutorial_trigger({"BUSTING"}));
+}
+
+// A reset in the middle of a stage (as a critical server error makes one) takes the start's
+// set-up back without clearing the trigger or telling the server anything, lets the next game
+// events show, and leaves the game with touches and with its own request controller; the next
+// stats change starts the same tutorial again at its stage 1.
+TEST_F(main_view_reactions_test, a_reset_mid_stage_takes_the_tutorial_start_back) {
+    auto game_controller = network::online_controller().default_controller();
+    std::vector<std::string> trace;
+    velmora2::tutorials().list["CREW"] = {
+        velmora2::tutorial_stage([&trace](velmora2::tutorial_machine&) {
+            trace.push_back("stage 1");
+            auto& views = engine::views();
+            views.set_touch_filter({0.4, 0.9}, {0.2, 0.1});
+            auto& facade = network::online_controller();
+            facade.set_default(network::tutorial_online_controller::create(facade.default_controller()));
+            return velmora2::stage_result{[&trace](velmora2::tutorial_machine&) { trace.push_back("clean 1"); }, "hire"};
+        }),
+        velmora2::tutorial_stage{}};
+    engine::locations().unlock_updates();  // the provider ready, as after the game's start
+    const int locks = engine::locations().lock_count();
+    server_state([](auto& s) { s.active_trigger = "CREW"; });
+    frames();
+    ASSERT_TRUE(velmora2::tutorial().at_stage("CREW", 1));
+    ASSERT_TRUE(engine::views().touch_filter());
+    const auto requests = server->requests().size();
+
+    velmora2::tutorial().reset();
+    EXPECT_EQ(trace, (std::vector<std::string>{"stage 1", "clean 1"}));
+    EXPECT_FALSE(velmora2::tutorial().current_stage());
+    EXPECT_FALSE(engine::views().touch_filter()) << "touches reach the game again";
+    EXPECT_EQ(network::online_controller().default_controller(), game_controller);
+    EXPECT_EQ(engine::locations().lock_count(), locks);
+    EXPECT_TRUE(view->ui.user_location_pin->rings_enabled());
+    EXPECT_FALSE(velmora2::native::network::silent_retry());
+    EXPECT_FALSE(velmora2::game_events().current_event()) << "the next game events may show";
+    EXPECT_EQ(velmora2::Player_GetInstance()->getActiveTrigger(), "CREW") << "the trigger stays";
+    run_network();
+    EXPECT_EQ(server->requests().size(), requests) << "no report and no forced fix";
+    EXPECT_EQ(ui::event_view::count(), 0u);
+
+    // The trigger is still there: the next stats change starts the tutorial again at stage 1.
+    server_state([](auto& s) { s.gold = 12; });
+    frames();
+    EXPECT_TRUE(velmora2::tutorial().at_stage("CREW", 1));
+    EXPECT_EQ(trace.back(), "stage 1");
+    EXPECT_EQ(engine::locations().lock_count(), locks + 1);
+    velmora2::tutorial().reset();
+    EXPECT_EQ(engine::locations().lock_count(), locks) << "each start's lock is released once";
 }
 
 TEST_F(main_view_reactions_test, a_server_trigger_name_is_only_an_argument_of_the_log_line) {
