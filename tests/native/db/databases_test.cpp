@@ -71,7 +71,8 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json",
+                      "premium_features.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(databases_test, the_goods_table_follows_the_commodities_and_their_name_keys) {
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "premium_features.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::ofstream(dir.path() / "commodities.json")
         << R"({"commodities":[{"id":1,"name_key":4002},{"id":2,"name_key":4001},{"id":3,"name_key":99999}]})";
