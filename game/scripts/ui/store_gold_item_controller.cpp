@@ -24,7 +24,7 @@ std::shared_ptr<store_gold_item_controller> store_gold_item_controller::create(r
     c->on_buy_ = std::move(on_buy);
     const auto& p = c->product;
     auto& u = c->ui;
-    u.root = engine::load_ui(layout_file);
+    u.root = widgets::store_inapp_item::load_row(layout_file);
     c->root_ = u.root;
     const auto& file = layout_file;
     u.frame = engine::part<engine::frame>(*u.root, "frame", file);

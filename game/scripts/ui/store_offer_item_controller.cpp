@@ -31,7 +31,7 @@ std::shared_ptr<store_offer_item_controller> store_offer_item_controller::create
     const auto& p = c->product;
     auto& u = c->ui;
     const auto& file = layout_file;
-    u.root = engine::load_ui(file);
+    u.root = widgets::store_inapp_item::load_row(file);
     c->root_ = u.root;
     u.frame = engine::part<engine::frame>(*u.root, "frame", file);
     u.product_icon = engine::part<engine::picture>(*u.root, "product_icon", file);

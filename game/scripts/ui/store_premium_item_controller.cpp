@@ -29,7 +29,7 @@ std::shared_ptr<store_premium_item_controller> store_premium_item_controller::cr
     c->on_buy_ = std::move(on_buy);
     auto& u = c->ui;
     const auto& file = layout_file;
-    u.root = engine::load_ui(file);
+    u.root = widgets::store_inapp_item::load_row(file);
     c->root_ = u.root;
     u.frame = engine::part<engine::frame>(*u.root, "frame", file);
     u.title = engine::part<engine::text_label>(*u.root, "title", file);

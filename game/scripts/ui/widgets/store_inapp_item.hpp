@@ -66,6 +66,8 @@ struct offer_record {
     int category = PRODUCT_CATEGORY_OFFER;
 };
 
+// A row's layout file, read with the game's text styles in place (the file names them).
+engine::widget_ptr load_row(std::string_view file);
 // The texture id of a record's icon: the uri with ":filtered".
 std::string filtered(std::string_view texture_uri);
 // The whole number of a gold figure as the rows write it ("500").
