@@ -20,6 +20,9 @@
 #include "engine/widgets/widget.hpp"
 #include "game/scripts/ui/tutorial_check.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
+#include "game/scripts/ui/profile_bar.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/network.hpp"
@@ -292,6 +295,8 @@ struct console::state {
     void foreground(const std::string& argument);
     void raise(const std::string& argument);
     void tutorial(const std::string& argument);
+    void grant(const std::string& argument);
+    void loan(const std::string& argument);
     void stray_block_word(const std::string& argument);
     void end_run(const std::string& argument);
 };
@@ -302,6 +307,9 @@ std::span<const console::state::command> console::state::commands() {
     // server's own list, so a new one shows in the help as soon as the server knows it.
     static const std::string raise_help =
         "the simulated game server shows a condition at its next answer (" + velmora2::native::raised_condition_names() + ")";
+    static const std::string grant_help = "the simulated game server grants the player a boost (" +
+                                          velmora2::native::granted_boost_names() +
+                                          ") for that many seconds (default 60), then the answers are waited for";
     static const command table[] = {
         {"tap", "<name or text>",
          "taps the widget with that child name or showing that text, or a map pin: pin:<dealer>, deal:<runner>, "
@@ -336,6 +344,8 @@ std::span<const console::state::command> console::state::commands() {
          "has as finished; check starts the developer's tutorial check; offer makes the server name that tutorial "
          "as the player's trigger",
          &state::tutorial},
+        {"grant", "<boost> [seconds]", grant_help, &state::grant},
+        {"loan", "", "opens the loan shark's window from the side menu, as its entry would", &state::loan},
         {"if", "[not] <name or text>", "runs the lines up to its else or end when that shows (as await sees it)",
          &state::stray_block_word},
         {"else", "", "the lines of an if up to its end, run when it did not hold", &state::stray_block_word},
@@ -625,6 +635,28 @@ void console::state::tutorial(const std::string& argument) {
                             (step == account->tutorial_steps.end() ? std::string() : " (" + step->second + ")");
             }
     out << "finished on the server: " << (finished.empty() ? std::string("none") : finished) << "\n";
+void console::state::grant(const std::string& argument) {
+    const auto [name, rest] = split(argument);
+    auto kind = velmora2::native::granted_boost_named(name);
+    auto seconds = rest.empty() ? std::optional<double>(60) : decimal_number(rest);
+    if (!server || !kind || !seconds || *seconds <= 0 || *seconds > longest_wait_seconds)
+        return error("grant needs one of " + velmora2::native::granted_boost_names() +
+                     " and seconds from above 0 to 86400; got '" + argument + "'");
+    if (auto problem = server->grant_boost(*kind, *seconds); !problem.empty()) return error("grant: " + problem);
+    // The state poll brings the boost to the player.
+    velmora2::native::network::request_state({});
+    settle_network(default_settle_seconds);
+}
+
+void console::state::loan(const std::string&) {
+    auto panel = velmora2::window_frame().status_panel;
+    if (!panel || !velmora2::Player_IsCreated()) return error("loan needs a logged-in game");
+    panel->show_profile_info();
+    advance(settle_seconds);
+    auto menu = std::dynamic_pointer_cast<ui::profile_bar>(panel->profile_bar());
+    if (!menu) return error("the side menu did not open");
+    menu->show_loan_shark();
+    advance(settle_seconds);
 }
 
 void console::state::stray_block_word(const std::string&) { error("else or end outside of an if, while or define"); }

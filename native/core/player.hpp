@@ -160,6 +160,28 @@ struct item_price_record {
     friend bool operator==(const item_price_record&, const item_price_record&) = default;
 };
 
+// The loan shark's loan as the server keeps it: `debt` still owed, `total_loan` to repay in
+// all, one instalment `payment`, the server time `end_payments_ts` by which it is due, and the
+// amounts offered (`available_loans`, in the server's order). No loan open: debt, total, payment
+// and end are 0 (a state without a loan part has no offers either).
+struct loan_record {
+    std::int64_t debt = 0;
+    std::int64_t total_loan = 0;
+    std::int64_t payment = 0;
+    double end_payments_ts = 0;
+    std::vector<std::int64_t> available_loans;
+    friend bool operator==(const loan_record&, const loan_record&) = default;
+};
+
+// A gift certificate: it makes the premium feature `store_id` free once; `id` goes with the
+// purchase it pays for, `reason` is the text the store shows on it (may be empty).
+struct store_certificate {
+    std::string id;
+    std::string store_id;
+    std::string reason;
+    friend bool operator==(const store_certificate&, const store_certificate&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
@@ -186,6 +208,8 @@ struct player_state {
     std::vector<storage_record> storages;  // one per commodity the server gave figures for
     std::vector<item_price_record> item_prices;  // the own shop, one per commodity the server gave
     std::vector<quest_record> quests;      // the quests offered, not yet completed
+    loan_record loan;                      // the loan shark's loan and its offers
+    std::vector<store_certificate> certificates;  // gift certificates, in the server's order
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -410,6 +434,10 @@ public:
     // or nothing while the player has none: a `ModifierBonus` for the boosts, a
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
+    // The loan shark's loan and offers.
+    const loan_record& getLoan() const { return state_.loan; }
+    // The gift certificates the player holds, in the server's order (empty when none).
+    const std::vector<store_certificate>& getStoreCertificates() const { return state_.certificates; }
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
     // The crew members in delivery (from index 0).
 

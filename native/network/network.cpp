@@ -340,6 +340,41 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             st.quests.push_back(std::move(r));
         }
     }
+    if (const xml_node* l = p.child(proto::loan)) {
+        constexpr std::string_view part = "loan";
+        loan_record r;
+        r.debt = count(*l, part, proto::loan_debt);
+        r.total_loan = count(*l, part, proto::loan_total);
+        r.payment = count(*l, part, proto::loan_payment);
+        r.end_payments_ts = number(*l, part, proto::loan_end);
+        if (const xml_node* offers = l->child(proto::available_loans)) {
+            for (const auto& a : offers->children) {
+                auto v = a.integer();
+                if (a.name != proto::loan_amount || !v || *v < 0 || *v > figure_high) {
+                    if (missing.empty()) missing = "loan/available_loans/amount";
+                    continue;
+                }
+                r.available_loans.push_back(*v);
+            }
+        }
+        st.loan = std::move(r);
+    }
+    if (const xml_node* list = p.child(proto::certificates)) {
+        constexpr std::string_view part = "certificates/certificate";
+        for (const auto& c : list->children) {
+            store_certificate r;
+            const xml_node* id = c.child(proto::id);
+            const xml_node* store_id = c.child(proto::certificate_store_id);
+            if (!id || !store_id) {
+                if (missing.empty()) missing = std::string(part) + "/" + std::string(id ? proto::certificate_store_id : proto::id);
+                continue;
+            }
+            r.id = id->text_form();
+            r.store_id = store_id->text_form();
+            if (const xml_node* reason = c.child(proto::certificate_reason)) r.reason = reason->text_form();
+            st.certificates.push_back(std::move(r));
+        }
+    }
     if (const xml_node* e = p.child(proto::police_exposure)) {
         st.police_exposure.points = number(*e, "police_exposure", proto::exposure_points, 0);
         st.police_exposure.max_points = number(*e, "police_exposure", proto::exposure_max_points, 0);

@@ -43,6 +43,8 @@ inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
 inline constexpr std::string_view record_tutorial_step_path = "/api/recordTutorialStep.do";
+inline constexpr std::string_view take_loan_path = "/api/takeLoan.do";
+inline constexpr std::string_view pay_loan_path = "/api/payLoan.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -284,6 +286,26 @@ inline constexpr std::string_view story_brief = "brief";
 inline constexpr std::string_view story_completed = "completed";
 inline constexpr std::string_view story_failed = "failed";
 
+// The loan shark, an optional part of <player>:
+//   <loan><debt/><total_loan/><payment/><end_payments_ts/>
+//       <available_loans><amount/>...</available_loans></loan>
+// debt, total and payment 0 (and no end) while no loan is open. Take loan body:
+// <request><amount>cash</amount></request>, one of the offered amounts; pay loan body: the
+// same with the instalment the player agreed to. Both are answered with the player.
+inline constexpr std::string_view loan = "loan";
+inline constexpr std::string_view loan_debt = "debt";
+inline constexpr std::string_view loan_total = "total_loan";
+inline constexpr std::string_view loan_payment = "payment";
+inline constexpr std::string_view loan_end = "end_payments_ts";
+inline constexpr std::string_view available_loans = "available_loans";
+inline constexpr std::string_view loan_amount = "amount";
+// Gift certificates, an optional part of <player>:
+//   <certificates><certificate><id/><store_id/><reason/></certificate>...</certificates>
+inline constexpr std::string_view certificates = "certificates";
+inline constexpr std::string_view certificate = "certificate";
+inline constexpr std::string_view certificate_store_id = "store_id";
+inline constexpr std::string_view certificate_reason = "reason";
+
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
 
@@ -352,5 +374,9 @@ inline constexpr int error_shop_not_available = 31;       // no such dealer or s
 inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
 inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
 inline constexpr int error_no_quest = 25;           // no quest of that id to complete (unknown, done or not yet shown)
+// The loan requests' own refusals (a code's meaning belongs to the request it answers).
+inline constexpr int error_loan_not_enough_money = 30;  // an instalment larger than the player's cash
+inline constexpr int error_loan_open = 26;          // a loan taken while one is open
+inline constexpr int error_no_loan = 27;            // a payment with no loan open
 
 }  // namespace velmora2::native::protocol

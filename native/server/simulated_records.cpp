@@ -352,13 +352,25 @@ account read_account(const fields& f) {
     }
     if (const util::value* boosts = f.table("boosts")) {
         fields bf = f.nested(*boosts, "boosts");
-        if (const util::value* cash = bf.table("CashBoostBonus")) {
-            for (const auto& [k, v] : cash->as_table()) {
-                auto e = entry_fields(v, bf.path("CashBoostBonus") + "/" + key_text(k), f.problem());
+        auto read_boosts = [&](std::string_view kind, std::vector<cash_boost>& out) {
+            const util::value* list = bf.table(kind);
+            if (!list) return;
+            for (const auto& [k, v] : list->as_table()) {
+                auto e = entry_fields(v, bf.path(kind) + "/" + key_text(k), f.problem());
                 if (!e) break;
-                a.cash_boosts.push_back({e->number("value", 0), e->number("start_time", 0), e->number("end_time", 0)});
+                out.push_back({e->number("value", 0), e->number("start_time", 0), e->number("end_time", 0)});
             }
+        };
+        read_boosts("CashBoostBonus", a.cash_boosts);
+        read_boosts("RespectBoostBonus", a.respect_boosts);
+        if (const util::value* p = bf.table("PoliceProtectionBonus")) {
+            fields pf = bf.nested(*p, "PoliceProtectionBonus");
+            a.protection = protection_span{pf.number("start_time", 0), pf.number("end_time", 0)};
         }
+    }
+    if (const util::value* l = f.table("loan")) {
+        fields lf = f.nested(*l, "loan");
+        a.loan = loan_state{lf.figure("debt"), lf.figure("total"), lf.figure("payment"), lf.number("end_time", 0)};
     }
     each_in_list(f, "pending_skills", [&](const util::value& v, const std::string& path) {
         if (auto e = entry_fields(v, path, f.problem()))
@@ -463,12 +475,26 @@ util::value stored_account(const account& a) {
                                         {"money", a.bust->money},
                                         {"payoff_price", a.bust->payoff_price},
                                         {"fb_share", a.bust->fb_share}};
-    if (!a.cash_boosts.empty()) {
-        util::value cash = util::value::make_table();
-        for (const auto& b : a.cash_boosts)
-            cash.as_table().push_back(util::table{{"value", b.value}, {"start_time", b.start_time}, {"end_time", b.end_time}});
-        v["boosts"] = util::table{{"CashBoostBonus", std::move(cash)}};
+    if (!a.cash_boosts.empty() || !a.respect_boosts.empty() || a.protection) {
+        auto list = [](const std::vector<cash_boost>& boosts) {
+            util::value out = util::value::make_table();
+            for (const auto& b : boosts)
+                out.as_table().push_back(util::table{{"value", b.value}, {"start_time", b.start_time}, {"end_time", b.end_time}});
+            return out;
+        };
+        util::value boosts = util::value::make_table();
+        if (!a.cash_boosts.empty()) boosts["CashBoostBonus"] = list(a.cash_boosts);
+        if (!a.respect_boosts.empty()) boosts["RespectBoostBonus"] = list(a.respect_boosts);
+        if (a.protection)
+            boosts["PoliceProtectionBonus"] =
+                util::table{{"start_time", a.protection->start_time}, {"end_time", a.protection->end_time}};
+        v["boosts"] = std::move(boosts);
     }
+    if (a.loan != loan_state{})
+        v["loan"] = util::table{{"debt", a.loan.debt},
+                                {"total", a.loan.total},
+                                {"payment", a.loan.payment},
+                                {"end_time", a.loan.end_time}};
     util::value pending = util::value::make_table();
     for (const auto& p : a.pending_skills)
         pending.as_table().push_back(util::table{{"id", p.id},

@@ -106,13 +106,31 @@ struct own_prices {
     friend bool operator==(const own_prices&, const own_prices&) = default;
 };
 
-// A running cash boost ("boosts"/"CashBoostBonus", any keys).
+// A running boost ("boosts"/"CashBoostBonus" or "boosts"/"RespectBoostBonus", any keys).
 struct cash_boost {
-    double value = 0;       // "value": the share added to collected cash
+    double value = 0;       // "value": the share added to collected cash (or respect)
     double start_time = 0;  // "start_time"
     double end_time = 0;    // "end_time"
 
     friend bool operator==(const cash_boost&, const cash_boost&) = default;
+};
+
+// Bust protection between two times ("boosts"/"PoliceProtectionBonus").
+struct protection_span {
+    double start_time = 0;  // "start_time"
+    double end_time = 0;    // "end_time"
+
+    friend bool operator==(const protection_span&, const protection_span&) = default;
+};
+
+// The loan shark's loan ("loan"); none open while `debt` is 0.
+struct loan_state {
+    std::int64_t debt = 0;        // "debt": still owed
+    std::int64_t total = 0;       // "total": to repay in all
+    std::int64_t payment = 0;     // "payment": one instalment
+    double end_time = 0;          // "end_time": when it is due
+
+    friend bool operator==(const loan_state&, const loan_state&) = default;
 };
 
 // An open quest ("quests", keyed by the quest's id).
@@ -185,6 +203,9 @@ struct account {
     std::map<std::int64_t, runner_deal> couriers;  // "couriers": by runner slot (keys as text)
     std::optional<pending_bust> bust;     // "pending_bust"
     std::vector<cash_boost> cash_boosts;  // "boosts"/"CashBoostBonus"
+    std::vector<cash_boost> respect_boosts;  // "boosts"/"RespectBoostBonus"
+    std::optional<protection_span> protection;  // "boosts"/"PoliceProtectionBonus"
+    loan_state loan;                      // "loan"
     std::vector<crew_delivery> pending_skills;     // "pending_skills"
     std::vector<item_delivery> item_deliveries;    // "item_deliveries"
     std::vector<std::int64_t> owned_items;         // "owned_items": item ids

@@ -306,6 +306,8 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::sell_path, &simulated_server::sell},
         {proto::pay_off_path, &simulated_server::pay_off},
         {proto::record_tutorial_step_path, &simulated_server::record_tutorial_step},
+        {proto::take_loan_path, &simulated_server::take_loan},
+        {proto::pay_loan_path, &simulated_server::pay_loan},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;
@@ -608,6 +610,7 @@ xml_node simulated_server::new_game(account& player, const xml_node&) {
     player.storage = new_player_.storage;
     player.couriers.clear();
     player.bust.reset();
+    player.loan = {};
     save();
     return player_reply(player);
 }
@@ -901,8 +904,10 @@ xml_node simulated_server::finish_deal(account& player, const xml_node& body, bo
             freed = split.cash >= cash;
         }
     }
-    // The deal's respect comes with every collection, its fame with the one that frees the runner.
-    credit_respect(player, deal.respect);
+    // The deal's respect comes with every collection (and its respect boost's share), its fame
+    // with the one that frees the runner.
+    credit_respect(player, deal.respect + static_cast<std::int64_t>(std::floor(
+                                              static_cast<double>(deal.respect) * respect_boost_at(player, t) + 1e-9)));
     deal.respect = 0;
     if (freed) {
         player.fame += deal.fame;
@@ -912,12 +917,6 @@ xml_node simulated_server::finish_deal(account& player, const xml_node& body, bo
     return player_reply(player);
 }
 
-double simulated_server::cash_boost_at(const account& player, double t) const {
-    double m = 0;
-    for (const auto& b : player.cash_boosts)
-        if (b.start_time <= t && t < b.end_time) m = std::max(m, b.value);
-    return m;
-}
 
 std::int64_t simulated_server::storage_capacity(const account& player) const {
     return deal_rules::storage_capacity(rules_, stats_of(player)->getStorageLevel());
@@ -1042,6 +1041,8 @@ xml_node simulated_server::player_node(const account& p) const {
     for (auto& n : items) node.children.push_back(std::move(n));
     node.children.push_back(item_prices_node(p));
     node.children.push_back(quests_node(p));
+    node.children.push_back(bonuses_node(p));
+    node.children.push_back(loan_node(p));
     return node;
 }
 

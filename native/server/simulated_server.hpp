@@ -159,6 +159,27 @@
 // clock off by years). A server without a real clock (tests, the scripted session) keeps the
 // saved clock and saves no real time, so every such run plays the same.
 //
+// Boosts and the loan shark (simulated_server_premium.cpp):
+// - Every answer's player carries its boosts (`<bonuses>`): the cash boost ("CashBoostBonus")
+//   and the respect boost ("RespectBoostBonus") as modifiers, the bust protection
+//   ("PoliceProtectionBonus") with its start and end. While a cash boost runs, collected cash
+//   earns its factor again (`collectable_cash`); while a respect boost runs, a collection's
+//   respect earns floor(respect x factor) more; while a protection runs, the police leave the
+//   player's deals alone (no chase, no bust). `grant_boost` gives one: a boost of factor 1 (x2)
+//   or a protection from now for the seconds given; granted while one of its kind runs, that one
+//   lasts the seconds longer instead (a grant lengthens, never raises). Ended boosts are dropped
+//   at the next grant of their kind.
+// - Every answer's player carries its loan (`<loan>`) and the amounts offered (world.json
+//   "loans"/"offers", whole cash, at most `loan_offers_max` of them; 1000, 5000 and 20000 without
+//   one). "/api/takeLoan.do" pays one offered amount out in cash (beyond the vault's capacity
+//   if need be) and opens the loan: ceil(1.25 x amount) to repay in five instalments of
+//   ceil(total / 5) within 7 days; refused while a loan is open (`error_loan_open`) and for an
+//   amount not offered (`error_not_available`). "/api/payLoan.do" takes one instalment (the
+//   last takes what is left): refused without a loan (`error_no_loan`), for an amount that is
+//   not the server's instalment (`error_price_changed`) and when the instalment is larger than
+//   the player's cash (`error_loan_not_enough_money`, 30). A loan past its due time stays open
+//   until it is paid; nothing else follows. A new game drops the loan.
+//
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
 // network: an expired session, a failed connection, an answer lost after the server took the
@@ -226,6 +247,19 @@ std::string raised_condition_names();
 inline constexpr std::size_t tutorial_name_max_bytes = 32;
 inline constexpr std::size_t tutorial_step_max_bytes = 128;
 bool tutorial_name_well_formed(std::string_view name);
+// The boosts `grant_boost` gives.
+enum class granted_boost { cash, respect, protection };
+// "cash", "respect", "protection"; none for any other name.
+std::optional<granted_boost> granted_boost_named(std::string_view name);
+std::string granted_boost_names();
+// The bonus type name of a granted boost ("CashBoostBonus", ...).
+std::string_view bonus_type_of(granted_boost kind);
+
+// The loan shark's terms, which the loan screen's text states.
+inline constexpr double loan_interest = 0.25;
+inline constexpr double loan_days = 7;
+inline constexpr std::int64_t loan_parts = 5;
+inline constexpr std::size_t loan_offers_max = 8;
 
 class simulated_server : public server {
 public:
@@ -242,6 +276,11 @@ public:
     std::string send_runner(int slot, CourierState kind, const std::string& shop_id);
     // The world as the server keeps it (for tests and tools).
     const server_world::world& world() const { return world_; }
+
+    // Gives the logged-in player a boost for `seconds` from now (see above); answers what stops
+    // it ("" when it was granted): no player logged in, or seconds that are not a positive
+    // finite number. The next answer carries it.
+    std::string grant_boost(granted_boost kind, double seconds);
 
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
@@ -303,6 +342,15 @@ private:
     xml_node boost_courier(account& player, std::int64_t courier_id, std::int64_t agreed_gold);
     // The factor of the account's running cash boost at `t`, 0 without one.
     double cash_boost_at(const account& player, double t) const;
+    // Boosts and the loan shark (simulated_server_premium.cpp).
+    double respect_boost_at(const account& player, double t) const;
+    bool protected_at(const account& player, double t) const;
+    void grant(account& player, granted_boost kind, double seconds);
+    std::vector<std::int64_t> loan_offers() const;
+    xml_node take_loan(account& player, const xml_node& body);
+    xml_node pay_loan(account& player, const xml_node& body);
+    xml_node bonuses_node(const account& player) const;
+    xml_node loan_node(const account& player) const;
     // The room of each commodity's storage of a player (the trades' storage rule, by the
     // player's storage level).
     std::int64_t storage_capacity(const account& player) const;

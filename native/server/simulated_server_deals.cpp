@@ -169,6 +169,7 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
     const double heat_before = heat_at(player, t);
     std::int64_t n = ++world_.deals_made;
     auto out = deal_rules::decide(rules_, seed_ ^ (static_cast<std::uint64_t>(n) * 0xD1B54A32D192ED03ull), heat_before / max_points, value);
+    if (protected_at(player, t)) out = {};  // a bust protection keeps the police away
     player.heat = std::min(max_points, heat_before + deal_rules::heat_of_deal(rules_, value));
     player.heat_time = t;
 

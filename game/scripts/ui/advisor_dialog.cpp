@@ -56,11 +56,19 @@ dialog_title_row build_dialog_title_row(const dialog_title_look& look) {
     t.title->set_text(look.title);
     t.title->set_text_alignment(engine::align::left | engine::align::vcenter);
     t.title->set_hsize_policy(engine::size_policy::maximum);
-    if (look.below_title) {
-        auto title_column = std::make_shared<engine::vertical_layout>();
-        title_column->add_widget(t.title);
-        title_column->add_layout(look.below_title);
-        t.row->add_layout(title_column);
+    if (look.overline || look.below_title) {
+        auto column = std::make_shared<engine::vertical_layout>();
+        if (look.overline) {
+            t.overline = std::make_shared<engine::text_label>();
+            t.overline->set_id("overline");
+            t.overline->set_text_style(text_styles().get(look.overline_style).build());
+            t.overline->set_text(*look.overline);
+            t.overline->set_text_alignment(engine::align::left | engine::align::vcenter);
+            column->add_widget(t.overline);
+        }
+        column->add_widget(t.title);
+        if (look.below_title) column->add_layout(look.below_title);
+        t.row->add_layout(column);
     } else {
         t.row->add_widget(t.title);
     }

@@ -43,6 +43,9 @@ struct dialog_title_look {
     std::string backlight;
     std::string title;  // a finished text
     std::string style = "modal_window_title";
+    // A small line above the title (the two then form a column), in its own style.
+    std::optional<std::string> overline;
+    std::string overline_style = "modal_window_title_small";
     bool close_button = false;
     bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
     // A row under the title: the title and it then form a column between icon and close button.
@@ -53,6 +56,7 @@ struct dialog_title_row {
     std::shared_ptr<engine::horizontal_layout> row;
     std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child
     std::shared_ptr<engine::text_label> title;
+    std::shared_ptr<engine::text_label> overline;        // null without one
     std::shared_ptr<engine::image_button> close_button;  // null without one
 };
 

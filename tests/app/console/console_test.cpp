@@ -111,6 +111,7 @@ TEST_F(console_test, help_lists_every_command_with_its_arguments) {
          {"  tap <name or text>", "  seek <name>", "  await [not] <name or text> [seconds]", "  deal <amount>|cancel",
           "  back ", "  wait <seconds>", "  settle [seconds]", "  trips [seconds]", "  move <lat>,<lon>[,<metres>]",
           "  walk <north>,<east>", "  screen [title]", "  log ", "  background ", "  foreground ", "  raise <condition>",
+          "  grant <boost> [seconds]", "  loan ",
           "  if [not] <name or text>", "  else ", "  while [not] <name or text>", "  define <command>", "  end ",
           "  tutorial [check|offer <name>]", "  help ", "  quit "})
         EXPECT_EQ(count(text, "\n" + std::string(usage)), 1u) << usage << "\n" << text;
@@ -250,6 +251,43 @@ TEST_F(console_test, raise_names_every_condition_the_server_takes) {
         EXPECT_NE(error.find(name), std::string::npos) << name << " in " << error;
     }
     EXPECT_EQ(count(text, "error: raise"), 1u) << "answer_lost is taken:\n" << text;
+}
+
+// A boost the simulated server grants wears off while the console waits, and its notice closes
+// with its close button; the loan shark's window opens from the side menu and takes a loan.
+TEST_F(console_test, a_granted_boost_wears_off_and_the_loan_shark_lends) {
+    const std::string text = play(
+        "grant cash 5\n"
+        "loan\n"
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "grant cash 5\n"
+        "grant gold 5\n"
+        "grant respect -1\n"
+        "wait 10\n"
+        "screen boost over\n"
+        "tap close\n"
+        "screen closed\n"
+        "loan\n"
+        "tap offer_1\n"
+        "tap accept\n"
+        "settle\n"
+        "screen loan taken\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: grant: no player is logged in"), 1u) << text;
+    EXPECT_EQ(count(text, "error: loan needs a logged-in game"), 1u) << text;
+    EXPECT_EQ(count(text, "error: grant needs one of cash, respect, protection"), 2u) << text;
+    const auto over = text.find("== boost over");
+    const auto closed = text.find("== closed");
+    const auto taken = text.find("== loan taken");
+    ASSERT_NE(over, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    ASSERT_NE(taken, std::string::npos);
+    EXPECT_NE(text.substr(over, closed - over).find("widget_view \"ui.wore_off_cash_boost\""), std::string::npos) << text;
+    EXPECT_EQ(text.substr(closed).find("ui.wore_off_cash_boost"), std::string::npos) << "closed";
+    const std::string loan = text.substr(taken);
+    EXPECT_NE(loan.find("window_view \"ui.loan_shark\""), std::string::npos) << text;
+    EXPECT_NE(loan.find("price_button #pay \"Pay\" price \"250\""), std::string::npos) << loan;
 }
 
 // The scripted session of `./dev run` is a command file played through the console. It keeps

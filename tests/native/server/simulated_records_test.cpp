@@ -126,6 +126,23 @@ TEST(simulated_records, the_stored_form_reads_back_equal) {
     EXPECT_EQ(*again.value, *first.value);
 }
 
+// The boosts of each kind and the loan are stored and read back as they were.
+TEST(simulated_records, boosts_and_the_loan_read_back_equal) {
+    auto first = sw::read_world(saved_value());
+    ASSERT_TRUE(first.value) << first.problem;
+    auto& a = first.value->accounts.front().second;
+    a.respect_boosts = {{1.0, 100, 200}};
+    a.protection = sw::protection_span{150, 250};
+    a.loan = sw::loan_state{750, 1250, 250, 9000};
+    auto again = sw::read_world(sw::stored_world(*first.value));
+    ASSERT_TRUE(again.value) << again.problem;
+    EXPECT_EQ(*again.value, *first.value);
+    // A loan's debt below 0 is a damaged world.
+    auto v = sw::stored_world(*first.value);
+    v["accounts"].as_table().begin()->second["loan"]["debt"] = -5;
+    EXPECT_FALSE(sw::read_world(v).value);
+}
+
 // Fields an older world lacks take the meaning they always had.
 TEST(simulated_records, absent_fields_keep_their_old_meaning) {
     util::value v = util::table{
@@ -143,6 +160,8 @@ TEST(simulated_records, absent_fields_keep_their_old_meaning) {
     EXPECT_DOUBLE_EQ(a.couriers.at(2).money, 120);
     EXPECT_FALSE(read.value->clock);
     EXPECT_FALSE(read.value->saved_at) << "a world saved without the real time of its save";
+    EXPECT_EQ(a.loan, sw::loan_state{}) << "no loan open";
+    EXPECT_FALSE(a.protection);
 }
 
 // A stored figure of the wrong kind or out of its range makes the world unreadable, named.
