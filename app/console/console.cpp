@@ -635,6 +635,8 @@ void console::state::tutorial(const std::string& argument) {
                             (step == account->tutorial_steps.end() ? std::string() : " (" + step->second + ")");
             }
     out << "finished on the server: " << (finished.empty() ? std::string("none") : finished) << "\n";
+}
+
 void console::state::grant(const std::string& argument) {
     const auto [name, rest] = split(argument);
     auto kind = velmora2::native::granted_boost_named(name);

@@ -55,7 +55,7 @@ public:
     static constexpr int first_bust_line = 569;
     static constexpr int last_bust_line = 573;
     static constexpr std::string_view lights_key = "police_lights";
-    static constexpr std::string_view detective_picture = \"ui/characters/ch_cop_modal:filtered\";
+    static constexpr std::string_view detective_picture = "ui/characters/ch_cop_modal:filtered";
     static constexpr double sweep_time = police_lights::pass_time;
     // The lights' tints.
     static constexpr engine::color red = police_lights::red;
