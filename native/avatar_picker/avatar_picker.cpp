@@ -23,22 +23,19 @@ void avatar_picker::update(double scale, engine::rect area) {
         engine::logs().error("avatar picker: a crop needs a finite scale above 0 and a finite area");
         return;
     }
+    // The area in the photo's pixels: its corner and its sides rounded each, so that a square
+    // stays a square, then cut to the photo.
     const double w = image_->width(), h = image_->height();
-    // The area in the photo's pixels, cut to the photo.
-    const double left = std::clamp(std::round(area.left() / scale), 0.0, w);
-    const double top = std::clamp(std::round(area.top() / scale), 0.0, h);
-    const double right = std::clamp(std::round(area.right() / scale), 0.0, w);
-    const double bottom = std::clamp(std::round(area.bottom() / scale), 0.0, h);
-    if (area.size.x <= 0 || area.size.y <= 0 || area.right() / scale <= 0 || area.bottom() / scale <= 0 ||
-        area.left() / scale >= w || area.top() / scale >= h) {
+    const double x0 = std::round(area.left() / scale), y0 = std::round(area.top() / scale);
+    const double x1 = x0 + std::round(area.size.x / scale), y1 = y0 + std::round(area.size.y / scale);
+    const double left = std::max(0.0, x0), top = std::max(0.0, y0);
+    const double right = std::min(w, x1), bottom = std::min(h, y1);
+    if (right <= left || bottom <= top) {
         engine::logs().error("avatar picker: the crop misses the photo");
         return;
     }
-    pixel_rect kept;
-    kept.x = static_cast<std::int64_t>(std::min(left, w - 1));
-    kept.y = static_cast<std::int64_t>(std::min(top, h - 1));
-    kept.width = std::max<std::int64_t>(1, static_cast<std::int64_t>(right) - kept.x);
-    kept.height = std::max<std::int64_t>(1, static_cast<std::int64_t>(bottom) - kept.y);
+    pixel_rect kept{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), static_cast<std::int64_t>(right - left),
+                    static_cast<std::int64_t>(bottom - top)};
     image_ = image_->cropped(kept);
 }
 

@@ -9,10 +9,10 @@
 //                            from the top-left corner of the photo as it was shown, `scale` the
 //                            shown size over the photo's natural size (a photo shown pixel for
 //                            pixel has scale 1), as the avatar crop view hands them back. The
-//                            part kept is area / scale in the photo's pixels, rounded to whole
-//                            pixels and cut to the photo (at least one pixel). A scale that is
-//                            not a finite number above 0, or an area that misses the photo, is
-//                            logged and leaves the photo as it was;
+//                            part kept is area / scale in the photo's pixels, its corner and its
+//                            sides rounded to whole pixels (a square stays one), cut to the
+//                            photo. A scale that is not a finite number above 0, or an area
+//                            that misses the photo, is logged and leaves the photo as it was;
 //   upload()                 sends the photo (cropped or whole) to the game server
 //                            (native/network/avatar_upload.hpp);
 //   getFallbackProxy()       the signal notified, once per upload the server took, with the id

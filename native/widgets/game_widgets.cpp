@@ -94,6 +94,18 @@ void avatar_widget::setAvatarSize(double size) {
     invalidate();
 }
 
+double avatar_widget::side_of(Avatar_Size size) {
+    switch (size) {
+    case Avatar_SizeSmall:
+        return 0.06;
+    case Avatar_SizeNormal:
+        return 0.1;
+    case Avatar_SizeLarge:
+        return 0.2;
+    }
+    return 0.1;
+}
+
 void avatar_widget::setUrl(std::string url) {
     url_ = std::move(url);
     profile_id_.clear();
@@ -130,7 +142,7 @@ const engine::widget_kind& avatar_widget::registered_kind() {
     using namespace engine;
     static const widget_kind kind{"avatar_widget", &button::registered_kind(), &make_kind<avatar_widget>,
                                   {member_property<&avatar_widget::setUrl>("url"),
-                                   member_property<&avatar_widget::setAvatarSize>("avatar_size")}};
+                                   member_property<static_cast<void (avatar_widget::*)(double)>(&avatar_widget::setAvatarSize)>("avatar_size")}};
     return kind;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/widget.hpp"
+#include "native/core/enums.hpp"
 #include "native/core/image.hpp"
 #include "native/core/player.hpp"
 
@@ -95,9 +96,14 @@ public:
     const std::string& profile_id() const { return profile_id_; }
     void setImage(ImagePtr image);
     const ImagePtr& image() const { return image_; }
+    // The side as a fraction of the screen width, or one of the core's sizes.
     void setAvatarSize(double size);
+    void setAvatarSize(Avatar_Size size) { setAvatarSize(side_of(size)); }
     double avatar_size() const { return size_; }
     void describe(std::string& line) const override;
+
+    // The sides of the core's sizes: small 0.06, normal 0.1, large 0.2 of the screen width.
+    static double side_of(Avatar_Size size);
 
 protected:
     engine::vec2 content_size() const override { return {size_, size_}; }

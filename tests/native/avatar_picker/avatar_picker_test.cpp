@@ -56,7 +56,7 @@ TEST_F(avatar_picker_test, the_crop_is_the_area_over_the_scale_in_whole_pixels_c
     const row rows[] = {
         {"shown at its pixels", 1.0, {{0, 0}, {256, 256}}, pixel_rect{0, 0, 256, 256}},
         {"shown at half its size, moved in, cut at the bottom", 0.5, {{100, 50}, {256, 256}}, pixel_rect{200, 100, 512, 500}},
-        {"zoomed in, rounded to whole pixels", 1.5, {{10, 10}, {256, 256}}, pixel_rect{7, 7, 170, 170}},
+        {"zoomed in: corner and sides rounded to whole pixels", 1.5, {{10, 10}, {256, 256}}, pixel_rect{7, 7, 171, 171}},
         {"reaching past the photo: cut", 0.25, {{0, 0}, {256, 256}}, pixel_rect{0, 0, 800, 600}},
         {"a tiny photo inside the square", 1.0, {{-50, -60}, {256, 256}}, pixel_rect{0, 0, 206, 196}},
         {"missing the photo", 1.0, {{900, 0}, {256, 256}}, std::nullopt},
