@@ -139,6 +139,13 @@ void confirm_avatar::generated(const velmora2::avatar_picker& picker, const std:
     ui.avatar->setImage(picker.getImage());
     generated_id = id;
     uploading = false;
+    // An upload's id comes once: its handler and its picker (with the photo) are let go now.
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it->picker.get() != &picker) continue;
+        it->picker->getFallbackProxy().disconnect(it->id);
+        connections_.erase(it);
+        break;
+    }
 }
 
 void confirm_avatar::confirm() {

@@ -28,9 +28,9 @@
 //
 // Buttons: Yes ("Yes, This One Is Good") ends with RESULT_CONFIRM; Choose Another runs `pick()`
 // (a new crop view, whose Done uploads into this same view); both do nothing while uploading.
-// The close button and Back end with RESULT_CANCEL, also while uploading. When the view ends,
-// every handler it connected to a picker's id signal is disconnected and the pickers let go:
-// an id that comes later does nothing to the game.
+// The close button and Back end with RESULT_CANCEL, also while uploading. A handler on a
+// picker's id signal is disconnected once its id came (with the picker let go), and when the
+// view ends every one still connected is: an id that comes later does nothing to the game.
 
 #include <functional>
 #include <memory>

@@ -162,6 +162,7 @@ TEST_F(avatar_change_test, the_store_flow_shows_the_confirmation_first_at_done_a
     ASSERT_NE(c->ui.avatar->image(), nullptr);
     EXPECT_EQ(c->ui.avatar->image()->crop(), (velmora2::pixel_rect{0, 0, 300, 300})) << "the cropped photo shows";
     EXPECT_EQ(velmora2::Player_GetInstance()->getAvatarId(), "avatar-7");
+    EXPECT_EQ(c->picker_connections(), 0u) << "its id came: the handler is let go";
     EXPECT_EQ(uploads().size(), 1u);
     EXPECT_EQ(engine::base64_decode(uploads()[0]), velmora_test::tiny_png(300, 400));
     EXPECT_TRUE(ids.empty());
@@ -283,6 +284,7 @@ TEST_F(avatar_change_test, from_the_confirmation_a_too_large_pick_keeps_the_last
     EXPECT_EQ(confirmation(), c);
     EXPECT_TRUE(c->uploading);
     EXPECT_EQ(c->generated_id, "avatar-1") << "the earlier id stays until the new one replaces it";
+    EXPECT_EQ(c->picker_connections(), 1u);
     run_network();
     EXPECT_EQ(c->generated_id, "avatar-2");
     EXPECT_EQ(c->ui.avatar->image()->name(), "b.jpg");
