@@ -1,6 +1,7 @@
 #include "game/scripts/ui/confirm_avatar.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "engine/device/image_picker.hpp"
 #include "engine/l10n/messages.hpp"
@@ -124,12 +125,12 @@ image_customization_view::done_routine confirm_avatar::upload_routine(std::share
         picker->upload();
         std::weak_ptr<confirm_avatar> weak = self;
         std::weak_ptr<velmora2::avatar_picker> weak_picker = picker;
-        const auto id = picker->getFallbackProxy().connect([weak, weak_picker](const std::string& generated_id) {
+        auto handler = velmora2::native::connect_scoped(picker->getFallbackProxy(), [weak, weak_picker](const std::string& generated_id) {
             auto view = weak.lock();
             auto from = weak_picker.lock();
             if (view && view->valid() && from) view->generated(*from, generated_id);
         });
-        self->connections_.push_back({picker, id});
+        self->connections_.push_back({picker, std::move(handler)});
     };
 }
 
@@ -140,12 +141,7 @@ void confirm_avatar::generated(const velmora2::avatar_picker& picker, const std:
     generated_id = id;
     uploading = false;
     // An upload's id comes once: its handler and its picker (with the photo) are let go now.
-    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (it->picker.get() != &picker) continue;
-        it->picker->getFallbackProxy().disconnect(it->id);
-        connections_.erase(it);
-        break;
-    }
+    std::erase_if(connections_, [&](const picker_connection& c) { return c.picker.get() == &picker; });
 }
 
 void confirm_avatar::confirm() {
@@ -160,9 +156,6 @@ void confirm_avatar::choose_another() {
 
 void confirm_avatar::back() { done(RESULT_CANCEL); }
 
-void confirm_avatar::on_destroy() {
-    for (const auto& c : connections_) c.picker->getFallbackProxy().disconnect(c.id);
-    connections_.clear();
-}
+void confirm_avatar::on_destroy() { connections_.clear(); }
 
 }  // namespace ui

@@ -91,9 +91,10 @@ private:
     image_customization_view::done_routine upload_routine(std::shared_ptr<velmora2::avatar_picker> picker, show_routine cb);
     void generated(const velmora2::avatar_picker& picker, const std::string& id);
 
+    // A picker whose upload runs, and the handler on its id signal (which ends with the entry).
     struct picker_connection {
         std::shared_ptr<velmora2::avatar_picker> picker;
-        engine::connection_id id;
+        velmora2::native::connection handler;
     };
     std::vector<picker_connection> connections_;
 };
