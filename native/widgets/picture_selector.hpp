@@ -27,6 +27,7 @@
 //
 // Its screen dump shows what it shows, the zoom with its limits, and where the photo stands.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
