@@ -14,6 +14,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
+#include "engine/device/image_picker.hpp"
 #include "engine/facebook/facebook_service.hpp"
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
@@ -115,6 +116,16 @@ std::optional<engine::location> setting_location() {
 
 }  // namespace
 
+std::filesystem::path gallery_folder(const options& o) {
+    if (o.gallery) return *o.gallery;
+    std::error_code ec;
+    if (!o.interactive && !o.session.empty()) {
+        auto beside = o.session.parent_path() / "gallery";
+        if (std::filesystem::is_directory(beside, ec)) return beside;
+    }
+    return o.data_dir / "gallery";
+}
+
 double system_clock_seconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -140,6 +151,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     logs.start_recording();
 
     engine::files().set_root(o.data_dir);
+    engine::image_picker().set_folder(gallery_folder(o));
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);

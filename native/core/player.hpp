@@ -187,6 +187,7 @@ struct player_state {
     std::string id;
     std::string nickname;
     std::string avatar_url;
+    std::string avatar_id;           // the avatar the player uploaded last, empty before one
     int level = 1;                   // counts from 1
     std::int64_t respect_points = 0; // total, across every rank
     std::int64_t money = 0;          // cash
@@ -405,6 +406,10 @@ public:
     const std::string& getNickname() const override { return state_.nickname; }
     int getLevel() const override { return state_.level; }
     const std::string& getAvatarUrl() const override { return state_.avatar_url; }
+    // The id the server made for the avatar the player uploaded last (empty before one). It
+    // changes with the server's answer to the upload, never before; the avatar others see
+    // (`getAvatarUrl`) changes when the avatar change is bought.
+    const std::string& getAvatarId() const { return state_.avatar_id; }
     std::int64_t getRespectPoints() const { return state_.respect_points; }
     std::int64_t getMoney() const { return state_.money; }
     std::int64_t getMaxMoney() const { return state_.max_money; }

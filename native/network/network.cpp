@@ -406,6 +406,7 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     text(proto::id, st.id, true);
     text(proto::nickname, st.nickname, true);
     text(proto::avatar_url, st.avatar_url, false);
+    text(proto::avatar_id, st.avatar_id, false);
     text(proto::active_trigger, st.active_trigger, false);
     whole(proto::level, st.level, 1, highest_level());
     whole(proto::respect_points, st.respect_points, 0, figure_high);

@@ -347,6 +347,23 @@ inline constexpr std::string_view item_prices = "item_prices";
 inline constexpr std::string_view item_price_entry = "item_price";
 inline constexpr std::string_view sell_price = "sell_price";
 
+// Upload avatar body: <request><image type="png|jpeg">the photo's file in base64</image>
+//   <crop><x/><y/><width/><height/></crop></request>: the photo as picked and the part of it to
+//   keep, in its pixels. The server takes a PNG or JPEG of at most `avatar_max_bytes` whose
+//   header agrees with its type, with sides from 1 to `avatar_max_side` and the crop inside it.
+//   The answer carries <avatar_id/>, the id it made for the avatar, and the player, whose
+//   <avatar_id/> (optional part of <player>) is the last avatar the player uploaded.
+inline constexpr std::string_view upload_avatar_path = "/api/uploadAvatar.do";
+inline constexpr std::string_view avatar_id = "avatar_id";
+inline constexpr std::string_view avatar_image = "image";
+inline constexpr std::string_view avatar_crop = "crop";
+inline constexpr std::string_view crop_x = "x";
+inline constexpr std::string_view crop_y = "y";
+inline constexpr std::string_view crop_width = "width";
+inline constexpr std::string_view crop_height = "height";
+inline constexpr std::uint64_t avatar_max_bytes = std::uint64_t(4) << 20;
+inline constexpr std::int64_t avatar_max_side = 16384;
+
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play
@@ -378,5 +395,6 @@ inline constexpr int error_no_quest = 25;           // no quest of that id to co
 inline constexpr int error_loan_not_enough_money = 30;  // an instalment larger than the player's cash
 inline constexpr int error_loan_open = 26;          // a loan taken while one is open
 inline constexpr int error_no_loan = 27;            // a payment with no loan open
+inline constexpr int error_image_refused = 40;      // an avatar photo the server does not take (or could not store)
 
 }  // namespace velmora2::native::protocol

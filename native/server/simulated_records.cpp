@@ -308,6 +308,34 @@ std::map<std::int64_t, std::int64_t> storage_of(const fields& owner) {
     return out;
 }
 
+uploaded_avatar read_avatar(const fields& f) {
+    constexpr std::int64_t side = protocol::avatar_max_side;
+    uploaded_avatar a;
+    a.number = f.whole("number", 1, 1, protocol::max_figure);
+    const std::string format = f.text("format", "png");
+    if (auto named = engine::image_format_named(format)) a.format = *named;
+    else f.fail("format", "is not \"png\" or \"jpeg\"");
+    a.width = f.whole("width", 1, 1, side);
+    a.height = f.whole("height", 1, 1, side);
+    a.crop_x = f.whole("crop_x", 0, 0, side - 1);
+    a.crop_y = f.whole("crop_y", 0, 0, side - 1);
+    a.crop_width = f.whole("crop_width", 1, 1, side);
+    a.crop_height = f.whole("crop_height", 1, 1, side);
+    if (a.crop_x + a.crop_width > a.width || a.crop_y + a.crop_height > a.height) f.fail("crop_width", "reaches past the photo");
+    return a;
+}
+
+util::value stored_avatar(const uploaded_avatar& a) {
+    return util::table{{"number", a.number},
+                       {"format", std::string(engine::image_format_name(a.format))},
+                       {"width", a.width},
+                       {"height", a.height},
+                       {"crop_x", a.crop_x},
+                       {"crop_y", a.crop_y},
+                       {"crop_width", a.crop_width},
+                       {"crop_height", a.crop_height}};
+}
+
 account read_account(const fields& f) {
     account a;
     a.id = f.text("id");
@@ -429,6 +457,10 @@ account read_account(const fields& f) {
     if (const util::value* finished = f.table("finished_tutorials"))
         for (const auto& [k, v] : finished->as_table())
             if (k.is_text()) a.finished_tutorials.insert(k.text());
+    each_in_list(f, "avatars", [&](const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem())) a.avatars.push_back(read_avatar(*e));
+    });
+    a.avatar_id = f.text("avatar_id");
     return a;
 }
 
@@ -534,6 +566,10 @@ util::value stored_account(const account& a) {
     util::value finished = util::value::make_table();
     for (const auto& name : a.finished_tutorials) finished[name] = true;
     v["finished_tutorials"] = std::move(finished);
+    util::value avatars = util::value::make_table();
+    for (const auto& avatar : a.avatars) avatars.as_table().push_back(stored_avatar(avatar));
+    v["avatars"] = std::move(avatars);
+    v["avatar_id"] = a.avatar_id;
     return v;
 }
 
@@ -576,6 +612,10 @@ quest* account::find_quest(std::string_view quest_id) {
     return nullptr;
 }
 
+std::string avatar_file(const uploaded_avatar& avatar) {
+    return "/server/avatars/" + std::to_string(avatar.number) + (avatar.format == engine::image_format::png ? ".png" : ".jpg");
+}
+
 account* world::find(std::string_view key) {
     for (auto& [k, a] : accounts)
         if (k == key) return &a;
@@ -610,6 +650,7 @@ read_result read_world(const util::value& stored) {
     w.runs_made = f.figure("runs_made");
     w.passive_deals_made = f.figure("passive_deals_made");
     w.pending_made = f.figure("pending_made");
+    w.avatars_made = f.figure("avatars_made");
     w.clock = f.optional_number("clock");
     w.saved_at = f.optional_number("saved_at");
     if (!problem.empty()) {
@@ -630,7 +671,8 @@ util::value stored_world(const world& w) {
                                 {"deals_made", w.deals_made},
                                 {"runs_made", w.runs_made},
                                 {"passive_deals_made", w.passive_deals_made},
-                                {"pending_made", w.pending_made}};
+                                {"pending_made", w.pending_made},
+                                {"avatars_made", w.avatars_made}};
     if (w.clock) v["clock"] = *w.clock;
     if (w.saved_at) v["saved_at"] = *w.saved_at;
     return v;

@@ -4,8 +4,8 @@
 // The world is saved as one table dump (engine/core/table_dump.hpp) at "/server/world.dump":
 //
 //     accounts = { [account key] = account, ... }   in the order the accounts were made
-//     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made
-//                                                    counters of what the world made so far
+//     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made,
+//     avatars_made                                   counters of what the world made so far
 //     clock                                          the server's clock when it was saved
 //     saved_at                                       the real time of that save (seconds since
 //                                                    1970), when the run had a real clock
@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/image_header.hpp"
 #include "engine/core/value.hpp"
 #include "native/core/enums.hpp"
 #include "native/core/geo.hpp"
@@ -182,6 +183,24 @@ struct tile_place {
     friend bool operator==(const tile_place&, const tile_place&) = default;
 };
 
+// An avatar the player uploaded ("avatars", a list, the oldest first). Its id and its file are
+// made from its number alone ("avatar-<number>", `avatar_file`), never from what is stored as
+// text, so a damaged world cannot lead to another file.
+struct uploaded_avatar {
+    std::int64_t number = 0;                                // "number": from 1, of the world
+    engine::image_format format = engine::image_format::png;  // "format": "png" or "jpeg"
+    std::int64_t width = 0, height = 0;                     // "width", "height": the photo's pixels
+    std::int64_t crop_x = 0, crop_y = 0;                    // "crop_x", "crop_y": the part kept
+    std::int64_t crop_width = 0, crop_height = 0;           // "crop_width", "crop_height"
+
+    std::string id() const { return "avatar-" + std::to_string(number); }
+
+    friend bool operator==(const uploaded_avatar&, const uploaded_avatar&) = default;
+};
+
+// The game path of an uploaded avatar's file: "/server/avatars/<number>.png" or ".jpg".
+std::string avatar_file(const uploaded_avatar& avatar);
+
 struct account {
     std::string id;          // "id": the player's id
     std::string nickname;    // "nickname"
@@ -222,6 +241,8 @@ struct account {
     // tutorials the player finished: a finished one is never the trigger again.
     std::map<std::string, std::string> tutorial_steps;  // "tutorial_steps": name -> step id
     std::set<std::string> finished_tutorials;      // "finished_tutorials": name -> true
+    std::vector<uploaded_avatar> avatars;          // "avatars": the last ones uploaded, the oldest first
+    std::string avatar_id;                         // "avatar_id": the last uploaded, empty before one
 
     quest* find_quest(std::string_view quest_id);
 
@@ -238,6 +259,7 @@ struct world {
     std::int64_t runs_made = 0;           // "runs_made"
     std::int64_t passive_deals_made = 0;  // "passive_deals_made"
     std::int64_t pending_made = 0;        // "pending_made"
+    std::int64_t avatars_made = 0;        // "avatars_made"
     std::optional<double> clock;          // "clock"
     std::optional<double> saved_at;       // "saved_at"
 

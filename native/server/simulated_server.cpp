@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "engine/core/digest.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -308,6 +309,7 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::record_tutorial_step_path, &simulated_server::record_tutorial_step},
         {proto::take_loan_path, &simulated_server::take_loan},
         {proto::pay_loan_path, &simulated_server::pay_loan},
+        {proto::upload_avatar_path, &simulated_server::upload_avatar},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;
@@ -347,7 +349,7 @@ std::optional<xml_node> simulated_server::kept_answer_to(const std::string& acco
     if (answers == kept_answers_.end()) return std::nullopt;
     for (const auto& kept : answers->second) {
         if (kept.request_id != request_id) continue;
-        if (kept.path != request.path || kept.body != body)
+        if (kept.path != request.path || kept.body_digest != engine::md5_hex(write_xml(body)))
             return refusal(proto::error_bad_request, "the request id " + request_id + " belongs to another request");
         xml_node reply = kept.reply;
         for (auto& part : reply.children)
@@ -361,7 +363,7 @@ void simulated_server::keep_answer(const std::string& account_key, const std::st
                                    const xml_node& body, const xml_node& reply) {
     if (request_id.empty()) return;
     auto& answers = kept_answers_[account_key];
-    answers.push_back({request_id, request.path, body, reply});
+    answers.push_back({request_id, request.path, engine::md5_hex(write_xml(body)), reply});
     while (answers.size() > answers_kept) answers.pop_front();
 }
 
@@ -1026,7 +1028,7 @@ xml_node simulated_server::player_node(const account& p) const {
     auto items = item_nodes(p);
     auto node = el(proto::player,
               {leaf(proto::id, p.id), leaf(proto::nickname, p.nickname), leaf(proto::avatar_url, p.avatar_url),
-               leaf(proto::level, p.level), leaf(proto::respect_points, p.respect_points), leaf(proto::money, p.money),
+               leaf(proto::avatar_id, p.avatar_id), leaf(proto::level, p.level), leaf(proto::respect_points, p.respect_points), leaf(proto::money, p.money),
                leaf(proto::max_money, max_money), leaf(proto::gold, p.gold), el(proto::couriers, std::move(couriers)),
                el(proto::skills, std::move(skills)), pending_node(p),
                el(proto::police_exposure,

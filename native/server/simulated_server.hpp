@@ -126,6 +126,15 @@
 //   cleared. A body without its three fields, a name that is not 1 to 32 capitals, digits or
 //   underscores, an empty step or one over 128 bytes, or a `finalize` other than "true" and
 //   "false" is refused with `protocol::error_bad_request`. A new game keeps what was finished.
+// - "/api/uploadAvatar.do" (simulated_server_avatars.cpp): an avatar photo with the part of it
+//   to keep (protocol.hpp). The photo is checked by its header alone (never decoded): a PNG or
+//   JPEG of its type, at most `protocol::avatar_max_bytes`, sides at most
+//   `protocol::avatar_max_side`, the crop inside it; otherwise refused with
+//   `protocol::error_image_refused` (a body that is no upload: `error_bad_request`). It is
+//   stored atomically through the file store at "/server/avatars/<n>.png" or ".jpg", n counting
+//   the world's avatars, and becomes the player's last uploaded avatar ("avatar-<n>", the
+//   player's <avatar_id/>); the answer carries the id and the player. An account keeps its last
+//   `avatars_kept` avatars; the file of an older one is removed.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -287,6 +296,8 @@ public:
     std::size_t raised_count() const { return raised_.size(); }
     // How many answers to request ids each account keeps (see above).
     static constexpr std::size_t answers_kept = 32;
+    // How many uploaded avatars each account keeps (see above).
+    static constexpr std::size_t avatars_kept = 5;
     // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
     // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
     // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
@@ -404,6 +415,8 @@ private:
     // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
     xml_node record_tutorial_step(account& player, const xml_node& body);
     xml_node update_geo_position(account& player, const xml_node& body);
+    // "/api/uploadAvatar.do" (simulated_server_avatars.cpp).
+    xml_node upload_avatar(account& player, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(account& player, std::optional<geo_point> where);
     std::optional<tile_record> tile_of_player(const account& player) const;
@@ -468,7 +481,9 @@ private:
     struct kept_answer {
         std::string request_id;
         std::string path;
-        xml_node body;
+        // The MD5 of the body's text form: enough to tell another request under the same id,
+        // without keeping every body (an avatar upload's is megabytes).
+        std::string body_digest;
         xml_node reply;
     };
     // By account, the newest last.

@@ -38,17 +38,19 @@ dialog_title_row build_dialog_title_row(const dialog_title_look& look) {
     dialog_title_row t;
     t.row = std::make_shared<engine::horizontal_layout>();
     t.row->set_spacing(config().hspacing);
-    t.icon = widgets::picture_with_backlight::create(look.icon, look.backlight);
-    t.icon->set_id("icon");
-    if (look.icon_between_spacers) {
-        auto icon_column = std::make_shared<engine::vertical_layout>();
-        icon_column->set_size_policy(engine::size_policy::minimum);
-        icon_column->add_widget(parts::vspacer());
-        icon_column->add_widget(t.icon);
-        icon_column->add_widget(parts::vspacer());
-        t.row->add_layout(icon_column);
-    } else {
-        t.row->add_widget(t.icon);
+    if (!look.icon.empty()) {
+        t.icon = widgets::picture_with_backlight::create(look.icon, look.backlight);
+        t.icon->set_id("icon");
+        if (look.icon_between_spacers) {
+            auto icon_column = std::make_shared<engine::vertical_layout>();
+            icon_column->set_size_policy(engine::size_policy::minimum);
+            icon_column->add_widget(parts::vspacer());
+            icon_column->add_widget(t.icon);
+            icon_column->add_widget(parts::vspacer());
+            t.row->add_layout(icon_column);
+        } else {
+            t.row->add_widget(t.icon);
+        }
     }
     t.title = std::make_shared<engine::text_label>();
     t.title->set_id("title");

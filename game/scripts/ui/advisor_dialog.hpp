@@ -39,7 +39,7 @@ std::shared_ptr<engine::vertical_layout> build_dialog_column();
 // The title row of the dialogs on the wide frame: backlit icon, title (left and vertically
 // centred, taking the free width), and a close button when asked for.
 struct dialog_title_look {
-    std::string icon;
+    std::string icon;  // none: a title row without an icon
     std::string backlight;
     std::string title;  // a finished text
     std::string style = "modal_window_title";
@@ -54,7 +54,7 @@ struct dialog_title_look {
 
 struct dialog_title_row {
     std::shared_ptr<engine::horizontal_layout> row;
-    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child
+    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child; null without one
     std::shared_ptr<engine::text_label> title;
     std::shared_ptr<engine::text_label> overline;        // null without one
     std::shared_ptr<engine::image_button> close_button;  // null without one

@@ -299,7 +299,8 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "market opened where the player stands", "sold to a dealer", "bought from a dealer",
                            "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
                            "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
-                           "its reward dropped", "the private chat: the message, the answer and the reply", "log"};
+                           "its reward dropped", "the avatar change explained", "the photo scaled and moved in the crop view",
+                           "the uploaded avatar to confirm", "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
         const auto [code, all, err] = play_file(session);
@@ -332,6 +333,11 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_EQ(dropped.find(quest.substr(pin, quest.find(' ', pin) - pin) + " "), std::string::npos) << dropped;
         const std::string chat = step_screen(text, "the private chat: the message, the answer and the reply");
         EXPECT_NE(chat.find("#line \"Deal, see you there\""), std::string::npos) << chat;
+        // The avatar change: a new avatar each run, confirmed after the server's answer.
+        EXPECT_NE(step_screen(text, "the photo scaled and moved in the crop view").find("image \"skyline.png\" 480x640 zoom 1.5"),
+                  std::string::npos);
+        EXPECT_NE(step_screen(text, "the uploaded avatar to confirm").find("avatar image \"skyline.png\" crop "), std::string::npos);
+        EXPECT_NE(all.find("avatar change: confirmed avatar avatar-" + std::to_string(run) + "\n"), std::string::npos);
     }
 }
 
@@ -740,6 +746,41 @@ TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
     EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
     EXPECT_EQ(step_screen(text, "quest failed").find("ui.fame_drop_view"), std::string::npos);
     EXPECT_EQ(step_screen(text, "closed").find("ui.quest_failed_view"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(console_test, the_gallery_lists_and_picks_its_pictures_and_the_crop_view_takes_drags_and_pinches) {
+    const auto pictures = dir.path() / "pictures";
+    std::filesystem::create_directories(pictures);
+    // A real PNG header (the gallery reads no more of it) and a file that is none.
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR\0\0\x02\x80\0\0\x03\xc0\x08\x02\0\0\0", 21);
+    std::ofstream(pictures / "me.png", std::ios::binary) << png;
+    std::ofstream(pictures / "notes.jpg") << "text";
+    auto o = opts();
+    o.gallery = pictures;
+    const std::string out = play(o,
+                                 "avatar\n"
+                                 "tap Skip and Play as Guest\nwait 2\n"
+                                 "gallery\ngallery 3\ngallery nope.png\ngallery 1\n"
+                                 "avatar\ntap choose_image\n"
+                                 "drag selection 2,0\npinch selection 20\npinch selection 1.5\ndrag selection 0,-0.05\n"
+                                 "screen crop\nback\nscreen after back\n");
+    EXPECT_NE(out.find("error: the avatar change needs a logged-in player"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1 me.png png 640x960, 29 bytes\n  2 notes.jpg not a PNG or JPEG, 4 bytes\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("error: the gallery has no picture '3'"), std::string::npos);
+    EXPECT_NE(out.find("error: the gallery has no picture 'nope.png'"), std::string::npos);
+    EXPECT_NE(out.find("error: drag needs a way of -1 to 1"), std::string::npos);
+    EXPECT_NE(out.find("error: pinch needs <name or text> <factor from 0.1 to 10>"), std::string::npos);
+    const std::string crop = step_screen(out, "crop");
+    EXPECT_NE(crop.find("widget_view \"ui.image_customization_view\""), std::string::npos) << crop;
+    EXPECT_NE(crop.find("picture_selector #picture image \"me.png\" 640x960 zoom 1.5 (1 to 2.5)"), std::string::npos) << crop;
+    EXPECT_EQ(step_screen(out, "after back").find("ui.image_customization_view"), std::string::npos)
+        << "Back leaves the crop view and the flow";
 }
 
 }  // namespace
