@@ -672,6 +672,9 @@ void console::state::loan(const std::string&) {
     auto menu = std::dynamic_pointer_cast<ui::profile_bar>(panel->profile_bar());
     if (!menu) return error("the side menu did not open");
     menu->show_loan_shark();
+    advance(settle_seconds);
+}
+
 void console::state::avatar(const std::string&) {
     if (!velmora2::Player_IsCreated()) return error("the avatar change needs a logged-in player");
     ui::choose_avatar::show([](const std::string& id) { engine::logs().info("avatar change: confirmed avatar " + id); });
