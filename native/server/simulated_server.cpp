@@ -310,6 +310,8 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::take_loan_path, &simulated_server::take_loan},
         {proto::pay_loan_path, &simulated_server::pay_loan},
         {proto::upload_avatar_path, &simulated_server::upload_avatar},
+        {proto::buy_premium_item_path, &simulated_server::buy_premium_item},
+        {proto::verify_purchase_path, &simulated_server::verify_purchase},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;
