@@ -332,6 +332,45 @@ TEST_F(store_view_test, a_cash_boost_bought_with_gold_runs_and_one_bought_while_
     EXPECT_FALSE(has_modal_views());
 }
 
+// The duplicate notice opens only for a running bonus of the feature's kind and factor: one
+// that ends exactly now has ended.
+TEST_F(store_view_test, the_duplicate_notice_opens_only_while_a_bonus_of_the_kind_and_factor_runs_on) {
+    network_swap();
+    const double now = velmora2::server_time();
+    struct row {
+        const char* name;
+        const char* feature;
+        velmora2::bonus_record bonus;
+        bool notice;
+    };
+    const row rows_[] = {
+        {"a cash boost of the factor runs", "CASH_BOOST", {"CashBoostBonus", {{"CashBoostBonus", 1, now - 10, now + 60}}, now - 10, now + 60}, true},
+        {"it ends now", "CASH_BOOST", {"CashBoostBonus", {{"CashBoostBonus", 1, now - 10, now}}, now - 10, now}, false},
+        {"a boost of another factor", "CASH_BOOST", {"CashBoostBonus", {{"CashBoostBonus", 0.5, now - 10, now + 60}}, now - 10, now + 60}, false},
+        {"a respect boost runs", "RESPECT_BOOST", {"RespectBoostBonus", {{"RespectBoostBonus", 1, now, now + 5}}, now, now + 5}, true},
+        {"a cash boost is no respect boost", "RESPECT_BOOST", {"CashBoostBonus", {{"CashBoostBonus", 1, now, now + 5}}, now, now + 5}, false},
+        {"the protection runs", "POLICE_PROTECTION", {"PoliceProtectionBonus", {}, now - 10, now + 1}, true},
+        {"the protection ends now", "POLICE_PROTECTION", {"PoliceProtectionBonus", {}, now - 10, now}, false},
+    };
+    auto s = open();
+    ASSERT_TRUE(tap(*s->ui.btn_premium));
+    for (const auto& r : rows_) {
+        SCOPED_TRACE(r.name);
+        auto state = velmora2::Player_GetInstance()->state();
+        state.bonuses = {r.bonus};
+        set_player(state);
+        const auto sent = requests_to(proto::buy_premium_item_path);
+        server->reply(std::string(proto::buy_premium_item_path), {player_node("p1", "Rook", 5, 0, 500, 100)});
+        ASSERT_TRUE(tap(*premium_row(*s, r.feature)->ui.buy));
+        const bool opened = modal<ui::boost_duplicate>() != nullptr;
+        EXPECT_EQ(opened, r.notice);
+        if (opened) modal<ui::boost_duplicate>()->back();
+        run_network();
+        EXPECT_EQ(requests_to(proto::buy_premium_item_path), sent + (r.notice ? 0 : 1));
+        EXPECT_TRUE(nothing_busy());
+    }
+}
+
 TEST_F(store_view_test, the_gold_check_passes_at_the_price_and_opens_the_prompt_one_gold_below) {
     start_world(500, 25);
     auto s = open();
