@@ -415,7 +415,9 @@ void store_view::build_gold_vault(engine::vertical_layout& list) {
         r.lifetime = p->lifetime;
         r.price_string = p->price_string;
         r.category = items::PRODUCT_CATEGORY_PAID;
-        products.push_back(store_gold_item_controller::create(std::move(r), &pack_tapped));
+        auto row = store_gold_item_controller::create(std::move(r), &pack_tapped);
+        row->root()->set_id("pack:" + p->id);
+        products.push_back(std::move(row));
     }
     const auto& offers = velmora2::OffersDatabase();
     for (int i = 0; i < offers.count(); ++i) {
@@ -428,7 +430,9 @@ void store_view::build_gold_vault(engine::vertical_layout& list) {
         r.available = known->available;
         r.tap = known->tap;
         r.category = items::PRODUCT_CATEGORY_OFFER;
-        products.push_back(store_offer_item_controller::create(std::move(r), &offer_tapped));
+        auto row = store_offer_item_controller::create(std::move(r), &offer_tapped);
+        row->root()->set_id("offer:" + std::string(known->id));
+        products.push_back(std::move(row));
     }
     list.add_widget(spacer());
     double tallest = 0;
@@ -447,8 +451,11 @@ void store_view::build_pro_tools(engine::vertical_layout& list) {
     auto on_buy = [weak](const velmora2::PremiumFeaturePtr& feature, std::optional<std::string> certificate_id) {
         if (auto self = weak.lock(); self && self->valid()) self->premium_tapped(feature, std::move(certificate_id));
     };
-    for (const auto& f : velmora2::premium::FeaturesDatabase().getFeatures())
-        products.push_back(store_premium_item_controller::create(f, on_buy));
+    for (const auto& f : velmora2::premium::FeaturesDatabase().getFeatures()) {
+        auto row = store_premium_item_controller::create(f, on_buy);
+        row->root()->set_id("premium:" + f->getId());
+        products.push_back(std::move(row));
+    }
     list.add_widget(spacer());
     std::vector<velmora2::store_certificate> certificates;
     if (auto player = velmora2::Player_GetInstance()) certificates = player->getStoreCertificates();

@@ -16,7 +16,9 @@
 //   the offers database that the store knows ("VUNGLE" a rewarded video, "TAP_JOY" the offer
 //   wall; an id listed twice gives two rows, an unknown one none), all of the height of the
 //   tallest. Pro tools: one premium row per premium feature, each told the player's gift
-//   certificates before it is added, in its own height.
+//   certificates before it is added, in its own height. Each row's top widget is named after
+//   its product ("pack:<store id>", "offer:<offer id>", "premium:<feature id>"), so that one
+//   row can be told from another on the screen.
 // - `update(dt)` runs every row's update; `on_destroy` (the window popped) runs the restore
 //   callback once, unless the game is being reset (no player any more).
 //
