@@ -42,6 +42,9 @@ inline constexpr std::string_view sell_path = "/api/sell.do";
 inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
+inline constexpr std::string_view activate_quest_path = "/api/quests/activate.do";
+inline constexpr std::string_view skip_quest_task_path = "/api/quests/skipTask.do";
+inline constexpr std::string_view update_quest_task_path = "/api/quests/updateTask.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -256,9 +259,20 @@ inline constexpr std::string_view equipped_item = "equipped_item";
 //   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
 //       <character/><latitude/><longitude/>
 //       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
+//       [<completed/>] [<story><character_name/><brief/><completed_text/><failed_text/></story>]
+//       [<tasks><task><id/><class/><commodity_id/><amount/><achieved/><completed/>
+//           <skip_price/></task>...</tasks>]
 //   </quest>...</quests>                          flags as "true" or "false"
+// A quest without <completed> is not completed; one without <story> or <tasks> has an empty
+// story or no task. A task's class is its short name ("BringCommoditiesTask").
 // Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
-// the player with the reward credited (none for an expired quest) and the quest gone.
+// the player with the reward credited (none for a quest whose tasks are not all done) and the
+// quest gone.
+// Activate quest body: <request><questId>quest id</questId></request>; the reply carries the
+// player with the quest activated (a timed quest with its expiry).
+// Skip quest task body: <request><questId/><taskId/><price>gold agreed</price></request>;
+// update quest task body: <request><questId/><taskId/><amount>units handed over</amount>
+// </request>. Both are answered with the player.
 inline constexpr std::string_view quests = "quests";
 inline constexpr std::string_view quest = "quest";
 inline constexpr std::string_view quest_class = "class";
@@ -269,6 +283,20 @@ inline constexpr std::string_view quest_progress_started = "progress_started";
 inline constexpr std::string_view quest_character = "character";
 inline constexpr std::string_view quest_reward = "reward";
 inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+inline constexpr std::string_view quest_completed = "completed";
+inline constexpr std::string_view quest_story = "story";
+inline constexpr std::string_view story_character_name = "character_name";
+inline constexpr std::string_view story_brief = "brief";
+inline constexpr std::string_view story_completed_text = "completed_text";
+inline constexpr std::string_view story_failed_text = "failed_text";
+inline constexpr std::string_view quest_tasks = "tasks";
+inline constexpr std::string_view quest_task = "task";
+inline constexpr std::string_view task_amount = "amount";
+inline constexpr std::string_view task_achieved = "achieved";
+inline constexpr std::string_view task_skip_price = "skip_price";
+inline constexpr std::string_view quest_id = "questId";
+inline constexpr std::string_view task_id = "taskId";
+inline constexpr std::string_view task_price = "price";
 
 inline constexpr std::string_view news = "news";
 inline constexpr std::string_view notifications = "notifications";
@@ -338,5 +366,6 @@ inline constexpr int error_shop_not_available = 31;       // no such dealer or s
 inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
 inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
 inline constexpr int error_no_quest = 25;           // no quest of that id to complete (unknown, done or not yet shown)
+inline constexpr int error_quest_closed = 26;       // a quest or task that takes no more work (not activated, expired, done)
 
 }  // namespace velmora2::native::protocol
