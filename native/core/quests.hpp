@@ -223,6 +223,9 @@ public:
 
 using QuestPtr = holder<const Quest>;
 
+// The quest viewed as a timed quest (the native handle cast), or null when its object is none.
+inline const TimedQuest* as_timed(const Quest& q) { return dynamic_cast<const TimedQuest*>(&q); }
+
 // The quest object of a record: a `TimedQuest` for the class "TimedQuest".
 std::shared_ptr<Quest> make_quest(quest_record r);
 
