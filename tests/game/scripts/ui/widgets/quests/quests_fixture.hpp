@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,51 @@ protected:
         q.reward = {2, 4, 15, 1, 30};
         q.tasks = std::move(tasks);
         return q;
+    }
+
+    // The <player> of a server's answer: the logged-in player with that gold, the quests and
+    // the storages of commodities 1 and 2, as a game server writes them.
+    static velmora2::xml_node player_xml(std::int64_t gold, const std::vector<velmora2::quest_record>& quests,
+                                         std::int64_t stock_1 = 10) {
+        using velmora2::xml_node;
+        namespace p = velmora2::native::protocol;
+        auto leaf = [](std::string_view n, util::value v) { return xml_node::leaf(std::string(n), std::move(v)); };
+        auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+        auto player = player_node("p1", "Rook", 3, 0, 500, gold);
+        std::vector<xml_node> storages;
+        for (auto [id, units] : {std::pair{1, stock_1}, std::pair{2, std::int64_t{0}}})
+            storages.push_back(xml_node::element(std::string(p::storage), {leaf(p::courier_commodity_id, id), leaf(p::storage_usage, units),
+                                                                            leaf(p::storage_capacity, 100)}));
+        player.children.push_back(xml_node::element(std::string(p::storages), std::move(storages)));
+        std::vector<xml_node> list;
+        for (const auto& q : quests) {
+            std::vector<xml_node> tasks;
+            for (const auto& t : q.tasks)
+                tasks.push_back(xml_node::element(
+                    std::string(p::quest_task),
+                    {leaf(p::id, t.id), leaf(p::quest_class, t.class_name), leaf(p::courier_commodity_id, t.commodity_id),
+                     leaf(p::task_amount, t.amount), leaf(p::task_achieved, t.achieved), leaf(p::quest_completed, flag(t.completed)),
+                     leaf(p::task_skip_price, t.skip_price)}));
+            list.push_back(xml_node::element(
+                std::string(p::quest),
+                {leaf(p::id, q.id), leaf(p::quest_class, q.class_name), leaf(p::quest_available_from, q.available_from),
+                 leaf(p::quest_expires_at, q.expires_at), leaf(p::quest_activated, flag(q.activated)),
+                 leaf(p::quest_progress_started, flag(q.progress_started)), leaf(p::quest_character, q.character),
+                 leaf(p::latitude, q.location.latitude), leaf(p::longitude, q.location.longitude),
+                 xml_node::element(std::string(p::quest_reward),
+                                   {leaf(p::courier_commodity_id, q.reward.commodity_id),
+                                    leaf(p::reward_commodities_amount, q.reward.commodities_amount),
+                                    leaf(p::respect_points, q.reward.respect_points), leaf(p::gold, q.reward.gold),
+                                    leaf(p::money, q.reward.cash)}),
+                 leaf(p::quest_completed, flag(q.completed)),
+                 xml_node::element(std::string(p::quest_story),
+                                   {leaf(p::story_character_name, q.story.character_name), leaf(p::story_brief, q.story.brief_text),
+                                    leaf(p::story_completed_text, q.story.completed_text),
+                                    leaf(p::story_failed_text, q.story.failed_text)}),
+                 xml_node::element(std::string(p::quest_tasks), std::move(tasks))}));
+        }
+        player.children.push_back(xml_node::element(std::string(p::quests), std::move(list)));
+        return player;
     }
 
     // A new server state for the player, changed by `edit`.
