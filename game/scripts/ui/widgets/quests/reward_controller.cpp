@@ -1,6 +1,7 @@
 #include "game/scripts/ui/widgets/quests/reward_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/widgets/ui_loader.hpp"
@@ -54,7 +55,9 @@ void reward_controller::set_quest(velmora2::quests::QuestPtr quest_holder) {
 void reward_controller::update(double) {
     if (!is_timed || !quest) return;
     const double expires_at = velmora2::quests::as_timed(*quest)->getExpiresAt();
-    const double left = std::max(expires_at - velmora2::server_time(), 0.0);
+    // Whole seconds, rounded up: the server's clock runs in fractions of a second, and a
+    // countdown shows 0 only once the time is up.
+    const double left = std::max(std::ceil(expires_at - velmora2::server_time()), 0.0);
     ui.timer->set_text(format::duration_string(left, true));
 }
 

@@ -8,7 +8,8 @@
 // is decided in `set_quest` only: hidden for a quest that is not timed (its scoped class name is
 // not "velmora2::quests::TimedQuest") or already completed, so a quest completed while it is
 // shown keeps its timer until `set_quest` is called again. The timer shows the time left until
-// the quest's expiry in the long duration form ("{0} m {1} s"), never below 0.
+// the quest's expiry in whole seconds, rounded up, in the long duration form ("{0} m {1} s"),
+// never below 0.
 
 #include <array>
 #include <memory>

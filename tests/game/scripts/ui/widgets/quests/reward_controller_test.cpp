@@ -1,5 +1,6 @@
 // The reward panel: the four slots by the reward's figures (a slot of 0 hidden), the timer of a
-// timed quest that is not completed, decided when the quest is set, counting down to 0.
+// timed quest that is not completed, decided when the quest is set, counting down in whole
+// seconds to 0.
 
 #include "game/scripts/ui/widgets/quests/reward_controller.hpp"
 
@@ -63,7 +64,10 @@ TEST_F(reward_controller_test, the_timer_shows_for_a_timed_quest_not_completed_a
     EXPECT_EQ(panel->ui.timer->text(), "10 m 0 s");
     velmora2::native::clock().set(start_time + 599.5);
     panel->update(frame_time);
-    EXPECT_EQ(panel->ui.timer->text(), "0.5 s");
+    EXPECT_EQ(panel->ui.timer->text(), "1 s") << "whole seconds, rounded up";
+    velmora2::native::clock().set(start_time + 0.25);
+    panel->update(frame_time);
+    EXPECT_EQ(panel->ui.timer->text(), "10 m 0 s");
     velmora2::native::clock().set(start_time + 700);
     panel->update(frame_time);
     EXPECT_EQ(panel->ui.timer->text(), "0 s") << "never below 0";
