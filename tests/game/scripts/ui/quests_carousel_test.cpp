@@ -202,6 +202,23 @@ TEST_F(quests_carousel_test, a_page_switch_waits_for_the_animations_and_activate
     EXPECT_EQ(v->current_quest_index, 2u);
 }
 
+TEST_F(quests_carousel_test, continue_pressed_during_an_animation_waits_behind_it_while_a_switch_is_refused) {
+    offer({quest("a", {task(1, "EarnCashTask", 0, 50)}), quest("b")});
+    auto v = open("a");
+    auto& page = *v->current_page();
+    page.set_mode(mode::MODE_FIRST_TIME_SHOW);  // as a page seen first shows its intro
+    frames(2);
+    ASSERT_EQ(v->anim.size(), 1u);
+    page.ui.continue_button->click();
+    EXPECT_EQ(v->anim.size(), 2u) << "queued behind the appear animation";
+    v->page(1);
+    EXPECT_EQ(v->anim.size(), 2u) << "no switch while animations are queued";
+    settle(*v);
+    EXPECT_EQ(page.state, mode::MODE_IN_PROGRESS);
+    EXPECT_FALSE(page.ui.tasks->hidden());
+    EXPECT_EQ(v->current_quest_index, 1u);
+}
+
 TEST_F(quests_carousel_test, skip_with_too_little_gold_closes_the_carousel_and_asks_for_the_difference) {
     server_state([](velmora2::player_state& s) { s.gold = 3; });
     offer({quest("a", {task(1, "SellCommoditiesTask", 2, 4, 0, false, 8)})});
