@@ -325,16 +325,36 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             r.reward.respect_points = count(*reward, reward_part, proto::respect_points);
             r.reward.gold = count(*reward, reward_part, proto::gold);
             r.reward.cash = count(*reward, reward_part, proto::money);
-            // The giver's lines are optional: a quest without them shows empty texts.
+            if (c.child(proto::quest_completed)) r.completed = flag(c, proto::quest_completed);
             if (const xml_node* story = c.child(proto::quest_story)) {
-                auto line = [story](std::string_view name) {
-                    const xml_node* l = story->child(name);
-                    return l ? l->text_form() : std::string();
+                auto story_text = [&](std::string_view name) {
+                    const xml_node* t = story->child(name);
+                    if (!t && missing.empty()) missing = "quests/quest/story/" + std::string(name);
+                    return t ? t->text_form() : std::string();
                 };
-                r.story.character_name = line(proto::story_character_name);
-                r.story.brief = line(proto::story_brief);
-                r.story.completed_text = line(proto::story_completed);
-                r.story.failed_text = line(proto::story_failed);
+                r.story.character_name = story_text(proto::story_character_name);
+                r.story.brief_text = story_text(proto::story_brief);
+                r.story.completed_text = story_text(proto::story_completed_text);
+                r.story.failed_text = story_text(proto::story_failed_text);
+            }
+            if (const xml_node* tasks = c.child(proto::quest_tasks)) {
+                constexpr std::string_view task_part = "quests/quest/tasks/task";
+                for (const auto& t : tasks->children) {
+                    quest_task_record task;
+                    task.id = static_cast<int>(integer(t, task_part, proto::id, 0, int_high));
+                    const xml_node* kind = t.child(proto::quest_class);
+                    if ((!kind || kind->text_form().empty()) && missing.empty()) missing = std::string(task_part) + "/class";
+                    task.class_name = kind ? kind->text_form() : std::string();
+                    task.commodity_id = static_cast<int>(integer(t, task_part, proto::courier_commodity_id, 0, int_high));
+                    task.amount = count(t, task_part, proto::task_amount);
+                    task.achieved = count(t, task_part, proto::task_achieved);
+                    const xml_node* done = t.child(proto::quest_completed);
+                    if ((!done || (done->text_form() != "true" && done->text_form() != "false")) && missing.empty())
+                        missing = std::string(task_part) + "/completed";
+                    task.completed = done && done->flag();
+                    task.skip_price = count(t, task_part, proto::task_skip_price);
+                    r.tasks.push_back(std::move(task));
+                }
             }
             if (r.id.empty() && missing.empty()) missing = "quests/quest/id";
             st.quests.push_back(std::move(r));

@@ -45,6 +45,9 @@ inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do
 inline constexpr std::string_view record_tutorial_step_path = "/api/recordTutorialStep.do";
 inline constexpr std::string_view take_loan_path = "/api/takeLoan.do";
 inline constexpr std::string_view pay_loan_path = "/api/payLoan.do";
+inline constexpr std::string_view activate_quest_path = "/api/quests/activate.do";
+inline constexpr std::string_view skip_quest_task_path = "/api/quests/skipTask.do";
+inline constexpr std::string_view update_quest_task_path = "/api/quests/updateTask.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -266,10 +269,20 @@ inline constexpr std::string_view equipped_item = "equipped_item";
 //   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
 //       <character/><latitude/><longitude/>
 //       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
-//       [<story><character_name/><brief/><completed/><failed/></story>]  the giver's lines
+//       [<completed/>] [<story><character_name/><brief/><completed_text/><failed_text/></story>]
+//       [<tasks><task><id/><class/><commodity_id/><amount/><achieved/><completed/>
+//           <skip_price/></task>...</tasks>]
 //   </quest>...</quests>                          flags as "true" or "false"
+// A quest without <completed> is not completed; one without <story> or <tasks> has an empty
+// story or no task. A task's class is its short name ("BringCommoditiesTask").
 // Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
-// the player with the reward credited (none for an expired quest) and the quest gone.
+// the player with the reward credited (none for a quest whose tasks are not all done) and the
+// quest gone.
+// Activate quest body: <request><questId>quest id</questId></request>; the reply carries the
+// player with the quest activated (a timed quest with its expiry).
+// Skip quest task body: <request><questId/><taskId/><price>gold agreed</price></request>;
+// update quest task body: <request><questId/><taskId/><amount>units handed over</amount>
+// </request>. Both are answered with the player.
 inline constexpr std::string_view quests = "quests";
 inline constexpr std::string_view quest = "quest";
 inline constexpr std::string_view quest_class = "class";
@@ -280,11 +293,20 @@ inline constexpr std::string_view quest_progress_started = "progress_started";
 inline constexpr std::string_view quest_character = "character";
 inline constexpr std::string_view quest_reward = "reward";
 inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+inline constexpr std::string_view quest_completed = "completed";
 inline constexpr std::string_view quest_story = "story";
 inline constexpr std::string_view story_character_name = "character_name";
 inline constexpr std::string_view story_brief = "brief";
-inline constexpr std::string_view story_completed = "completed";
-inline constexpr std::string_view story_failed = "failed";
+inline constexpr std::string_view story_completed_text = "completed_text";
+inline constexpr std::string_view story_failed_text = "failed_text";
+inline constexpr std::string_view quest_tasks = "tasks";
+inline constexpr std::string_view quest_task = "task";
+inline constexpr std::string_view task_amount = "amount";
+inline constexpr std::string_view task_achieved = "achieved";
+inline constexpr std::string_view task_skip_price = "skip_price";
+inline constexpr std::string_view quest_id = "questId";
+inline constexpr std::string_view task_id = "taskId";
+inline constexpr std::string_view task_price = "price";
 
 // The loan shark, an optional part of <player>:
 //   <loan><debt/><total_loan/><payment/><end_payments_ts/>
@@ -396,5 +418,6 @@ inline constexpr int error_loan_not_enough_money = 30;  // an instalment larger 
 inline constexpr int error_loan_open = 26;          // a loan taken while one is open
 inline constexpr int error_no_loan = 27;            // a payment with no loan open
 inline constexpr int error_image_refused = 40;      // an avatar photo the server does not take (or could not store)
+inline constexpr int error_quest_closed = 26;       // a quest or task that takes no more work (not activated, expired, done)
 
 }  // namespace velmora2::native::protocol

@@ -166,6 +166,45 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
     EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
 }
 
+// The quests carousel at the console: a quest pin opens it, next and prev page through it, and
+// the buttons the pages share by name are tapped on the page shown (the others lie beyond the
+// carousel's clip): the second page's Continue, then its task rows.
+TEST_F(console_test, the_quests_carousel_pages_and_its_buttons_are_tapped_on_the_page_shown) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "wait 125\n"
+        "seek quest:street_run-1\n"
+        "tap quest:street_run-1\n"
+        "settle\n"
+        "wait 1\n"
+        "screen first page\n"
+        "tap next\n"
+        "settle\n"
+        "wait 1\n"
+        "screen second page\n"
+        "tap continue\n"
+        "wait 1\n"
+        "screen its tasks\n"
+        "tap prev\n"
+        "wait 1\n"
+        "screen back\n"
+        "quit\n");
+    EXPECT_NE(step_screen(text, "first page").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(step_screen(text, "first page").find("\"Roxy\""), std::string::npos) << "the page beside it is not on screen";
+    const std::string second = step_screen(text, "second page");
+    EXPECT_NE(second.find("\"Roxy\""), std::string::npos) << text;
+    EXPECT_EQ(second.find("\"Big Tony\""), std::string::npos);
+    EXPECT_NE(second.find("text_button #prev"), std::string::npos);
+    EXPECT_EQ(second.find("text_button #next"), std::string::npos) << "the last page";
+    const std::string tasks = step_screen(text, "its tasks");
+    EXPECT_NE(tasks.find("\"Sell 10 "), std::string::npos) << tasks;
+    EXPECT_NE(tasks.find("\"Earn 300 Cash\""), std::string::npos) << tasks;
+    EXPECT_NE(step_screen(text, "back").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
+}
+
 // The simulated server raises the callbacks' conditions, so the app shows them: a failed
 // connection shows the network message, Try again sends the request again; a forced update
 // shows its notice.
@@ -299,8 +338,9 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "market opened where the player stands", "sold to a dealer", "bought from a dealer",
                            "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
                            "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
-                           "its reward dropped", "the avatar change explained", "the photo scaled and moved in the crop view",
-                           "the uploaded avatar to confirm", "the private chat: the message, the answer and the reply", "log"};
+                           "the quest's task", "the goods handed over", "its reward dropped", "the avatar change explained",
+                           "the photo scaled and moved in the crop view", "the uploaded avatar to confirm",
+                           "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
         const auto [code, all, err] = play_file(session);
@@ -324,6 +364,11 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_NE(step_screen(text, "a finished deal tapped on the map").find("overlay_marker #loot:"), std::string::npos)
             << "the drops fall from the pin";
         EXPECT_NE(step_screen(text, "a quest tapped on the map").find("widget_view \"ui.quests_view\""), std::string::npos);
+        // The carousel pages to the quest beside the street run and back, shows the task, takes the goods and
+        // turns to the reward.
+        EXPECT_EQ(count(text, "== the next quest's page\n") + count(text, "== the quest before\n"), 1u) << "run " << run;
+        EXPECT_NE(step_screen(text, "the quest's task").find("text_button #give"), std::string::npos) << "run " << run;
+        EXPECT_NE(step_screen(text, "the goods handed over").find("text_button #collect"), std::string::npos) << "run " << run;
         // The map was dragged to the quest's pin; the quest goes once its reward is collected.
         const std::string quest = step_screen(text, "a quest tapped on the map");
         const auto pin = quest.find("#quest:");
