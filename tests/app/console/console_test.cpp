@@ -763,8 +763,9 @@ TEST_F(console_test, the_scripted_sessions_trades_raise_the_player_to_rank_2_and
 }
 
 // Each rank notice shows in the app and the console closes it with its own button: the respect
-// modal from the status panel's respect bar, the fame drop the server raises, and the notice of
-// a quest that ran out after its progress had started.
+// modal from the status panel's respect bar and the fame drop the server raises. (The notice of
+// a timed quest that ran out after its progress had started needs a quest activated in the
+// carousel and worked on: the quests' own tests follow it.)
 TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
     const std::string text = play(
         "tap Skip and Play as Guest\n"
@@ -776,21 +777,16 @@ TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
         "wait 6\n"
         "screen fame drop\n"
         "tap Lets hustle!\n"
-        "wait 730\n"
-        "screen quest failed\n"
-        "tap close\n"
         "screen closed\n"
         "quit\n");
     EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
     const std::pair<const char*, const char*> shown[] = {{"respect", "widget_view \"ui.respect_modal\""},
-                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""},
-                                                         {"quest failed", "widget_view \"ui.quest_failed_view\""}};
+                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""}};
     for (const auto& [step, view] : shown) EXPECT_NE(step_screen(text, step).find(view), std::string::npos) << step << text;
     EXPECT_NE(step_screen(text, "respect").find("#to_next \"100 RP to next Rank\""), std::string::npos);
     EXPECT_NE(step_screen(text, "fame drop").find("#loss \"-25\""), std::string::npos);
     EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "quest failed").find("ui.fame_drop_view"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "closed").find("ui.quest_failed_view"), std::string::npos);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.fame_drop_view"), std::string::npos);
 }
 
 }  // namespace
