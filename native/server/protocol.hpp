@@ -42,6 +42,8 @@ inline constexpr std::string_view sell_path = "/api/sell.do";
 inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
+inline constexpr std::string_view leaderboards_path = "/api/leaderboards.do";
+inline constexpr std::string_view friends_path = "/api/friends.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -310,6 +312,26 @@ inline constexpr std::string_view purchase_price = "purchase_price";
 inline constexpr std::string_view item_prices = "item_prices";
 inline constexpr std::string_view item_price_entry = "item_price";
 inline constexpr std::string_view sell_price = "sell_price";
+
+// Rankings. Leaderboards body: <request/>; the reply carries every board, best first, and the
+// profiles of the players in its rows (<profiles>, above):
+//   <leaderboards><leaderboard><name/><rows><row><player_id/><rank/><score/></row>...</rows>
+//   </leaderboard>...</leaderboards>
+// Friends body: <request><count>n</count><ids><id>Facebook id</id>...</ids></request>, the ids
+// in the order Facebook listed them (at most `max_friend_ids`); the reply carries the ranking of
+// those of them who play, the asking player among them, as <rows> above, with their profiles.
+inline constexpr std::string_view leaderboards = "leaderboards";
+inline constexpr std::string_view leaderboard = "leaderboard";
+inline constexpr std::string_view leaderboard_name = "name";
+inline constexpr std::string_view leaderboard_rows = "rows";
+inline constexpr std::string_view leaderboard_row = "row";
+inline constexpr std::string_view row_player_id = "player_id";
+inline constexpr std::string_view row_rank = "rank";
+inline constexpr std::string_view row_score = "score";
+inline constexpr std::string_view friends_count = "count";
+inline constexpr std::string_view friends_ids = "ids";
+inline constexpr std::string_view friends_id = "id";
+inline constexpr std::size_t max_friend_ids = 5000;
 
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again

@@ -60,7 +60,6 @@ using crew_view = window<"ui.crew_view">;
 using equipment_view = window<"ui.equipment_view">;
 using crew_locked = modal<"ui.crew_locked">;
 using levelup = modal<"ui.levelup">;
-using top_hustlers = modal<"ui.top_hustlers">;
 using runners_busy = modal<"ui.runners_busy">;
 
 }  // namespace ui::placeholder
