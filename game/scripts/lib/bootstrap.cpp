@@ -138,6 +138,8 @@ std::string short_source_name(std::string_view file_name) {
     constexpr std::string_view root = VELMORA_SOURCE_DIR;
     if (file_name.substr(0, root.size()) == root) file_name.remove_prefix(root.size());
 #endif
+    // A build folder inside the source tree names the sources relative to itself ("../game/...").
+    while (file_name.substr(0, 3) == "../") file_name.remove_prefix(3);
     return std::string(file_name);
 }
 
