@@ -477,7 +477,8 @@ top_hustlers::winner top_hustlers::build_winner_widget(const velmora2::ProfilePt
                                                                  .oscillate = true}));
     }
     if (!widgets::is_user(*profile)) {
-        keep(w.avatar->clicked.connect_scoped(
+        // Held by the place itself, so that each drawing's places take their taps with them.
+        w.root->keep(w.avatar->clicked.connect_scoped(
             util::bind_weak(this, [id = profile->id()](top_hustlers& v, engine::button&) { v.open_chat(id); })));
     }
     return w;

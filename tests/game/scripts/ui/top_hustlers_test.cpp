@@ -482,6 +482,11 @@ TEST_F(top_hustlers_test, the_bars_slide_in_and_the_close_button_and_back_close_
     EXPECT_NEAR(view->ui.bottom_navigation->geometry().origin.y, 1 - view->bottom_height(), 1e-9);
     EXPECT_EQ(view->ui.buttons[top_hustlers::CATEGORY_ALL_TIME]->texture(), top_hustlers::active_button_texture);
     EXPECT_EQ(view->ui.buttons[top_hustlers::CATEGORY_FRIENDS]->texture(), top_hustlers::inactive_button_texture);
+    const auto shown = list_items();
+    ASSERT_TRUE(tap(*view->ui.buttons[top_hustlers::CATEGORY_ALL_TIME]));
+    settle();
+    EXPECT_EQ(list_items(), shown) << "the shown category again does nothing";
+    EXPECT_EQ(view->animations.animation("bottom_animation"), nullptr);
 
     ASSERT_TRUE(tap(*view->ui.close));
     EXPECT_FALSE(view->valid());
