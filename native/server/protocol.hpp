@@ -48,6 +48,8 @@ inline constexpr std::string_view pay_loan_path = "/api/payLoan.do";
 inline constexpr std::string_view activate_quest_path = "/api/quests/activate.do";
 inline constexpr std::string_view skip_quest_task_path = "/api/quests/skipTask.do";
 inline constexpr std::string_view update_quest_task_path = "/api/quests/updateTask.do";
+inline constexpr std::string_view leaderboards_path = "/api/leaderboards.do";
+inline constexpr std::string_view friends_path = "/api/friends.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -385,6 +387,25 @@ inline constexpr std::string_view crop_width = "width";
 inline constexpr std::string_view crop_height = "height";
 inline constexpr std::uint64_t avatar_max_bytes = std::uint64_t(4) << 20;
 inline constexpr std::int64_t avatar_max_side = 16384;
+// Rankings. Leaderboards body: <request/>; the reply carries every board, best first, and the
+// profiles of the players in its rows (<profiles>, above):
+//   <leaderboards><leaderboard><name/><rows><row><player_id/><rank/><score/></row>...</rows>
+//   </leaderboard>...</leaderboards>
+// Friends body: <request><count>n</count><ids><id>Facebook id</id>...</ids></request>, the ids
+// in the order Facebook listed them (at most `max_friend_ids`); the reply carries the ranking of
+// those of them who play, the asking player among them, as <rows> above, with their profiles.
+inline constexpr std::string_view leaderboards = "leaderboards";
+inline constexpr std::string_view leaderboard = "leaderboard";
+inline constexpr std::string_view leaderboard_name = "name";
+inline constexpr std::string_view leaderboard_rows = "rows";
+inline constexpr std::string_view leaderboard_row = "row";
+inline constexpr std::string_view row_player_id = "player_id";
+inline constexpr std::string_view row_rank = "rank";
+inline constexpr std::string_view row_score = "score";
+inline constexpr std::string_view friends_count = "count";
+inline constexpr std::string_view friends_ids = "ids";
+inline constexpr std::string_view friends_id = "id";
+inline constexpr std::size_t max_friend_ids = 5000;
 
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again

@@ -148,6 +148,14 @@
 //   the world's avatars, and becomes the player's last uploaded avatar ("avatar-<n>", the
 //   player's <avatar_id/>); the answer carries the id and the player. An account keeps its last
 //   `avatars_kept` avatars; the file of an older one is removed.
+// Rankings (native/server/rankings.hpp): "/api/leaderboards.do" answers every board of
+// world.json's "leaderboards", each ranking every player the server knows (the accounts and the
+// world's players) by the board's figure now, with the asking player's own row after the shown
+// places when it stands below them, and the profiles of the rows' other players.
+// "/api/friends.do" ranks, by the friends figure, those of the Facebook ids sent who play (an
+// account that logged in with that Facebook identity, a crowd player with that Facebook id)
+// and the asking player; a count that is not the number of ids, an id that is no text, or more
+// than `protocol::max_friend_ids` ids is refused with `protocol::error_bad_request`.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -216,15 +224,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <string>
 #include <variant>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/value.hpp"
 #include "native/db/items.hpp"
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
+#include "native/server/rankings.hpp"
 #include "native/server/server.hpp"
 #include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_records.hpp"
@@ -443,6 +454,19 @@ private:
     xml_node update_geo_position(account& player, const xml_node& body);
     // "/api/uploadAvatar.do" (simulated_server_avatars.cpp).
     xml_node upload_avatar(account& player, const xml_node& body);
+    // Rankings (simulated_server_rankings.cpp). The boards' rules and the world's players are
+    // taken in once, at the start (world.json's "leaderboards" and "players", chat.json's
+    // players).
+    void load_rankings(const std::filesystem::path& data_dir);
+    xml_node leaderboards(account& player, const xml_node& body);
+    xml_node friends(account& player, const xml_node& body);
+    // The rows of one ranking as <rows>, and the profiles of their players other than `own`
+    // added to `profiles` (each once).
+    xml_node rows_node(const std::vector<rankings::place>& places, const std::string& own,
+                       std::vector<xml_node>& profiles, std::set<std::string>& listed) const;
+    // A player of the rankings by id: an account's or a world player's profile; none when the
+    // server knows no such player.
+    std::optional<profile_record> ranked_profile(const std::string& id) const;
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(account& player, std::optional<geo_point> where);
     std::optional<tile_record> tile_of_player(const account& player) const;
@@ -496,6 +520,12 @@ private:
     util::value trading_;  // passive_trading.json
     std::vector<profile_record> chat_profiles_;  // chat.json's players
     market::market_rules market_;  // world.json's "market"
+    rankings::board_rules boards_;  // world.json's "leaderboards"
+    // The world's players besides the accounts (the crowd, then the chat's players), and the
+    // crowd players by Facebook id and every one of them by id.
+    std::vector<rankings::world_player> world_players_;
+    std::unordered_map<std::string, std::size_t> world_by_facebook_id_;
+    std::unordered_map<std::string, std::size_t> world_by_id_;
     server_world::world world_;
     real_clock real_time_;
     double clock_base_ = 0;

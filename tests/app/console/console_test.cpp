@@ -386,6 +386,68 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
     }
 }
 
+// The player's place on the leaderboard a step's screen shows: the place of its own row (-1
+// when the screen shows none).
+long own_place(const std::string& text, const std::string& step) {
+    const std::string s = step_screen(text, step);
+    auto row = s.find("#own_row");
+    if (row == std::string::npos) return -1;
+    const std::string what = "#place \"";
+    auto at = s.find(what, row);
+    return at == std::string::npos ? -1 : std::stol(s.substr(at + what.size()));
+}
+
+TEST_F(console_test, the_leaderboards_open_from_the_footer_page_through_the_boards_and_find_the_players_row) {
+    const std::string text = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "tap btn_leaderboard\n"
+        "settle\n"
+        "await own_row\n"
+        "screen fame\n"
+        "tap next_board\n"
+        "screen respect\n"
+        "tap prev_board\n"
+        "tap prev_board\n"
+        "screen cash\n"
+        "tap category_friends\n"
+        "settle\n"
+        "screen friends\n"
+        "back\n"
+        "screen closed\n");
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const struct {
+        const char* step;
+        const char* board;
+    } boards[] = {{"fame", "Fame"}, {"respect", "Respect"}, {"cash", "Cash"}};
+    for (const auto& b : boards) {
+        const std::string screen = step_screen(text, b.step);
+        EXPECT_NE(screen.find("widget_view \"ui.top_hustlers\""), std::string::npos) << screen;
+        EXPECT_NE(screen.find("#board_title \"" + std::string(b.board) + "\""), std::string::npos) << screen;
+        EXPECT_GT(own_place(text, b.step), 100) << "a new player stands below the first hundred: " << b.step;
+    }
+    // The simulated Facebook user's friends who play, with the player among them.
+    const std::string friends = step_screen(text, "friends");
+    EXPECT_NE(friends.find("#category_friends \"Friends\" [ui/top_hustler/btn_glossy_blue:filtered]"), std::string::npos);
+    EXPECT_GE(own_place(text, "friends"), 1);
+    EXPECT_LE(own_place(text, "friends"), 6);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.top_hustlers"), std::string::npos);
+}
+
+TEST_F(console_test, the_scripted_sessions_trades_move_the_players_place_on_the_leaderboards) {
+    const auto [code, text, err] = play_file(opts().session);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const long before = own_place(text, "leaderboards before the trades");
+    const long after = own_place(text, "leaderboards after the trades");
+    ASSERT_GT(before, 0) << text;
+    ASSERT_GT(after, 0) << text;
+    EXPECT_LT(after, before) << "the fame of the trades lifts the player";
+    EXPECT_NE(step_screen(text, "the next board").find("#board_title \"Respect\""), std::string::npos);
+    EXPECT_NE(step_screen(text, "the cash board after the trades").find("#board_title \"Cash\""), std::string::npos);
+}
+
 // A run that finds runners an earlier run left out (the app was ended with a runner on its way)
 // waits for them and collects them from the runners list first, then plays the same trades.
 TEST_F(console_test, the_scripted_session_first_brings_home_the_runners_an_earlier_run_left_out) {
