@@ -687,8 +687,11 @@ void handle_reply(entry e, native::wire_reply reply) {
     // The dealers' profiles first, so that the shops' and the player's signals find them.
     for (auto& r : world.profiles) ProfileDatabase().add(std::move(r));
     if (player) native::receive_player_state(std::move(*player));
-    if (world.shops) ShopsNetwork().replace(std::move(*world.shops));
-    if (world.market) Shops().replace(*world.market);
+    // The login and a position update load the world for the player's place; other answers'
+    // shops and market leave a tutorial's own standing.
+    const bool location_load = e.is_login || e.request.url == proto::update_geo_position_path;
+    if (world.shops) ShopsNetwork().replace(std::move(*world.shops), location_load);
+    if (world.market) Shops().replace(*world.market, location_load);
 
     if (e.is_login) {
         if (e.login_callback) e.login_callback();
