@@ -17,6 +17,7 @@
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
+#include "native/network/news.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::native::network {
@@ -563,10 +564,10 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
 
 void take_news_and_notifications(const xml_node& reply) {
     if (const xml_node* n = reply.child(proto::news); n && !n->children.empty()) {
-        std::vector<news_item> items;
-        for (const auto& i : n->children)
-            items.push_back({text_of(i, "title"), text_of(i, "description"), text_of(i, "image_url"), text_of(i, "url")});
-        call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
+        // The archive holds them before the game hears of them: its item 1 is the first shown.
+        std::vector<news_item> items = read_news_items(*n);
+        archives::news().take_latest(items);
+        if (!items.empty()) call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
     }
     if (const xml_node* n = reply.child(proto::notifications); n && !n->children.empty()) {
         std::vector<server_notification> list;

@@ -50,6 +50,7 @@ inline constexpr std::string_view skip_quest_task_path = "/api/quests/skipTask.d
 inline constexpr std::string_view update_quest_task_path = "/api/quests/updateTask.do";
 inline constexpr std::string_view leaderboards_path = "/api/leaderboards.do";
 inline constexpr std::string_view friends_path = "/api/friends.do";
+inline constexpr std::string_view news_path = "/api/news.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -331,6 +332,18 @@ inline constexpr std::string_view certificate_store_id = "store_id";
 inline constexpr std::string_view certificate_reason = "reason";
 
 inline constexpr std::string_view news = "news";
+// A news item, in <news> (the latest, on any answer) and in the answer to "/api/news.do":
+//   <archive><item><title/><description/><short_description/><timestamp/><icon_url/>
+//       <image_url/><url/></item>...</archive>   (newest first; <timestamp/> server seconds)
+inline constexpr std::string_view news_archive = "archive";
+inline constexpr std::string_view news_entry = "item";
+inline constexpr std::string_view news_title = "title";
+inline constexpr std::string_view news_description = "description";
+inline constexpr std::string_view news_short_description = "short_description";
+inline constexpr std::string_view news_timestamp = "timestamp";
+inline constexpr std::string_view news_icon_url = "icon_url";
+inline constexpr std::string_view news_image_url = "image_url";
+inline constexpr std::string_view news_url = "url";
 inline constexpr std::string_view notifications = "notifications";
 
 // Passive deals of the player's absence, on a login answer until they are collected:

@@ -308,6 +308,7 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::upload_avatar_path, &simulated_server::upload_avatar},
         {proto::leaderboards_path, &simulated_server::leaderboards},
         {proto::friends_path, &simulated_server::friends},
+        {proto::news_path, &simulated_server::news},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;

@@ -157,6 +157,9 @@
 // and the asking player; a count that is not the number of ids, an id that is no text, or more
 // than `protocol::max_friend_ids` ids is refused with `protocol::error_bad_request`.
 //
+// News: "/api/news.do" answers world.json's "news" items, newest first, each stamped its
+// age_seconds before the server's clock now, with its pictures' and link's addresses.
+//
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
 // always the server's own: a client figure is never taken as the amount to charge.
@@ -460,6 +463,8 @@ private:
     void load_rankings(const std::filesystem::path& data_dir);
     xml_node leaderboards(account& player, const xml_node& body);
     xml_node friends(account& player, const xml_node& body);
+    // "/api/news.do" (simulated_server_news.cpp).
+    xml_node news(account& player, const xml_node& body);
     // The rows of one ranking as <rows>, and the profiles of their players other than `own`
     // added to `profiles` (each once).
     xml_node rows_node(const std::vector<rankings::place>& places, const std::string& own,
