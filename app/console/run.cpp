@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/console/console.hpp"
@@ -43,10 +44,19 @@ constexpr double state_poll_seconds = 5;
 constexpr std::string_view location_setting = "app.location";
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
+// The simulated user's Facebook friends ("me/friends"): most of them play, as players of the
+// simulated world's crowd (their Facebook ids follow native/data/world.json's
+// "players"/"first_facebook_id"), the last one does not.
+constexpr std::string_view friends_path = "me/friends";
+constexpr std::pair<std::string_view, std::string_view> simulated_facebook_friends[] = {
+    {"200004", "Anna Lind"}, {"200019", "Ben Ortiz"},  {"200042", "Cleo Marsh"},
+    {"200077", "Dev Patel"}, {"200120", "Eva Novak"}, {"900001", "Finn Walsh"},
+};
 
 // What the app plays of the platform: the device's location at start, a Facebook that logs in
-// the one simulated user, a store that answers each purchase on the next frame (as the console
-// planned), and advert networks that have a video and offers to show.
+// the one simulated user, lists its friends and sends every request dialog, a store that
+// answers each purchase on the next frame (as the console planned), and advert networks that
+// have a video and offers to show.
 class platform_simulation {
 public:
     explicit platform_simulation(engine::location start) : start_(start) {
@@ -70,12 +80,12 @@ private:
         const auto& requests = fb.graph_requests();
         for (std::size_t i = 0; i < requests.size(); ++i) {
             if (requests[i].answered) continue;
-            engine::graph_reply reply;
-            reply.data = util::value::make_table();
-            reply.data["id"] = std::string(simulated_facebook_user);
-            reply.data["picture"]["data"]["url"] = "https://graph.facebook.com/" + std::string(simulated_facebook_user) + "/picture";
-            fb.answer_graph(i, reply);
+            fb.answer_graph(i, requests[i].path == friends_path ? friends_reply() : me_reply());
         }
+        // The player sends every request dialog (an invitation to friends).
+        const auto& dialogs = fb.dialogs();
+        for (std::size_t i = 0; i < dialogs.size(); ++i)
+            if (!dialogs[i].answered) fb.answer_dialog(i, true);
         auto& purchases = engine::store();
         while (!purchases.waiting().empty() && purchases.waiting().front().frame < engine::frames().frame_count()) {
             store_answers::answer a;
@@ -85,6 +95,28 @@ private:
             }
             purchases.answer_purchase(a.state, a.error);
         }
+    }
+
+    static engine::graph_reply me_reply() {
+        engine::graph_reply reply;
+        reply.data = util::value::make_table();
+        reply.data["id"] = std::string(simulated_facebook_user);
+        reply.data["picture"]["data"]["url"] = "https://graph.facebook.com/" + std::string(simulated_facebook_user) + "/picture";
+        return reply;
+    }
+
+    static engine::graph_reply friends_reply() {
+        engine::graph_reply reply;
+        reply.data = util::value::make_table();
+        auto& list = reply.data["data"];
+        list = util::value::make_table();
+        std::int64_t n = 0;
+        for (auto [id, name] : simulated_facebook_friends) {
+            auto& entry = list[++n];
+            entry["id"] = std::string(id);
+            entry["name"] = std::string(name);
+        }
+        return reply;
     }
 
     engine::location start_;

@@ -204,4 +204,9 @@ bool texture_service::preload(std::string_view texture_id) {
     return known;
 }
 
+void texture_service::unload(std::string_view texture_id) {
+    auto it = std::find(preloaded_.begin(), preloaded_.end(), texture_id);
+    if (it != preloaded_.end()) preloaded_.erase(it);
+}
+
 }  // namespace engine

@@ -75,6 +75,8 @@ public:
     // Loads a picture ahead of its first use (a screen that opens without loading); answers
     // whether the id names one. The ids preloaded are kept in order, once each.
     bool preload(std::string_view texture_id);
+    // Takes a picture off the preload list (a name not there is left alone).
+    void unload(std::string_view texture_id);
     const std::vector<std::string>& preloaded() const { return preloaded_; }
 
     // Shader effects ("grayscale") kept compiled while a screen that draws with them is open:

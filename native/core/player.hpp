@@ -56,6 +56,10 @@ struct courier_record {
     // start) and the gold that would finish it right at that start (`courier_boost_price`).
     double start_time = 0;
     std::int64_t boost_price = 0;
+    // The dealer the deal is with (its profile id) and the unit price agreed; empty and 0 while
+    // idle or when the server gave none.
+    std::string dealer_id{};
+    double price_per_item = 0;
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -274,6 +278,10 @@ public:
     std::int64_t getRespectPoints() const { return record_.respect_points; }
     std::int64_t getFamePoints() const { return record_.fame_points; }
     double getStartTime() const { return record_.start_time; }
+    const std::string& getDealerId() const { return record_.dealer_id; }
+    double getPricePerItem() const { return record_.price_per_item; }
+    // The gold that finishes the deal right at its start (the boost coefficient).
+    std::int64_t getBoostCoefficient() const { return record_.boost_price; }
     // How far the deal has come at server time `time`: 0 to 1, 1 from the end time on (a deal
     // without a start is at 0 until its end).
     double getProgressValue(double time) const;
@@ -281,11 +289,23 @@ public:
     std::int64_t getBoostPrice(double progress) const { return courier_boost_price(record_.boost_price, progress); }
     const courier_record& record() const { return record_; }
 
-    // Local edits (negative amounts are taken as 0).
+    // Local edits (negative amounts are taken as 0). They change the runner and the player's
+    // copy of it and notify nothing: the caller shows the change (a deal made on the client
+    // shows through the dealers overlay's `addTutorialCourier`).
     void setItemsAmount(std::int64_t amount);
     void setMoney(double cash);
     void setRespectPoints(std::int64_t points);
     void setFamePoints(std::int64_t points);
+    // The deal's dealer; its place (the dealer's profile place, when the profile database
+    // knows one) becomes the deal's place, none otherwise.
+    void setDealerId(std::string dealer_id);
+    void setCommodityId(int commodity_id);
+    void setPricePerItem(double price);
+    void setState(CourierState state);
+    void setStartTime(double time);
+    void setEndTime(double time);
+    // The gold that finishes the deal at its start (`getBoostPrice` takes its share).
+    void setBoostCoefficient(std::int64_t gold);
 
 private:
     friend class player;
@@ -493,6 +513,16 @@ public:
     // `restorePoliceExposure` puts back what a refused drop took.
     void removeGold(std::int64_t amount);
     void addGold(std::int64_t amount);
+    // The same for the tutorials' local changes: the figures set outright (negative ones taken
+    // as 0; a level below 1 as 1), cash taken (never below 0) and goods taken out of a
+    // storage (never below 0). `setLevel` and `setRespectPoints` set each alone: the level does
+    // not follow the points here, as it does in `addRespectPoints`.
+    void setGold(std::int64_t gold);
+    void setMoney(std::int64_t cash);
+    void removeMoney(std::int64_t cash);
+    void setLevel(int level);
+    void setRespectPoints(std::int64_t points);
+    void removeItemsFromStorage(int commodity_id, std::int64_t amount);
     void resetHeat(double now);
     void restorePoliceExposure(const police_exposure_record& record);
 
@@ -564,6 +594,7 @@ private:
     // The objects the getters hand out, made again from the state at every change.
     void rebuild();
     void rebuild_couriers();
+    void rebuild_storages();
     // Brings the quest objects in step with the state; answers the quests new to the list and
     // those newly activated.
     struct quest_changes {

@@ -221,8 +221,15 @@ util::value stored_runner(const runner_deal& d) {
 quest read_quest(const fields& f) {
     quest q;
     q.offer = f.text("offer");
+    q.kind = f.text("class", "TimedQuest");
     q.character = f.text("character", "default");
+    q.character_name = f.text("character_name");
+    q.brief = f.text("brief");
+    q.completed_text = f.text("completed_text");
+    q.failed_text = f.text("failed_text");
     q.available_from = f.number("available_from", 0);
+    q.duration = f.number("duration", 0, 0);
+    q.activated = f.flag("activated", true);
     q.expires_at = f.number("expires_at", 0);
     q.progress_started = f.flag("progress_started", false);
     q.where = place_of(f);
@@ -231,13 +238,36 @@ quest read_quest(const fields& f) {
     q.respect_points = f.figure("respect_points");
     q.gold = f.figure("gold");
     q.cash = f.figure("cash");
+    each_in_list(f, "tasks", [&](const util::value& v, const std::string& path) {
+        auto e = entry_fields(v, path, f.problem());
+        if (!e) return;
+        quest_task t;
+        t.kind = e->text("class");
+        t.commodity_id = e->whole("commodity_id", 0, 0, 8);
+        t.amount = e->figure("amount");
+        t.achieved = e->figure("achieved");
+        t.skipped = e->flag("skipped", false);
+        t.skip_gold = e->figure("skip_gold");
+        q.tasks.push_back(std::move(t));
+    });
     return q;
 }
 
 util::value stored_quest(const quest& q) {
+    util::value tasks = util::value::make_table();
+    for (const auto& t : q.tasks)
+        tasks.as_table().push_back(util::table{{"class", t.kind},         {"commodity_id", t.commodity_id}, {"amount", t.amount},
+                                 {"achieved", t.achieved},  {"skipped", t.skipped},           {"skip_gold", t.skip_gold}});
     return util::table{{"offer", q.offer},
+                       {"class", q.kind},
                        {"character", q.character},
+                       {"character_name", q.character_name},
+                       {"brief", q.brief},
+                       {"completed_text", q.completed_text},
+                       {"failed_text", q.failed_text},
                        {"available_from", q.available_from},
+                       {"duration", q.duration},
+                       {"activated", q.activated},
                        {"expires_at", q.expires_at},
                        {"progress_started", q.progress_started},
                        {"latitude", q.where.latitude},
@@ -246,7 +276,8 @@ util::value stored_quest(const quest& q) {
                        {"commodities_amount", q.commodities_amount},
                        {"respect_points", q.respect_points},
                        {"gold", q.gold},
-                       {"cash", q.cash}};
+                       {"cash", q.cash},
+                       {"tasks", std::move(tasks)}};
 }
 
 passive_deal read_deal(const fields& f) {

@@ -136,12 +136,32 @@ struct loan_state {
     friend bool operator==(const loan_state&, const loan_state&) = default;
 };
 
+// One task of an open quest ("tasks", a list; its id is its place in the list, from 1).
+struct quest_task {
+    std::string kind;               // "class": "BringCommoditiesTask", "PurchaseCommoditiesTask",
+                                    // "SellCommoditiesTask" or "EarnCashTask"
+    std::int64_t commodity_id = 0;  // "commodity_id": the goods counted (0 for cash)
+    std::int64_t amount = 0;        // "amount": the target
+    std::int64_t achieved = 0;      // "achieved": brought, bought, sold or earned so far
+    bool skipped = false;           // "skipped": completed for gold
+    std::int64_t skip_gold = 0;     // "skip_gold": the gold that skips the whole task
+
+    friend bool operator==(const quest_task&, const quest_task&) = default;
+};
+
 // An open quest ("quests", keyed by the quest's id).
 struct quest {
     std::string offer;                  // "offer": the world.json offer it came from
+    std::string kind = "TimedQuest";    // "class": "TimedQuest" or "Quest"
     std::string character = "default";  // "character"
+    std::string character_name;         // "character_name"
+    std::string brief;                  // "brief"
+    std::string completed_text;         // "completed_text"
+    std::string failed_text;            // "failed_text"
     double available_from = 0;          // "available_from"
-    double expires_at = 0;              // "expires_at"
+    double duration = 0;                // "duration": from the activation to the expiry
+    bool activated = true;              // "activated" (quests saved before it were activated)
+    double expires_at = 0;              // "expires_at": set at the activation
     bool progress_started = false;      // "progress_started"
     geo_point where;                    // "latitude", "longitude"
     std::int64_t commodity_id = 0;      // reward: "commodity_id"
@@ -149,6 +169,7 @@ struct quest {
     std::int64_t respect_points = 0;    // "respect_points"
     std::int64_t gold = 0;              // "gold"
     std::int64_t cash = 0;              // "cash"
+    std::vector<quest_task> tasks;      // "tasks"
 
     friend bool operator==(const quest&, const quest&) = default;
 };

@@ -50,14 +50,6 @@ std::optional<geo_point> requested_position(const xml_node& body) {
     return geo_point{*a, *b};
 }
 
-xml_node profile_node(const profile_record& r) {
-    return xml_node::element(std::string(proto::profile),
-                             {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::nickname), r.nickname),
-                              xml_node::leaf(std::string(proto::profile_level), r.level),
-                              xml_node::leaf(std::string(proto::avatar_url), r.avatar_url),
-                              xml_node::leaf(std::string(proto::profile_is_player), r.is_player)});
-}
-
 xml_node shop_node(const shop_record& r) {
     return xml_node::element(std::string(proto::shop),
                              {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::shop_owner), r.owner_id),
@@ -129,6 +121,7 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir, real_c
     frames_base_ = engine::frames().elapsed();
     seed_ = static_cast<std::uint64_t>(rules_.get("seed").integer_or(1));
     market_ = market::market_rules::read(rules_.get("market"));
+    load_rankings(data_dir);
 }
 
 double simulated_server::now() const { return clock_base_ + (engine::frames().elapsed() - frames_base_); }
@@ -299,6 +292,9 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::premium_complete_deal_path, &simulated_server::premium_complete_deal},
         {proto::collect_passive_deals_path, &simulated_server::collect_passive_deals},
         {proto::complete_quest_path, &simulated_server::complete_quest},
+        {proto::activate_quest_path, &simulated_server::activate_quest},
+        {proto::skip_quest_task_path, &simulated_server::skip_quest_task},
+        {proto::update_quest_task_path, &simulated_server::update_quest_task},
         {proto::buy_item_path, &simulated_server::buy_item},
         {proto::sell_item_path, &simulated_server::sell_item},
         {proto::equip_item_path, &simulated_server::equip_item},
@@ -310,6 +306,9 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::take_loan_path, &simulated_server::take_loan},
         {proto::pay_loan_path, &simulated_server::pay_loan},
         {proto::upload_avatar_path, &simulated_server::upload_avatar},
+        {proto::leaderboards_path, &simulated_server::leaderboards},
+        {proto::friends_path, &simulated_server::friends},
+        {proto::news_path, &simulated_server::news},
         {proto::buy_premium_item_path, &simulated_server::buy_premium_item},
         {proto::verify_purchase_path, &simulated_server::verify_purchase},
     };

@@ -87,13 +87,26 @@
 //   stands at the world's default place.
 // - "/api/getState.do": the player as the server has it now (the core's state poll).
 // - Quests: at every login the account is offered each of world.json's "quests"/"offers" it
-//   has none of open: a timed quest, activated, on show `shows_after` seconds from then,
-//   expiring `duration` seconds after it shows, pinned `north`/`east` degrees off the player's
-//   place. "/api/quests/complete.do" completes one: on show and not expired, it pays the
-//   offer's reward as the server stored it (goods up to the storage's room, cash up to the
-//   vault's capacity, respect with the rank following it, gold); expired, it pays nothing. An
-//   unknown quest, or one not yet on show, is refused with `protocol::error_no_quest`. A
-//   completed quest leaves the player's <quests>; its offer comes again at a later login.
+//   has none of open: a quest of the offer's class ("TimedQuest" or "Quest") with its giver (the
+//   character's id and name), its story texts, its tasks and its reward, not yet activated, on
+//   show `shows_after` seconds from then, pinned `north`/`east` degrees off the player's place.
+//   "/api/quests/activate.do" activates one on show (once; a timed quest then expires
+//   `duration` seconds later). While a quest is activated, on show, not completed and not
+//   expired (rules in native/server/quest_rules.hpp) it counts the player's trades from then
+//   on: a purchase task the units bought of its commodity, a sale task the units sold, an
+//   earn-cash task the cash of every sale, each when the deal sets off without a bust (a bust
+//   counts nothing). "/api/quests/skipTask.do" completes a task for the server's own skip price (a
+//   differing price is refused with `error_price_changed`, too little gold with
+//   `error_not_enough_gold`); "/api/quests/updateTask.do" takes goods of the storage into a
+//   bring task, at most what it still needs (more than the storage holds is
+//   `error_not_enough_goods`). Work on a quest that takes none (not activated, expired, done) or
+//   a task done already is refused with `error_quest_closed`. "/api/quests/complete.do"
+//   completes one: when every task is done it pays the offer's reward as the server stored it
+//   (goods up to the storage's room, cash up to the vault's capacity, respect with the rank
+//   following it, gold), otherwise nothing (an expired quest); either way the quest leaves the
+//   player's <quests>, so a reward is paid once. An unknown quest, or one not yet on show, is
+//   refused with `protocol::error_no_quest`. An expired quest stays listed until it is
+//   completed; a completed quest's offer comes again at a later login.
 //
 // Runners: a runner sent on a deal (`send_runner`, what the deal requests do) goes through its
 // trip's states as the server's clock runs: every answer's couriers carry the state at that
@@ -135,6 +148,17 @@
 //   the world's avatars, and becomes the player's last uploaded avatar ("avatar-<n>", the
 //   player's <avatar_id/>); the answer carries the id and the player. An account keeps its last
 //   `avatars_kept` avatars; the file of an older one is removed.
+// Rankings (native/server/rankings.hpp): "/api/leaderboards.do" answers every board of
+// world.json's "leaderboards", each ranking every player the server knows (the accounts and the
+// world's players) by the board's figure now, with the asking player's own row after the shown
+// places when it stands below them, and the profiles of the rows' other players.
+// "/api/friends.do" ranks, by the friends figure, those of the Facebook ids sent who play (an
+// account that logged in with that Facebook identity, a crowd player with that Facebook id)
+// and the asking player; a count that is not the number of ids, an id that is no text, or more
+// than `protocol::max_friend_ids` ids is refused with `protocol::error_bad_request`.
+//
+// News: "/api/news.do" answers world.json's "news" items, newest first, each stamped its
+// age_seconds before the server's clock now, with its pictures' and link's addresses.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -223,14 +247,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <string>
+#include <variant>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/value.hpp"
 #include "native/db/items.hpp"
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
+#include "native/server/rankings.hpp"
 #include "native/server/server.hpp"
 #include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_records.hpp"
@@ -440,15 +468,42 @@ private:
     xml_node item_prices_node(const account& player) const;
     shop_row row_of(const world_rules::dealer& d, int commodity_id, double t) const;
     // Quests (simulated_server_quests.cpp): the world.json "quests" offers the account has none
-    // of open are given to it from now on; "/api/quests/complete.do"; the player's <quests>.
+    // of open are given to it from now on; the quest requests; the trades counted; the
+    // player's <quests>.
     void offer_quests(account& player);
+    xml_node activate_quest(account& player, const xml_node& body);
+    xml_node skip_quest_task(account& player, const xml_node& body);
+    xml_node update_quest_task(account& player, const xml_node& body);
     xml_node complete_quest(account& player, const xml_node& body);
     xml_node quests_node(const account& player) const;
     // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
     xml_node record_tutorial_step(account& player, const xml_node& body);
+    // A trade that set off: `units` of a commodity bought or sold, `cash` its sale's cash.
+    void count_quest_trade(account& player, bool purchase, int commodity_id, std::int64_t units, std::int64_t cash);
+    struct quest_work {
+        server_world::quest* quest;
+        server_world::quest_task* task;
+    };
+    std::variant<server_world::quest*, xml_node> requested_quest(account& player, const xml_node& body);
+    std::variant<quest_work, xml_node> requested_task(account& player, const xml_node& body);
     xml_node update_geo_position(account& player, const xml_node& body);
     // "/api/uploadAvatar.do" (simulated_server_avatars.cpp).
     xml_node upload_avatar(account& player, const xml_node& body);
+    // Rankings (simulated_server_rankings.cpp). The boards' rules and the world's players are
+    // taken in once, at the start (world.json's "leaderboards" and "players", chat.json's
+    // players).
+    void load_rankings(const std::filesystem::path& data_dir);
+    xml_node leaderboards(account& player, const xml_node& body);
+    xml_node friends(account& player, const xml_node& body);
+    // "/api/news.do" (simulated_server_news.cpp).
+    xml_node news(account& player, const xml_node& body);
+    // The rows of one ranking as <rows>, and the profiles of their players other than `own`
+    // added to `profiles` (each once).
+    xml_node rows_node(const std::vector<rankings::place>& places, const std::string& own,
+                       std::vector<xml_node>& profiles, std::set<std::string>& listed) const;
+    // A player of the rankings by id: an account's or a world player's profile; none when the
+    // server knows no such player.
+    std::optional<profile_record> ranked_profile(const std::string& id) const;
     // The store (simulated_server_store.cpp).
     xml_node buy_premium_item(account& player, const xml_node& body);
     xml_node verify_purchase(account& player, const xml_node& body);
@@ -505,6 +560,12 @@ private:
     util::value trading_;  // passive_trading.json
     std::vector<profile_record> chat_profiles_;  // chat.json's players
     market::market_rules market_;  // world.json's "market"
+    rankings::board_rules boards_;  // world.json's "leaderboards"
+    // The world's players besides the accounts (the crowd, then the chat's players), and the
+    // crowd players by Facebook id and every one of them by id.
+    std::vector<rankings::world_player> world_players_;
+    std::unordered_map<std::string, std::size_t> world_by_facebook_id_;
+    std::unordered_map<std::string, std::size_t> world_by_id_;
     server_world::world world_;
     real_clock real_time_;
     double clock_base_ = 0;

@@ -198,6 +198,7 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
         !problem.empty())
         return refusal(proto::error_shop_not_available, problem);
     if (out.chased) credit_respect(player, out.rp_reward);
+    count_quest_trade(player, purchase, commodity_id, units, static_cast<std::int64_t>(cash));
     save();
     return reply_with(proto::deal_result_success, out.chased, out.chased ? place : std::string(), std::nullopt, std::nullopt,
                       out.chased ? std::optional<std::int64_t>(out.rp_reward) : std::nullopt);

@@ -186,6 +186,14 @@ engine::widget_ptr status_panel::build_ui() {
     return ui.root_widget;
 }
 
+void status_panel::disable() {
+    if (ui.root_widget) ui.root_widget->disable();
+}
+
+void status_panel::enable() {
+    if (ui.root_widget) ui.root_widget->enable();
+}
+
 void status_panel::init() {
     auto p = velmora2::Player_GetInstance();
     if (!p) return;

@@ -166,6 +166,45 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
     EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
 }
 
+// The quests carousel at the console: a quest pin opens it, next and prev page through it, and
+// the buttons the pages share by name are tapped on the page shown (the others lie beyond the
+// carousel's clip): the second page's Continue, then its task rows.
+TEST_F(console_test, the_quests_carousel_pages_and_its_buttons_are_tapped_on_the_page_shown) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "wait 125\n"
+        "seek quest:street_run-1\n"
+        "tap quest:street_run-1\n"
+        "settle\n"
+        "wait 1\n"
+        "screen first page\n"
+        "tap next\n"
+        "settle\n"
+        "wait 1\n"
+        "screen second page\n"
+        "tap continue\n"
+        "wait 1\n"
+        "screen its tasks\n"
+        "tap prev\n"
+        "wait 1\n"
+        "screen back\n"
+        "quit\n");
+    EXPECT_NE(step_screen(text, "first page").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(step_screen(text, "first page").find("\"Roxy\""), std::string::npos) << "the page beside it is not on screen";
+    const std::string second = step_screen(text, "second page");
+    EXPECT_NE(second.find("\"Roxy\""), std::string::npos) << text;
+    EXPECT_EQ(second.find("\"Big Tony\""), std::string::npos);
+    EXPECT_NE(second.find("text_button #prev"), std::string::npos);
+    EXPECT_EQ(second.find("text_button #next"), std::string::npos) << "the last page";
+    const std::string tasks = step_screen(text, "its tasks");
+    EXPECT_NE(tasks.find("\"Sell 10 "), std::string::npos) << tasks;
+    EXPECT_NE(tasks.find("\"Earn 300 Cash\""), std::string::npos) << tasks;
+    EXPECT_NE(step_screen(text, "back").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
+}
+
 // The simulated server raises the callbacks' conditions, so the app shows them: a failed
 // connection shows the network message, Try again sends the request again; a forced update
 // shows its notice.
@@ -299,8 +338,9 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "market opened where the player stands", "sold to a dealer", "bought from a dealer",
                            "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
                            "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
-                           "its reward dropped", "the avatar change explained", "the photo scaled and moved in the crop view",
-                           "the uploaded avatar to confirm", "the private chat: the message, the answer and the reply", "log"};
+                           "the quest's task", "the goods handed over", "its reward dropped", "the avatar change explained",
+                           "the photo scaled and moved in the crop view", "the uploaded avatar to confirm",
+                           "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
         const auto [code, all, err] = play_file(session);
@@ -324,6 +364,11 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_NE(step_screen(text, "a finished deal tapped on the map").find("overlay_marker #loot:"), std::string::npos)
             << "the drops fall from the pin";
         EXPECT_NE(step_screen(text, "a quest tapped on the map").find("widget_view \"ui.quests_view\""), std::string::npos);
+        // The carousel pages to the quest beside the street run and back, shows the task, takes the goods and
+        // turns to the reward.
+        EXPECT_EQ(count(text, "== the next quest's page\n") + count(text, "== the quest before\n"), 1u) << "run " << run;
+        EXPECT_NE(step_screen(text, "the quest's task").find("text_button #give"), std::string::npos) << "run " << run;
+        EXPECT_NE(step_screen(text, "the goods handed over").find("text_button #collect"), std::string::npos) << "run " << run;
         // The map was dragged to the quest's pin; the quest goes once its reward is collected.
         const std::string quest = step_screen(text, "a quest tapped on the map");
         const auto pin = quest.find("#quest:");
@@ -339,6 +384,68 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_NE(step_screen(text, "the uploaded avatar to confirm").find("avatar image \"skyline.png\" crop "), std::string::npos);
         EXPECT_NE(all.find("avatar change: confirmed avatar avatar-" + std::to_string(run) + "\n"), std::string::npos);
     }
+}
+
+// The player's place on the leaderboard a step's screen shows: the place of its own row (-1
+// when the screen shows none).
+long own_place(const std::string& text, const std::string& step) {
+    const std::string s = step_screen(text, step);
+    auto row = s.find("#own_row");
+    if (row == std::string::npos) return -1;
+    const std::string what = "#place \"";
+    auto at = s.find(what, row);
+    return at == std::string::npos ? -1 : std::stol(s.substr(at + what.size()));
+}
+
+TEST_F(console_test, the_leaderboards_open_from_the_footer_page_through_the_boards_and_find_the_players_row) {
+    const std::string text = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "tap btn_leaderboard\n"
+        "settle\n"
+        "await own_row\n"
+        "screen fame\n"
+        "tap next_board\n"
+        "screen respect\n"
+        "tap prev_board\n"
+        "tap prev_board\n"
+        "screen cash\n"
+        "tap category_friends\n"
+        "settle\n"
+        "screen friends\n"
+        "back\n"
+        "screen closed\n");
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const struct {
+        const char* step;
+        const char* board;
+    } boards[] = {{"fame", "Fame"}, {"respect", "Respect"}, {"cash", "Cash"}};
+    for (const auto& b : boards) {
+        const std::string screen = step_screen(text, b.step);
+        EXPECT_NE(screen.find("widget_view \"ui.top_hustlers\""), std::string::npos) << screen;
+        EXPECT_NE(screen.find("#board_title \"" + std::string(b.board) + "\""), std::string::npos) << screen;
+        EXPECT_GT(own_place(text, b.step), 100) << "a new player stands below the first hundred: " << b.step;
+    }
+    // The simulated Facebook user's friends who play, with the player among them.
+    const std::string friends = step_screen(text, "friends");
+    EXPECT_NE(friends.find("#category_friends \"Friends\" [ui/top_hustler/btn_glossy_blue:filtered]"), std::string::npos);
+    EXPECT_GE(own_place(text, "friends"), 1);
+    EXPECT_LE(own_place(text, "friends"), 6);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.top_hustlers"), std::string::npos);
+}
+
+TEST_F(console_test, the_scripted_sessions_trades_move_the_players_place_on_the_leaderboards) {
+    const auto [code, text, err] = play_file(opts().session);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const long before = own_place(text, "leaderboards before the trades");
+    const long after = own_place(text, "leaderboards after the trades");
+    ASSERT_GT(before, 0) << text;
+    ASSERT_GT(after, 0) << text;
+    EXPECT_LT(after, before) << "the fame of the trades lifts the player";
+    EXPECT_NE(step_screen(text, "the next board").find("#board_title \"Respect\""), std::string::npos);
+    EXPECT_NE(step_screen(text, "the cash board after the trades").find("#board_title \"Cash\""), std::string::npos);
 }
 
 // A run that finds runners an earlier run left out (the app was ended with a runner on its way)
@@ -718,8 +825,9 @@ TEST_F(console_test, the_scripted_sessions_trades_raise_the_player_to_rank_2_and
 }
 
 // Each rank notice shows in the app and the console closes it with its own button: the respect
-// modal from the status panel's respect bar, the fame drop the server raises, and the notice of
-// a quest that ran out after its progress had started.
+// modal from the status panel's respect bar and the fame drop the server raises. (The notice of
+// a timed quest that ran out after its progress had started needs a quest activated in the
+// carousel and worked on: the quests' own tests follow it.)
 TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
     const std::string text = play(
         "tap Skip and Play as Guest\n"
@@ -731,21 +839,16 @@ TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
         "wait 6\n"
         "screen fame drop\n"
         "tap Lets hustle!\n"
-        "wait 730\n"
-        "screen quest failed\n"
-        "tap close\n"
         "screen closed\n"
         "quit\n");
     EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
     const std::pair<const char*, const char*> shown[] = {{"respect", "widget_view \"ui.respect_modal\""},
-                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""},
-                                                         {"quest failed", "widget_view \"ui.quest_failed_view\""}};
+                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""}};
     for (const auto& [step, view] : shown) EXPECT_NE(step_screen(text, step).find(view), std::string::npos) << step << text;
     EXPECT_NE(step_screen(text, "respect").find("#to_next \"100 RP to next Rank\""), std::string::npos);
     EXPECT_NE(step_screen(text, "fame drop").find("#loss \"-25\""), std::string::npos);
     EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "quest failed").find("ui.fame_drop_view"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "closed").find("ui.quest_failed_view"), std::string::npos);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.fame_drop_view"), std::string::npos);
 }
 
 }  // namespace

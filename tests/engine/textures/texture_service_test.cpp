@@ -216,3 +216,20 @@ TEST(texture_id, splits_name_and_options) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preload list keeps each id once, in order; an id taken off goes, one not there is left
+// alone.
+TEST_F(texture_service_test, the_preload_list_takes_ids_on_once_and_off_again) {
+    auto& t = engine::textures();
+    EXPECT_TRUE(t.preload("ui/ico_pbtn_gold"));
+    EXPECT_FALSE(t.preload("ui/no_such_picture"));
+    t.preload("ui/ico_pbtn_gold");
+    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{"ui/ico_pbtn_gold", "ui/no_such_picture"}));
+    t.unload("ui/ico_pbtn_gold");
+    t.unload("ui/never_preloaded");
+    EXPECT_EQ(t.preloaded(), std::vector<std::string>{"ui/no_such_picture"});
+}
+
+}  // namespace

@@ -80,6 +80,10 @@ TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_pla
     EXPECT_EQ(a.quests[0].second.cash, 120);
     EXPECT_TRUE(a.quests[1].second.progress_started);
     EXPECT_EQ(a.quests_made, 2);
+    // Saved before quests had tasks: timed, activated at their offer, with nothing to do.
+    EXPECT_EQ(a.quests[0].second.kind, "TimedQuest");
+    EXPECT_TRUE(a.quests[0].second.activated);
+    EXPECT_TRUE(a.quests[0].second.tasks.empty());
 
     ASSERT_EQ(a.couriers.count(1), 1u);
     const sw::runner_deal& trip = a.couriers.at(1);
@@ -119,6 +123,14 @@ TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_pla
 TEST(simulated_records, the_stored_form_reads_back_equal) {
     auto first = sw::read_world(saved_value());
     ASSERT_TRUE(first.value) << first.problem;
+    // With a quest of this day's records too.
+    auto& quest = first.value->accounts.front().second.quests.front().second;
+    quest.kind = "Quest";
+    quest.activated = false;
+    quest.duration = 600;
+    quest.character_name = "Big Tony";
+    quest.brief = "Bring it.";
+    quest.tasks = {{"BringCommoditiesTask", 1, 3, 1, false, 6}, {"EarnCashTask", 0, 300, 0, true, 6}};
     auto written = engine::write_table_dump(sw::stored_world(*first.value));
     ASSERT_TRUE(written.ok()) << written.error;
     auto again = sw::read_world(engine::read_table_dump(written.text).value);
@@ -185,6 +197,9 @@ TEST(simulated_records, a_figure_out_of_its_range_or_of_the_wrong_kind_makes_the
         {"a runner's cash not finite", [](util::value& a) { a["couriers"]["1"]["money"] = HUGE_VAL; }, "couriers/1/money"},
         {"a bribe as a flag", [](util::value& a) { a["pending_bust"]["payoff_price"] = true; }, "pending_bust/payoff_price"},
         {"a quest's cash below 0", [](util::value& a) { a["quests"]["street_run-1"]["cash"] = -120; }, "quests/street_run-1/cash"},
+        {"a quest's task amount below 0",
+         [](util::value& a) { a["quests"]["street_run-1"]["tasks"] = util::table{{1, util::table{{"amount", -3}}}}; },
+         "quests/street_run-1/tasks/1/amount"},
         {"a passive deal's count below 0", [](util::value& a) { a["passive_deals"][2]["count"] = -8; }, "passive_deals/2/count"},
         {"crew as a number", [](util::value& a) { a["skills"] = 5; }, "skills"},
         {"a trigger as a number", [](util::value& a) { a["active_trigger"] = 3; }, "active_trigger"},
