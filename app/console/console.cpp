@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/console/screen_search.hpp"
+#include "engine/adverts/offer_wall.hpp"
+#include "engine/adverts/video_adverts.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/device/text_prompt.hpp"
 #include "engine/core/log.hpp"
@@ -242,10 +244,12 @@ void console::advance(double seconds) {
 
 // What the commands work on, and the table of them.
 struct console::state {
-    state(std::ostream& o, std::shared_ptr<velmora2::native::simulated_server> s) : out(o), server(std::move(s)) {}
+    state(std::ostream& o, std::shared_ptr<velmora2::native::simulated_server> s, store_answers* a)
+        : out(o), server(std::move(s)), store(a) {}
 
     std::ostream& out;
     std::shared_ptr<velmora2::native::simulated_server> server;  // for `raise`; none: refused
+    store_answers* store;  // for `purchase`; none: refused
     int failures = 0;
     bool quit = false;
     // The lines of a block being read (from its `if`, `while` or `define` to its `end`), and how
@@ -300,6 +304,9 @@ struct console::state {
     void grant(const std::string& argument);
     void loan(const std::string& argument);
     void avatar(const std::string& argument);
+    void purchase(const std::string& argument);
+    void video(const std::string& argument);
+    void offerwall(const std::string& argument);
     void gallery(const std::string& argument);
     void drag(const std::string& argument);
     void pinch(const std::string& argument);
@@ -353,6 +360,18 @@ std::span<const console::state::command> console::state::commands() {
         {"grant", "<boost> [seconds]", grant_help, &state::grant},
         {"loan", "", "opens the loan shark's window from the side menu, as its entry would", &state::loan},
         {"avatar", "", "opens the avatar change as the store does; the id it ends with is logged", &state::avatar},
+        {"purchase", "accept|decline|fail [reason]",
+         "how the platform store answers the next purchase (on the frame after it is asked): bought (the default), "
+         "declined by the player, or failed with the store's error text",
+         &state::purchase},
+        {"video", "watch|skip|none|some",
+         "ends the rewarded video that plays, watched to its end (the advert network grants the server its gold first) "
+         "or skipped; none: no advert is there any more; some: adverts are there again",
+         &state::video},
+        {"offerwall", "<points>",
+         "the player completes an offer on the open offer wall: the advertiser grants the server its gold and the wall "
+         "calls the game back",
+         &state::offerwall},
         {"gallery", "[<number>|<name>|none]",
          "lists the pictures of the device's gallery, or picks the one the player taps when it opens next (none: closes it)",
          &state::gallery},
@@ -681,6 +700,42 @@ void console::state::avatar(const std::string&) {
     advance(settle_seconds);
 }
 
+void console::state::purchase(const std::string& argument) {
+    const auto [word, reason] = split(argument);
+    if (!store) return error("purchase needs the app's platform store");
+    store_answers::answer a;
+    if (word == "accept" && reason.empty()) a.state = engine::purchase_state::purchased;
+    else if (word == "decline" && reason.empty()) a.state = engine::purchase_state::declined;
+    else if (word == "fail") a = {engine::purchase_state::failed, reason.empty() ? std::string("the card was refused") : reason};
+    else return error("purchase needs accept, decline or fail [reason]; got '" + argument + "'");
+    store->planned.push_back(std::move(a));
+}
+
+void console::state::video(const std::string& argument) {
+    auto& ads = engine::video_adverts();
+    if (argument == "none" || argument == "some") {
+        ads.set_available(argument == "some");
+        return;
+    }
+    if (argument != "watch" && argument != "skip") return error("video needs watch, skip, none or some; got '" + argument + "'");
+    if (!ads.playing()) return error("no video plays");
+    if (argument == "watch" && server) server->reward_free_gold(velmora2::native::free_gold_source::video);
+    ads.finish_video(argument == "watch");
+    settle_network(default_settle_seconds);
+}
+
+void console::state::offerwall(const std::string& argument) {
+    auto points = decimal_number(argument);
+    auto& wall = engine::offer_wall();
+    if (!points || *points < 1 || *points > 1'000'000 || std::floor(*points) != *points)
+        return error("offerwall needs whole points from 1 to 1000000; got '" + argument + "'");
+    if (!wall.open()) return error("the offer wall is not open");
+    if (server) server->reward_free_gold(velmora2::native::free_gold_source::offer_wall);
+    wall.close();
+    wall.earn_points(static_cast<std::int64_t>(*points));
+    settle_network(default_settle_seconds);
+}
+
 void console::state::gallery(const std::string& argument) {
     auto& picker = engine::image_picker();
     const auto pictures = picker.pictures();
@@ -740,8 +795,8 @@ void console::state::stray_block_word(const std::string&) { error("else or end o
 
 void console::state::end_run(const std::string&) { quit = true; }
 
-console::console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server)
-    : state_(std::make_unique<state>(out, std::move(server))) {}
+console::console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server, store_answers* store)
+    : state_(std::make_unique<state>(out, std::move(server), store)) {}
 
 console::~console() = default;
 

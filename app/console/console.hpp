@@ -20,6 +20,7 @@
 // block that runs once its `end` is read. An unknown command or widget prints one line
 // "error: ..." and the game goes on; a command file with such a line ends with exit code 1.
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -29,6 +30,7 @@
 
 #include "app/console/chat.hpp"
 #include "engine/location/location_provider.hpp"
+#include "engine/store/purchase_service.hpp"
 
 namespace velmora2::native {
 class simulated_server;
@@ -69,14 +71,27 @@ inline constexpr engine::location default_location{52.520008, 13.404954, true};
 // range (the accuracy not negative).
 std::optional<engine::location> parse_location(const std::string& text);
 
+// How the app's platform store answers the game's purchases (run.cpp): each purchase is
+// answered on the frame after the one it was asked on, with the first planned answer (the
+// console's `purchase` plans them), or as purchased when none is planned.
+struct store_answers {
+    struct answer {
+        engine::purchase_state state = engine::purchase_state::purchased;
+        std::string error;  // the store's error text of a failed purchase
+    };
+    std::deque<answer> planned;
+};
+
 // The whole run: answers the process's exit code. Errors go to `err`.
 int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err);
 
 // A console over a started game (exposed for tests).
 class console {
 public:
-    // `server` takes `raise`; without one it is refused.
-    explicit console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server = nullptr);
+    // `server` takes `raise`; without one it is refused. `store` takes the planned answers of
+    // `purchase`; without one it is refused.
+    explicit console(std::ostream& out, std::shared_ptr<velmora2::native::simulated_server> server = nullptr,
+                     store_answers* store = nullptr);
     ~console();
     console(const console&) = delete;
     console& operator=(const console&) = delete;

@@ -14,8 +14,11 @@
 #include "engine/chat/chat_connection.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/adverts/offer_wall.hpp"
+#include "engine/adverts/video_adverts.hpp"
 #include "engine/core/log.hpp"
 #include "engine/device/image_picker.hpp"
+#include "engine/store/purchase_service.hpp"
 #include "engine/facebook/facebook_service.hpp"
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
@@ -50,13 +53,18 @@ constexpr std::pair<std::string_view, std::string_view> simulated_facebook_frien
     {"200077", "Dev Patel"}, {"200120", "Eva Novak"}, {"900001", "Finn Walsh"},
 };
 
-// What the app plays of the platform: the device's location at start, and a Facebook that
-// logs in the one simulated user, lists its friends and sends every request dialog.
+// What the app plays of the platform: the device's location at start, a Facebook that logs in
+// the one simulated user, lists its friends and sends every request dialog, a store that
+// answers each purchase on the next frame (as the console planned), and advert networks that
+// have a video and offers to show.
 class platform_simulation {
 public:
     explicit platform_simulation(engine::location start) : start_(start) {
         frame_ = engine::frames().connect_scoped([this](double) { step(); });
+        engine::video_adverts().set_available(true);
+        engine::offer_wall().set_available(true);
     }
+    store_answers& store() { return store_; }
 
 private:
     void step() {
@@ -78,6 +86,15 @@ private:
         const auto& dialogs = fb.dialogs();
         for (std::size_t i = 0; i < dialogs.size(); ++i)
             if (!dialogs[i].answered) fb.answer_dialog(i, true);
+        auto& purchases = engine::store();
+        while (!purchases.waiting().empty() && purchases.waiting().front().frame < engine::frames().frame_count()) {
+            store_answers::answer a;
+            if (!store_.planned.empty()) {
+                a = store_.planned.front();
+                store_.planned.pop_front();
+            }
+            purchases.answer_purchase(a.state, a.error);
+        }
     }
 
     static engine::graph_reply me_reply() {
@@ -103,6 +120,7 @@ private:
     }
 
     engine::location start_;
+    store_answers store_;
     bool reported_ = false;
     std::size_t logins_answered_ = 0;
     engine::scoped_connection frame_;
@@ -187,6 +205,8 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);
     velmora2::native::network::set_server(server);
+    // The platform store signs its receipts with the key it shares with the game server.
+    engine::store().set_receipt_key(server->receipt_key());
     // The world's in-process chat, or a real chat server when one is configured.
     auto chat = std::make_unique<app_chat>(o.chat, o.chat_ca);
     velmora2::native::network::set_device_id("velmora-app-" + std::filesystem::weakly_canonical(o.data_dir).string());
@@ -205,7 +225,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
 
     int code = report.ok() && databases.ok() ? 0 : 1;
     {
-        console c(out, server);
+        console c(out, server, &platform.store());
         if (o.interactive) {
             console::advance(interactive_start_seconds);
             for (std::string line; std::getline(in, line) && c.execute(line);) {

@@ -1,12 +1,46 @@
 #include "engine/core/digest.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
 namespace engine {
+
+namespace {
+
+std::string hex_of(const unsigned char* bytes, unsigned int length) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string hmac_sha256_hex(std::string_view key, std::string_view data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    static const unsigned char empty = 0;
+    // Empty views may carry no address at all; OpenSSL wants one.
+    const auto* bytes = data.empty() ? &empty : reinterpret_cast<const unsigned char*>(data.data());
+    const void* key_bytes = key.empty() ? static_cast<const void*>(&empty) : key.data();
+    if (key.size() > 1 << 20) return {};
+    if (!HMAC(EVP_sha256(), key_bytes, static_cast<int>(key.size()), bytes, data.size(), digest, &length)) return {};
+    return hex_of(digest, length);
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::string md5_hex(std::string_view data) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

@@ -9,6 +9,13 @@ namespace engine {
 // MD5 of the bytes, as 32 lower-case hexadecimal digits.
 std::string md5_hex(std::string_view data);
 
+// HMAC-SHA256 (RFC 2104) of the bytes under the key, as 64 lower-case hexadecimal digits: the
+// signature a store and a server that share the key agree on.
+std::string hmac_sha256_hex(std::string_view key, std::string_view data);
+// Whether two texts are equal, taking the same time whatever bytes differ (for signatures,
+// so that how long a comparison took tells nothing of a forged one).
+bool constant_time_equal(std::string_view a, std::string_view b);
+
 // Percent-encoding of everything but the unreserved characters (letters, digits, - _ . ~).
 std::string url_encode(std::string_view text);
 

@@ -29,6 +29,7 @@
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/velmora2/billing.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "game/scripts/velmora2/shared.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -259,8 +260,11 @@ void set_up(const engine::location& location) {
     install_device_handlers();
     if (!m.purchase_listener_installed) {
         engine::store().set_up(purchase_listener());
+        billing::install();
         m.purchase_listener_installed = true;
     }
+    // Receipts that a run before left unanswered go to the server again.
+    billing::send_pending();
     auto& f = window_frame();
     auto main = main_screen();
     if (main) main->init(location);

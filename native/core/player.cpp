@@ -44,6 +44,19 @@ double ModifierBonus::getEndTime(double multiplier) const {
     return end;
 }
 
+std::optional<std::string> ModifierBonus::getModifierNameByValue(double value) const {
+    for (const auto& m : record_.modifiers)
+        if (std::abs(m.value - value) < 1e-9) return m.name;
+    return std::nullopt;
+}
+
+std::optional<double> ModifierBonus::getModifierEndTime(std::string_view name) const {
+    std::optional<double> end;
+    for (const auto& m : record_.modifiers)
+        if (m.name == name) end = std::max(end.value_or(m.end_time), m.end_time);
+    return end;
+}
+
 double PoliceExposure::getPoints(double now) const {
     double cooled = record_.cooldown_rate > 0 ? record_.cooldown_rate * std::max(0.0, now - record_.time) : 0;
     return std::max(0.0, record_.points - cooled);

@@ -375,6 +375,10 @@ public:
     // or 0 when there is none.
     double getEndTime(double multiplier) const;
     const std::vector<modifier_record>& getModifiers() const { return record_.modifiers; }
+    // The name of the modifiers of factor `value` (the first such modifier's), or none.
+    std::optional<std::string> getModifierNameByValue(double value) const;
+    // The latest end time of the modifiers named `name`, or none when there is none.
+    std::optional<double> getModifierEndTime(std::string_view name) const;
 };
 
 // Bust protection between a start and an end time.

@@ -41,15 +41,57 @@ void load_in_app_purchases(const std::filesystem::path& data_dir, std::vector<st
         errors.push_back("native data file " + file.string() + ": \"packs\" is not a list");
         return;
     }
+    auto fail = [&](const std::string& what) {
+        errors.push_back("native data file " + file.string() + ": " + what);
+        db.packs_.clear();
+    };
     for (const auto& [k, v] : d.value.get("packs").as_table()) {
         if (!v.is_table() || !v.get("id").is_text() || !whole_number(v.get("price")) || !whole_number(v.get("gold"))) {
-            errors.push_back("native data file " + file.string() +
-                             ": every pack needs an \"id\" text and whole \"price\" (cents) and \"gold\"");
-            db.packs_.clear();
+            fail("every pack needs an \"id\" text and whole \"price\" (cents) and \"gold\"");
             return;
         }
-        db.packs_.push_back({v.get("id").as_text(), static_cast<std::int64_t>(v.get("price").as_number()),
-                             static_cast<std::int64_t>(v.get("gold").as_number())});
+        InAppPurchasesDatabaseImpl::pack p;
+        p.id = v.get("id").as_text();
+        p.price = static_cast<std::int64_t>(v.get("price").as_number());
+        p.gold = static_cast<std::int64_t>(v.get("gold").as_number());
+        auto text = [&](std::string_view name, auto& out) {
+            const auto& f = v.get(name);
+            if (f.is_nil()) return true;
+            if (!f.is_text()) return false;
+            out = f.as_text();
+            return true;
+        };
+        std::string label, price_string;
+        const bool has_label = v.get("label").is_text(), has_price = v.get("price_string").is_text();
+        bool ok = text("icon_uri", p.icon_uri) && text("description", p.description) && text("label", label) &&
+                  text("price_string", price_string);
+        if (has_label) p.label = label;
+        if (has_price) p.price_string = price_string;
+        if (const auto& g = v.get("gratis"); !g.is_nil()) {
+            ok = ok && whole_number(g) && g.as_number() >= 0;
+            if (ok) p.gratis = static_cast<std::int64_t>(g.as_number());
+        }
+        if (const auto& l = v.get("lifetime"); !l.is_nil()) {
+            ok = ok && l.is_number() && std::isfinite(l.as_number()) && l.as_number() >= 0;
+            if (ok) p.lifetime = l.as_number();
+        }
+        if (const auto& t = v.get("tags"); !t.is_nil()) {
+            ok = ok && t.is_table();
+            if (ok)
+                for (const auto& [tk, tv] : t.as_table()) {
+                    if (!whole_number(tv) || std::fabs(tv.as_number()) > 1000) {
+                        ok = false;
+                        break;
+                    }
+                    p.tags.push_back(static_cast<int>(tv.as_number()));
+                }
+        }
+        if (!ok || p.price < 0 || p.gold < 0) {
+            fail("pack \"" + p.id + "\": \"icon_uri\", \"description\", \"label\" and \"price_string\" are texts, "
+                 "\"tags\" a list of whole numbers, \"gratis\" and \"lifetime\" numbers of 0 or more");
+            return;
+        }
+        db.packs_.push_back(std::move(p));
     }
 }
 

@@ -760,6 +760,8 @@ void request_state(std::function<void()> callback) {
     push_back(std::move(r));
 }
 
+void ping() { request_state(); }
+
 void update_geo_position(const geo_location& location, std::function<void()> callback) {
     online_request r;
     r.url = std::string(proto::update_geo_position_path);

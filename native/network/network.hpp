@@ -86,6 +86,9 @@ void set_state_poll_interval(double seconds);
 // like that of any reply (kept aside while updates are held). A refusal is logged and changes
 // nothing. `callback` runs once, after the answer or the refusal.
 void request_state(std::function<void()> callback = {});
+// `velmora2.network.ping()`: the state request above without a callback, for when the server
+// has changed the player on its own (the gold of a watched video or a completed offer).
+void ping();
 // A request has been sent and not answered, or failed and waits to be sent again.
 bool has_running_request();
 // Sends the request that failed without an answer again; nothing when none waits.

@@ -420,6 +420,28 @@ inline constexpr std::string_view friends_ids = "ids";
 inline constexpr std::string_view friends_id = "id";
 inline constexpr std::size_t max_friend_ids = 5000;
 
+// Buy premium item body: <request><id>feature id</id><price>gold</price><activateGift>gift
+//   certificate id, empty when gold pays</activateGift>[<param>the new nickname, or the id of
+//   an uploaded avatar</param>]</request>: a premium feature of the store's pro tools at the
+//   price the player saw. The reply carries the player with what was bought.
+inline constexpr std::string_view buy_premium_item_path = "/api/buyPremiumItem.do";
+inline constexpr std::string_view premium_id = "id";
+inline constexpr std::string_view premium_price = "price";
+inline constexpr std::string_view premium_activate_gift = "activateGift";
+inline constexpr std::string_view premium_param = "param";
+
+// Verify purchase body: <request><store>google_play|app_store</store>, then for Google Play
+//   <data>the purchase data</data><signature>its signature</signature>, for the App Store
+//   <receipt>the receipt text</receipt></request>: a gold pack the platform store sold, for the
+//   server to check and credit. The reply carries the player and <orderId/>, the order the
+//   server has credited (now, or before: an order is credited once).
+inline constexpr std::string_view verify_purchase_path = "/api/verifyPurchase.do";
+inline constexpr std::string_view purchase_store = "store";
+inline constexpr std::string_view purchase_data = "data";
+inline constexpr std::string_view purchase_signature = "signature";
+inline constexpr std::string_view purchase_receipt = "receipt";
+inline constexpr std::string_view purchase_order_id = "orderId";
+
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play
@@ -453,5 +475,6 @@ inline constexpr int error_loan_open = 26;          // a loan taken while one is
 inline constexpr int error_no_loan = 27;            // a payment with no loan open
 inline constexpr int error_image_refused = 40;      // an avatar photo the server does not take (or could not store)
 inline constexpr int error_quest_closed = 26;       // a quest or task that takes no more work (not activated, expired, done)
+inline constexpr int error_receipt_refused = 41;    // a purchase receipt whose signature or content does not hold
 
 }  // namespace velmora2::native::protocol

@@ -682,6 +682,16 @@ read_result read_world(const util::value& stored) {
     w.passive_deals_made = f.figure("passive_deals_made");
     w.pending_made = f.figure("pending_made");
     w.avatars_made = f.figure("avatars_made");
+    if (const util::value* orders = f.table("credited_orders")) {
+        fields of = f.nested(*orders, "credited_orders");
+        for (const auto& [k, v] : orders->as_table()) {
+            if (!k.is_text()) {
+                f.fail("credited_orders/" + key_text(k), "is not keyed by an order id");
+                break;
+            }
+            w.credited_orders[k.text()] = of.text(k.text());
+        }
+    }
     w.clock = f.optional_number("clock");
     w.saved_at = f.optional_number("saved_at");
     if (!problem.empty()) {
@@ -704,6 +714,11 @@ util::value stored_world(const world& w) {
                                 {"passive_deals_made", w.passive_deals_made},
                                 {"pending_made", w.pending_made},
                                 {"avatars_made", w.avatars_made}};
+    if (!w.credited_orders.empty()) {
+        util::value orders = util::value::make_table();
+        for (const auto& [order, account_key] : w.credited_orders) orders[order] = account_key;
+        v["credited_orders"] = std::move(orders);
+    }
     if (w.clock) v["clock"] = *w.clock;
     if (w.saved_at) v["saved_at"] = *w.saved_at;
     return v;

@@ -6,6 +6,8 @@
 //     accounts = { [account key] = account, ... }   in the order the accounts were made
 //     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made,
 //     avatars_made                                   counters of what the world made so far
+//     credited_orders                                the store's orders credited (order id ->
+//                                                    account key)
 //     clock                                          the server's clock when it was saved
 //     saved_at                                       the real time of that save (seconds since
 //                                                    1970), when the run had a real clock
@@ -281,6 +283,9 @@ struct world {
     std::int64_t passive_deals_made = 0;  // "passive_deals_made"
     std::int64_t pending_made = 0;        // "pending_made"
     std::int64_t avatars_made = 0;        // "avatars_made"
+    // "credited_orders": the platform store's orders whose gold was credited, by order id,
+    // each with the account it went to.
+    std::map<std::string, std::string> credited_orders;
     std::optional<double> clock;          // "clock"
     std::optional<double> saved_at;       // "saved_at"
 

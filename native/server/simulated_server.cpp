@@ -309,6 +309,8 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::leaderboards_path, &simulated_server::leaderboards},
         {proto::friends_path, &simulated_server::friends},
         {proto::news_path, &simulated_server::news},
+        {proto::buy_premium_item_path, &simulated_server::buy_premium_item},
+        {proto::verify_purchase_path, &simulated_server::verify_purchase},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;

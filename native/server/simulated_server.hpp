@@ -213,6 +213,26 @@
 //   the player's cash (`error_loan_not_enough_money`, 30). A loan past its due time stays open
 //   until it is paid; nothing else follows. A new game drops the loan.
 //
+// The store (simulated_server_store.cpp):
+// - "/api/buyPremiumItem.do": a premium feature of the premium features database (the server's
+//   own prices) for gold: an unknown id, a level below the feature's, or a gift certificate
+//   (this world hands none out) is refused with `error_not_available`; a price that is not the
+//   feature's with `error_price_changed`, too little gold with `error_not_enough_gold`. A boost
+//   or protection is granted for the feature's duration as `grant_boost` grants it; a new
+//   nickname (<param>) follows the name rules (`error_invalid_nickname`); a new avatar
+//   (<param>) must be one of the player's uploaded avatars (`error_not_available` otherwise)
+//   and becomes the player's picture (`avatar_address`). Then the gold is taken.
+// - "/api/verifyPurchase.do": a platform store's receipt of a gold pack. Its signature must be
+//   the HMAC-SHA256 of its purchase data under the world's receipt key (world.json
+//   "billing"/"receipt_key", a secret the platform store shares, never logged), its data a
+//   purchased order of a pack of the in-app purchases database; otherwise it is refused with
+//   `error_receipt_refused`. The pack's gold and free gold are credited once per order id,
+//   whoever sends it and however often (the credited orders are part of the world); the answer
+//   names the order either way.
+// - `reward_free_gold`: the advert networks' own word that the player watched a video or
+//   completed an offer: world.json "free_gold"/"video" (5 without one) or "offer_wall" (10)
+//   gold for the logged-in player; the next answer carries it.
+//
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
 // network: an expired session, a failed connection, an answer lost after the server took the
@@ -292,6 +312,11 @@ std::string granted_boost_names();
 // The bonus type name of a granted boost ("CashBoostBonus", ...).
 std::string_view bonus_type_of(granted_boost kind);
 
+// Where the free gold of `reward_free_gold` comes from.
+enum class free_gold_source { video, offer_wall };
+// The picture address of an uploaded avatar a player bought.
+std::string avatar_address(std::string_view avatar_id);
+
 // The loan shark's terms, which the loan screen's text states.
 inline constexpr double loan_interest = 0.25;
 inline constexpr double loan_days = 7;
@@ -318,6 +343,13 @@ public:
     // it ("" when it was granted): no player logged in, or seconds that are not a positive
     // finite number. The next answer carries it.
     std::string grant_boost(granted_boost kind, double seconds);
+
+    // The key the platform store signs its receipts with, as the world holds it (see above):
+    // the app hands it to the store's stand-in. Never logged.
+    std::string receipt_key() const;
+    // The advert networks' reward (see above); answers what stops it ("" when credited): no
+    // player logged in.
+    std::string reward_free_gold(free_gold_source source);
 
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
@@ -472,6 +504,9 @@ private:
     // A player of the rankings by id: an account's or a world player's profile; none when the
     // server knows no such player.
     std::optional<profile_record> ranked_profile(const std::string& id) const;
+    // The store (simulated_server_store.cpp).
+    xml_node buy_premium_item(account& player, const xml_node& body);
+    xml_node verify_purchase(account& player, const xml_node& body);
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(account& player, std::optional<geo_point> where);
     std::optional<tile_record> tile_of_player(const account& player) const;

@@ -886,4 +886,39 @@ TEST_F(console_test, the_gallery_lists_and_picks_its_pictures_and_the_crop_view_
         << "Back leaves the crop view and the flow";
 }
 
+// The Bank from the footer, as `velmora --interactive` plays it: a gold pack bought through the
+// platform store (the gold rises with the server's answer to its receipt), one the player
+// declines and one the store fails (no gold), a video watched for free gold, then a cash boost
+// bought with gold (the cash bar shows the boost's ribbon).
+TEST_F(console_test, the_bank_sells_gold_packs_for_money_and_a_cash_boost_for_gold) {
+    const std::string buy_pack = "tap pack:com.korvath.vq_kpt.gold_pack_1/buy\nsettle\n";
+    const std::string text = play("tap Skip and Play as Guest\nwait 2\ntap btn_show_map\ntap btn_bank\nscreen bank\n" + buy_pack +
+                                  "screen bought\ntap OK\npurchase decline\n" + buy_pack +
+                                  "screen declined\npurchase fail no card\n" + buy_pack +
+                                  "screen failed\ntap OK\ntap offer:VUNGLE/complete\nvideo watch\nscreen watched\n"
+                                  "tap btn_premium\ntap premium:CASH_BOOST/buy\nsettle\nback\nwait 3\nscreen boosted\n"
+                                  "purchase maybe\nvideo watch\nquit\n");
+    auto gold = [&](const std::string& step) {
+        const std::string s = step_screen(text, step);
+        auto bar = s.find("widget #gold_bar");
+        auto at = bar == std::string::npos ? bar : s.find("#text \"", bar);
+        return at == std::string::npos ? -1 : std::stol(s.substr(at + 7));
+    };
+    EXPECT_NE(step_screen(text, "bank").find("window_view \"ui.store_view\""), std::string::npos) << text;
+    EXPECT_EQ(gold("bank"), 10);
+    EXPECT_EQ(gold("bought"), 110);
+    EXPECT_NE(step_screen(text, "bought").find("Thank you for your purchase!"), std::string::npos);
+    EXPECT_EQ(gold("declined"), 110);
+    EXPECT_EQ(step_screen(text, "declined").find("ui.information_view"), std::string::npos) << "a decline says nothing";
+    EXPECT_EQ(gold("failed"), 110);
+    EXPECT_NE(step_screen(text, "failed").find("no card"), std::string::npos);
+    EXPECT_EQ(gold("watched"), 115);
+    EXPECT_EQ(gold("boosted"), 90);
+    const std::string boosted = step_screen(text, "boosted");
+    EXPECT_NE(boosted.find("#modifier \"x2\""), std::string::npos) << boosted;
+    EXPECT_EQ(boosted.find("ui.store_view"), std::string::npos) << "Back left the store";
+    EXPECT_NE(text.find("error: purchase needs accept, decline or fail [reason]; got 'maybe'"), std::string::npos);
+    EXPECT_NE(text.find("error: no video plays"), std::string::npos);
+}
+
 }  // namespace

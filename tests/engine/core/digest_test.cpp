@@ -35,4 +35,17 @@ TEST(digest, md5_and_url_encoding) {
     EXPECT_EQ(engine::url_encode("a b/c~"), "a%20b%2Fc~");
 }
 
+TEST(digest, hmac_sha256_matches_the_standard_vectors_and_signatures_compare_by_every_byte) {
+    // RFC 4231, test cases 1 and 2, and an empty key and message.
+    EXPECT_EQ(engine::hmac_sha256_hex(std::string(20, '\x0b'), "Hi There"),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(engine::hmac_sha256_hex("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(engine::hmac_sha256_hex("", ""), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+    EXPECT_TRUE(engine::constant_time_equal("abc", "abc"));
+    EXPECT_TRUE(engine::constant_time_equal("", ""));
+    EXPECT_FALSE(engine::constant_time_equal("abc", "abd"));
+    EXPECT_FALSE(engine::constant_time_equal("abc", "ab"));
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The files that hold what a player has, each with its owner as the app drives it: the
-// settings, the credential store, the upgrades tracker, the equipment view state and the
-// simulated server's world. Whatever is found in a stored file's place is kept (moved aside,
-// each damaged copy under its own name), and a kill inside any write loses nothing.
+// settings, the credential store, the upgrades tracker, the equipment view state, the
+// simulated server's world and the two purchase receipt queues. Whatever is found in a stored
+// file's place is kept (moved aside, each damaged copy under its own name), and a kill inside
+// any write loses nothing.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/table_dump.hpp"
 #include "engine/credentials/credential_store.hpp"
+#include "game/scripts/android/play/cache.hpp"
 #include "game/scripts/application_settings.hpp"
+#include "game/scripts/ios/inapp/cache.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/velmora2/equipment_view_state.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
@@ -34,7 +37,7 @@ namespace fs = std::filesystem;
 namespace evs = velmora2::equipment_view_state;
 namespace tracker = velmora2::upgrades_tracker;
 
-enum class owner { settings, credentials, upgrades_tracker, equipment_view_state, world };
+enum class owner { settings, credentials, upgrades_tracker, equipment_view_state, world, app_store_cache, play_cache };
 
 const char* owner_name(owner o) {
     switch (o) {
@@ -43,6 +46,8 @@ const char* owner_name(owner o) {
     case owner::upgrades_tracker: return "upgrades_tracker";
     case owner::equipment_view_state: return "equipment_view_state";
     case owner::world: return "world";
+    case owner::app_store_cache: return "app_store_cache";
+    case owner::play_cache: return "play_cache";
     }
     return "?";
 }
@@ -75,6 +80,8 @@ protected:
         case owner::upgrades_tracker: return tracker::file_path;
         case owner::equipment_view_state: return evs::file_path;
         case owner::world: return velmora2::native::world_state_path;
+        case owner::app_store_cache: return ios::inapp::cache::path;
+        case owner::play_cache: return android::play::cache::path;
         }
         return {};
     }
@@ -97,6 +104,8 @@ protected:
             velmora2::native::network::login({}, [] {});
             run_network();
             break;
+        case owner::app_store_cache: util::require(ios::inapp::module); break;
+        case owner::play_cache: util::require(android::play::module); break;
         }
     }
 
@@ -119,6 +128,8 @@ protected:
             run_network();
             break;
         }
+        case owner::app_store_cache: ios::inapp::queue().add_tx("gold_" + mark, "receipt " + mark); break;
+        case owner::play_cache: android::play::queue().add_tx("data " + mark, "signature " + mark, {{"gold", "o" + mark, 0}}); break;
         }
     }
 
@@ -139,6 +150,17 @@ protected:
         }
         case owner::equipment_view_state: return std::to_string(evs::get_item_id(*velmora2::Player_GetInstance(), 3));
         case owner::world: return velmora2::Player_GetInstance()->getNickname();
+        case owner::app_store_cache: {
+            std::string out;
+            for (const auto& [id, receipts] : ios::inapp::queue().state)
+                for (const auto& r : receipts) out += id + " " + r + "\n";
+            return out;
+        }
+        case owner::play_cache: {
+            std::string out;
+            for (const auto& tx : android::play::queue().state.transactions) out += tx.data + " " + tx.signature + "\n";
+            return out;
+        }
         }
         return {};
     }
@@ -256,7 +278,8 @@ TEST_P(stored_files, a_kill_inside_a_write_loses_nothing) {
 
 INSTANTIATE_TEST_SUITE_P(owners, stored_files,
                          ::testing::Values(owner::settings, owner::credentials, owner::upgrades_tracker,
-                                           owner::equipment_view_state, owner::world),
+                                           owner::equipment_view_state, owner::world, owner::app_store_cache,
+                                           owner::play_cache),
                          [](const auto& info) { return std::string(owner_name(info.param)); });
 
 }  // namespace
