@@ -73,8 +73,12 @@ public:
     bool contains(std::string_view texture_id) const;
 
     // Loads a picture ahead of its first use (a screen that opens without loading); answers
-    // whether the id names one. The ids preloaded are kept in order, once each.
+    // whether the id names one. The ids preloaded are kept in order, once each. Each `preload`
+    // is one hold of its id: `unload` gives one back, and the id leaves the list when its last
+    // hold is given back (so a screen that takes its pictures off again leaves those another
+    // holder still keeps); an id not on the list is left alone.
     bool preload(std::string_view texture_id);
+    void unload(std::string_view texture_id);
     const std::vector<std::string>& preloaded() const { return preloaded_; }
 
     // Shader effects ("grayscale") kept compiled while a screen that draws with them is open:
@@ -118,6 +122,7 @@ private:
     std::unordered_set<std::string, text_hash, std::equal_to<>> reported_;
     std::vector<std::string> misses_;
     std::vector<std::string> preloaded_;
+    std::vector<int> preload_holds_;  // beside `preloaded_`
     std::vector<std::string> effects_;
 };
 

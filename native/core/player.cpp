@@ -157,8 +157,17 @@ void player::addItemsToStorage(int commodity_id, std::int64_t amount) {
                            [&](const storage_record& r) { return r.commodity_id == commodity_id; });
     if (it == state_.storages.end()) it = state_.storages.insert(state_.storages.end(), storage_record{commodity_id, 0, 0});
     it->usage += amount;
-    storages_.clear();
-    for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
+    rebuild_storages();
+    stats_changed_.notify();
+}
+
+void player::removeItemsFromStorage(int commodity_id, std::int64_t amount) {
+    if (amount <= 0) return;
+    auto it = std::find_if(state_.storages.begin(), state_.storages.end(),
+                           [&](const storage_record& r) { return r.commodity_id == commodity_id; });
+    if (it == state_.storages.end()) return;
+    it->usage = std::max<std::int64_t>(0, it->usage - amount);
+    rebuild_storages();
     stats_changed_.notify();
 }
 
@@ -247,6 +256,10 @@ void player::rebuild() {
     }
     exposure_ = std::make_shared<const PoliceExposure>(state_.police_exposure);
     tile_ = state_.tile ? TileInfoPtr(std::make_shared<const TileInfo>(*state_.tile)) : TileInfoPtr();
+    rebuild_storages();
+}
+
+void player::rebuild_storages() {
     storages_.clear();
     for (const auto& r : state_.storages) storages_.push_back(CommodityStoragePtr(std::make_shared<const CommodityStorage>(r)));
 }

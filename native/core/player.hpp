@@ -487,6 +487,9 @@ public:
     // courier-state signal; `boostCourier` ends a runner's deal now, so its boost price is 0.
     // Negative amounts and unknown runners are ignored.
     void addItemsToStorage(int commodity_id, std::int64_t amount);
+    // Takes goods out of a commodity's storage locally (what a report of passive sales shows),
+    // never below 0; like the others it runs the stats-changed signal.
+    void removeItemsFromStorage(int commodity_id, std::int64_t amount);
     void addMoney(double cash);
     void releaseCourier(int courier_id);
     void boostCourier(int courier_id);
@@ -527,6 +530,7 @@ private:
     // The objects the getters hand out, made again from the state at every change.
     void rebuild();
     void rebuild_couriers();
+    void rebuild_storages();
     // Brings the quest objects in step with the state; answers the quests new to the list and
     // those newly activated.
     struct quest_changes {

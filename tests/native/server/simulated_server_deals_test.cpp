@@ -47,6 +47,8 @@ protected:
         nlohmann::json world;
         std::ifstream(dir / "world.json") >> world;
         for (auto& [k, v] : trades.items()) world["trades"][k] = v;
+        // The trades on their own: no tutorial named by a bust (simulated_tutorials_test has those).
+        world.erase("tutorials");
         std::ofstream(dir / "world.json") << world.dump(2);
         engine::reset_services();
         engine::files().set_root(data_dir());
