@@ -216,3 +216,27 @@ TEST(texture_id, splits_name_and_options) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each preload holds its id on the list once; the id leaves it with its last hold given back, so
+// a screen that takes its pictures off leaves those that another holder still keeps.
+TEST_F(texture_service_test, a_preloaded_picture_leaves_the_list_with_its_last_hold) {
+    auto& t = engine::textures();
+    const std::string a = "ui/btn_close:filtered", b = "ui/modal_wide_window:filtered";
+    t.preload(a);
+    t.preload(b);
+    t.preload(a);
+    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{a, b})) << "once each, in order";
+    t.unload(a);
+    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{a, b})) << "the other hold keeps it";
+    t.unload(a);
+    EXPECT_EQ(t.preloaded(), std::vector<std::string>{b});
+    t.unload(a);  // not on the list any more: nothing
+    t.unload("ui/never_preloaded");
+    EXPECT_EQ(t.preloaded(), std::vector<std::string>{b});
+    t.preload(a);
+    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{b, a})) << "preloaded again: at the end";
+}
+
+}  // namespace
