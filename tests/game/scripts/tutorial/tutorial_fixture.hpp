@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analytics/analytics.hpp"
 #include "engine/textures/texture_service.hpp"
 #include "engine/views/view_controller.hpp"
 #include "game/scripts/game.hpp"
@@ -102,6 +103,20 @@ protected:
         for (const auto& v : modals())
             if (std::dynamic_pointer_cast<ui::brief_view>(v) || std::dynamic_pointer_cast<ui::brief_police_view>(v)) return true;
         return false;
+    }
+
+    // The step ids written to the analytics log for a tutorial, in order.
+    static std::vector<std::string> step_ids(std::string_view tutorial) {
+        std::vector<std::string> out;
+        for (const auto& e : engine::analytics().events())
+            if (e.kind == "event" && e.record.get("type").text_or("") == "tutorial" &&
+                e.record.get("tutorialCode").text_or("") == tutorial)
+                out.push_back(e.record.get("stepId").text_or(""));
+        return out;
+    }
+    // Runs the clock on in coarse steps (a long wait, such as a delivery).
+    static void wait(double seconds) {
+        for (double t = 0; t < seconds; t += 0.25) engine::frames().tick(0.25);
     }
 
     static velmora2::tutorial_machine& machine() { return velmora2::tutorial(); }
