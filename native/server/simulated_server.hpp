@@ -117,16 +117,17 @@
 //   must be the server's, `error_price_changed`, and covered, `error_not_enough_gold`), type
 //   "fb_share" only for a bust offered it; then the runner goes with the load. No bust kept (or
 //   settled already), or a share the bust was not offered, is `error_no_bust`. The bust that
-//   named the BUSTING tutorial (below) is on the house when its rule says so: its cost is still
-//   checked against the server's bribe, but no gold is taken, whatever the client showed.
+//   came while BUSTING is the trigger (below) is on the house when its rule says so: its cost is
+//   still checked against the server's bribe, but no gold is taken, whatever the client showed.
 //
 // - Tutorials: the player's <active_trigger> names the tutorial the server has the player go
 //   through next ("" none). world.json's "tutorials" lists them, in the order they are looked
 //   at, each by its "name" with the conditions that make it due: "level" (the rank reached), "money" (the cash held), "heat_share" (the heat
 //   as a share of the maximum) and "bust" (a deal just ended in a bust). After every request
 //   (the login too) the first tutorial in that order whose conditions all hold becomes the
-//   trigger, while none is named; the answer's player carries it at once. A bust that names
-//   BUSTING is on the house for its gold bribe when the rule has "free_bribe". A world without
+//   trigger, while none is named; the answer's player carries it at once. A bust while BUSTING
+//   is the trigger (the one that named it, or a later one before the tutorial has finished) is on
+//   the house for its gold bribe when the rule has "free_bribe". A world without
 //   "tutorials" names none by itself; the developer hook `offer_tutorial` names one at any time.
 //   A finished tutorial stays finished: it is never the trigger again, across restarts. "/api/
 //   recordTutorialStep.do" records the step a player reports of a tutorial (the last one by

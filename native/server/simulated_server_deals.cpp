@@ -196,8 +196,10 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
                                                  cash,
                                                  out.payoff_price,
                                                  out.fb_share};
-        // A first bust may name the BUSTING tutorial, whose rule may put its bribe on the house.
-        if (name_due_tutorial(player, true) == tutorial_busting)
+        // A first bust may name the BUSTING tutorial; every bust while it is the trigger is the
+        // one the tutorial runs on, whose bribe its rule may put on the house.
+        name_due_tutorial(player, true);
+        if (player.active_trigger == tutorial_busting)
             player.bust->on_the_house = tutorial_rule(tutorial_busting).get("free_bribe").bool_or(false);
         save();
         return reply_with(proto::deal_result_police_intercept, out.chased, place, out.payoff_price, out.fb_share, std::nullopt);

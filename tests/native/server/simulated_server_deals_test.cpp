@@ -18,6 +18,7 @@
 #include "native/core/shops.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/network/tutorial_step.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/custom_world.hpp"
 #include "tests/support/session.hpp"
@@ -292,34 +293,41 @@ TEST_F(simulated_deals_test, a_shared_bust_costs_no_gold_and_a_bribe_beyond_the_
     EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price)).error.code, 20) << "no bust left";
 }
 
-// The first bust names the BUSTING tutorial in its own answer, and that bust's gold bribe is on
-// the house: its cost is still checked against the server's, but no gold is taken, whatever gold
-// the client showed. A later bust (the trigger named already) and the developer hook's forced
-// bust are paid as any other.
+// The first bust names the BUSTING tutorial in its own answer, and a bust's gold bribe is on the
+// house while that tutorial is the trigger: its cost is still checked against the server's, but
+// no gold is taken, whatever gold the client showed. Once the tutorial has finished, a bust is
+// paid as any other.
 TEST_F(simulated_deals_test, the_first_bust_names_the_busting_tutorial_and_its_bribe_is_on_the_house) {
     start_app(never, true);
-    auto offer = row(true);
-    sim->raise(velmora2::native::raised_condition::bust);
-    EXPECT_EQ(sim->raised_count(), 0u) << "it waits for the next deal, not the next answer";
-    auto a = send(proto::buy_path, deal(true, offer, 1, offer.selling_price));
-    ASSERT_TRUE(a.reply) << a.error.description;
-    EXPECT_EQ(a.text("dealResult"), "POLICE_INTERCEPT") << "busted although the rules never chase";
+    auto bust_now = [this](int runner) {
+        sim->raise(velmora2::native::raised_condition::bust);
+        auto offer = row(true);
+        auto a = send(proto::buy_path, deal(true, offer, 1, offer.selling_price, runner));
+        EXPECT_EQ(a.text("dealResult"), "POLICE_INTERCEPT") << "busted although the rules never chase";
+        return a.reply ? std::stod(a.text("payOffPrice")) : 0.0;
+    };
+    EXPECT_EQ(sim->raised_count(), 0u);
+    const double first = bust_now(1);
     EXPECT_EQ(me().getActiveTrigger(), "BUSTING") << "the bust's own answer names it";
-    const double price = std::stod(a.text("payOffPrice"));
     const auto gold = me().getGold();
+
+    // Left unpaid, as a tutorial that did not run leaves it: the next bust, still under the
+    // trigger, is the tutorial's too.
+    ASSERT_GE(first, 1);
+    const double price = bust_now(1);
     velmora2::Player_GetInstance()->addGold(100);  // what a client may show: never a claim
     EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price + 1)).error.code, 14) << "the cost is checked";
     ASSERT_TRUE(send(proto::pay_off_path, pay_off("gold", price)).reply);
     EXPECT_EQ(me().getGold(), gold) << "on the house: the server's gold, untouched";
     EXPECT_EQ(me().getCourierAt(0)->getState(), velmora2::CourierStatePurchasing) << "the runner goes";
 
-    sim->raise(velmora2::native::raised_condition::bust);
-    auto b = send(proto::buy_path, deal(true, row(true), 1, row(true).selling_price, 2));
-    ASSERT_TRUE(b.reply) << b.error.description;
-    EXPECT_EQ(b.text("dealResult"), "POLICE_INTERCEPT");
-    const double second = std::stod(b.text("payOffPrice"));
+    net::record_tutorial_step({"BUSTING", "7_message5", true});
+    run_network();
+    EXPECT_EQ(me().getActiveTrigger(), "");
+    const double second = bust_now(2);
+    EXPECT_EQ(me().getActiveTrigger(), "") << "a finished tutorial is not named again";
     ASSERT_TRUE(send(proto::pay_off_path, pay_off("gold", second)).reply);
-    EXPECT_EQ(me().getGold(), gold - static_cast<std::int64_t>(std::ceil(second))) << "the next bust is paid";
+    EXPECT_EQ(me().getGold(), gold - static_cast<std::int64_t>(std::ceil(second))) << "now a bust is paid";
 }
 
 TEST_F(simulated_deals_test, a_purchase_whose_answer_was_lost_is_answered_again_not_made_twice) {
