@@ -2,7 +2,8 @@
 // headless: the scripted session of its command file (no arguments; sessions/scripted.txt
 // beside the executable, or another with --play), or the commands of standard input
 // (`--interactive`). See app/console/console.hpp for the commands, app/console/chat.hpp for a
-// real chat server (`--chat`).
+// real chat server (`--chat`). The device's photo gallery is a folder of pictures (`--gallery`;
+// see app/console/console.hpp).
 //
 // The clock: a person at the console (`--interactive`) plays on the real clock, so the world
 // goes on while the app is closed, as it does on a phone; a command file plays on the clock
@@ -25,7 +26,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: velmora [--interactive | --play <command file>] [--real-clock | --fixed-clock] [--data <folder>] "
                  "[--location <lat>,<lon>] [--game <folder of the game's files>] "
-                 "[--chat <host>:<port>] [--chat-ca <PEM file>]\n");
+                 "[--chat <host>:<port>] [--chat-ca <PEM file>] [--gallery <folder of pictures>]\n");
 }
 
 // The build puts the scripted session beside the executable (app/CMakeLists.txt), so it goes
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--chat-ca") == 0 && i + 1 < argc) {
             o.chat_ca = argv[++i];
+        } else if (std::strcmp(argv[i], "--gallery") == 0 && i + 1 < argc) {
+            o.gallery = argv[++i];
         } else if (std::strcmp(argv[i], "--interactive") == 0) {
             o.interactive = true;
         } else if (std::strcmp(argv[i], "--real-clock") == 0) {

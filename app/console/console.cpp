@@ -14,12 +14,17 @@
 #include "engine/core/frame_loop.hpp"
 #include "engine/device/text_prompt.hpp"
 #include "engine/core/log.hpp"
+#include "engine/device/image_picker.hpp"
 #include "engine/location/location_provider.hpp"
 #include "engine/views/view_controller.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/widget.hpp"
 #include "game/scripts/ui/tutorial_check.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
+#include "game/scripts/ui/profile_bar.hpp"
+#include "game/scripts/ui/status_panel.hpp"
+#include "game/scripts/ui/window_frame.hpp"
+#include "game/scripts/ui/choose_avatar.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/network/network.hpp"
@@ -292,6 +297,12 @@ struct console::state {
     void foreground(const std::string& argument);
     void raise(const std::string& argument);
     void tutorial(const std::string& argument);
+    void grant(const std::string& argument);
+    void loan(const std::string& argument);
+    void avatar(const std::string& argument);
+    void gallery(const std::string& argument);
+    void drag(const std::string& argument);
+    void pinch(const std::string& argument);
     void stray_block_word(const std::string& argument);
     void end_run(const std::string& argument);
 };
@@ -302,6 +313,9 @@ std::span<const console::state::command> console::state::commands() {
     // server's own list, so a new one shows in the help as soon as the server knows it.
     static const std::string raise_help =
         "the simulated game server shows a condition at its next answer (" + velmora2::native::raised_condition_names() + ")";
+    static const std::string grant_help = "the simulated game server grants the player a boost (" +
+                                          velmora2::native::granted_boost_names() +
+                                          ") for that many seconds (default 60), then the answers are waited for";
     static const command table[] = {
         {"tap", "<name or text>",
          "taps the widget with that child name or showing that text, or a map pin: pin:<dealer>, deal:<runner>, "
@@ -337,6 +351,16 @@ std::span<const console::state::command> console::state::commands() {
          "has as finished; check starts the developer's tutorial check; offer makes the server name that tutorial "
          "as the player's trigger",
          &state::tutorial},
+        {"grant", "<boost> [seconds]", grant_help, &state::grant},
+        {"loan", "", "opens the loan shark's window from the side menu, as its entry would", &state::loan},
+        {"avatar", "", "opens the avatar change as the store does; the id it ends with is logged", &state::avatar},
+        {"gallery", "[<number>|<name>|none]",
+         "lists the pictures of the device's gallery, or picks the one the player taps when it opens next (none: closes it)",
+         &state::gallery},
+        {"drag", "<name or text> <dx>,<dy>", "a finger from the widget's centre that far across the screen (fractions)",
+         &state::drag},
+        {"pinch", "<name or text> <factor>", "two fingers about the widget's centre, spreading by that factor (0.1 to 10)",
+         &state::pinch},
         {"if", "[not] <name or text>", "runs the lines up to its else or end when that shows (as await sees it)",
          &state::stray_block_word},
         {"else", "", "the lines of an if up to its end, run when it did not hold", &state::stray_block_word},
@@ -634,6 +658,91 @@ void console::state::tutorial(const std::string& argument) {
                             (step == account->tutorial_steps.end() ? std::string() : " (" + step->second + ")");
             }
     out << "finished on the server: " << (finished.empty() ? std::string("none") : finished) << "\n";
+}
+
+void console::state::grant(const std::string& argument) {
+    const auto [name, rest] = split(argument);
+    auto kind = velmora2::native::granted_boost_named(name);
+    auto seconds = rest.empty() ? std::optional<double>(60) : decimal_number(rest);
+    if (!server || !kind || !seconds || *seconds <= 0 || *seconds > longest_wait_seconds)
+        return error("grant needs one of " + velmora2::native::granted_boost_names() +
+                     " and seconds from above 0 to 86400; got '" + argument + "'");
+    if (auto problem = server->grant_boost(*kind, *seconds); !problem.empty()) return error("grant: " + problem);
+    // The state poll brings the boost to the player.
+    velmora2::native::network::request_state({});
+    settle_network(default_settle_seconds);
+}
+
+void console::state::loan(const std::string&) {
+    auto panel = velmora2::window_frame().status_panel;
+    if (!panel || !velmora2::Player_IsCreated()) return error("loan needs a logged-in game");
+    panel->show_profile_info();
+    advance(settle_seconds);
+    auto menu = std::dynamic_pointer_cast<ui::profile_bar>(panel->profile_bar());
+    if (!menu) return error("the side menu did not open");
+    menu->show_loan_shark();
+    advance(settle_seconds);
+}
+
+void console::state::avatar(const std::string&) {
+    if (!velmora2::Player_IsCreated()) return error("the avatar change needs a logged-in player");
+    ui::choose_avatar::show([](const std::string& id) { engine::logs().info("avatar change: confirmed avatar " + id); });
+    advance(settle_seconds);
+}
+
+void console::state::gallery(const std::string& argument) {
+    auto& picker = engine::image_picker();
+    const auto pictures = picker.pictures();
+    if (argument.empty()) {
+        out << "gallery " << picker.folder().string() << ": " << pictures.size() << " picture(s)\n";
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const auto& p = pictures[i];
+            out << "  " << i + 1 << " " << p.name << " ";
+            if (p.header)
+                out << engine::image_format_name(p.header->format) << " " << p.header->width << "x" << p.header->height;
+            else
+                out << "not a PNG or JPEG";
+            out << ", " << p.bytes << " bytes\n";
+        }
+        return;
+    }
+    if (argument == "none") return picker.choose_nothing();
+    std::string name = argument;
+    if (auto n = decimal_number(argument); n && *n >= 1 && *n <= static_cast<double>(pictures.size()) && *n == std::floor(*n))
+        name = pictures[static_cast<std::size_t>(*n) - 1].name;
+    if (!picker.choose(name)) error("the gallery has no picture '" + argument + "' (gallery lists them)");
+}
+
+void console::state::drag(const std::string& argument) {
+    const auto space = argument.find_last_of(" \t");
+    const auto comma = argument.find(',', space == std::string::npos ? 0 : space);
+    if (space == std::string::npos || comma == std::string::npos)
+        return error("drag needs <name or text> <dx>,<dy>, got '" + argument + "'");
+    const auto name = trim(std::string_view(argument).substr(0, space));
+    auto dx = decimal_number(trim(std::string_view(argument).substr(space + 1, comma - space - 1)));
+    auto dy = decimal_number(trim(std::string_view(argument).substr(comma + 1)));
+    if (!dx || !dy || std::fabs(*dx) > 1 || std::fabs(*dy) > 1)
+        return error("drag needs a way of -1 to 1 screen across and down, got '" + argument + "'");
+    auto f = find_widget(name);
+    if (!f.widget) return error("no widget named or showing '" + name + "' on screen");
+    const engine::vec2 from = f.widget->screen_rect().center() + f.shift;
+    if (!engine::views().touch_down(from)) return error("a drag from '" + name + "' reached nothing that takes touches");
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i) engine::views().touch_move(from + engine::vec2{*dx, *dy} * (double(i) / steps));
+    engine::views().touch_up(from + engine::vec2{*dx, *dy});
+    advance(settle_seconds);
+}
+
+void console::state::pinch(const std::string& argument) {
+    const auto [name, factor] = with_bound(argument);
+    if (name.empty() || !factor || *factor < 0.1 || *factor > 10)
+        return error("pinch needs <name or text> <factor from 0.1 to 10>, got '" + argument + "'");
+    auto f = find_widget(name);
+    if (!f.widget) return error("no widget named or showing '" + name + "' on screen");
+    constexpr double span = 0.2;  // the fingers' distance at first, of the screen
+    if (!engine::views().pinch(f.widget->screen_rect().center() + f.shift, span, span * *factor))
+        return error("a pinch on '" + name + "' reached nothing that takes touches");
+    advance(settle_seconds);
 }
 
 void console::state::stray_block_word(const std::string&) { error("else or end outside of an if, while or define"); }

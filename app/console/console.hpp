@@ -10,7 +10,9 @@
 // graph's "me" request with that user's id and picture; the chat logins go to the simulated
 // world's chat (native/server/simulated_chat.hpp), whose players write now and then, or to a
 // real chat server when one is configured (app/console/chat.hpp: `--chat <host>:<port>`; the
-// frames then follow the wall clock).
+// frames then follow the wall clock). The device's photo gallery offers the pictures of a
+// folder (`options::gallery`); the console's `gallery` lists them and picks the one the player
+// taps when the gallery opens next.
 //
 // Console commands, one a line (blank lines and lines starting with "#" are skipped): the
 // table in console.cpp gives each one's name, arguments, help line and handler, and `help`
@@ -47,7 +49,14 @@ struct options {
     std::function<double()> real_clock;
     std::optional<chat_address> chat;     // --chat; else the settings, else the in-process chat
     std::optional<std::string> chat_ca;  // --chat-ca; else the setting "chat.ca"
+    // The folder the device's gallery offers (engine/device/image_picker.hpp): --gallery; else,
+    // for a command file, the "gallery" folder beside it when there is one (the scripted
+    // session's pictures); else the data folder's "gallery" folder.
+    std::optional<std::filesystem::path> gallery;
 };
+
+// The gallery's folder for these options (above).
+std::filesystem::path gallery_folder(const options& o);
 
 // The device's clock now, in seconds since 1970 UTC: the app's one reading of the wall clock,
 // given to `options::real_clock` by `velmora --interactive` (and --real-clock).

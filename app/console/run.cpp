@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/console/console.hpp"
@@ -14,6 +15,7 @@
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
+#include "engine/device/image_picker.hpp"
 #include "engine/facebook/facebook_service.hpp"
 #include "game/boot/boot.hpp"
 #include "game/bundle/bundle.hpp"
@@ -39,9 +41,17 @@ constexpr double state_poll_seconds = 5;
 constexpr std::string_view location_setting = "app.location";
 constexpr std::string_view simulated_facebook_user = "100001";
 constexpr std::string_view simulated_facebook_token = "simulated-facebook-token";
+// The simulated user's Facebook friends ("me/friends"): most of them play, as players of the
+// simulated world's crowd (their Facebook ids follow native/data/world.json's
+// "players"/"first_facebook_id"), the last one does not.
+constexpr std::string_view friends_path = "me/friends";
+constexpr std::pair<std::string_view, std::string_view> simulated_facebook_friends[] = {
+    {"200004", "Anna Lind"}, {"200019", "Ben Ortiz"},  {"200042", "Cleo Marsh"},
+    {"200077", "Dev Patel"}, {"200120", "Eva Novak"}, {"900001", "Finn Walsh"},
+};
 
 // What the app plays of the platform: the device's location at start, and a Facebook that
-// logs in the one simulated user.
+// logs in the one simulated user, lists its friends and sends every request dialog.
 class platform_simulation {
 public:
     explicit platform_simulation(engine::location start) : start_(start) {
@@ -62,12 +72,34 @@ private:
         const auto& requests = fb.graph_requests();
         for (std::size_t i = 0; i < requests.size(); ++i) {
             if (requests[i].answered) continue;
-            engine::graph_reply reply;
-            reply.data = util::value::make_table();
-            reply.data["id"] = std::string(simulated_facebook_user);
-            reply.data["picture"]["data"]["url"] = "https://graph.facebook.com/" + std::string(simulated_facebook_user) + "/picture";
-            fb.answer_graph(i, reply);
+            fb.answer_graph(i, requests[i].path == friends_path ? friends_reply() : me_reply());
         }
+        // The player sends every request dialog (an invitation to friends).
+        const auto& dialogs = fb.dialogs();
+        for (std::size_t i = 0; i < dialogs.size(); ++i)
+            if (!dialogs[i].answered) fb.answer_dialog(i, true);
+    }
+
+    static engine::graph_reply me_reply() {
+        engine::graph_reply reply;
+        reply.data = util::value::make_table();
+        reply.data["id"] = std::string(simulated_facebook_user);
+        reply.data["picture"]["data"]["url"] = "https://graph.facebook.com/" + std::string(simulated_facebook_user) + "/picture";
+        return reply;
+    }
+
+    static engine::graph_reply friends_reply() {
+        engine::graph_reply reply;
+        reply.data = util::value::make_table();
+        auto& list = reply.data["data"];
+        list = util::value::make_table();
+        std::int64_t n = 0;
+        for (auto [id, name] : simulated_facebook_friends) {
+            auto& entry = list[++n];
+            entry["id"] = std::string(id);
+            entry["name"] = std::string(name);
+        }
+        return reply;
     }
 
     engine::location start_;
@@ -115,6 +147,16 @@ std::optional<engine::location> setting_location() {
 
 }  // namespace
 
+std::filesystem::path gallery_folder(const options& o) {
+    if (o.gallery) return *o.gallery;
+    std::error_code ec;
+    if (!o.interactive && !o.session.empty()) {
+        auto beside = o.session.parent_path() / "gallery";
+        if (std::filesystem::is_directory(beside, ec)) return beside;
+    }
+    return o.data_dir / "gallery";
+}
+
 double system_clock_seconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -140,6 +182,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     logs.start_recording();
 
     engine::files().set_root(o.data_dir);
+    engine::image_picker().set_folder(gallery_folder(o));
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);

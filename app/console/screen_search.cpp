@@ -40,17 +40,19 @@ std::vector<std::string> name_path(std::string wanted) {
     return parts;
 }
 
-engine::widget* find_in_tree(engine::widget& w, std::span<const std::string> path) {
+// With `on_screen_only`, a widget a clip area hides does not count (the other pages of a pager,
+// whose widgets share their names with the page shown).
+engine::widget* find_in_tree(engine::widget& w, std::span<const std::string> path, bool on_screen_only) {
     if (!w.visible()) return nullptr;
     if (path.size() > 1) {
         const auto below = w.id() == path.front() ? path.subspan(1) : path;
         for (const auto& c : w.children())
-            if (auto* f = find_in_tree(*c, below)) return f;
+            if (auto* f = find_in_tree(*c, below, on_screen_only)) return f;
         return nullptr;
     }
-    if (named(w, path.front())) return &w;
+    if (named(w, path.front()) && (!on_screen_only || w.on_screen())) return &w;
     for (const auto& c : w.children())
-        if (auto* f = find_in_tree(*c, path)) return f;
+        if (auto* f = find_in_tree(*c, path, on_screen_only)) return f;
     return nullptr;
 }
 
@@ -93,8 +95,11 @@ found find_on_screen(const search& s) {
     return out;
 }
 
+// A widget on the screen first; else one beyond it (a map pin out of the map's view).
 found find_by_path(const std::vector<std::string>& path, const std::string* view_name) {
-    return find_on_screen({[&path](engine::widget& w) { return find_in_tree(w, path); }, view_name});
+    found f = find_on_screen({[&path](engine::widget& w) { return find_in_tree(w, path, true); }, view_name});
+    if (f.widget) return f;
+    return find_on_screen({[&path](engine::widget& w) { return find_in_tree(w, path, false); }, view_name});
 }
 
 engine::vec2 centre_of(const found& f) { return f.widget->screen_rect().center() + f.shift; }

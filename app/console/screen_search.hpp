@@ -6,6 +6,9 @@
 // and the name of a view, as the screen dump gives it ("ui.chase_view"), stands for that view.
 // Widgets are searched as a touch meets them: the top modal view only while one is open, else
 // the root view with the views it holds (the subviews over a view first, the last one first).
+// A widget on the screen goes before one of the same name that a clip area hides (the pages of
+// the quests carousel beside the one shown); a hidden one still counts when there is no other
+// (a map pin beyond the map's view).
 
 #include <string>
 #include <vector>

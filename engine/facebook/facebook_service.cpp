@@ -36,6 +36,19 @@ void facebook_service::answer_graph(std::size_t index, graph_reply reply) {
     if (on_reply) on_reply(reply);
 }
 
+std::size_t facebook_service::show_dialog(std::string name, util::value parameters,
+                                          std::function<void(bool completed)> on_done) {
+    dialogs_.push_back({std::move(name), std::move(parameters), false, std::move(on_done)});
+    return dialogs_.size() - 1;
+}
+
+void facebook_service::answer_dialog(std::size_t index, bool completed) {
+    if (index >= dialogs_.size() || dialogs_[index].answered) return;
+    dialogs_[index].answered = true;
+    auto on_done = dialogs_[index].on_done;  // the handler may open another dialog
+    if (on_done) on_done(completed);
+}
+
 facebook_service& facebook() { return service<facebook_service>(); }
 
 }  // namespace engine

@@ -199,23 +199,14 @@ void texture_service::unload_effect(std::string_view effect) {
 
 bool texture_service::preload(std::string_view texture_id) {
     bool known = resolve(texture_id).has_value();
-    auto it = std::find(preloaded_.begin(), preloaded_.end(), texture_id);
-    if (it == preloaded_.end()) {
+    if (std::find(preloaded_.begin(), preloaded_.end(), texture_id) == preloaded_.end())
         preloaded_.emplace_back(texture_id);
-        preload_holds_.push_back(1);
-    } else {
-        ++preload_holds_[static_cast<std::size_t>(it - preloaded_.begin())];
-    }
     return known;
 }
 
 void texture_service::unload(std::string_view texture_id) {
     auto it = std::find(preloaded_.begin(), preloaded_.end(), texture_id);
-    if (it == preloaded_.end()) return;
-    const auto at = static_cast<std::size_t>(it - preloaded_.begin());
-    if (--preload_holds_[at] > 0) return;
-    preloaded_.erase(it);
-    preload_holds_.erase(preload_holds_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (it != preloaded_.end()) preloaded_.erase(it);
 }
 
 }  // namespace engine

@@ -73,11 +73,9 @@ public:
     bool contains(std::string_view texture_id) const;
 
     // Loads a picture ahead of its first use (a screen that opens without loading); answers
-    // whether the id names one. The ids preloaded are kept in order, once each. Each `preload`
-    // is one hold of its id: `unload` gives one back, and the id leaves the list when its last
-    // hold is given back (so a screen that takes its pictures off again leaves those another
-    // holder still keeps); an id not on the list is left alone.
+    // whether the id names one. The ids preloaded are kept in order, once each.
     bool preload(std::string_view texture_id);
+    // Takes a picture off the preload list (a name not there is left alone).
     void unload(std::string_view texture_id);
     const std::vector<std::string>& preloaded() const { return preloaded_; }
 
@@ -122,7 +120,6 @@ private:
     std::unordered_set<std::string, text_hash, std::equal_to<>> reported_;
     std::vector<std::string> misses_;
     std::vector<std::string> preloaded_;
-    std::vector<int> preload_holds_;  // beside `preloaded_`
     std::vector<std::string> effects_;
 };
 

@@ -154,6 +154,31 @@ void view_controller::drag(vec2 from, vec2 to, int steps) {
     touch_up(to);
 }
 
+bool view_controller::pinch(vec2 center, double from_span, double to_span, int steps) {
+    event_scope scope(*this, event_depth_);
+    util::ensure(from_span > 0 && to_span > 0, "view controller: a pinch's spans must be above 0");
+    if (touching_) touch_up(center);
+    record("pinch " + point_text(center) + " span " + dump_text::number(from_span) + " to " + dump_text::number(to_span));
+    if (!touch_passes(center)) {
+        record("touch filtered");
+        return false;
+    }
+    native_view_ptr top = top_modal_view();
+    if (!top) top = root_;
+    touch_capture cap;
+    if (!top || !top->capture_touch(center, {}, cap)) return false;
+    auto target = cap.target.lock();
+    if (!target) return false;
+    const vec2 at = center - cap.shift;
+    target->pinch_began(at);
+    for (int i = 1; i <= steps; ++i) {
+        const double span = from_span + (to_span - from_span) * (static_cast<double>(i) / steps);
+        target->pinch_moved(at, span / from_span);
+    }
+    target->pinch_ended();
+    return true;
+}
+
 void view_controller::back() {
     event_scope scope(*this, event_depth_);
     native_view_ptr top = top_modal_view();

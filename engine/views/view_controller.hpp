@@ -65,6 +65,11 @@ public:
     bool tap(vec2 point);
     // A touch from `from` to `to` in `steps` moves, then released at `to`.
     void drag(vec2 from, vec2 to, int steps = 4);
+    // Two fingers about `center`, `from_span` apart at first and `to_span` at the end, in
+    // `steps` moves: the touch target under the centre hears the pinch (widget.hpp). Answers
+    // whether a widget took it (a filtered centre, or one on empty screen: false). A span that
+    // is not above 0 is a programmer error.
+    bool pinch(vec2 center, double from_span, double to_span, int steps = 4);
     void back();
 
     // The frame: update signals of the root view's tree and of every modal view, then the

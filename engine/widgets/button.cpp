@@ -19,10 +19,22 @@ void button::set_texture(std::string id) {
 void button::click() {
     if (!effectively_enabled()) return;
     ++clicks_;
+    if (checkable_) {
+        auto g = group_.lock();
+        set_checked(g && g->exclusive() ? true : !checked_);
+    }
     if (!click_sound_.empty()) widget_toolkit().play_sound(click_sound_);
     // The button may be dropped by its own handler (a dialog closing itself): keep it alive.
     auto keep = weak_from_this().lock();
     clicked.notify(*this);
+}
+
+void button::set_checked(bool on) {
+    if (!checkable_) return;
+    checked_ = on;
+    if (on)
+        if (auto g = group_.lock()) g->checked(*this);
+    invalidate();
 }
 
 void button::touch_began(vec2) { pressed_ = true; }
@@ -49,6 +61,43 @@ edges button::kind_margins() const {
 void button::describe(std::string& line) const {
     dump_text::add_texture(line, texture_);
     if (pressed_) dump_text::add(line, "(pressed)");
+    if (checked_) dump_text::add(line, "(checked)");
+}
+
+// --- button group ---
+
+void button_group::add(const std::shared_ptr<button>& b) {
+    if (!b) return;
+    if (auto old = b->group_.lock(); old && old.get() != this)
+        std::erase_if(old->buttons_, [&](const std::weak_ptr<button>& w) { return w.lock() == b; });
+    else if (old)
+        return;  // already one of this group
+    b->checkable_ = true;
+    b->group_ = weak_from_this();
+    buttons_.push_back(b);
+    if (b->checked_) checked(*b);
+}
+
+std::vector<std::shared_ptr<button>> button_group::buttons() const {
+    std::vector<std::shared_ptr<button>> out;
+    for (const auto& w : buttons_)
+        if (auto b = w.lock()) out.push_back(std::move(b));
+    return out;
+}
+
+std::shared_ptr<button> button_group::checked_button() const {
+    for (const auto& b : buttons())
+        if (b->checked()) return b;
+    return nullptr;
+}
+
+void button_group::checked(const button& b) {
+    if (!exclusive_) return;
+    for (const auto& other : buttons())
+        if (other.get() != &b && other->checked_) {
+            other->checked_ = false;
+            other->invalidate();
+        }
 }
 
 // --- tintable button ---

@@ -2,6 +2,11 @@
 // Button kinds. A button takes touches: a touch that begins on it and ends on it clicks it,
 // which plays its click sound and notifies `clicked` with the button. Connections answer a
 // connection id, by which they are disconnected, or a scoped handle (`connect_scoped`).
+//
+// Toggles: a checkable button flips its checked state at each click, before `clicked` is
+// notified. Buttons added to an exclusive `button_group` form one choice: checking one
+// unchecks the others, and a click on the checked one leaves it checked. A checked tintable
+// button shows its pressed colours.
 
 #include <array>
 #include <optional>
@@ -13,6 +18,8 @@
 #include "engine/widgets/widget.hpp"
 
 namespace engine {
+
+class button_group;
 
 class button : public widget {
 public:
@@ -35,6 +42,16 @@ public:
     bool pressed() const { return pressed_; }
     int click_count() const { return clicks_; }
 
+    // --- toggles ---
+    void set_checkable(bool on) { checkable_ = on; }
+    bool checkable() const { return checkable_; }
+    // Sets the state without a click (no sound, no signal); in an exclusive group checking
+    // unchecks the others. A button that is not checkable stays unchecked.
+    void set_checked(bool on);
+    bool checked() const { return checked_; }
+    // The group the button was added to, or null.
+    std::shared_ptr<button_group> group() const { return group_.lock(); }
+
     bool accepts_touches() const override { return true; }
     void touch_began(vec2 point) override;
     void touch_ended(vec2 point, bool inside) override;
@@ -47,11 +64,40 @@ protected:
     edges kind_margins() const override;
 
 private:
+    friend class button_group;
+
     std::string texture_;
     std::string click_sound_;
     int tag_ = 0;
     bool pressed_ = false;
     int clicks_ = 0;
+    bool checkable_ = false;
+    bool checked_ = false;
+    std::weak_ptr<button_group> group_;
+};
+
+// A named set of checkable buttons; exclusive by default. The group keeps its buttons weakly:
+// a button that goes leaves it.
+class button_group : public std::enable_shared_from_this<button_group> {
+public:
+    explicit button_group(std::string name, bool exclusive = true) : name_(std::move(name)), exclusive_(exclusive) {}
+
+    const std::string& name() const { return name_; }
+    bool exclusive() const { return exclusive_; }
+    // Makes the button checkable and one of the group (taking it from a group it was in).
+    void add(const std::shared_ptr<button>& b);
+    // The buttons that are still there, in the order added.
+    std::vector<std::shared_ptr<button>> buttons() const;
+    // The first checked button, or null.
+    std::shared_ptr<button> checked_button() const;
+
+private:
+    friend class button;
+    void checked(const button& b);
+
+    std::string name_;
+    bool exclusive_ = true;
+    std::vector<std::weak_ptr<button>> buttons_;
 };
 
 // A button drawn with a stretchable greyscale state texture (the universal button pictures)
@@ -65,8 +111,8 @@ public:
     void set_secondary_color(state s, color c);
     const std::optional<color>& primary_color(state s) const { return primary_[index(s)]; }
     const std::optional<color>& secondary_color(state s) const { return secondary_[index(s)]; }
-    // The state whose colours show now.
-    state current_state() const { return pressed() ? state::pressed : state::normal; }
+    // The state whose colours show now: pressed while held down or checked.
+    state current_state() const { return pressed() || checked() ? state::pressed : state::normal; }
 
     // Every colour call while the record switch is on, in order: "primary normal #26E460FF",
     // "secondary pressed #0FA817FF".

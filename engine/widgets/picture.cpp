@@ -1,6 +1,7 @@
 #include "engine/widgets/picture.hpp"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "engine/widgets/dump_text.hpp"
@@ -52,6 +53,11 @@ vec2 picture::content_size() const {
 void picture::describe(std::string& line) const {
     dump_text::add_texture(line, texture_);
     if (tint_ != color{}) dump_text::add(line, "tint " + color_hex(tint_));
+    if (rotation_ != 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "rotated %.0f", rotation_);
+        dump_text::add(line, text);
+    }
 }
 
 void decorator::describe(std::string& line) const {
@@ -94,6 +100,7 @@ const widget_kind& picture::registered_kind() {
         "picture", &widget::registered_kind(), &make_kind<picture>,
         {member_property<&picture::set_texture>("texture"), member_property<&picture::set_mode>("mode"),
          member_property<&picture::set_color>("color"), member_property<&picture::set_effect>("effect"),
+         member_property<&picture::set_rotation>("rotate"),
          custom_property<picture>("scissors", value_type::rectangle,
                                   [](picture& p, const property_value& v) { p.set_scissors(v.as_rect("scissors")); })}};
     return kind;

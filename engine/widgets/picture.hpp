@@ -31,6 +31,10 @@ public:
     // Draws only this part of the picture (fractions of the texture).
     void set_scissors(std::optional<rect> r) { scissors_ = r; }
     const std::optional<rect>& scissors() const { return scissors_; }
+    // Turns the drawing about the picture's centre by that many degrees (clockwise for a
+    // positive angle); the layout keeps the unturned rectangle.
+    void set_rotation(double degrees) { rotation_ = degrees; }
+    double rotation() const { return rotation_; }
 
     void describe(std::string& line) const override;
 
@@ -43,6 +47,7 @@ private:
     color tint_;
     std::string effect_;
     std::optional<rect> scissors_;
+    double rotation_ = 0;
 };
 
 // A strip drawn from a texture in one of the strip styles of the art.

@@ -156,6 +156,11 @@ public:
     // `inside`: the touch ended over this widget.
     virtual void touch_ended(vec2 /*point*/, bool /*inside*/) {}
     virtual void touch_cancelled() {}
+    // A two-finger pinch that the touch target under its centre takes: `point` is the centre
+    // between the fingers, `factor` their distance now over their distance when it began.
+    virtual void pinch_began(vec2 /*point*/) {}
+    virtual void pinch_moved(vec2 /*point*/, double /*factor*/) {}
+    virtual void pinch_ended() {}
 
     // --- screen dump ---
     // Appends what this kind shows (text, texture, state) to its dump line.

@@ -13,6 +13,7 @@
 #include "game/scripts/ui/information_view.hpp"
 #include "game/scripts/ui/settings/account_settings_view.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/ui/top_hustlers.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/widgets/widgets.hpp"
 
@@ -44,6 +45,7 @@ boot_report boot(const std::filesystem::path& game_dir) {
         &ui::information_view_module,  // the standard button texts
         &velmora2::couriers_module,    // the runners' names and escape lines
         &ui::account_settings_module,  // the side menu's account settings window
+        &ui::top_hustlers_module,      // the side menu's leaderboards
     };
     for (const auto* module : modules) util::define_module(*module);
     for (const auto* module : modules) util::require(module->path);

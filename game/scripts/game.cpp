@@ -18,6 +18,7 @@
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/shell_navigator.hpp"
 #include "game/scripts/social/jabber.hpp"
+#include "game/scripts/tutorial/initial.hpp"
 #include "game/scripts/tutorial/tutorials.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
@@ -281,6 +282,7 @@ void process_login(const engine::location& location) {
 
 void load_step() {
     ui::load_information_view();
+    util::require(initial_tutorial::initial_module);
     ::network::online_controller().install_game_controller(::network::game_online_controller::create());
     install_game_callbacks();
     ui::load_tutorials();

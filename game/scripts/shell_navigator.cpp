@@ -15,6 +15,7 @@
 #include "game/scripts/ui/runners_busy.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
+#include "game/scripts/ui/top_hustlers.hpp"
 #include "game/scripts/ui/tutorial_overlays.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
@@ -65,7 +66,8 @@ void shell_navigator::show_equipment() {
 }
 
 void shell_navigator::show_leaderboard() {
-    ::ui::core::show_dialog(::ui::core::view::builder<::ui::placeholder::top_hustlers>().build());
+    // A navigator keeps nothing of its own, so a new one opens the chats as this one would.
+    ::ui::top_hustlers::show(std::make_shared<shell_navigator>());
 }
 
 void shell_navigator::show_runners_list() { ::ui::couriers::show(); }

@@ -9,7 +9,7 @@
 //   show_vault           the status panel's `show_vault`
 //   show_crew            `ui::crew_view::open` (the crew-locked notice below its level)
 //   show_equipment       a new `ui.equipment_view` pushed on the stack, then the side menu closes
-//   show_leaderboard     the leaderboard modal (`ui.top_hustlers`, first form), closed when done
+//   show_leaderboard     the leaderboards (`ui::top_hustlers::show`), closed when done
 //   show_runners_list    `ui::couriers::show`
 //   show_levelup         `ui::show_levelup_screen`
 //   show_runners_busy    the runners-busy prompt; RESULT_MANAGE opens the runners list

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 
 namespace velmora2 {
 
@@ -122,6 +123,42 @@ void Courier::setFamePoints(std::int64_t points) {
     edited();
 }
 
+void Courier::setDealerId(std::string dealer_id) {
+    record_.deal_location = ProfileDatabase().location_of(dealer_id);
+    record_.dealer_id = std::move(dealer_id);
+    edited();
+}
+
+void Courier::setCommodityId(int commodity_id) {
+    record_.commodity_id = std::max(0, commodity_id);
+    edited();
+}
+
+void Courier::setPricePerItem(double price) {
+    record_.price_per_item = price > 0 ? price : 0;
+    edited();
+}
+
+void Courier::setState(CourierState state) {
+    record_.state = state;
+    edited();
+}
+
+void Courier::setStartTime(double time) {
+    record_.start_time = std::isfinite(time) && time > 0 ? time : 0;
+    edited();
+}
+
+void Courier::setEndTime(double time) {
+    record_.end_time = std::isfinite(time) && time > 0 ? time : 0;
+    edited();
+}
+
+void Courier::setBoostCoefficient(std::int64_t gold) {
+    record_.boost_price = std::max<std::int64_t>(0, gold);
+    edited();
+}
+
 void Courier::edited() {
     if (owner_) owner_->courier_edited(record_);
 }
@@ -157,16 +194,6 @@ void player::addItemsToStorage(int commodity_id, std::int64_t amount) {
                            [&](const storage_record& r) { return r.commodity_id == commodity_id; });
     if (it == state_.storages.end()) it = state_.storages.insert(state_.storages.end(), storage_record{commodity_id, 0, 0});
     it->usage += amount;
-    rebuild_storages();
-    stats_changed_.notify();
-}
-
-void player::removeItemsFromStorage(int commodity_id, std::int64_t amount) {
-    if (amount <= 0) return;
-    auto it = std::find_if(state_.storages.begin(), state_.storages.end(),
-                           [&](const storage_record& r) { return r.commodity_id == commodity_id; });
-    if (it == state_.storages.end()) return;
-    it->usage = std::max<std::int64_t>(0, it->usage - amount);
     rebuild_storages();
     stats_changed_.notify();
 }
@@ -317,6 +344,42 @@ void player::removeGold(std::int64_t amount) {
 void player::addGold(std::int64_t amount) {
     if (amount <= 0) return;
     state_.gold += amount;
+    stats_changed_.notify();
+}
+
+void player::setGold(std::int64_t gold) {
+    state_.gold = std::max<std::int64_t>(0, gold);
+    stats_changed_.notify();
+}
+
+void player::setMoney(std::int64_t cash) {
+    state_.money = std::max<std::int64_t>(0, cash);
+    stats_changed_.notify();
+}
+
+void player::removeMoney(std::int64_t cash) {
+    if (cash <= 0) return;
+    state_.money = std::max<std::int64_t>(0, state_.money - cash);
+    stats_changed_.notify();
+}
+
+void player::setLevel(int level) {
+    state_.level = std::max(1, level);
+    stats_changed_.notify();
+}
+
+void player::setRespectPoints(std::int64_t points) {
+    state_.respect_points = std::max<std::int64_t>(0, points);
+    stats_changed_.notify();
+}
+
+void player::removeItemsFromStorage(int commodity_id, std::int64_t amount) {
+    if (amount <= 0) return;
+    auto it = std::find_if(state_.storages.begin(), state_.storages.end(),
+                           [&](const storage_record& r) { return r.commodity_id == commodity_id; });
+    if (it == state_.storages.end()) return;
+    it->usage = std::max<std::int64_t>(0, it->usage - amount);
+    rebuild_storages();
     stats_changed_.notify();
 }
 

@@ -56,6 +56,10 @@ struct courier_record {
     // start) and the gold that would finish it right at that start (`courier_boost_price`).
     double start_time = 0;
     std::int64_t boost_price = 0;
+    // The dealer the deal is with (its profile id) and the unit price agreed; empty and 0 while
+    // idle or when the server gave none.
+    std::string dealer_id{};
+    double price_per_item = 0;
     friend bool operator==(const courier_record&, const courier_record&) = default;
 };
 
@@ -160,11 +164,34 @@ struct item_price_record {
     friend bool operator==(const item_price_record&, const item_price_record&) = default;
 };
 
+// The loan shark's loan as the server keeps it: `debt` still owed, `total_loan` to repay in
+// all, one instalment `payment`, the server time `end_payments_ts` by which it is due, and the
+// amounts offered (`available_loans`, in the server's order). No loan open: debt, total, payment
+// and end are 0 (a state without a loan part has no offers either).
+struct loan_record {
+    std::int64_t debt = 0;
+    std::int64_t total_loan = 0;
+    std::int64_t payment = 0;
+    double end_payments_ts = 0;
+    std::vector<std::int64_t> available_loans;
+    friend bool operator==(const loan_record&, const loan_record&) = default;
+};
+
+// A gift certificate: it makes the premium feature `store_id` free once; `id` goes with the
+// purchase it pays for, `reason` is the text the store shows on it (may be empty).
+struct store_certificate {
+    std::string id;
+    std::string store_id;
+    std::string reason;
+    friend bool operator==(const store_certificate&, const store_certificate&) = default;
+};
+
 // The player's state as the server keeps it.
 struct player_state {
     std::string id;
     std::string nickname;
     std::string avatar_url;
+    std::string avatar_id;           // the avatar the player uploaded last, empty before one
     int level = 1;                   // counts from 1
     std::int64_t respect_points = 0; // total, across every rank
     std::int64_t money = 0;          // cash
@@ -186,6 +213,8 @@ struct player_state {
     std::vector<storage_record> storages;  // one per commodity the server gave figures for
     std::vector<item_price_record> item_prices;  // the own shop, one per commodity the server gave
     std::vector<quest_record> quests;      // the quests offered, not yet completed
+    loan_record loan;                      // the loan shark's loan and its offers
+    std::vector<store_certificate> certificates;  // gift certificates, in the server's order
     friend bool operator==(const player_state&, const player_state&) = default;
 };
 
@@ -249,6 +278,10 @@ public:
     std::int64_t getRespectPoints() const { return record_.respect_points; }
     std::int64_t getFamePoints() const { return record_.fame_points; }
     double getStartTime() const { return record_.start_time; }
+    const std::string& getDealerId() const { return record_.dealer_id; }
+    double getPricePerItem() const { return record_.price_per_item; }
+    // The gold that finishes the deal right at its start (the boost coefficient).
+    std::int64_t getBoostCoefficient() const { return record_.boost_price; }
     // How far the deal has come at server time `time`: 0 to 1, 1 from the end time on (a deal
     // without a start is at 0 until its end).
     double getProgressValue(double time) const;
@@ -256,11 +289,23 @@ public:
     std::int64_t getBoostPrice(double progress) const { return courier_boost_price(record_.boost_price, progress); }
     const courier_record& record() const { return record_; }
 
-    // Local edits (negative amounts are taken as 0).
+    // Local edits (negative amounts are taken as 0). They change the runner and the player's
+    // copy of it and notify nothing: the caller shows the change (a deal made on the client
+    // shows through the dealers overlay's `addTutorialCourier`).
     void setItemsAmount(std::int64_t amount);
     void setMoney(double cash);
     void setRespectPoints(std::int64_t points);
     void setFamePoints(std::int64_t points);
+    // The deal's dealer; its place (the dealer's profile place, when the profile database
+    // knows one) becomes the deal's place, none otherwise.
+    void setDealerId(std::string dealer_id);
+    void setCommodityId(int commodity_id);
+    void setPricePerItem(double price);
+    void setState(CourierState state);
+    void setStartTime(double time);
+    void setEndTime(double time);
+    // The gold that finishes the deal at its start (`getBoostPrice` takes its share).
+    void setBoostCoefficient(std::int64_t gold);
 
 private:
     friend class player;
@@ -381,6 +426,10 @@ public:
     const std::string& getNickname() const override { return state_.nickname; }
     int getLevel() const override { return state_.level; }
     const std::string& getAvatarUrl() const override { return state_.avatar_url; }
+    // The id the server made for the avatar the player uploaded last (empty before one). It
+    // changes with the server's answer to the upload, never before; the avatar others see
+    // (`getAvatarUrl`) changes when the avatar change is bought.
+    const std::string& getAvatarId() const { return state_.avatar_id; }
     std::int64_t getRespectPoints() const { return state_.respect_points; }
     std::int64_t getMoney() const { return state_.money; }
     std::int64_t getMaxMoney() const { return state_.max_money; }
@@ -410,6 +459,10 @@ public:
     // or nothing while the player has none: a `ModifierBonus` for the boosts, a
     // `PoliceProtectionBonus` for the protection.
     BonusPtr getBonus(std::string_view type) const;
+    // The loan shark's loan and offers.
+    const loan_record& getLoan() const { return state_.loan; }
+    // The gift certificates the player holds, in the server's order (empty when none).
+    const std::vector<store_certificate>& getStoreCertificates() const { return state_.certificates; }
     PoliceExposurePtr getPoliceExposure() const { return PoliceExposurePtr(exposure_); }
     // The crew members in delivery (from index 0).
 
@@ -456,6 +509,16 @@ public:
     // `restorePoliceExposure` puts back what a refused drop took.
     void removeGold(std::int64_t amount);
     void addGold(std::int64_t amount);
+    // The same for the tutorials' local changes: the figures set outright (negative ones taken
+    // as 0; a level below 1 as 1), cash taken (never below 0) and goods taken out of a
+    // storage (never below 0). `setLevel` and `setRespectPoints` set each alone: the level does
+    // not follow the points here, as it does in `addRespectPoints`.
+    void setGold(std::int64_t gold);
+    void setMoney(std::int64_t cash);
+    void removeMoney(std::int64_t cash);
+    void setLevel(int level);
+    void setRespectPoints(std::int64_t points);
+    void removeItemsFromStorage(int commodity_id, std::int64_t amount);
     void resetHeat(double now);
     void restorePoliceExposure(const police_exposure_record& record);
 
@@ -487,9 +550,6 @@ public:
     // courier-state signal; `boostCourier` ends a runner's deal now, so its boost price is 0.
     // Negative amounts and unknown runners are ignored.
     void addItemsToStorage(int commodity_id, std::int64_t amount);
-    // Takes goods out of a commodity's storage locally (what a report of passive sales shows),
-    // never below 0; like the others it runs the stats-changed signal.
-    void removeItemsFromStorage(int commodity_id, std::int64_t amount);
     void addMoney(double cash);
     void releaseCourier(int courier_id);
     void boostCourier(int courier_id);

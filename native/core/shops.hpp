@@ -16,6 +16,12 @@
 //   carried the market (after every model's own changed signal). A reply without the market
 //   leaves the models as they were.
 //
+// The client's own market: a tutorial stages a market of its own with `clear()` and `add()`
+// (each row made with its setters and put in with `commit()`). From the `clear()` on, the
+// market is the client's: the markets of later answers that do not load the market for a place
+// (the state poll's) are left out, so the staged rows stay, until an answer that loads the
+// market for the player's place (the login, a position update) replaces it as before.
+//
 // The market belongs to the core's state: it goes with the platform's reset, never with the
 // game's full reset (the shell clears the signal's handlers itself).
 
@@ -95,6 +101,30 @@ private:
     native_signal_source<> changed_;
 };
 
+class ShopsImpl;
+
+// One row being made on the client (`Shops().add`): the setters fill it, `commit()` puts it at
+// the end of its commodity's rows (that model's changed signal runs). A second commit does
+// nothing.
+class shop_entry {
+public:
+    shop_entry(ShopsImpl& shops, int commodity_id, std::string owner_id);
+    shop_entry& setIsPlayer(bool is_player);
+    shop_entry& setLocation(geo_point where);
+    shop_entry& setDuration(double seconds);
+    shop_entry& setSellingAmount(std::int64_t amount);
+    shop_entry& setSellingPrice(double price);
+    shop_entry& setPurchaseAmount(std::int64_t amount);
+    shop_entry& setPurchasePrice(double price);
+    void commit();
+    const shop_row& row() const { return row_; }
+
+private:
+    ShopsImpl* shops_;
+    shop_row row_;
+    bool committed_ = false;
+};
+
 class ShopsImpl {
 public:
     // The model of a commodity (made empty on first use; the same one every time).
@@ -103,16 +133,25 @@ public:
     signal_proxy<> getUpdatedSignalProxy() const { return updated_.proxy(); }
     std::uint64_t update_count() const { return updates_; }
 
+    // The client's own market (see above): every model emptied, then `Updated` runs once.
+    void clear();
+    shop_entry add(int commodity_id, std::string owner_id);
+    // Whether the market is the client's own since a `clear()`.
+    bool local() const { return local_; }
+
     // --- the core's side ---
     // A server answer's market: every commodity's rows are replaced (a commodity the answer
-    // names no rows for is left empty), then `Updated` runs once.
-    void replace(const std::vector<shop_row>& rows);
+    // names no rows for is left empty), then `Updated` runs once. While the market is the
+    // client's own, only an answer that loads the market for a place (`location_load`) does so.
+    void replace(const std::vector<shop_row>& rows, bool location_load = true);
 
 private:
+    friend class shop_entry;
     std::shared_ptr<ShopModel> model(int commodity_id);
     std::map<int, std::shared_ptr<ShopModel>> models_;
     native_signal_source<> updated_;
     std::uint64_t updates_ = 0;
+    bool local_ = false;
 };
 ShopsImpl& Shops();
 

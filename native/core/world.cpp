@@ -30,9 +30,20 @@ world_state& world() { return engine::service<world_state>(); }
 
 }  // namespace
 
-void ShopsNetworkImpl::replace(std::vector<shop_record> shops) {
+void ShopsNetworkImpl::replace(std::vector<shop_record> shops, bool location_load) {
+    if (local_ && !location_load) return;
+    local_ = false;
     shops_ = std::move(shops);
     changed_.notify();
+}
+
+void ShopsNetworkImpl::add(const std::string& owner_id) {
+    local_ = true;
+    shop_record r;
+    r.id = "local-" + std::to_string(++added_);
+    r.owner_id = owner_id;
+    r.where = ProfileDatabase().location_of(owner_id).value_or(geo_point{});
+    shops_.push_back(std::move(r));
 }
 
 ProfilePtr ProfileDatabaseImpl::get(const std::string& id) const {
@@ -42,7 +53,15 @@ ProfilePtr ProfileDatabaseImpl::get(const std::string& id) const {
 
 void ProfileDatabaseImpl::add(profile_record record) {
     std::string id = record.id;
+    if (record.location) locations_[id] = *record.location;
+    else locations_.erase(id);
     profiles_[id] = ProfilePtr(std::make_shared<known_profile>(std::move(record)));
+}
+
+std::optional<geo_point> ProfileDatabaseImpl::location_of(const std::string& id) const {
+    auto it = locations_.find(id);
+    if (it == locations_.end() || !profiles_.count(id)) return std::nullopt;
+    return it->second;
 }
 
 bool ClientFeaturesImpl::getState(std::string_view name, bool fallback) const {

@@ -13,6 +13,7 @@
 // game's full reset (the shell clears the shops' signal handlers itself).
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,12 +42,25 @@ public:
     // Runs after every replacement of the shops.
     signal_proxy<> getChangedSignalProxy() const { return changed_.proxy(); }
 
+    // The client's own dealers (a tutorial's made-up ones): `add` puts a dealer's shop at the
+    // place of its profile (the profile database's; none known: (0, 0)) without telling
+    // anybody; `update` runs the changed signal once the adds are done. From the first `add`
+    // on, the shops are the client's own as the market's are (native/core/shops.hpp): later
+    // answers that do not load the shops for a place leave them as they are.
+    void add(const std::string& owner_id);
+    void update() { changed_.notify(); }
+    bool local() const { return local_; }
+
     // --- the core's side ---
-    void replace(std::vector<shop_record> shops);
+    // While the shops are the client's own, only an answer that loads the shops for a place
+    // (`location_load`) replaces them.
+    void replace(std::vector<shop_record> shops, bool location_load = true);
 
 private:
     std::vector<shop_record> shops_;
     native_signal_source<> changed_;
+    bool local_ = false;
+    int added_ = 0;
 };
 ShopsNetworkImpl& ShopsNetwork();
 
@@ -57,6 +71,8 @@ struct profile_record {
     int level = 1;
     std::string avatar_url;
     bool is_player = true;  // false for a dealer the game runs
+    // Where the profile stands, when known (the made-up dealers of a tutorial).
+    std::optional<geo_point> location{};
     friend bool operator==(const profile_record&, const profile_record&) = default;
 };
 
@@ -66,11 +82,17 @@ public:
     // The profile of an id; an empty holder when the core does not know it.
     ProfilePtr get(const std::string& id) const;
     void add(profile_record record);
-    void clear() { profiles_.clear(); }
+    // The place of a known profile; none when the core knows no profile or no place for it.
+    std::optional<geo_point> location_of(const std::string& id) const;
+    void clear() {
+        profiles_.clear();
+        locations_.clear();
+    }
     std::size_t size() const { return profiles_.size(); }
 
 private:
     std::map<std::string, ProfilePtr> profiles_;
+    std::map<std::string, geo_point> locations_;
 };
 ProfileDatabaseImpl& ProfileDatabase();
 

@@ -1,5 +1,6 @@
 #include "native/db/databases.hpp"
 #include "native/db/in_app_purchases_load.hpp"
+#include "native/db/premium_features.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -380,6 +381,7 @@ database_report load_databases(const std::filesystem::path& data_dir) {
     for (auto& e : load_price_databases(data_dir)) report.errors.push_back(std::move(e));
     if (auto error = load_equipment_databases(data_dir)) report.errors.push_back(std::move(*error));
     load_in_app_purchases(data_dir, report.errors);
+    load_premium_features(data_dir, report.errors);
     for (const auto& e : report.errors) engine::logs().error(e);
     return report;
 }

@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "native/core/news_archive.hpp"
 #include "native/core/player.hpp"
 
 namespace velmora2 {
-
-struct news_item {
-    std::string title;
-    std::string description;
-    std::string image_url;
-    std::string url;
-    friend bool operator==(const news_item&, const news_item&) = default;
-};
 
 struct server_notification {
     std::string type;  // "APP_UPDATE_AVAILABLE", "FORCE_APP_UPDATE_AVAILABLE", "FAME_DROP", ...

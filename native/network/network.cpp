@@ -17,6 +17,7 @@
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
+#include "native/network/news.hpp"
 #include "native/server/protocol.hpp"
 
 namespace velmora2::native::network {
@@ -325,19 +326,74 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
             r.reward.respect_points = count(*reward, reward_part, proto::respect_points);
             r.reward.gold = count(*reward, reward_part, proto::gold);
             r.reward.cash = count(*reward, reward_part, proto::money);
-            // The giver's lines are optional: a quest without them shows empty texts.
+            if (c.child(proto::quest_completed)) r.completed = flag(c, proto::quest_completed);
             if (const xml_node* story = c.child(proto::quest_story)) {
-                auto line = [story](std::string_view name) {
-                    const xml_node* l = story->child(name);
-                    return l ? l->text_form() : std::string();
+                auto story_text = [&](std::string_view name) {
+                    const xml_node* t = story->child(name);
+                    if (!t && missing.empty()) missing = "quests/quest/story/" + std::string(name);
+                    return t ? t->text_form() : std::string();
                 };
-                r.story.character_name = line(proto::story_character_name);
-                r.story.brief = line(proto::story_brief);
-                r.story.completed_text = line(proto::story_completed);
-                r.story.failed_text = line(proto::story_failed);
+                r.story.character_name = story_text(proto::story_character_name);
+                r.story.brief_text = story_text(proto::story_brief);
+                r.story.completed_text = story_text(proto::story_completed_text);
+                r.story.failed_text = story_text(proto::story_failed_text);
+            }
+            if (const xml_node* tasks = c.child(proto::quest_tasks)) {
+                constexpr std::string_view task_part = "quests/quest/tasks/task";
+                for (const auto& t : tasks->children) {
+                    quest_task_record task;
+                    task.id = static_cast<int>(integer(t, task_part, proto::id, 0, int_high));
+                    const xml_node* kind = t.child(proto::quest_class);
+                    if ((!kind || kind->text_form().empty()) && missing.empty()) missing = std::string(task_part) + "/class";
+                    task.class_name = kind ? kind->text_form() : std::string();
+                    task.commodity_id = static_cast<int>(integer(t, task_part, proto::courier_commodity_id, 0, int_high));
+                    task.amount = count(t, task_part, proto::task_amount);
+                    task.achieved = count(t, task_part, proto::task_achieved);
+                    const xml_node* done = t.child(proto::quest_completed);
+                    if ((!done || (done->text_form() != "true" && done->text_form() != "false")) && missing.empty())
+                        missing = std::string(task_part) + "/completed";
+                    task.completed = done && done->flag();
+                    task.skip_price = count(t, task_part, proto::task_skip_price);
+                    r.tasks.push_back(std::move(task));
+                }
             }
             if (r.id.empty() && missing.empty()) missing = "quests/quest/id";
             st.quests.push_back(std::move(r));
+        }
+    }
+    if (const xml_node* l = p.child(proto::loan)) {
+        constexpr std::string_view part = "loan";
+        loan_record r;
+        r.debt = count(*l, part, proto::loan_debt);
+        r.total_loan = count(*l, part, proto::loan_total);
+        r.payment = count(*l, part, proto::loan_payment);
+        r.end_payments_ts = number(*l, part, proto::loan_end);
+        if (const xml_node* offers = l->child(proto::available_loans)) {
+            for (const auto& a : offers->children) {
+                auto v = a.integer();
+                if (a.name != proto::loan_amount || !v || *v < 0 || *v > figure_high) {
+                    if (missing.empty()) missing = "loan/available_loans/amount";
+                    continue;
+                }
+                r.available_loans.push_back(*v);
+            }
+        }
+        st.loan = std::move(r);
+    }
+    if (const xml_node* list = p.child(proto::certificates)) {
+        constexpr std::string_view part = "certificates/certificate";
+        for (const auto& c : list->children) {
+            store_certificate r;
+            const xml_node* id = c.child(proto::id);
+            const xml_node* store_id = c.child(proto::certificate_store_id);
+            if (!id || !store_id) {
+                if (missing.empty()) missing = std::string(part) + "/" + std::string(id ? proto::certificate_store_id : proto::id);
+                continue;
+            }
+            r.id = id->text_form();
+            r.store_id = store_id->text_form();
+            if (const xml_node* reason = c.child(proto::certificate_reason)) r.reason = reason->text_form();
+            st.certificates.push_back(std::move(r));
         }
     }
     if (const xml_node* e = p.child(proto::police_exposure)) {
@@ -371,6 +427,7 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
     text(proto::id, st.id, true);
     text(proto::nickname, st.nickname, true);
     text(proto::avatar_url, st.avatar_url, false);
+    text(proto::avatar_id, st.avatar_id, false);
     text(proto::active_trigger, st.active_trigger, false);
     whole(proto::level, st.level, 1, highest_level());
     whole(proto::respect_points, st.respect_points, 0, figure_high);
@@ -507,10 +564,10 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
 
 void take_news_and_notifications(const xml_node& reply) {
     if (const xml_node* n = reply.child(proto::news); n && !n->children.empty()) {
-        std::vector<news_item> items;
-        for (const auto& i : n->children)
-            items.push_back({text_of(i, "title"), text_of(i, "description"), text_of(i, "image_url"), text_of(i, "url")});
-        call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
+        // The archive holds them before the game hears of them: its item 1 is the first shown.
+        std::vector<news_item> items = read_news_items(*n);
+        archives::news().take_latest(items);
+        if (!items.empty()) call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
     }
     if (const xml_node* n = reply.child(proto::notifications); n && !n->children.empty()) {
         std::vector<server_notification> list;
@@ -631,8 +688,11 @@ void handle_reply(entry e, native::wire_reply reply) {
     // The dealers' profiles first, so that the shops' and the player's signals find them.
     for (auto& r : world.profiles) ProfileDatabase().add(std::move(r));
     if (player) native::receive_player_state(std::move(*player));
-    if (world.shops) ShopsNetwork().replace(std::move(*world.shops));
-    if (world.market) Shops().replace(*world.market);
+    // The login and a position update load the world for the player's place; other answers'
+    // shops and market leave a tutorial's own standing.
+    const bool location_load = e.is_login || e.request.url == proto::update_geo_position_path;
+    if (world.shops) ShopsNetwork().replace(std::move(*world.shops), location_load);
+    if (world.market) Shops().replace(*world.market, location_load);
 
     if (e.is_login) {
         if (e.login_callback) e.login_callback();

@@ -27,7 +27,8 @@
 namespace velmora2 {
 
 // An image's size in pixels from the first bytes of a PNG or JPEG file, or none when the bytes
-// are neither (or are cut short before the size).
+// are neither (or are cut short before the size): the engine's header reader
+// (engine/core/image_header.hpp).
 std::optional<engine::vec2> image_size(std::string_view bytes);
 
 class RemotePicture : public engine::picture {

@@ -43,6 +43,14 @@ inline constexpr std::string_view pay_off_path = "/api/payOff.do";
 inline constexpr std::string_view set_item_price_path = "/api/setItemPrice.do";
 inline constexpr std::string_view complete_quest_path = "/api/quests/complete.do";
 inline constexpr std::string_view record_tutorial_step_path = "/api/recordTutorialStep.do";
+inline constexpr std::string_view take_loan_path = "/api/takeLoan.do";
+inline constexpr std::string_view pay_loan_path = "/api/payLoan.do";
+inline constexpr std::string_view activate_quest_path = "/api/quests/activate.do";
+inline constexpr std::string_view skip_quest_task_path = "/api/quests/skipTask.do";
+inline constexpr std::string_view update_quest_task_path = "/api/quests/updateTask.do";
+inline constexpr std::string_view leaderboards_path = "/api/leaderboards.do";
+inline constexpr std::string_view friends_path = "/api/friends.do";
+inline constexpr std::string_view news_path = "/api/news.do";
 
 inline constexpr std::string_view request_root = "request";
 inline constexpr std::string_view response_root = "response";
@@ -264,10 +272,20 @@ inline constexpr std::string_view equipped_item = "equipped_item";
 //   <quests><quest><id/><class/><available_from/><expires_at/><activated/><progress_started/>
 //       <character/><latitude/><longitude/>
 //       <reward><commodity_id/><commodities_amount/><respect_points/><gold/><money/></reward>
-//       [<story><character_name/><brief/><completed/><failed/></story>]  the giver's lines
+//       [<completed/>] [<story><character_name/><brief/><completed_text/><failed_text/></story>]
+//       [<tasks><task><id/><class/><commodity_id/><amount/><achieved/><completed/>
+//           <skip_price/></task>...</tasks>]
 //   </quest>...</quests>                          flags as "true" or "false"
+// A quest without <completed> is not completed; one without <story> or <tasks> has an empty
+// story or no task. A task's class is its short name ("BringCommoditiesTask").
 // Complete quest body: <request><quest><id>quest id</id></quest></request>; the reply carries
-// the player with the reward credited (none for an expired quest) and the quest gone.
+// the player with the reward credited (none for a quest whose tasks are not all done) and the
+// quest gone.
+// Activate quest body: <request><questId>quest id</questId></request>; the reply carries the
+// player with the quest activated (a timed quest with its expiry).
+// Skip quest task body: <request><questId/><taskId/><price>gold agreed</price></request>;
+// update quest task body: <request><questId/><taskId/><amount>units handed over</amount>
+// </request>. Both are answered with the player.
 inline constexpr std::string_view quests = "quests";
 inline constexpr std::string_view quest = "quest";
 inline constexpr std::string_view quest_class = "class";
@@ -278,13 +296,54 @@ inline constexpr std::string_view quest_progress_started = "progress_started";
 inline constexpr std::string_view quest_character = "character";
 inline constexpr std::string_view quest_reward = "reward";
 inline constexpr std::string_view reward_commodities_amount = "commodities_amount";
+inline constexpr std::string_view quest_completed = "completed";
 inline constexpr std::string_view quest_story = "story";
 inline constexpr std::string_view story_character_name = "character_name";
 inline constexpr std::string_view story_brief = "brief";
-inline constexpr std::string_view story_completed = "completed";
-inline constexpr std::string_view story_failed = "failed";
+inline constexpr std::string_view story_completed_text = "completed_text";
+inline constexpr std::string_view story_failed_text = "failed_text";
+inline constexpr std::string_view quest_tasks = "tasks";
+inline constexpr std::string_view quest_task = "task";
+inline constexpr std::string_view task_amount = "amount";
+inline constexpr std::string_view task_achieved = "achieved";
+inline constexpr std::string_view task_skip_price = "skip_price";
+inline constexpr std::string_view quest_id = "questId";
+inline constexpr std::string_view task_id = "taskId";
+inline constexpr std::string_view task_price = "price";
+
+// The loan shark, an optional part of <player>:
+//   <loan><debt/><total_loan/><payment/><end_payments_ts/>
+//       <available_loans><amount/>...</available_loans></loan>
+// debt, total and payment 0 (and no end) while no loan is open. Take loan body:
+// <request><amount>cash</amount></request>, one of the offered amounts; pay loan body: the
+// same with the instalment the player agreed to. Both are answered with the player.
+inline constexpr std::string_view loan = "loan";
+inline constexpr std::string_view loan_debt = "debt";
+inline constexpr std::string_view loan_total = "total_loan";
+inline constexpr std::string_view loan_payment = "payment";
+inline constexpr std::string_view loan_end = "end_payments_ts";
+inline constexpr std::string_view available_loans = "available_loans";
+inline constexpr std::string_view loan_amount = "amount";
+// Gift certificates, an optional part of <player>:
+//   <certificates><certificate><id/><store_id/><reason/></certificate>...</certificates>
+inline constexpr std::string_view certificates = "certificates";
+inline constexpr std::string_view certificate = "certificate";
+inline constexpr std::string_view certificate_store_id = "store_id";
+inline constexpr std::string_view certificate_reason = "reason";
 
 inline constexpr std::string_view news = "news";
+// A news item, in <news> (the latest, on any answer) and in the answer to "/api/news.do":
+//   <archive><item><title/><description/><short_description/><timestamp/><icon_url/>
+//       <image_url/><url/></item>...</archive>   (newest first; <timestamp/> server seconds)
+inline constexpr std::string_view news_archive = "archive";
+inline constexpr std::string_view news_entry = "item";
+inline constexpr std::string_view news_title = "title";
+inline constexpr std::string_view news_description = "description";
+inline constexpr std::string_view news_short_description = "short_description";
+inline constexpr std::string_view news_timestamp = "timestamp";
+inline constexpr std::string_view news_icon_url = "icon_url";
+inline constexpr std::string_view news_image_url = "image_url";
+inline constexpr std::string_view news_url = "url";
 inline constexpr std::string_view notifications = "notifications";
 
 // Passive deals of the player's absence, on a login answer until they are collected:
@@ -325,6 +384,42 @@ inline constexpr std::string_view item_prices = "item_prices";
 inline constexpr std::string_view item_price_entry = "item_price";
 inline constexpr std::string_view sell_price = "sell_price";
 
+// Upload avatar body: <request><image type="png|jpeg">the photo's file in base64</image>
+//   <crop><x/><y/><width/><height/></crop></request>: the photo as picked and the part of it to
+//   keep, in its pixels. The server takes a PNG or JPEG of at most `avatar_max_bytes` whose
+//   header agrees with its type, with sides from 1 to `avatar_max_side` and the crop inside it.
+//   The answer carries <avatar_id/>, the id it made for the avatar, and the player, whose
+//   <avatar_id/> (optional part of <player>) is the last avatar the player uploaded.
+inline constexpr std::string_view upload_avatar_path = "/api/uploadAvatar.do";
+inline constexpr std::string_view avatar_id = "avatar_id";
+inline constexpr std::string_view avatar_image = "image";
+inline constexpr std::string_view avatar_crop = "crop";
+inline constexpr std::string_view crop_x = "x";
+inline constexpr std::string_view crop_y = "y";
+inline constexpr std::string_view crop_width = "width";
+inline constexpr std::string_view crop_height = "height";
+inline constexpr std::uint64_t avatar_max_bytes = std::uint64_t(4) << 20;
+inline constexpr std::int64_t avatar_max_side = 16384;
+// Rankings. Leaderboards body: <request/>; the reply carries every board, best first, and the
+// profiles of the players in its rows (<profiles>, above):
+//   <leaderboards><leaderboard><name/><rows><row><player_id/><rank/><score/></row>...</rows>
+//   </leaderboard>...</leaderboards>
+// Friends body: <request><count>n</count><ids><id>Facebook id</id>...</ids></request>, the ids
+// in the order Facebook listed them (at most `max_friend_ids`); the reply carries the ranking of
+// those of them who play, the asking player among them, as <rows> above, with their profiles.
+inline constexpr std::string_view leaderboards = "leaderboards";
+inline constexpr std::string_view leaderboard = "leaderboard";
+inline constexpr std::string_view leaderboard_name = "name";
+inline constexpr std::string_view leaderboard_rows = "rows";
+inline constexpr std::string_view leaderboard_row = "row";
+inline constexpr std::string_view row_player_id = "player_id";
+inline constexpr std::string_view row_rank = "rank";
+inline constexpr std::string_view row_score = "score";
+inline constexpr std::string_view friends_count = "count";
+inline constexpr std::string_view friends_ids = "ids";
+inline constexpr std::string_view friends_id = "id";
+inline constexpr std::size_t max_friend_ids = 5000;
+
 // Error codes the core handles itself instead of the sender.
 inline constexpr int error_session_expired = 1;     // renew the session, then send again
 inline constexpr int error_user_not_allowed = 2;    // this player may not play
@@ -352,5 +447,11 @@ inline constexpr int error_shop_not_available = 31;       // no such dealer or s
 inline constexpr int error_price_out_of_range = 18; // an own price outside the market's allowed range
 inline constexpr int error_commodity_locked = 19;   // a commodity the player's crew has not unlocked
 inline constexpr int error_no_quest = 25;           // no quest of that id to complete (unknown, done or not yet shown)
+// The loan requests' own refusals (a code's meaning belongs to the request it answers).
+inline constexpr int error_loan_not_enough_money = 30;  // an instalment larger than the player's cash
+inline constexpr int error_loan_open = 26;          // a loan taken while one is open
+inline constexpr int error_no_loan = 27;            // a payment with no loan open
+inline constexpr int error_image_refused = 40;      // an avatar photo the server does not take (or could not store)
+inline constexpr int error_quest_closed = 26;       // a quest or task that takes no more work (not activated, expired, done)
 
 }  // namespace velmora2::native::protocol

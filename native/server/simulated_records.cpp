@@ -221,8 +221,15 @@ util::value stored_runner(const runner_deal& d) {
 quest read_quest(const fields& f) {
     quest q;
     q.offer = f.text("offer");
+    q.kind = f.text("class", "TimedQuest");
     q.character = f.text("character", "default");
+    q.character_name = f.text("character_name");
+    q.brief = f.text("brief");
+    q.completed_text = f.text("completed_text");
+    q.failed_text = f.text("failed_text");
     q.available_from = f.number("available_from", 0);
+    q.duration = f.number("duration", 0, 0);
+    q.activated = f.flag("activated", true);
     q.expires_at = f.number("expires_at", 0);
     q.progress_started = f.flag("progress_started", false);
     q.where = place_of(f);
@@ -231,13 +238,36 @@ quest read_quest(const fields& f) {
     q.respect_points = f.figure("respect_points");
     q.gold = f.figure("gold");
     q.cash = f.figure("cash");
+    each_in_list(f, "tasks", [&](const util::value& v, const std::string& path) {
+        auto e = entry_fields(v, path, f.problem());
+        if (!e) return;
+        quest_task t;
+        t.kind = e->text("class");
+        t.commodity_id = e->whole("commodity_id", 0, 0, 8);
+        t.amount = e->figure("amount");
+        t.achieved = e->figure("achieved");
+        t.skipped = e->flag("skipped", false);
+        t.skip_gold = e->figure("skip_gold");
+        q.tasks.push_back(std::move(t));
+    });
     return q;
 }
 
 util::value stored_quest(const quest& q) {
+    util::value tasks = util::value::make_table();
+    for (const auto& t : q.tasks)
+        tasks.as_table().push_back(util::table{{"class", t.kind},         {"commodity_id", t.commodity_id}, {"amount", t.amount},
+                                 {"achieved", t.achieved},  {"skipped", t.skipped},           {"skip_gold", t.skip_gold}});
     return util::table{{"offer", q.offer},
+                       {"class", q.kind},
                        {"character", q.character},
+                       {"character_name", q.character_name},
+                       {"brief", q.brief},
+                       {"completed_text", q.completed_text},
+                       {"failed_text", q.failed_text},
                        {"available_from", q.available_from},
+                       {"duration", q.duration},
+                       {"activated", q.activated},
                        {"expires_at", q.expires_at},
                        {"progress_started", q.progress_started},
                        {"latitude", q.where.latitude},
@@ -246,7 +276,8 @@ util::value stored_quest(const quest& q) {
                        {"commodities_amount", q.commodities_amount},
                        {"respect_points", q.respect_points},
                        {"gold", q.gold},
-                       {"cash", q.cash}};
+                       {"cash", q.cash},
+                       {"tasks", std::move(tasks)}};
 }
 
 passive_deal read_deal(const fields& f) {
@@ -308,6 +339,34 @@ std::map<std::int64_t, std::int64_t> storage_of(const fields& owner) {
     return out;
 }
 
+uploaded_avatar read_avatar(const fields& f) {
+    constexpr std::int64_t side = protocol::avatar_max_side;
+    uploaded_avatar a;
+    a.number = f.whole("number", 1, 1, protocol::max_figure);
+    const std::string format = f.text("format", "png");
+    if (auto named = engine::image_format_named(format)) a.format = *named;
+    else f.fail("format", "is not \"png\" or \"jpeg\"");
+    a.width = f.whole("width", 1, 1, side);
+    a.height = f.whole("height", 1, 1, side);
+    a.crop_x = f.whole("crop_x", 0, 0, side - 1);
+    a.crop_y = f.whole("crop_y", 0, 0, side - 1);
+    a.crop_width = f.whole("crop_width", 1, 1, side);
+    a.crop_height = f.whole("crop_height", 1, 1, side);
+    if (a.crop_x + a.crop_width > a.width || a.crop_y + a.crop_height > a.height) f.fail("crop_width", "reaches past the photo");
+    return a;
+}
+
+util::value stored_avatar(const uploaded_avatar& a) {
+    return util::table{{"number", a.number},
+                       {"format", std::string(engine::image_format_name(a.format))},
+                       {"width", a.width},
+                       {"height", a.height},
+                       {"crop_x", a.crop_x},
+                       {"crop_y", a.crop_y},
+                       {"crop_width", a.crop_width},
+                       {"crop_height", a.crop_height}};
+}
+
 account read_account(const fields& f) {
     account a;
     a.id = f.text("id");
@@ -353,13 +412,25 @@ account read_account(const fields& f) {
     }
     if (const util::value* boosts = f.table("boosts")) {
         fields bf = f.nested(*boosts, "boosts");
-        if (const util::value* cash = bf.table("CashBoostBonus")) {
-            for (const auto& [k, v] : cash->as_table()) {
-                auto e = entry_fields(v, bf.path("CashBoostBonus") + "/" + key_text(k), f.problem());
+        auto read_boosts = [&](std::string_view kind, std::vector<cash_boost>& out) {
+            const util::value* list = bf.table(kind);
+            if (!list) return;
+            for (const auto& [k, v] : list->as_table()) {
+                auto e = entry_fields(v, bf.path(kind) + "/" + key_text(k), f.problem());
                 if (!e) break;
-                a.cash_boosts.push_back({e->number("value", 0), e->number("start_time", 0), e->number("end_time", 0)});
+                out.push_back({e->number("value", 0), e->number("start_time", 0), e->number("end_time", 0)});
             }
+        };
+        read_boosts("CashBoostBonus", a.cash_boosts);
+        read_boosts("RespectBoostBonus", a.respect_boosts);
+        if (const util::value* p = bf.table("PoliceProtectionBonus")) {
+            fields pf = bf.nested(*p, "PoliceProtectionBonus");
+            a.protection = protection_span{pf.number("start_time", 0), pf.number("end_time", 0)};
         }
+    }
+    if (const util::value* l = f.table("loan")) {
+        fields lf = f.nested(*l, "loan");
+        a.loan = loan_state{lf.figure("debt"), lf.figure("total"), lf.figure("payment"), lf.number("end_time", 0)};
     }
     each_in_list(f, "pending_skills", [&](const util::value& v, const std::string& path) {
         if (auto e = entry_fields(v, path, f.problem()))
@@ -418,6 +489,10 @@ account read_account(const fields& f) {
     if (const util::value* finished = f.table("finished_tutorials"))
         for (const auto& [k, v] : finished->as_table())
             if (k.is_text()) a.finished_tutorials.insert(k.text());
+    each_in_list(f, "avatars", [&](const util::value& v, const std::string& path) {
+        if (auto e = entry_fields(v, path, f.problem())) a.avatars.push_back(read_avatar(*e));
+    });
+    a.avatar_id = f.text("avatar_id");
     return a;
 }
 
@@ -465,12 +540,26 @@ util::value stored_account(const account& a) {
                                         {"payoff_price", a.bust->payoff_price},
                                         {"fb_share", a.bust->fb_share},
                                         {"on_the_house", a.bust->on_the_house}};
-    if (!a.cash_boosts.empty()) {
-        util::value cash = util::value::make_table();
-        for (const auto& b : a.cash_boosts)
-            cash.as_table().push_back(util::table{{"value", b.value}, {"start_time", b.start_time}, {"end_time", b.end_time}});
-        v["boosts"] = util::table{{"CashBoostBonus", std::move(cash)}};
+    if (!a.cash_boosts.empty() || !a.respect_boosts.empty() || a.protection) {
+        auto list = [](const std::vector<cash_boost>& boosts) {
+            util::value out = util::value::make_table();
+            for (const auto& b : boosts)
+                out.as_table().push_back(util::table{{"value", b.value}, {"start_time", b.start_time}, {"end_time", b.end_time}});
+            return out;
+        };
+        util::value boosts = util::value::make_table();
+        if (!a.cash_boosts.empty()) boosts["CashBoostBonus"] = list(a.cash_boosts);
+        if (!a.respect_boosts.empty()) boosts["RespectBoostBonus"] = list(a.respect_boosts);
+        if (a.protection)
+            boosts["PoliceProtectionBonus"] =
+                util::table{{"start_time", a.protection->start_time}, {"end_time", a.protection->end_time}};
+        v["boosts"] = std::move(boosts);
     }
+    if (a.loan != loan_state{})
+        v["loan"] = util::table{{"debt", a.loan.debt},
+                                {"total", a.loan.total},
+                                {"payment", a.loan.payment},
+                                {"end_time", a.loan.end_time}};
     util::value pending = util::value::make_table();
     for (const auto& p : a.pending_skills)
         pending.as_table().push_back(util::table{{"id", p.id},
@@ -510,6 +599,10 @@ util::value stored_account(const account& a) {
     util::value finished = util::value::make_table();
     for (const auto& name : a.finished_tutorials) finished[name] = true;
     v["finished_tutorials"] = std::move(finished);
+    util::value avatars = util::value::make_table();
+    for (const auto& avatar : a.avatars) avatars.as_table().push_back(stored_avatar(avatar));
+    v["avatars"] = std::move(avatars);
+    v["avatar_id"] = a.avatar_id;
     return v;
 }
 
@@ -552,6 +645,10 @@ quest* account::find_quest(std::string_view quest_id) {
     return nullptr;
 }
 
+std::string avatar_file(const uploaded_avatar& avatar) {
+    return "/server/avatars/" + std::to_string(avatar.number) + (avatar.format == engine::image_format::png ? ".png" : ".jpg");
+}
+
 account* world::find(std::string_view key) {
     for (auto& [k, a] : accounts)
         if (k == key) return &a;
@@ -586,6 +683,7 @@ read_result read_world(const util::value& stored) {
     w.runs_made = f.figure("runs_made");
     w.passive_deals_made = f.figure("passive_deals_made");
     w.pending_made = f.figure("pending_made");
+    w.avatars_made = f.figure("avatars_made");
     w.clock = f.optional_number("clock");
     w.saved_at = f.optional_number("saved_at");
     if (!problem.empty()) {
@@ -606,7 +704,8 @@ util::value stored_world(const world& w) {
                                 {"deals_made", w.deals_made},
                                 {"runs_made", w.runs_made},
                                 {"passive_deals_made", w.passive_deals_made},
-                                {"pending_made", w.pending_made}};
+                                {"pending_made", w.pending_made},
+                                {"avatars_made", w.avatars_made}};
     if (w.clock) v["clock"] = *w.clock;
     if (w.saved_at) v["saved_at"] = *w.saved_at;
     return v;

@@ -4,8 +4,8 @@
 // The world is saved as one table dump (engine/core/table_dump.hpp) at "/server/world.dump":
 //
 //     accounts = { [account key] = account, ... }   in the order the accounts were made
-//     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made
-//                                                    counters of what the world made so far
+//     players_made, sessions_made, deals_made, runs_made, passive_deals_made, pending_made,
+//     avatars_made                                   counters of what the world made so far
 //     clock                                          the server's clock when it was saved
 //     saved_at                                       the real time of that save (seconds since
 //                                                    1970), when the run had a real clock
@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/image_header.hpp"
 #include "engine/core/value.hpp"
 #include "native/core/enums.hpp"
 #include "native/core/geo.hpp"
@@ -107,21 +108,59 @@ struct own_prices {
     friend bool operator==(const own_prices&, const own_prices&) = default;
 };
 
-// A running cash boost ("boosts"/"CashBoostBonus", any keys).
+// A running boost ("boosts"/"CashBoostBonus" or "boosts"/"RespectBoostBonus", any keys).
 struct cash_boost {
-    double value = 0;       // "value": the share added to collected cash
+    double value = 0;       // "value": the share added to collected cash (or respect)
     double start_time = 0;  // "start_time"
     double end_time = 0;    // "end_time"
 
     friend bool operator==(const cash_boost&, const cash_boost&) = default;
 };
 
+// Bust protection between two times ("boosts"/"PoliceProtectionBonus").
+struct protection_span {
+    double start_time = 0;  // "start_time"
+    double end_time = 0;    // "end_time"
+
+    friend bool operator==(const protection_span&, const protection_span&) = default;
+};
+
+// The loan shark's loan ("loan"); none open while `debt` is 0.
+struct loan_state {
+    std::int64_t debt = 0;        // "debt": still owed
+    std::int64_t total = 0;       // "total": to repay in all
+    std::int64_t payment = 0;     // "payment": one instalment
+    double end_time = 0;          // "end_time": when it is due
+
+    friend bool operator==(const loan_state&, const loan_state&) = default;
+};
+
+// One task of an open quest ("tasks", a list; its id is its place in the list, from 1).
+struct quest_task {
+    std::string kind;               // "class": "BringCommoditiesTask", "PurchaseCommoditiesTask",
+                                    // "SellCommoditiesTask" or "EarnCashTask"
+    std::int64_t commodity_id = 0;  // "commodity_id": the goods counted (0 for cash)
+    std::int64_t amount = 0;        // "amount": the target
+    std::int64_t achieved = 0;      // "achieved": brought, bought, sold or earned so far
+    bool skipped = false;           // "skipped": completed for gold
+    std::int64_t skip_gold = 0;     // "skip_gold": the gold that skips the whole task
+
+    friend bool operator==(const quest_task&, const quest_task&) = default;
+};
+
 // An open quest ("quests", keyed by the quest's id).
 struct quest {
     std::string offer;                  // "offer": the world.json offer it came from
+    std::string kind = "TimedQuest";    // "class": "TimedQuest" or "Quest"
     std::string character = "default";  // "character"
+    std::string character_name;         // "character_name"
+    std::string brief;                  // "brief"
+    std::string completed_text;         // "completed_text"
+    std::string failed_text;            // "failed_text"
     double available_from = 0;          // "available_from"
-    double expires_at = 0;              // "expires_at"
+    double duration = 0;                // "duration": from the activation to the expiry
+    bool activated = true;              // "activated" (quests saved before it were activated)
+    double expires_at = 0;              // "expires_at": set at the activation
     bool progress_started = false;      // "progress_started"
     geo_point where;                    // "latitude", "longitude"
     std::int64_t commodity_id = 0;      // reward: "commodity_id"
@@ -129,6 +168,7 @@ struct quest {
     std::int64_t respect_points = 0;    // "respect_points"
     std::int64_t gold = 0;              // "gold"
     std::int64_t cash = 0;              // "cash"
+    std::vector<quest_task> tasks;      // "tasks"
 
     friend bool operator==(const quest&, const quest&) = default;
 };
@@ -165,6 +205,24 @@ struct tile_place {
     friend bool operator==(const tile_place&, const tile_place&) = default;
 };
 
+// An avatar the player uploaded ("avatars", a list, the oldest first). Its id and its file are
+// made from its number alone ("avatar-<number>", `avatar_file`), never from what is stored as
+// text, so a damaged world cannot lead to another file.
+struct uploaded_avatar {
+    std::int64_t number = 0;                                // "number": from 1, of the world
+    engine::image_format format = engine::image_format::png;  // "format": "png" or "jpeg"
+    std::int64_t width = 0, height = 0;                     // "width", "height": the photo's pixels
+    std::int64_t crop_x = 0, crop_y = 0;                    // "crop_x", "crop_y": the part kept
+    std::int64_t crop_width = 0, crop_height = 0;           // "crop_width", "crop_height"
+
+    std::string id() const { return "avatar-" + std::to_string(number); }
+
+    friend bool operator==(const uploaded_avatar&, const uploaded_avatar&) = default;
+};
+
+// The game path of an uploaded avatar's file: "/server/avatars/<number>.png" or ".jpg".
+std::string avatar_file(const uploaded_avatar& avatar);
+
 struct account {
     std::string id;          // "id": the player's id
     std::string nickname;    // "nickname"
@@ -186,6 +244,9 @@ struct account {
     std::map<std::int64_t, runner_deal> couriers;  // "couriers": by runner slot (keys as text)
     std::optional<pending_bust> bust;     // "pending_bust"
     std::vector<cash_boost> cash_boosts;  // "boosts"/"CashBoostBonus"
+    std::vector<cash_boost> respect_boosts;  // "boosts"/"RespectBoostBonus"
+    std::optional<protection_span> protection;  // "boosts"/"PoliceProtectionBonus"
+    loan_state loan;                      // "loan"
     std::vector<crew_delivery> pending_skills;     // "pending_skills"
     std::vector<item_delivery> item_deliveries;    // "item_deliveries"
     std::vector<std::int64_t> owned_items;         // "owned_items": item ids
@@ -202,6 +263,8 @@ struct account {
     // tutorials the player finished: a finished one is never the trigger again.
     std::map<std::string, std::string> tutorial_steps;  // "tutorial_steps": name -> step id
     std::set<std::string> finished_tutorials;      // "finished_tutorials": name -> true
+    std::vector<uploaded_avatar> avatars;          // "avatars": the last ones uploaded, the oldest first
+    std::string avatar_id;                         // "avatar_id": the last uploaded, empty before one
 
     quest* find_quest(std::string_view quest_id);
 
@@ -218,6 +281,7 @@ struct world {
     std::int64_t runs_made = 0;           // "runs_made"
     std::int64_t passive_deals_made = 0;  // "passive_deals_made"
     std::int64_t pending_made = 0;        // "pending_made"
+    std::int64_t avatars_made = 0;        // "avatars_made"
     std::optional<double> clock;          // "clock"
     std::optional<double> saved_at;       // "saved_at"
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/value.hpp"
 #include "native/core/player.hpp"
+#include "native/core/world.hpp"
 #include "native/server/simulated_records.hpp"
 #include "native/server/protocol.hpp"
 #include "native/server/xml.hpp"
@@ -31,6 +32,13 @@ inline xml_node refusal(int code, std::string description) {
 inline xml_node leaf(std::string_view name, util::value v) { return xml_node::leaf(std::string(name), std::move(v)); }
 inline xml_node el(std::string_view name, std::vector<xml_node> children) {
     return xml_node::element(std::string(name), std::move(children));
+}
+
+// A profile of <profiles>: <profile><id/><nickname/><level/><avatar_url/><is_player/></profile>.
+inline xml_node profile_node(const profile_record& r) {
+    return el(protocol::profile, {leaf(protocol::id, r.id), leaf(protocol::nickname, r.nickname),
+                                  leaf(protocol::profile_level, r.level), leaf(protocol::avatar_url, r.avatar_url),
+                                  leaf(protocol::profile_is_player, r.is_player)});
 }
 
 // A child's checked whole number or number; nothing when the child is missing or not one.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "engine/core/digest.hpp"
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
@@ -47,14 +48,6 @@ std::optional<geo_point> requested_position(const xml_node& body) {
     auto a = lat->number(), b = lon->number();
     if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b) || std::abs(*a) > 90 || std::abs(*b) > 180) return std::nullopt;
     return geo_point{*a, *b};
-}
-
-xml_node profile_node(const profile_record& r) {
-    return xml_node::element(std::string(proto::profile),
-                             {xml_node::leaf(std::string(proto::id), r.id), xml_node::leaf(std::string(proto::nickname), r.nickname),
-                              xml_node::leaf(std::string(proto::profile_level), r.level),
-                              xml_node::leaf(std::string(proto::avatar_url), r.avatar_url),
-                              xml_node::leaf(std::string(proto::profile_is_player), r.is_player)});
 }
 
 xml_node shop_node(const shop_record& r) {
@@ -128,6 +121,7 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir, real_c
     frames_base_ = engine::frames().elapsed();
     seed_ = static_cast<std::uint64_t>(rules_.get("seed").integer_or(1));
     market_ = market::market_rules::read(rules_.get("market"));
+    load_rankings(data_dir);
 }
 
 double simulated_server::now() const { return clock_base_ + (engine::frames().elapsed() - frames_base_); }
@@ -306,6 +300,9 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::premium_complete_deal_path, &simulated_server::premium_complete_deal},
         {proto::collect_passive_deals_path, &simulated_server::collect_passive_deals},
         {proto::complete_quest_path, &simulated_server::complete_quest},
+        {proto::activate_quest_path, &simulated_server::activate_quest},
+        {proto::skip_quest_task_path, &simulated_server::skip_quest_task},
+        {proto::update_quest_task_path, &simulated_server::update_quest_task},
         {proto::buy_item_path, &simulated_server::buy_item},
         {proto::sell_item_path, &simulated_server::sell_item},
         {proto::equip_item_path, &simulated_server::equip_item},
@@ -314,6 +311,12 @@ simulated_server::handler simulated_server::handler_of(std::string_view path) {
         {proto::sell_path, &simulated_server::sell},
         {proto::pay_off_path, &simulated_server::pay_off},
         {proto::record_tutorial_step_path, &simulated_server::record_tutorial_step},
+        {proto::take_loan_path, &simulated_server::take_loan},
+        {proto::pay_loan_path, &simulated_server::pay_loan},
+        {proto::upload_avatar_path, &simulated_server::upload_avatar},
+        {proto::leaderboards_path, &simulated_server::leaderboards},
+        {proto::friends_path, &simulated_server::friends},
+        {proto::news_path, &simulated_server::news},
     };
     for (const auto& r : routes)
         if (r.path == path) return r.handle;
@@ -355,7 +358,7 @@ std::optional<xml_node> simulated_server::kept_answer_to(const std::string& acco
     if (answers == kept_answers_.end()) return std::nullopt;
     for (const auto& kept : answers->second) {
         if (kept.request_id != request_id) continue;
-        if (kept.path != request.path || kept.body != body)
+        if (kept.path != request.path || kept.body_digest != engine::md5_hex(write_xml(body)))
             return refusal(proto::error_bad_request, "the request id " + request_id + " belongs to another request");
         xml_node reply = kept.reply;
         for (auto& part : reply.children)
@@ -369,7 +372,7 @@ void simulated_server::keep_answer(const std::string& account_key, const std::st
                                    const xml_node& body, const xml_node& reply) {
     if (request_id.empty()) return;
     auto& answers = kept_answers_[account_key];
-    answers.push_back({request_id, request.path, body, reply});
+    answers.push_back({request_id, request.path, engine::md5_hex(write_xml(body)), reply});
     while (answers.size() > answers_kept) answers.pop_front();
 }
 
@@ -618,6 +621,7 @@ xml_node simulated_server::new_game(account& player, const xml_node&) {
     player.storage = new_player_.storage;
     player.couriers.clear();
     player.bust.reset();
+    player.loan = {};
     save();
     return player_reply(player);
 }
@@ -911,8 +915,10 @@ xml_node simulated_server::finish_deal(account& player, const xml_node& body, bo
             freed = split.cash >= cash;
         }
     }
-    // The deal's respect comes with every collection, its fame with the one that frees the runner.
-    credit_respect(player, deal.respect);
+    // The deal's respect comes with every collection (and its respect boost's share), its fame
+    // with the one that frees the runner.
+    credit_respect(player, deal.respect + static_cast<std::int64_t>(std::floor(
+                                              static_cast<double>(deal.respect) * respect_boost_at(player, t) + 1e-9)));
     deal.respect = 0;
     if (freed) {
         player.fame += deal.fame;
@@ -922,12 +928,6 @@ xml_node simulated_server::finish_deal(account& player, const xml_node& body, bo
     return player_reply(player);
 }
 
-double simulated_server::cash_boost_at(const account& player, double t) const {
-    double m = 0;
-    for (const auto& b : player.cash_boosts)
-        if (b.start_time <= t && t < b.end_time) m = std::max(m, b.value);
-    return m;
-}
 
 std::int64_t simulated_server::storage_capacity(const account& player) const {
     return deal_rules::storage_capacity(rules_, stats_of(player)->getStorageLevel());
@@ -1037,7 +1037,7 @@ xml_node simulated_server::player_node(const account& p) const {
     auto items = item_nodes(p);
     auto node = el(proto::player,
               {leaf(proto::id, p.id), leaf(proto::nickname, p.nickname), leaf(proto::avatar_url, p.avatar_url),
-               leaf(proto::level, p.level), leaf(proto::respect_points, p.respect_points), leaf(proto::money, p.money),
+               leaf(proto::avatar_id, p.avatar_id), leaf(proto::level, p.level), leaf(proto::respect_points, p.respect_points), leaf(proto::money, p.money),
                leaf(proto::max_money, max_money), leaf(proto::gold, p.gold), el(proto::couriers, std::move(couriers)),
                el(proto::skills, std::move(skills)), pending_node(p),
                el(proto::police_exposure,
@@ -1052,6 +1052,8 @@ xml_node simulated_server::player_node(const account& p) const {
     for (auto& n : items) node.children.push_back(std::move(n));
     node.children.push_back(item_prices_node(p));
     node.children.push_back(quests_node(p));
+    node.children.push_back(bonuses_node(p));
+    node.children.push_back(loan_node(p));
     return node;
 }
 

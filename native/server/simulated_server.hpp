@@ -87,13 +87,26 @@
 //   stands at the world's default place.
 // - "/api/getState.do": the player as the server has it now (the core's state poll).
 // - Quests: at every login the account is offered each of world.json's "quests"/"offers" it
-//   has none of open: a timed quest, activated, on show `shows_after` seconds from then,
-//   expiring `duration` seconds after it shows, pinned `north`/`east` degrees off the player's
-//   place. "/api/quests/complete.do" completes one: on show and not expired, it pays the
-//   offer's reward as the server stored it (goods up to the storage's room, cash up to the
-//   vault's capacity, respect with the rank following it, gold); expired, it pays nothing. An
-//   unknown quest, or one not yet on show, is refused with `protocol::error_no_quest`. A
-//   completed quest leaves the player's <quests>; its offer comes again at a later login.
+//   has none of open: a quest of the offer's class ("TimedQuest" or "Quest") with its giver (the
+//   character's id and name), its story texts, its tasks and its reward, not yet activated, on
+//   show `shows_after` seconds from then, pinned `north`/`east` degrees off the player's place.
+//   "/api/quests/activate.do" activates one on show (once; a timed quest then expires
+//   `duration` seconds later). While a quest is activated, on show, not completed and not
+//   expired (rules in native/server/quest_rules.hpp) it counts the player's trades from then
+//   on: a purchase task the units bought of its commodity, a sale task the units sold, an
+//   earn-cash task the cash of every sale, each when the deal sets off without a bust (a bust
+//   counts nothing). "/api/quests/skipTask.do" completes a task for the server's own skip price (a
+//   differing price is refused with `error_price_changed`, too little gold with
+//   `error_not_enough_gold`); "/api/quests/updateTask.do" takes goods of the storage into a
+//   bring task, at most what it still needs (more than the storage holds is
+//   `error_not_enough_goods`). Work on a quest that takes none (not activated, expired, done) or
+//   a task done already is refused with `error_quest_closed`. "/api/quests/complete.do"
+//   completes one: when every task is done it pays the offer's reward as the server stored it
+//   (goods up to the storage's room, cash up to the vault's capacity, respect with the rank
+//   following it, gold), otherwise nothing (an expired quest); either way the quest leaves the
+//   player's <quests>, so a reward is paid once. An unknown quest, or one not yet on show, is
+//   refused with `protocol::error_no_quest`. An expired quest stays listed until it is
+//   completed; a completed quest's offer comes again at a later login.
 //
 // Runners: a runner sent on a deal (`send_runner`, what the deal requests do) goes through its
 // trip's states as the server's clock runs: every answer's couriers carry the state at that
@@ -135,6 +148,26 @@
 //   cleared. A body without its three fields, a name that is not 1 to 32 capitals, digits or
 //   underscores, an empty step or one over 128 bytes, or a `finalize` other than "true" and
 //   "false" is refused with `protocol::error_bad_request`. A new game keeps what was finished.
+// - "/api/uploadAvatar.do" (simulated_server_avatars.cpp): an avatar photo with the part of it
+//   to keep (protocol.hpp). The photo is checked by its header alone (never decoded): a PNG or
+//   JPEG of its type, at most `protocol::avatar_max_bytes`, sides at most
+//   `protocol::avatar_max_side`, the crop inside it; otherwise refused with
+//   `protocol::error_image_refused` (a body that is no upload: `error_bad_request`). It is
+//   stored atomically through the file store at "/server/avatars/<n>.png" or ".jpg", n counting
+//   the world's avatars, and becomes the player's last uploaded avatar ("avatar-<n>", the
+//   player's <avatar_id/>); the answer carries the id and the player. An account keeps its last
+//   `avatars_kept` avatars; the file of an older one is removed.
+// Rankings (native/server/rankings.hpp): "/api/leaderboards.do" answers every board of
+// world.json's "leaderboards", each ranking every player the server knows (the accounts and the
+// world's players) by the board's figure now, with the asking player's own row after the shown
+// places when it stands below them, and the profiles of the rows' other players.
+// "/api/friends.do" ranks, by the friends figure, those of the Facebook ids sent who play (an
+// account that logged in with that Facebook identity, a crowd player with that Facebook id)
+// and the asking player; a count that is not the number of ids, an id that is no text, or more
+// than `protocol::max_friend_ids` ids is refused with `protocol::error_bad_request`.
+//
+// News: "/api/news.do" answers world.json's "news" items, newest first, each stamped its
+// age_seconds before the server's clock now, with its pictures' and link's addresses.
 //
 // Any other path, and a body it cannot read, is refused with `protocol::error_bad_request`; a
 // request without the current session with `protocol::error_session_expired`. Amounts are
@@ -168,6 +201,27 @@
 // clock off by years). A server without a real clock (tests, the scripted session) keeps the
 // saved clock and saves no real time, so every such run plays the same.
 //
+// Boosts and the loan shark (simulated_server_premium.cpp):
+// - Every answer's player carries its boosts (`<bonuses>`): the cash boost ("CashBoostBonus")
+//   and the respect boost ("RespectBoostBonus") as modifiers, the bust protection
+//   ("PoliceProtectionBonus") with its start and end. While a cash boost runs, collected cash
+//   earns its factor again (`collectable_cash`); while a respect boost runs, a collection's
+//   respect earns floor(respect x factor) more; while a protection runs, the police leave the
+//   player's deals alone (no chase, no bust). `grant_boost` gives one: a boost of factor 1 (x2)
+//   or a protection from now for the seconds given; granted while one of its kind runs, that one
+//   lasts the seconds longer instead (a grant lengthens, never raises). Ended boosts are dropped
+//   at the next grant of their kind.
+// - Every answer's player carries its loan (`<loan>`) and the amounts offered (world.json
+//   "loans"/"offers", whole cash, at most `loan_offers_max` of them; 1000, 5000 and 20000 without
+//   one). "/api/takeLoan.do" pays one offered amount out in cash (beyond the vault's capacity
+//   if need be) and opens the loan: ceil(1.25 x amount) to repay in five instalments of
+//   ceil(total / 5) within 7 days; refused while a loan is open (`error_loan_open`) and for an
+//   amount not offered (`error_not_available`). "/api/payLoan.do" takes one instalment (the
+//   last takes what is left): refused without a loan (`error_no_loan`), for an amount that is
+//   not the server's instalment (`error_price_changed`) and when the instalment is larger than
+//   the player's cash (`error_loan_not_enough_money`, 30). A loan past its due time stays open
+//   until it is paid; nothing else follows. A new game drops the loan.
+//
 // Developer hook: `raise(condition)` makes the next request answered show one of the conditions
 // the native core reports through its callbacks, so the app can show them without a broken
 // network: an expired session, a failed connection, an answer lost after the server took the
@@ -183,14 +237,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <string>
+#include <variant>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/value.hpp"
 #include "native/db/items.hpp"
 #include "native/core/shops.hpp"
 #include "native/server/market.hpp"
+#include "native/server/rankings.hpp"
 #include "native/server/server.hpp"
 #include "native/server/simulated_chat.hpp"
 #include "native/server/simulated_records.hpp"
@@ -239,6 +297,19 @@ inline constexpr std::size_t tutorial_name_max_bytes = 32;
 inline constexpr std::string_view tutorial_busting = "BUSTING";
 inline constexpr std::size_t tutorial_step_max_bytes = 128;
 bool tutorial_name_well_formed(std::string_view name);
+// The boosts `grant_boost` gives.
+enum class granted_boost { cash, respect, protection };
+// "cash", "respect", "protection"; none for any other name.
+std::optional<granted_boost> granted_boost_named(std::string_view name);
+std::string granted_boost_names();
+// The bonus type name of a granted boost ("CashBoostBonus", ...).
+std::string_view bonus_type_of(granted_boost kind);
+
+// The loan shark's terms, which the loan screen's text states.
+inline constexpr double loan_interest = 0.25;
+inline constexpr double loan_days = 7;
+inline constexpr std::int64_t loan_parts = 5;
+inline constexpr std::size_t loan_offers_max = 8;
 
 class simulated_server : public server {
 public:
@@ -256,11 +327,18 @@ public:
     // The world as the server keeps it (for tests and tools).
     const server_world::world& world() const { return world_; }
 
+    // Gives the logged-in player a boost for `seconds` from now (see above); answers what stops
+    // it ("" when it was granted): no player logged in, or seconds that are not a positive
+    // finite number. The next answer carries it.
+    std::string grant_boost(granted_boost kind, double seconds);
+
     // Developer hook (see above). `http_status` is used by `http_error`.
     void raise(raised_condition condition, int http_status = 502);
     std::size_t raised_count() const { return raised_.size(); }
     // How many answers to request ids each account keeps (see above).
     static constexpr std::size_t answers_kept = 32;
+    // How many uploaded avatars each account keeps (see above).
+    static constexpr std::size_t avatars_kept = 5;
     // Takes the account's recorded passive deals in: the cash of the sales (up to the vault's
     // capacity) and the cost of the purchases (never below 0), their respect (the rank rising
     // with it) and fame; the record is emptied. Answers whether there was anything to take in. The collect request
@@ -316,6 +394,15 @@ private:
     xml_node boost_courier(account& player, std::int64_t courier_id, std::int64_t agreed_gold);
     // The factor of the account's running cash boost at `t`, 0 without one.
     double cash_boost_at(const account& player, double t) const;
+    // Boosts and the loan shark (simulated_server_premium.cpp).
+    double respect_boost_at(const account& player, double t) const;
+    bool protected_at(const account& player, double t) const;
+    void grant(account& player, granted_boost kind, double seconds);
+    std::vector<std::int64_t> loan_offers() const;
+    xml_node take_loan(account& player, const xml_node& body);
+    xml_node pay_loan(account& player, const xml_node& body);
+    xml_node bonuses_node(const account& player) const;
+    xml_node loan_node(const account& player) const;
     // The room of each commodity's storage of a player (the trades' storage rule, by the
     // player's storage level).
     std::int64_t storage_capacity(const account& player) const;
@@ -362,10 +449,22 @@ private:
     xml_node item_prices_node(const account& player) const;
     shop_row row_of(const world_rules::dealer& d, int commodity_id, double t) const;
     // Quests (simulated_server_quests.cpp): the world.json "quests" offers the account has none
-    // of open are given to it from now on; "/api/quests/complete.do"; the player's <quests>.
+    // of open are given to it from now on; the quest requests; the trades counted; the
+    // player's <quests>.
     void offer_quests(account& player);
+    xml_node activate_quest(account& player, const xml_node& body);
+    xml_node skip_quest_task(account& player, const xml_node& body);
+    xml_node update_quest_task(account& player, const xml_node& body);
     xml_node complete_quest(account& player, const xml_node& body);
     xml_node quests_node(const account& player) const;
+    // A trade that set off: `units` of a commodity bought or sold, `cash` its sale's cash.
+    void count_quest_trade(account& player, bool purchase, int commodity_id, std::int64_t units, std::int64_t cash);
+    struct quest_work {
+        server_world::quest* quest;
+        server_world::quest_task* task;
+    };
+    std::variant<server_world::quest*, xml_node> requested_quest(account& player, const xml_node& body);
+    std::variant<quest_work, xml_node> requested_task(account& player, const xml_node& body);
     // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
     xml_node record_tutorial_step(account& player, const xml_node& body);
     // The first tutorial of world.json's "tutorials" due for the player now (see above; `at_bust`
@@ -378,6 +477,23 @@ private:
     // Names the due tutorial and puts the trigger into the answer's player, should it carry one.
     void name_due_tutorial_in(account& player, xml_node& reply);
     xml_node update_geo_position(account& player, const xml_node& body);
+    // "/api/uploadAvatar.do" (simulated_server_avatars.cpp).
+    xml_node upload_avatar(account& player, const xml_node& body);
+    // Rankings (simulated_server_rankings.cpp). The boards' rules and the world's players are
+    // taken in once, at the start (world.json's "leaderboards" and "players", chat.json's
+    // players).
+    void load_rankings(const std::filesystem::path& data_dir);
+    xml_node leaderboards(account& player, const xml_node& body);
+    xml_node friends(account& player, const xml_node& body);
+    // "/api/news.do" (simulated_server_news.cpp).
+    xml_node news(account& player, const xml_node& body);
+    // The rows of one ranking as <rows>, and the profiles of their players other than `own`
+    // added to `profiles` (each once).
+    xml_node rows_node(const std::vector<rankings::place>& places, const std::string& own,
+                       std::vector<xml_node>& profiles, std::set<std::string>& listed) const;
+    // A player of the rankings by id: an account's or a world player's profile; none when the
+    // server knows no such player.
+    std::optional<profile_record> ranked_profile(const std::string& id) const;
     // Puts the player at `where`, or where it was (the default place for one never placed).
     void place(account& player, std::optional<geo_point> where);
     std::optional<tile_record> tile_of_player(const account& player) const;
@@ -432,6 +548,12 @@ private:
     util::value trading_;  // passive_trading.json
     std::vector<profile_record> chat_profiles_;  // chat.json's players
     market::market_rules market_;  // world.json's "market"
+    rankings::board_rules boards_;  // world.json's "leaderboards"
+    // The world's players besides the accounts (the crowd, then the chat's players), and the
+    // crowd players by Facebook id and every one of them by id.
+    std::vector<rankings::world_player> world_players_;
+    std::unordered_map<std::string, std::size_t> world_by_facebook_id_;
+    std::unordered_map<std::string, std::size_t> world_by_id_;
     server_world::world world_;
     real_clock real_time_;
     double clock_base_ = 0;
@@ -443,7 +565,9 @@ private:
     struct kept_answer {
         std::string request_id;
         std::string path;
-        xml_node body;
+        // The MD5 of the body's text form: enough to tell another request under the same id,
+        // without keeping every body (an avatar upload's is megabytes).
+        std::string body_digest;
         xml_node reply;
     };
     // By account, the newest last.

@@ -170,8 +170,10 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
     const double heat_before = heat_at(player, t);
     std::int64_t n = ++world_.deals_made;
     auto out = deal_rules::decide(rules_, seed_ ^ (static_cast<std::uint64_t>(n) * 0xD1B54A32D192ED03ull), heat_before / max_points, value);
+    if (protected_at(player, t)) out = {};  // a bust protection keeps the police away
     if (std::exchange(bust_next_deal_, false)) {
-        // The developer hook's bust: caught whatever the draw, the bribe as for any bust.
+        // The developer hook's bust: caught whatever the draw (a protection too), the bribe as
+        // for any bust.
         out = deal_rules::outcome{};
         out.chased = out.busted = true;
         out.payoff_price = static_cast<double>(deal_rules::payoff_price(rules_, value));
@@ -209,6 +211,7 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
         !problem.empty())
         return refusal(proto::error_shop_not_available, problem);
     if (out.chased) credit_respect(player, out.rp_reward);
+    count_quest_trade(player, purchase, commodity_id, units, static_cast<std::int64_t>(cash));
     save();
     return reply_with(proto::deal_result_success, out.chased, out.chased ? place : std::string(), std::nullopt, std::nullopt,
                       out.chased ? std::optional<std::int64_t>(out.rp_reward) : std::nullopt);

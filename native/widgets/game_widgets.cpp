@@ -94,8 +94,47 @@ void avatar_widget::setAvatarSize(double size) {
     invalidate();
 }
 
+double avatar_widget::side_of(Avatar_Size size) {
+    switch (size) {
+    case Avatar_SizeSmall:
+        return 0.06;
+    case Avatar_SizeNormal:
+        return 0.1;
+    case Avatar_SizeLarge:
+        return 0.2;
+    }
+    return 0.1;
+}
+
+void avatar_widget::setUrl(std::string url) {
+    url_ = std::move(url);
+    profile_id_.clear();
+    image_.reset();
+}
+
+void avatar_widget::setProfile(ProfilePtr profile) {
+    url_ = profile ? profile->getAvatarUrl() : std::string();
+    profile_id_ = profile ? profile->id() : std::string();
+    image_.reset();
+}
+
+void avatar_widget::setImage(ImagePtr image) {
+    image_ = std::move(image);
+    url_.clear();
+    profile_id_.clear();
+}
+
 void avatar_widget::describe(std::string& line) const {
-    dump_text::add(line, "avatar " + dump_text::quoted(url_));
+    if (image_) {
+        std::string shown = "avatar image " + dump_text::quoted(image_->name());
+        if (const auto& c = image_->crop())
+            shown += " crop " + std::to_string(c->x) + "," + std::to_string(c->y) + " " + std::to_string(c->width) + "x" +
+                     std::to_string(c->height);
+        dump_text::add(line, shown);
+    } else {
+        dump_text::add(line, "avatar " + dump_text::quoted(url_));
+        if (!profile_id_.empty()) dump_text::add(line, "of " + dump_text::quoted(profile_id_));
+    }
     button::describe(line);
 }
 
@@ -103,7 +142,7 @@ const engine::widget_kind& avatar_widget::registered_kind() {
     using namespace engine;
     static const widget_kind kind{"avatar_widget", &button::registered_kind(), &make_kind<avatar_widget>,
                                   {member_property<&avatar_widget::setUrl>("url"),
-                                   member_property<&avatar_widget::setAvatarSize>("avatar_size")}};
+                                   member_property<static_cast<void (avatar_widget::*)(double)>(&avatar_widget::setAvatarSize)>("avatar_size")}};
     return kind;
 }
 
@@ -328,45 +367,6 @@ void crew_navigation_bar::describe(std::string& line) const {
 const engine::widget_kind& crew_navigation_bar::registered_kind() {
     using namespace engine;
     static const widget_kind kind{"crew_navigation_bar", &widget::registered_kind(), &make_kind<crew_navigation_bar>, {}};
-    return kind;
-}
-
-picture_selector::picture_selector() { set_layout(std::make_shared<engine::horizontal_layout>()); }
-
-void picture_selector::set_pictures(std::vector<std::string> textures) {
-    for (auto& b : buttons_) remove_child(*b);
-    buttons_.clear();
-    pictures_ = std::move(textures);
-    for (std::size_t i = 0; i < pictures_.size(); ++i) {
-        auto b = std::make_shared<engine::image_button>();
-        b->set_texture(pictures_[i]);
-        b->set_tag(static_cast<int>(i));
-        b->keep(b->clicked.connect_scoped([this](engine::button& btn) { select(btn.tag()); }));
-        layout()->add_widget(b);
-        buttons_.push_back(b);
-    }
-    selected_ = -1;
-}
-
-void picture_selector::select(int index) {
-    if (index < 0 || index >= static_cast<int>(pictures_.size()) || index == selected_) return;
-    selected_ = index;
-    SelectionChanged.notify(index);
-}
-
-std::shared_ptr<engine::button> picture_selector::picture_button(int index) const {
-    if (index < 0 || index >= static_cast<int>(buttons_.size())) return nullptr;
-    return buttons_[static_cast<std::size_t>(index)];
-}
-
-void picture_selector::describe(std::string& line) const {
-    dump_text::add(line, std::to_string(pictures_.size()) + " pictures");
-    if (selected_ >= 0) dump_text::add(line, "selected " + std::to_string(selected_));
-}
-
-const engine::widget_kind& picture_selector::registered_kind() {
-    using namespace engine;
-    static const widget_kind kind{"picture_selector", &widget::registered_kind(), &make_kind<picture_selector>, {}};
     return kind;
 }
 

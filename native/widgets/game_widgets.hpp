@@ -2,8 +2,9 @@
 // The game's smaller native widgets: the footer's lock button (`ui.LockButton`), the avatar
 // (`ui.AvatarWidget`), item pictures (`ui.ItemIcon`, `ui.ItemWidget`), equipment slots
 // (`ui.ItemSlotWidget`, `ui.ItemSlotsTab`), the crew's upgrade tile and navigation bar
-// (`ui.UpgradeWidget`, `ui.CrewNavigationBar`), the picture selector (`ui.PictureSelector`), the
-// side-menu icon (`ui.SideMenuIcon`) and the chase scene (`ui.ChaseWidget`).
+// (`ui.UpgradeWidget`, `ui.CrewNavigationBar`), the side-menu icon (`ui.SideMenuIcon`) and the
+// chase scene (`ui.ChaseWidget`). The picture selector (`ui.PictureSelector`) has a header of its
+// own (picture_selector.hpp).
 //
 // Timed effects (shakes, unlock animations, the chase) run on the engine's frame loop from the
 // moment they start; each ends by itself and says so where a signal is given.
@@ -19,6 +20,9 @@
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/widget.hpp"
+#include "native/core/enums.hpp"
+#include "native/core/image.hpp"
+#include "native/core/player.hpp"
 
 namespace velmora2::native {
 
@@ -78,22 +82,36 @@ private:
     frame_timer shake_;
 };
 
-// A player's picture: from a profile (its avatar address) or an address; tappable.
+// A player's picture: from a profile (its avatar address), an address, or a photo of the core
+// (`setImage`: the part of it kept by its crop, the whole photo without one); the last one set
+// is shown. Tappable.
 class avatar_widget : public engine::button {
 public:
     const char* kind() const override { return "avatar_widget"; }
     static const engine::widget_kind& registered_kind();
-    void setUrl(std::string url) { url_ = std::move(url); }
+    void setUrl(std::string url);
     const std::string& url() const { return url_; }
+    void setProfile(ProfilePtr profile);
+    // The id of the profile shown, empty when it shows none.
+    const std::string& profile_id() const { return profile_id_; }
+    void setImage(ImagePtr image);
+    const ImagePtr& image() const { return image_; }
+    // The side as a fraction of the screen width, or one of the core's sizes.
     void setAvatarSize(double size);
+    void setAvatarSize(Avatar_Size size) { setAvatarSize(side_of(size)); }
     double avatar_size() const { return size_; }
     void describe(std::string& line) const override;
+
+    // The sides of the core's sizes: small 0.06, normal 0.1, large 0.2 of the screen width.
+    static double side_of(Avatar_Size size);
 
 protected:
     engine::vec2 content_size() const override { return {size_, size_}; }
 
 private:
     std::string url_;
+    std::string profile_id_;
+    ImagePtr image_;
     double size_ = 0.1;
 };
 
@@ -318,26 +336,6 @@ public:
 private:
     std::vector<std::shared_ptr<engine::button>> buttons_;
     int current_ = 0;
-};
-
-// A row of pictures to pick one from (avatars); selecting notifies the index.
-class picture_selector : public engine::widget {
-public:
-    picture_selector();
-    const char* kind() const override { return "picture_selector"; }
-    static const engine::widget_kind& registered_kind();
-    void set_pictures(std::vector<std::string> textures);
-    const std::vector<std::string>& pictures() const { return pictures_; }
-    void select(int index);
-    int selected() const { return selected_; }
-    std::shared_ptr<engine::button> picture_button(int index) const;
-    engine::native_signal<int> SelectionChanged;
-    void describe(std::string& line) const override;
-
-private:
-    std::vector<std::string> pictures_;
-    std::vector<std::shared_ptr<engine::button>> buttons_;
-    int selected_ = -1;
 };
 
 // The side menu's entry icon with a badge count.

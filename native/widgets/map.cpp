@@ -234,6 +234,8 @@ void overlay_marker::describe(std::string& line) const {
     dump_text::add(line, "at " + point_text(where_));
     if (marker_scale_ != 1) dump_text::add(line, "scale " + dump_text::number(marker_scale_));
     if (boosted_) dump_text::add(line, "boosted");
+    if (tutorial_purchasing_) dump_text::add(line, *tutorial_purchasing_ ? "tutorial buying" : "tutorial selling");
+    if (path_left_ > 0) dump_text::add(line, "path shown");
     dump_text::add_texture(line, texture_);
 }
 
@@ -250,6 +252,7 @@ dealers_overlay::dealers_overlay() {
 }
 
 const map_widget* dealers_overlay::map() const { return dynamic_cast<const map_widget*>(parent()); }
+map_widget* dealers_overlay::map() { return dynamic_cast<map_widget*>(parent()); }
 
 std::shared_ptr<overlay_marker> dealers_overlay::add_marker(overlay_marker::marker_kind k, std::string key, geo_point where) {
     auto m = std::make_shared<overlay_marker>(k, std::move(key), where);
@@ -267,9 +270,45 @@ void dealers_overlay::addCourier(int courier_id, geo_point where) {
     m->on_tap = [this, courier_id] {
         // A pin that is being collected (it scales) takes no taps until its animations end.
         if (scaling_courier(courier_id)) return;
-        if (!only_courier_ || *only_courier_ == courier_id) DealSelected.notify(courier_id);
+        if (!filter_ || filter_->accepts(courier_id)) DealSelected.notify(courier_id);
     };
     couriers_[courier_id] = m;
+}
+
+void dealers_overlay::addTutorialCourier(const Courier& courier, bool purchasing) {
+    const map_widget* m = map();
+    const geo_point where = courier.getDealLocation().value_or(m ? m->getCenter() : geo_point{});
+    addCourier(courier.getId(), where);
+    marker_of_courier(courier.getId())->set_tutorial_deal(purchasing);
+}
+
+void dealers_overlay::animatePathToDeal(int courier_id) {
+    auto marker = marker_of_courier(courier_id);
+    if (!marker) return;
+    marker->set_path_left(path_animation_time);
+    animated_paths_.push_back(courier_id);
+    // The path runs from the player's pin to the deal: the map shows both ends.
+    map_widget* m = map();
+    if (!m) return;
+    const geo_point from = m->pin() ? m->pin()->location() : m->getCenter();
+    const geo_point to = marker->where();
+    const double zoom = std::min(m->getZoom(), m->adjustZoomForRegion(from, to));
+    m->moveTo({(from.latitude + to.latitude) / 2, (from.longitude + to.longitude) / 2}, zoom);
+}
+
+void dealers_overlay::set_only_courier_taps(std::optional<int> courier_id) {
+    if (!courier_id) return setInputFilter(nullptr);
+    auto filter = std::make_shared<dealers_overlay_deals_input_filter>();
+    filter->add(*this, *courier_id);
+    setInputFilter(std::move(filter));
+}
+
+void dealers_overlay_deals_input_filter::add(const dealers_overlay&, int courier_id) {
+    if (!accepts(courier_id)) couriers_.push_back(courier_id);
+}
+
+bool dealers_overlay_deals_input_filter::accepts(int courier_id) const {
+    return std::find(couriers_.begin(), couriers_.end(), courier_id) != couriers_.end();
 }
 
 void dealers_overlay::removeCourier(int courier_id) {
@@ -317,7 +356,7 @@ void dealers_overlay::addQuest(const std::string& quest_id, geo_point where) {
     }
     auto m = add_marker(overlay_marker::marker_kind::quest, quest_id, where);
     m->on_tap = [this, quest_id] {
-        if (!only_courier_) QuestSelected.notify(quest_id);
+        if (!filter_) QuestSelected.notify(quest_id);
     };
     quests_[quest_id] = m;
 }
@@ -337,7 +376,7 @@ void dealers_overlay::reloadDealersNetwork(std::vector<dealer_entry> dealers) {
     for (auto& d : dealers) {
         auto m = add_marker(overlay_marker::marker_kind::dealer, d.profile_id, d.where);
         m->on_tap = [this, id = d.profile_id] {
-            if (!only_courier_) ContactSelected.notify(id);
+            if (!filter_) ContactSelected.notify(id);
         };
         dealers_.push_back(m);
     }
@@ -398,6 +437,8 @@ void dealers_overlay::frame(double dt) {
         }
         ++i;
     }
+    for (const auto& [id, marker] : couriers_)
+        if (marker->path_left() > 0) marker->set_path_left(std::max(0.0, marker->path_left() - dt));
     std::vector<std::function<void()>> done;
     for (auto it = scalings_.begin(); it != scalings_.end();) {
         it->elapsed += dt;
@@ -432,6 +473,11 @@ void dealers_overlay::arrange_children(const rect& content) {
 void dealers_overlay::describe(std::string& line) const {
     dump_text::add(line, std::to_string(dealers_.size()) + " dealers " + std::to_string(couriers_.size()) + " deals " +
                              std::to_string(quests_.size()) + " quests " + std::to_string(loot_.size()) + " loot");
+    if (filter_) {
+        std::string only;
+        for (int id : filter_->couriers()) only += (only.empty() ? "" : ",") + std::to_string(id);
+        dump_text::add(line, "taps only deal " + (only.empty() ? std::string("none") : only));
+    }
 }
 
 const engine::widget_kind& dealers_overlay::registered_kind() {

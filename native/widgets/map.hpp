@@ -25,6 +25,10 @@
 #include "engine/widgets/widget.hpp"
 #include "native/core/geo.hpp"
 
+namespace velmora2 {
+class Courier;
+}
+
 namespace velmora2::native {
 
 using velmora2::geo_point;
@@ -193,6 +197,13 @@ public:
     double marker_scale() const { return marker_scale_; }
     void set_boosted(bool b) { boosted_ = b; }
     bool boosted() const { return boosted_; }
+    // A deal made on the client (a tutorial's), buying or selling; none for the others.
+    void set_tutorial_deal(std::optional<bool> purchasing) { tutorial_purchasing_ = purchasing; }
+    const std::optional<bool>& tutorial_deal() const { return tutorial_purchasing_; }
+    // The runner's path from the player to the deal being drawn (`animatePathToDeal`): seconds
+    // left of its animation, 0 when none runs.
+    void set_path_left(double seconds) { path_left_ = seconds; }
+    double path_left() const { return path_left_; }
     void set_texture(std::string id) { texture_ = std::move(id); invalidate(); }
     const std::string& texture() const { return texture_; }
 
@@ -210,6 +221,8 @@ private:
     geo_point where_;
     double marker_scale_ = 1;
     bool boosted_ = false;
+    std::optional<bool> tutorial_purchasing_;
+    double path_left_ = 0;
     std::string texture_;
 };
 
@@ -234,8 +247,26 @@ struct loot_item {
     std::string sound{};           // played as it drops; none when empty
 };
 
+class dealers_overlay;
+
+// `ui.DealersOverlayDealsInputFilter`: installed on a dealers overlay (`setInputFilter`), only
+// the deals added to it answer taps; quests, dealers and other deals take none.
+class dealers_overlay_deals_input_filter {
+public:
+    void add(const dealers_overlay& overlay, int courier_id);
+    bool accepts(int courier_id) const;
+    const std::vector<int>& couriers() const { return couriers_; }
+
+private:
+    std::vector<int> couriers_;
+};
+using DealersOverlayDealsInputFilter = dealers_overlay_deals_input_filter;
+
 class dealers_overlay : public engine::widget {
 public:
+    // How long `animatePathToDeal` draws the runner's path.
+    static constexpr double path_animation_time = 1.5;
+
     dealers_overlay();
     const char* kind() const override { return "dealers_overlay"; }
     static const engine::widget_kind& registered_kind();
@@ -246,6 +277,14 @@ public:
     engine::native_signal<engine::vec2> FocusChanged;      // plane point
 
     void addCourier(int courier_id, geo_point where);
+    // A deal made on the client (a tutorial's fake deal): its marker at the runner's deal place
+    // (none known: the map's centre), shown as buying or selling.
+    void addTutorialCourier(const Courier& courier, bool purchasing);
+    // Draws the runner's path from the player to its deal (`path_animation_time`), the map
+    // moved (and zoomed out when needed) to show both ends; nothing for an unknown deal.
+    void animatePathToDeal(int courier_id);
+    // The deals whose paths were drawn, in order (what a test reads).
+    const std::vector<int>& animated_paths() const { return animated_paths_; }
     // Removes a deal's marker; an animation of it that runs ends now and runs its `done`.
     void removeCourier(int courier_id);
     bool has_courier(int courier_id) const;
@@ -269,9 +308,13 @@ public:
     // The items dropped and not collected yet, oldest first.
     std::vector<const loot_item*> dropped_loot() const;
 
-    // Tutorial hooks: the marker a tutorial points at, and whether taps reach the others.
+    // Tutorial hooks: the marker a tutorial points at, and which taps reach the markers: with a
+    // deals input filter installed only its deals answer (null takes it off).
     std::shared_ptr<overlay_marker> marker_of_courier(int courier_id) const;
-    void set_only_courier_taps(std::optional<int> courier_id) { only_courier_ = courier_id; }
+    void setInputFilter(std::shared_ptr<const dealers_overlay_deals_input_filter> filter) { filter_ = std::move(filter); }
+    const std::shared_ptr<const dealers_overlay_deals_input_filter>& input_filter() const { return filter_; }
+    // The same with a filter of that one deal (none: no filter).
+    void set_only_courier_taps(std::optional<int> courier_id);
 
     void describe(std::string& line) const override;
 
@@ -290,6 +333,7 @@ private:
         std::function<void()> done;
     };
     const map_widget* map() const;
+    map_widget* map();
     void frame(double dt);
     void collect(std::size_t index);
     std::shared_ptr<overlay_marker> add_marker(overlay_marker::marker_kind k, std::string key, geo_point where);
@@ -299,7 +343,8 @@ private:
     std::vector<std::shared_ptr<overlay_marker>> dealers_;
     std::vector<dropped> loot_;
     std::vector<scaling> scalings_;
-    std::optional<int> only_courier_;
+    std::shared_ptr<const dealers_overlay_deals_input_filter> filter_;
+    std::vector<int> animated_paths_;
     engine::scoped_connection frame_;
 };
 

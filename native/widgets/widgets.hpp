@@ -9,6 +9,7 @@
 #include "native/widgets/commodities.hpp"
 #include "native/widgets/game_widgets.hpp"
 #include "native/widgets/map.hpp"
+#include "native/widgets/picture_selector.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace velmora2::native {

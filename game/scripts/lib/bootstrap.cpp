@@ -138,8 +138,8 @@ std::string short_source_name(std::string_view file_name) {
     constexpr std::string_view root = VELMORA_SOURCE_DIR;
     if (file_name.substr(0, root.size()) == root) file_name.remove_prefix(root.size());
 #endif
-    // A build folder inside the source tree compiles with paths relative to itself
-    // ("../game/..."): the source tree's own path is what is left after the climb.
+    // A compiler cache may name the file relative to the build folder ("../tests/x.cpp" from
+    // "<project>/build"), so that builds in different folders share its results.
     while (file_name.substr(0, 3) == "../") file_name.remove_prefix(3);
     return std::string(file_name);
 }

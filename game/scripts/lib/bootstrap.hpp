@@ -96,7 +96,8 @@ void error(const value& message = value{}, int level = 2,
 // lies. It never shows argument or variable values, which may hold passwords or tokens.
 std::string stack_trace(int skip_frames = 0);
 
-// The short source name of a compiled file, relative to the project.
+// The short source name of a compiled file, relative to the project (also when the compiler was
+// given it relative to a build folder inside the project).
 std::string short_source_name(std::string_view file_name);
 
 // --- text and record helpers ----------------------------------------------------------------

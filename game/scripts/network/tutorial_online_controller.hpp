@@ -1,49 +1,67 @@
 #pragma once
 // `network.tutorial_online_controller`: the request controller the INITIAL tutorial puts in
-// place of `default` while it runs. It answers the deal requests ("/api/buy.do" and
-// "/api/sell.do") itself, on the next frame and without a busy overlay, with the deal result
-// "SUCCESS" and the other five reply elements ("courierWasChased", "location", "payOffPrice",
-// "freeEscapeAllowed", "chaseRpReward") present and empty, so the deal flow takes its plain
-// success path and nothing reaches the server. Every other request goes on to the controller
-// it was made with (the one in place before it); with none it is dropped and logged.
+// place of `default` while it runs. It sends nothing to the server: it answers the five
+// requests of the main screen's deal flow itself, each with a fixed reply, on a later frame and
+// without a busy overlay (whether the sender waits or not):
 //
-// The scripted tutorial itself is not built yet; this is its controller, behind the interface
-// the rest of the game uses. A reply that is due when the controller is gone is not delivered.
+//   "/api/buy.do", "/api/sell.do"   the deal reply: a root "method" with, in this order,
+//                                   "dealResult" = "SUCCESS", then "payOffPrice",
+//                                   "freeEscapeAllowed", "courierWasChased", "chaseRpReward"
+//                                   and "location" without text (a plain success: no chase);
+//   "/api/premiumCompleteDeal.do",
+//   "/api/completedeal.do",
+//   "/api/boost.do"                 nothing: the sender's `on_completed` gets an empty tree
+//                                   (no name, no children).
+//
+// `send` queues one routine on the default timed-event queue, due at once; it runs on a later
+// frame tick, never inside the send nor on the frame of the send (the queues run one routine a
+// frame in the whole game, so two requests sent together are answered on two frames, in the
+// order sent). The routine hands the reply to the request's `on_completed` (when it has one) and
+// then notifies `request_completed` with the request's path; `on_server_error` is never called.
+// An answer due after the controller was swapped out still reaches its sender (the sender's
+// holds and overlays must end); the full reset, which empties the timed-event queues, drops it.
+//
+// Any other request goes on to the game's own controller (the facade's `game_controller()`),
+// as if the tutorial controller were not there; with none installed it is logged and dropped.
 
-#include <cstdint>
-#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+#include <memory>
 
-#include "engine/core/connections.hpp"
 #include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/util/signal.hpp"
 
 namespace network {
 
 class tutorial_online_controller : public request_controller, public std::enable_shared_from_this<tutorial_online_controller> {
 public:
-    static std::shared_ptr<tutorial_online_controller> create(std::shared_ptr<request_controller> next);
+    static std::shared_ptr<tutorial_online_controller> create();
 
     using request_controller::send;
     void send(online_request request, bool async) override;
 
-    // The deal requests answered locally so far, in order (what a test or the tutorial checks).
-    const std::vector<online_request>& answered() const { return answered_; }
-    std::size_t waiting() const { return due_.size(); }
+    // Notified with the path of every request answered, after its `on_completed` has returned.
+    util::signal<const std::string&> request_completed;
 
-    // The local reply of a deal request.
+    // Whether the controller answers a path itself.
+    static bool answers(std::string_view url);
+    // The fixed reply of a path it answers (a new tree each time; empty for the three that get
+    // nothing).
+    static xml_node canned_reply(std::string_view url);
+    // The deal reply of "/api/buy.do" and "/api/sell.do".
     static xml_node deal_reply();
 
-private:
-    struct due {
-        online_request request;
-        std::uint64_t frame = 0;  // the frame it came in; answered on a later one
-    };
-    void on_frame();
+    // The requests answered so far, in order, and how many wait for their frame (what the
+    // tutorial's tests read).
+    const std::vector<online_request>& answered() const { return answered_; }
+    std::size_t waiting() const { return waiting_; }
 
-    std::shared_ptr<request_controller> next_;
-    std::vector<due> due_;
+private:
+    void answer(online_request request, std::uint64_t sent_frame);
+
     std::vector<online_request> answered_;
-    engine::scoped_connection frame_conn_;
+    std::size_t waiting_ = 0;
 };
 
 }  // namespace network

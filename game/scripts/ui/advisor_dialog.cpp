@@ -38,17 +38,19 @@ dialog_title_row build_dialog_title_row(const dialog_title_look& look) {
     dialog_title_row t;
     t.row = std::make_shared<engine::horizontal_layout>();
     t.row->set_spacing(config().hspacing);
-    t.icon = widgets::picture_with_backlight::create(look.icon, look.backlight);
-    t.icon->set_id("icon");
-    if (look.icon_between_spacers) {
-        auto icon_column = std::make_shared<engine::vertical_layout>();
-        icon_column->set_size_policy(engine::size_policy::minimum);
-        icon_column->add_widget(parts::vspacer());
-        icon_column->add_widget(t.icon);
-        icon_column->add_widget(parts::vspacer());
-        t.row->add_layout(icon_column);
-    } else {
-        t.row->add_widget(t.icon);
+    if (!look.icon.empty()) {
+        t.icon = widgets::picture_with_backlight::create(look.icon, look.backlight);
+        t.icon->set_id("icon");
+        if (look.icon_between_spacers) {
+            auto icon_column = std::make_shared<engine::vertical_layout>();
+            icon_column->set_size_policy(engine::size_policy::minimum);
+            icon_column->add_widget(parts::vspacer());
+            icon_column->add_widget(t.icon);
+            icon_column->add_widget(parts::vspacer());
+            t.row->add_layout(icon_column);
+        } else {
+            t.row->add_widget(t.icon);
+        }
     }
     t.title = std::make_shared<engine::text_label>();
     t.title->set_id("title");
@@ -56,11 +58,19 @@ dialog_title_row build_dialog_title_row(const dialog_title_look& look) {
     t.title->set_text(look.title);
     t.title->set_text_alignment(engine::align::left | engine::align::vcenter);
     t.title->set_hsize_policy(engine::size_policy::maximum);
-    if (look.below_title) {
-        auto title_column = std::make_shared<engine::vertical_layout>();
-        title_column->add_widget(t.title);
-        title_column->add_layout(look.below_title);
-        t.row->add_layout(title_column);
+    if (look.overline || look.below_title) {
+        auto column = std::make_shared<engine::vertical_layout>();
+        if (look.overline) {
+            t.overline = std::make_shared<engine::text_label>();
+            t.overline->set_id("overline");
+            t.overline->set_text_style(text_styles().get(look.overline_style).build());
+            t.overline->set_text(*look.overline);
+            t.overline->set_text_alignment(engine::align::left | engine::align::vcenter);
+            column->add_widget(t.overline);
+        }
+        column->add_widget(t.title);
+        if (look.below_title) column->add_layout(look.below_title);
+        t.row->add_layout(column);
     } else {
         t.row->add_widget(t.title);
     }

@@ -39,10 +39,13 @@ std::shared_ptr<engine::vertical_layout> build_dialog_column();
 // The title row of the dialogs on the wide frame: backlit icon, title (left and vertically
 // centred, taking the free width), and a close button when asked for.
 struct dialog_title_look {
-    std::string icon;
+    std::string icon;  // none: a title row without an icon
     std::string backlight;
     std::string title;  // a finished text
     std::string style = "modal_window_title";
+    // A small line above the title (the two then form a column), in its own style.
+    std::optional<std::string> overline;
+    std::string overline_style = "modal_window_title_small";
     bool close_button = false;
     bool icon_between_spacers = false;  // icon centred vertically in a column of flexible spacers
     // A row under the title: the title and it then form a column between icon and close button.
@@ -51,8 +54,9 @@ struct dialog_title_look {
 
 struct dialog_title_row {
     std::shared_ptr<engine::horizontal_layout> row;
-    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child
+    std::shared_ptr<engine::picture> icon;  // the backlight, the icon being its child; null without one
     std::shared_ptr<engine::text_label> title;
+    std::shared_ptr<engine::text_label> overline;        // null without one
     std::shared_ptr<engine::image_button> close_button;  // null without one
 };
 

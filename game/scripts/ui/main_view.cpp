@@ -137,7 +137,17 @@ engine::widget_ptr main_view::build_ui(std::shared_ptr<navigator> navigator) {
     keep(ui.dealers_overlay->QuestSelected.connect_scoped([this](std::string id) { quests_.on_quest_selected(id); }));
     keep(ui.dealers_overlay->ContactSelected.connect_scoped([this](std::string id) { map_.on_contact_selected(id); }));
 
-    show_map_lock_.emplace([this] { ui.btn_show_map->disable(); }, [this] { ui.btn_show_map->enable(); });
+    // Locked (map mode, or a trade gesture held), the strip is out of the way too: it lies over
+    // the map's upper half, whose pins must take taps.
+    show_map_lock_.emplace(
+        [this] {
+            ui.btn_show_map->disable();
+            ui.btn_show_map->set_hidden(true);
+        },
+        [this] {
+            ui.btn_show_map->set_hidden(false);
+            ui.btn_show_map->enable();
+        });
     footer_lock_.emplace([this] { ui.footer->disable(); }, [this] { ui.footer->enable(); });
 
     for (const char* t : preloaded_textures) engine::textures().preload(t);

@@ -36,10 +36,11 @@ bool timed(const velmora2::quests::Quest& q) { return q.getClass().getName() == 
 }  // namespace
 
 // Puts the quest on the map (and arms its expiry when it is activated), unless it has been
-// completed or taken out of the player's list meanwhile.
+// taken out of the player's list meanwhile (collected, expired, or completed on the server). A
+// quest whose tasks are all done keeps its pin: its reward waits there to be collected.
 void main_view_map_quests::put_on_map(const QuestPtr& quest) {
     auto player = velmora2::Player_GetInstance();
-    if (quest->isCompleted() || !player || !player->getQuest(quest->getId())) {
+    if (!player || !player->getQuest(quest->getId())) {
         on_map_.erase(quest->getId());
         return;
     }

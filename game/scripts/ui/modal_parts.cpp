@@ -99,6 +99,11 @@ std::string accountant_picture(int level_id) {
     return std::string(accountant_pattern_head) + std::to_string(level_id) + std::string(picture_suffix);
 }
 
+std::optional<std::string> accountant_picture_of(int level_id, std::string_view head) {
+    if (level_id < 1 || level_id > accountant_pictures) return std::nullopt;
+    return std::string(head) + std::to_string(level_id) + std::string(picture_suffix);
+}
+
 std::string accountant_text(int level_id) { return velmora2::StringsDatabase().get(accountant_text_base + level_id); }
 
 std::string accountant_speaker(const velmora2::SkillLevelPtr& level) {

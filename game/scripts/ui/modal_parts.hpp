@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/widgets/widgets.hpp"
 #include "native/db/databases.hpp"
@@ -47,6 +48,10 @@ std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std
 
 // "ui/characters/ch_accountant_modal_<level id>:filtered".
 std::string accountant_picture(int level_id);
+// The accountants drawn for the WALLET levels 1 to 9: `head` followed by the level id and
+// ":filtered"; none for a level outside them, so that no screen names a picture the art lacks.
+inline constexpr int accountant_pictures = 9;
+std::optional<std::string> accountant_picture_of(int level_id, std::string_view head);
 // The accountant's line of a WALLET level id 1..9: the numbered game text 584 + id.
 std::string accountant_text(int level_id);
 // "Accountant, <the level's crew member>".

@@ -59,7 +59,6 @@ public:
 using crew_view = window<"ui.crew_view">;
 using equipment_view = window<"ui.equipment_view">;
 using crew_locked = modal<"ui.crew_locked">;
-using top_hustlers = modal<"ui.top_hustlers">;
 using runners_busy = modal<"ui.runners_busy">;
 
 }  // namespace ui::placeholder

@@ -14,6 +14,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/information_view.hpp"
+#include "game/scripts/ui/loan_shark.hpp"
 #include "game/scripts/ui/sound_check_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/store_view.hpp"
@@ -379,7 +380,7 @@ void profile_bar::show_sound_check() {
 void profile_bar::show_loan_shark() {
     record_opening("ui.loan_shark");
     const auto& s = side_menu_screens_record();
-    open_window(s.loan_shark ? s.loan_shark() : pending("ui.loan_shark", "ui.loan_shark"));
+    open_window(s.loan_shark ? s.loan_shark() : core::view::builder<loan_shark>().build());
 }
 
 void profile_bar::show_leaderboard() {

@@ -56,7 +56,7 @@ struct side_menu_screens {
     window_factory crew;              // `ui.crew_view`
     window_factory store;             // default: `ui.store_view` in its gold packs
     window_factory account_settings;  // `ui.account_settings_view`
-    window_factory loan_shark;        // `ui.loan_shark`
+    window_factory loan_shark;        // default: `ui.loan_shark`
     std::function<void()> leaderboard;  // `show` of `ui.top_hustlers`, no arguments
     std::function<void()> crew_locked;  // `ui.crew_locked`, shown modally, closed when it finishes
     std::function<void()> fan_page;     // default: `show_fb_page` of `velmora2.shared`

@@ -190,6 +190,14 @@ void status_panel::connect_heat_drop() {
         [](engine::button& b) { heat_modal::show(b); });
 }
 
+void status_panel::disable() {
+    if (ui.root_widget) ui.root_widget->disable();
+}
+
+void status_panel::enable() {
+    if (ui.root_widget) ui.root_widget->enable();
+}
+
 void status_panel::init() {
     auto p = velmora2::Player_GetInstance();
     if (!p) return;

@@ -54,6 +54,9 @@ public:
     engine::widget_ptr build_ui();
     void init();
     void destroy() override;
+    // Switch the panel's input off and on (a tutorial keeps the player on its steps).
+    void disable();
+    void enable();
     void update(double dt) override;
 
     void on_player_stats_changed();

@@ -10,6 +10,7 @@
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal/busted_modal.hpp"
+#include "game/scripts/ui/modal/police_lights.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/util/bind_weak.hpp"
@@ -27,8 +28,8 @@ constexpr int rings_per_phase = 3;
 constexpr double brief_line = 0.6;       // the least height of the line the character stands on
 constexpr double police_gap = 0.05;      // below the police frame, and above the character
 constexpr vec2 police_light_size{0.9, 0.5};
-constexpr engine::color red_light{255 / 255.0, 11 / 255.0, 11 / 255.0, 1};
-constexpr engine::color blue_light{11 / 255.0, 93 / 255.0, 255 / 255.0, 1};
+constexpr engine::color red_light = police_lights::red;
+constexpr engine::color blue_light = police_lights::blue;
 
 std::shared_ptr<engine::overlay_layer> overlay_root() {
     auto root = std::make_shared<engine::overlay_layer>();
@@ -385,7 +386,7 @@ engine::widget_ptr brief_police_view::build_ui(std::string name, std::string tex
 
     std::weak_ptr<brief_police_view> weak = std::static_pointer_cast<brief_police_view>(shared_from_this());
     keep(ui.root->clicked.connect_scoped(util::bind_weak(weak, [](brief_police_view& self, engine::button&) { self.finalize(); })));
-    lights_.bind(busted_modal::lights_key, busted_modal::police_lights(ui.red_light, ui.blue_light));
+    lights_.bind(busted_modal::lights_key, police_lights{ui.red_light, ui.blue_light}.blink());
     update(0);
     return ui.root;
 }

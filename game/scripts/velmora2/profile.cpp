@@ -16,6 +16,16 @@ int profile_state::get_skill_level(int skill_id) const {
     return p ? p->getSkillLevel(skill_id) : 0;
 }
 
+std::int64_t profile_state::money() const {
+    auto p = Player_GetInstance();
+    return p ? p->getMoney() : 0;
+}
+
+loan_record profile_state::loan() const {
+    auto p = Player_GetInstance();
+    return p ? p->getLoan() : loan_record{};
+}
+
 util::delegate_registration profile_state::add_delegate(profile_delegate* d) {
     follow_player();
     return delegates_.add_delegate(d);

@@ -111,6 +111,7 @@ TEST_F(console_test, help_lists_every_command_with_its_arguments) {
          {"  tap <name or text>", "  seek <name>", "  await [not] <name or text> [seconds]", "  deal <amount>|cancel",
           "  back ", "  wait <seconds>", "  settle [seconds]", "  trips [seconds]", "  move <lat>,<lon>[,<metres>]",
           "  walk <north>,<east>", "  screen [title]", "  log ", "  background ", "  foreground ", "  raise <condition>",
+          "  grant <boost> [seconds]", "  loan ",
           "  if [not] <name or text>", "  else ", "  while [not] <name or text>", "  define <command>", "  end ",
           "  tutorial [check|offer <name>]", "  help ", "  quit "})
         EXPECT_EQ(count(text, "\n" + std::string(usage)), 1u) << usage << "\n" << text;
@@ -163,6 +164,45 @@ TEST_F(console_test, a_quest_the_server_offers_shows_on_the_map_from_its_time) {
     ASSERT_NE(pin, std::string::npos) << text;
     EXPECT_EQ(text.find("overlay_marker #quest:"), pin) << "not before it is on show";
     EXPECT_NE(text.rfind("0 quests", pin), std::string::npos) << text;
+}
+
+// The quests carousel at the console: a quest pin opens it, next and prev page through it, and
+// the buttons the pages share by name are tapped on the page shown (the others lie beyond the
+// carousel's clip): the second page's Continue, then its task rows.
+TEST_F(console_test, the_quests_carousel_pages_and_its_buttons_are_tapped_on_the_page_shown) {
+    const std::string text = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "wait 125\n"
+        "seek quest:street_run-1\n"
+        "tap quest:street_run-1\n"
+        "settle\n"
+        "wait 1\n"
+        "screen first page\n"
+        "tap next\n"
+        "settle\n"
+        "wait 1\n"
+        "screen second page\n"
+        "tap continue\n"
+        "wait 1\n"
+        "screen its tasks\n"
+        "tap prev\n"
+        "wait 1\n"
+        "screen back\n"
+        "quit\n");
+    EXPECT_NE(step_screen(text, "first page").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(step_screen(text, "first page").find("\"Roxy\""), std::string::npos) << "the page beside it is not on screen";
+    const std::string second = step_screen(text, "second page");
+    EXPECT_NE(second.find("\"Roxy\""), std::string::npos) << text;
+    EXPECT_EQ(second.find("\"Big Tony\""), std::string::npos);
+    EXPECT_NE(second.find("text_button #prev"), std::string::npos);
+    EXPECT_EQ(second.find("text_button #next"), std::string::npos) << "the last page";
+    const std::string tasks = step_screen(text, "its tasks");
+    EXPECT_NE(tasks.find("\"Sell 10 "), std::string::npos) << tasks;
+    EXPECT_NE(tasks.find("\"Earn 300 Cash\""), std::string::npos) << tasks;
+    EXPECT_NE(step_screen(text, "back").find("\"Big Tony\""), std::string::npos) << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
 }
 
 // The simulated server raises the callbacks' conditions, so the app shows them: a failed
@@ -354,6 +394,43 @@ TEST_F(console_test, raise_names_every_condition_the_server_takes) {
     EXPECT_EQ(count(text, "error: raise"), 1u) << "answer_lost is taken:\n" << text;
 }
 
+// A boost the simulated server grants wears off while the console waits, and its notice closes
+// with its close button; the loan shark's window opens from the side menu and takes a loan.
+TEST_F(console_test, a_granted_boost_wears_off_and_the_loan_shark_lends) {
+    const std::string text = play(
+        "grant cash 5\n"
+        "loan\n"
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "grant cash 5\n"
+        "grant gold 5\n"
+        "grant respect -1\n"
+        "wait 10\n"
+        "screen boost over\n"
+        "tap close\n"
+        "screen closed\n"
+        "loan\n"
+        "tap offer_1\n"
+        "tap accept\n"
+        "settle\n"
+        "screen loan taken\n"
+        "quit\n");
+    EXPECT_EQ(count(text, "error: grant: no player is logged in"), 1u) << text;
+    EXPECT_EQ(count(text, "error: loan needs a logged-in game"), 1u) << text;
+    EXPECT_EQ(count(text, "error: grant needs one of cash, respect, protection"), 2u) << text;
+    const auto over = text.find("== boost over");
+    const auto closed = text.find("== closed");
+    const auto taken = text.find("== loan taken");
+    ASSERT_NE(over, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    ASSERT_NE(taken, std::string::npos);
+    EXPECT_NE(text.substr(over, closed - over).find("widget_view \"ui.wore_off_cash_boost\""), std::string::npos) << text;
+    EXPECT_EQ(text.substr(closed).find("ui.wore_off_cash_boost"), std::string::npos) << "closed";
+    const std::string loan = text.substr(taken);
+    EXPECT_NE(loan.find("window_view \"ui.loan_shark\""), std::string::npos) << text;
+    EXPECT_NE(loan.find("price_button #pay \"Pay\" price \"250\""), std::string::npos) << loan;
+}
+
 // The scripted session of `./dev run` is a command file played through the console. It keeps
 // its world in the data folder: every run on the same folder walks the same trade part through
 // the game's own screens, because each run brings its runners home and collects them.
@@ -363,7 +440,9 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "market opened where the player stands", "sold to a dealer", "bought from a dealer",
                            "runners back, their pins on the map", "a finished deal tapped on the map", "its drops collected",
                            "runners list", "a finished deal collected from the runners list", "a quest tapped on the map",
-                           "its reward dropped", "the private chat: the message, the answer and the reply", "log"};
+                           "the quest's task", "the goods handed over", "its reward dropped", "the avatar change explained",
+                           "the photo scaled and moved in the crop view", "the uploaded avatar to confirm",
+                           "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
         const auto [code, all, err] = play_file(session);
@@ -387,6 +466,11 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_NE(step_screen(text, "a finished deal tapped on the map").find("overlay_marker #loot:"), std::string::npos)
             << "the drops fall from the pin";
         EXPECT_NE(step_screen(text, "a quest tapped on the map").find("widget_view \"ui.quests_view\""), std::string::npos);
+        // The carousel pages to the quest beside the street run and back, shows the task, takes the goods and
+        // turns to the reward.
+        EXPECT_EQ(count(text, "== the next quest's page\n") + count(text, "== the quest before\n"), 1u) << "run " << run;
+        EXPECT_NE(step_screen(text, "the quest's task").find("text_button #give"), std::string::npos) << "run " << run;
+        EXPECT_NE(step_screen(text, "the goods handed over").find("text_button #collect"), std::string::npos) << "run " << run;
         // The map was dragged to the quest's pin; the quest goes once its reward is collected.
         const std::string quest = step_screen(text, "a quest tapped on the map");
         const auto pin = quest.find("#quest:");
@@ -396,7 +480,74 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
         EXPECT_EQ(dropped.find(quest.substr(pin, quest.find(' ', pin) - pin) + " "), std::string::npos) << dropped;
         const std::string chat = step_screen(text, "the private chat: the message, the answer and the reply");
         EXPECT_NE(chat.find("#line \"Deal, see you there\""), std::string::npos) << chat;
+        // The avatar change: a new avatar each run, confirmed after the server's answer.
+        EXPECT_NE(step_screen(text, "the photo scaled and moved in the crop view").find("image \"skyline.png\" 480x640 zoom 1.5"),
+                  std::string::npos);
+        EXPECT_NE(step_screen(text, "the uploaded avatar to confirm").find("avatar image \"skyline.png\" crop "), std::string::npos);
+        EXPECT_NE(all.find("avatar change: confirmed avatar avatar-" + std::to_string(run) + "\n"), std::string::npos);
     }
+}
+
+// The player's place on the leaderboard a step's screen shows: the place of its own row (-1
+// when the screen shows none).
+long own_place(const std::string& text, const std::string& step) {
+    const std::string s = step_screen(text, step);
+    auto row = s.find("#own_row");
+    if (row == std::string::npos) return -1;
+    const std::string what = "#place \"";
+    auto at = s.find(what, row);
+    return at == std::string::npos ? -1 : std::stol(s.substr(at + what.size()));
+}
+
+TEST_F(console_test, the_leaderboards_open_from_the_footer_page_through_the_boards_and_find_the_players_row) {
+    const std::string text = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap btn_show_map\n"
+        "tap btn_leaderboard\n"
+        "settle\n"
+        "await own_row\n"
+        "screen fame\n"
+        "tap next_board\n"
+        "screen respect\n"
+        "tap prev_board\n"
+        "tap prev_board\n"
+        "screen cash\n"
+        "tap category_friends\n"
+        "settle\n"
+        "screen friends\n"
+        "back\n"
+        "screen closed\n");
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const struct {
+        const char* step;
+        const char* board;
+    } boards[] = {{"fame", "Fame"}, {"respect", "Respect"}, {"cash", "Cash"}};
+    for (const auto& b : boards) {
+        const std::string screen = step_screen(text, b.step);
+        EXPECT_NE(screen.find("widget_view \"ui.top_hustlers\""), std::string::npos) << screen;
+        EXPECT_NE(screen.find("#board_title \"" + std::string(b.board) + "\""), std::string::npos) << screen;
+        EXPECT_GT(own_place(text, b.step), 100) << "a new player stands below the first hundred: " << b.step;
+    }
+    // The simulated Facebook user's friends who play, with the player among them.
+    const std::string friends = step_screen(text, "friends");
+    EXPECT_NE(friends.find("#category_friends \"Friends\" [ui/top_hustler/btn_glossy_blue:filtered]"), std::string::npos);
+    EXPECT_GE(own_place(text, "friends"), 1);
+    EXPECT_LE(own_place(text, "friends"), 6);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.top_hustlers"), std::string::npos);
+}
+
+TEST_F(console_test, the_scripted_sessions_trades_move_the_players_place_on_the_leaderboards) {
+    const auto [code, text, err] = play_file(opts().session);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    const long before = own_place(text, "leaderboards before the trades");
+    const long after = own_place(text, "leaderboards after the trades");
+    ASSERT_GT(before, 0) << text;
+    ASSERT_GT(after, 0) << text;
+    EXPECT_LT(after, before) << "the fame of the trades lifts the player";
+    EXPECT_NE(step_screen(text, "the next board").find("#board_title \"Respect\""), std::string::npos);
+    EXPECT_NE(step_screen(text, "the cash board after the trades").find("#board_title \"Cash\""), std::string::npos);
 }
 
 // A run that finds runners an earlier run left out (the app was ended with a runner on its way)
@@ -776,8 +927,9 @@ TEST_F(console_test, the_scripted_sessions_trades_raise_the_player_to_rank_2_and
 }
 
 // Each rank notice shows in the app and the console closes it with its own button: the respect
-// modal from the status panel's respect bar, the fame drop the server raises, and the notice of
-// a quest that ran out after its progress had started.
+// modal from the status panel's respect bar and the fame drop the server raises. (The notice of
+// a timed quest that ran out after its progress had started needs a quest activated in the
+// carousel and worked on: the quests' own tests follow it.)
 TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
     const std::string text = play(
         "tap Skip and Play as Guest\n"
@@ -789,21 +941,51 @@ TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
         "wait 6\n"
         "screen fame drop\n"
         "tap Lets hustle!\n"
-        "wait 730\n"
-        "screen quest failed\n"
-        "tap close\n"
         "screen closed\n"
         "quit\n");
     EXPECT_EQ(count("\n" + text, "\nerror:"), 0u) << text;
     const std::pair<const char*, const char*> shown[] = {{"respect", "widget_view \"ui.respect_modal\""},
-                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""},
-                                                         {"quest failed", "widget_view \"ui.quest_failed_view\""}};
+                                                         {"fame drop", "widget_view \"ui.fame_drop_view\""}};
     for (const auto& [step, view] : shown) EXPECT_NE(step_screen(text, step).find(view), std::string::npos) << step << text;
     EXPECT_NE(step_screen(text, "respect").find("#to_next \"100 RP to next Rank\""), std::string::npos);
     EXPECT_NE(step_screen(text, "fame drop").find("#loss \"-25\""), std::string::npos);
     EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "quest failed").find("ui.fame_drop_view"), std::string::npos);
-    EXPECT_EQ(step_screen(text, "closed").find("ui.quest_failed_view"), std::string::npos);
+    EXPECT_EQ(step_screen(text, "closed").find("ui.fame_drop_view"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(console_test, the_gallery_lists_and_picks_its_pictures_and_the_crop_view_takes_drags_and_pinches) {
+    const auto pictures = dir.path() / "pictures";
+    std::filesystem::create_directories(pictures);
+    // A real PNG header (the gallery reads no more of it) and a file that is none.
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR\0\0\x02\x80\0\0\x03\xc0\x08\x02\0\0\0", 21);
+    std::ofstream(pictures / "me.png", std::ios::binary) << png;
+    std::ofstream(pictures / "notes.jpg") << "text";
+    auto o = opts();
+    o.gallery = pictures;
+    const std::string out = play(o,
+                                 "avatar\n"
+                                 "tap Skip and Play as Guest\nwait 2\n"
+                                 "gallery\ngallery 3\ngallery nope.png\ngallery 1\n"
+                                 "avatar\ntap choose_image\n"
+                                 "drag selection 2,0\npinch selection 20\npinch selection 1.5\ndrag selection 0,-0.05\n"
+                                 "screen crop\nback\nscreen after back\n");
+    EXPECT_NE(out.find("error: the avatar change needs a logged-in player"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1 me.png png 640x960, 29 bytes\n  2 notes.jpg not a PNG or JPEG, 4 bytes\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("error: the gallery has no picture '3'"), std::string::npos);
+    EXPECT_NE(out.find("error: the gallery has no picture 'nope.png'"), std::string::npos);
+    EXPECT_NE(out.find("error: drag needs a way of -1 to 1"), std::string::npos);
+    EXPECT_NE(out.find("error: pinch needs <name or text> <factor from 0.1 to 10>"), std::string::npos);
+    const std::string crop = step_screen(out, "crop");
+    EXPECT_NE(crop.find("widget_view \"ui.image_customization_view\""), std::string::npos) << crop;
+    EXPECT_NE(crop.find("picture_selector #picture image \"me.png\" 640x960 zoom 1.5 (1 to 2.5)"), std::string::npos) << crop;
+    EXPECT_EQ(step_screen(out, "after back").find("ui.image_customization_view"), std::string::npos)
+        << "Back leaves the crop view and the flow";
 }
 
 }  // namespace

@@ -219,24 +219,17 @@ TEST(texture_id, splits_name_and_options) {
 
 namespace {
 
-// Each preload holds its id on the list once; the id leaves it with its last hold given back, so
-// a screen that takes its pictures off leaves those that another holder still keeps.
-TEST_F(texture_service_test, a_preloaded_picture_leaves_the_list_with_its_last_hold) {
+// The preload list keeps each id once, in order; an id taken off goes, one not there is left
+// alone.
+TEST_F(texture_service_test, the_preload_list_takes_ids_on_once_and_off_again) {
     auto& t = engine::textures();
-    const std::string a = "ui/btn_close:filtered", b = "ui/modal_wide_window:filtered";
-    t.preload(a);
-    t.preload(b);
-    t.preload(a);
-    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{a, b})) << "once each, in order";
-    t.unload(a);
-    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{a, b})) << "the other hold keeps it";
-    t.unload(a);
-    EXPECT_EQ(t.preloaded(), std::vector<std::string>{b});
-    t.unload(a);  // not on the list any more: nothing
+    EXPECT_TRUE(t.preload("ui/ico_pbtn_gold"));
+    EXPECT_FALSE(t.preload("ui/no_such_picture"));
+    t.preload("ui/ico_pbtn_gold");
+    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{"ui/ico_pbtn_gold", "ui/no_such_picture"}));
+    t.unload("ui/ico_pbtn_gold");
     t.unload("ui/never_preloaded");
-    EXPECT_EQ(t.preloaded(), std::vector<std::string>{b});
-    t.preload(a);
-    EXPECT_EQ(t.preloaded(), (std::vector<std::string>{b, a})) << "preloaded again: at the end";
+    EXPECT_EQ(t.preloaded(), std::vector<std::string>{"ui/no_such_picture"});
 }
 
 }  // namespace

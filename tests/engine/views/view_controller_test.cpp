@@ -148,3 +148,45 @@ TEST_F(view_controller_test, the_screen_dump_shows_the_root_and_the_modal_views_
 }
 
 }  // namespace
+
+namespace {
+
+// A widget that takes touches and writes down the pinches it hears.
+class pinch_pad : public engine::widget {
+public:
+    bool accepts_touches() const override { return true; }
+    void pinch_began(vec2 p) override { heard.push_back("began " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    void pinch_moved(vec2, double factor) override { factors.push_back(factor); }
+    void pinch_ended() override { heard.push_back("ended"); }
+    std::vector<std::string> heard;
+    std::vector<double> factors;
+};
+
+TEST_F(view_controller_test, a_pinch_reaches_the_touch_target_under_its_centre_step_by_step) {
+    auto& c = engine::views();
+    auto root = std::make_shared<engine::widget>();
+    root->set_size(1, 1);
+    auto pad = std::make_shared<pinch_pad>();
+    pad->set_origin(0.25, 0.25);
+    pad->set_size(0.5, 0.5);
+    root->add_child(pad);
+    auto label = std::make_shared<engine::text_label>();  // over the pad, takes no touches
+    label->set_origin(0.4, 0.4);
+    label->set_size(0.2, 0.2);
+    label->set_text("over it");
+    pad->add_child(label);
+    c.set_root_view(std::make_shared<engine::widget_view>(root));
+
+    EXPECT_TRUE(c.pinch({0.5, 0.5}, 0.25, 0.5, 4));
+    EXPECT_EQ(pad->heard, (std::vector<std::string>{"began 0.500000,0.500000", "ended"}));
+    EXPECT_EQ(pad->factors, (std::vector<double>{1.25, 1.5, 1.75, 2.0}));
+    EXPECT_FALSE(c.pinch({0.1, 0.1}, 0.2, 0.1)) << "nothing takes touches there";
+    c.set_touch_filter({0, 0}, {0.3, 0.3});
+    EXPECT_FALSE(c.pinch({0.5, 0.5}, 0.2, 0.1)) << "the touch filter holds pinches too";
+    EXPECT_EQ(pad->factors.size(), 4u);
+    EXPECT_THROW(c.pinch({0.5, 0.5}, 0, 0.1), util::assertion_error);
+    const auto& events = c.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "pinch 0.5,0.5 span 0.25 to 0.5"), events.end());
+}
+
+}  // namespace

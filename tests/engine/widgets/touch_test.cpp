@@ -166,4 +166,44 @@ TEST_F(touch_test, line_edits_tab_views_and_reels) {
     EXPECT_EQ(engine::widget_toolkit().played_sounds(), (std::vector<std::string>{"ui/SFX_Scroll_01.wav"}));
 }
 
+TEST_F(touch_test, an_exclusive_group_keeps_one_button_checked_and_a_lone_toggle_flips) {
+    auto group = std::make_shared<engine::button_group>("choice");
+    for (const auto& b : buttons) group->add(b);
+    EXPECT_FALSE(group->checked_button()) << "nothing is checked until chosen";
+    std::vector<bool> checked_at_click;
+    buttons[1]->clicked.connect([&](engine::button& b) { checked_at_click.push_back(b.checked()); });
+    tap({0.5, 0.15});
+    EXPECT_EQ(group->checked_button(), buttons[1]);
+    EXPECT_EQ(checked_at_click, std::vector<bool>{true}) << "checked before the click is told";
+    tap({0.5, 0.15});
+    EXPECT_TRUE(buttons[1]->checked()) << "the checked one stays checked";
+    tap({0.5, 0.25});
+    EXPECT_EQ(group->checked_button(), buttons[2]);
+    EXPECT_FALSE(buttons[1]->checked());
+    EXPECT_EQ(buttons[2]->current_state(), engine::tintable_button::state::pressed) << "drawn as pressed";
+    EXPECT_EQ(buttons[1]->current_state(), engine::tintable_button::state::normal);
+    buttons[0]->set_checked(true);
+    EXPECT_EQ(group->checked_button(), buttons[0]);
+    EXPECT_FALSE(buttons[2]->checked());
+    EXPECT_EQ(clicks, (std::vector<int>{1, 1, 2})) << "set_checked clicks nothing";
+
+    // Outside a group a toggle flips; a plain button never checks.
+    auto lone = std::make_shared<engine::text_button>();
+    lone->set_checkable(true);
+    lone->click();
+    EXPECT_TRUE(lone->checked());
+    lone->click();
+    EXPECT_FALSE(lone->checked());
+    auto plain = std::make_shared<engine::text_button>();
+    plain->set_checked(true);
+    plain->click();
+    EXPECT_FALSE(plain->checked());
+    // A button that goes leaves the group.
+    auto gone = std::make_shared<engine::text_button>();
+    group->add(gone);
+    EXPECT_EQ(group->buttons().size(), 4u);
+    gone.reset();
+    EXPECT_EQ(group->buttons().size(), 3u);
+}
+
 }  // namespace

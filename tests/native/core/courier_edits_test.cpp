@@ -6,6 +6,7 @@
 
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/world.hpp"
 #include "tests/support/signal_spy.hpp"
 #include "tests/support/session.hpp"
 
@@ -115,6 +116,73 @@ TEST_F(courier_edits_test, a_server_answer_gives_the_runners_earnings_and_boost_
     EXPECT_EQ(c->getFamePoints(), 3);
     EXPECT_EQ(c->getStartTime(), start_time - 60);
     EXPECT_EQ(c->getBoostPrice(c->getProgressValue(start_time)), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorials' local edits: a deal made on the client takes its place from its dealer's
+// profile; the player's figures are set outright, never below their floors, each with the
+// stats signal, and the runners' signal stays quiet.
+TEST_F(courier_edits_test, a_deal_made_on_the_client_and_the_tutorials_figures) {
+    velmora2::native::receive_player_state(state());
+    auto pl = velmora2::Player_GetInstance();
+    velmora2::profile_record dealer;
+    dealer.id = "-6";
+    dealer.is_player = false;
+    dealer.location = velmora2::geo_point{52.5, 13.4};
+    velmora2::ProfileDatabase().add(dealer);
+    velmora_test::signal_spy<> stats(pl->getStatsChangedSignalProxy());
+    velmora_test::signal_spy<> runners(pl->getCourierStateChangedSignalProxy());
+
+    auto c = pl->getCourier(1);
+    c->setDealerId("-6");
+    c->setCommodityId(1);
+    c->setPricePerItem(-3);
+    c->setState(velmora2::CourierStatePurchasing);
+    c->setStartTime(start_time);
+    c->setEndTime(start_time + 5);
+    c->setBoostCoefficient(7);
+    const auto& r = pl->state().couriers[0];
+    EXPECT_EQ(r.dealer_id, "-6");
+    EXPECT_EQ(r.deal_location, dealer.location);
+    EXPECT_EQ(r.commodity_id, 1);
+    EXPECT_EQ(r.price_per_item, 0);
+    EXPECT_EQ(r.state, velmora2::CourierStatePurchasing);
+    EXPECT_EQ(r.end_time, start_time + 5);
+    EXPECT_EQ(pl->getCourier(1)->getBoostPrice(0), 7);
+    c->setDealerId("unknown");
+    EXPECT_FALSE(pl->state().couriers[0].deal_location) << "no profile, no place";
+    EXPECT_EQ(runners.count(), 0u);
+    EXPECT_EQ(stats.count(), 0u);
+
+    struct row {
+        const char* name;
+        std::function<void()> edit;
+        std::function<std::int64_t()> read;
+        std::int64_t expected;
+    };
+    const std::vector<row> rows{
+        {"level", [&] { pl->setLevel(0); }, [&] { return std::int64_t(pl->getLevel()); }, 1},
+        {"respect", [&] { pl->setRespectPoints(-4); }, [&] { return pl->getRespectPoints(); }, 0},
+        {"gold", [&] { pl->setGold(12); }, [&] { return pl->getGold(); }, 12},
+        {"cash", [&] { pl->setMoney(300); }, [&] { return pl->getMoney(); }, 300},
+        {"cash taken", [&] { pl->removeMoney(391); }, [&] { return pl->getMoney(); }, 0},
+        {"goods taken", [&] { pl->removeItemsFromStorage(2, 4); }, [&] { return pl->getStorage(2)->getUsage(); }, 6},
+        {"more goods than held", [&] { pl->removeItemsFromStorage(2, 23); }, [&] { return pl->getStorage(2)->getUsage(); }, 0},
+    };
+    for (const auto& e : rows) {
+        SCOPED_TRACE(e.name);
+        const auto before = stats.count();
+        e.edit();
+        EXPECT_EQ(e.read(), e.expected);
+        EXPECT_EQ(stats.count(), before + 1);
+    }
+    pl->setRespectPoints(500);
+    EXPECT_EQ(pl->getLevel(), 1) << "the level is set on its own";
+    pl->removeItemsFromStorage(9, 3);  // no figures: nothing
+    EXPECT_EQ(pl->getStorage(9)->getUsage(), 0);
 }
 
 }  // namespace

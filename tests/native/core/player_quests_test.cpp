@@ -160,3 +160,98 @@ TEST_F(player_quests_test, a_server_answer_gives_the_quests_and_a_broken_one_is_
 }
 
 }  // namespace
+
+namespace {
+
+velmora2::quest_task_record task(int id, std::string kind, std::int64_t achieved = 0, bool done = false) {
+    return {id, std::move(kind), 2, 10, achieved, done, 4};
+}
+
+TEST_F(player_quests_test, tasks_keep_their_objects_by_id_and_class_and_read_as_their_own_kind) {
+    auto a = quest("a", true);
+    a.tasks = {task(1, "BringCommoditiesTask"), task(2, "PurchaseCommoditiesTask"), task(3, "SellCommoditiesTask"),
+               task(4, "EarnCashTask"), task(5, "GuardTheCornerTask")};
+    velmora2::native::receive_player_state(with({a}));
+    auto held = velmora2::Player_GetInstance()->getQuest("a");
+    auto tasks = held->getTasks();
+    ASSERT_EQ(tasks.size(), 5u);
+    namespace q = velmora2::quests;
+    EXPECT_NE(dynamic_cast<const q::BringCommoditiesTask*>(tasks.at(0).get()), nullptr);
+    EXPECT_NE(dynamic_cast<const q::PurchaseCommoditiesTask*>(tasks.at(1).get()), nullptr);
+    EXPECT_NE(dynamic_cast<const q::SellCommoditiesTask*>(tasks.at(2).get()), nullptr);
+    EXPECT_NE(dynamic_cast<const q::EarnCashTask*>(tasks.at(3).get()), nullptr);
+    EXPECT_EQ(tasks.at(4)->getClass().getScopedName(), "velmora2::quests::GuardTheCornerTask");  // a plain task
+    EXPECT_EQ(tasks.at(0)->getClass().getScopedName(), "velmora2::quests::BringCommoditiesTask");
+    EXPECT_EQ(tasks.at(0)->getClass().getName(), "BringCommoditiesTask");
+
+    // A newer state: task 1 moved on, task 2 changed its class, task 3 is gone, task 6 is new.
+    a.tasks = {task(1, "BringCommoditiesTask", 7, false), task(2, "SellCommoditiesTask", 10, true), task(4, "EarnCashTask", 300),
+               task(6, "EarnCashTask")};
+    a.completed = true;
+    velmora2::native::receive_player_state(with({a}));
+    auto now = held->getTasks();
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now.at(0), tasks.at(0));
+    EXPECT_EQ(static_cast<const q::BringCommoditiesTask&>(*tasks.at(0)).getBroughtAmount(), 7) << "the kept holder reads it";
+    EXPECT_NE(now.at(1), tasks.at(1));
+    EXPECT_NE(dynamic_cast<const q::SellCommoditiesTask*>(now.at(1).get()), nullptr);
+    EXPECT_TRUE(now.at(1)->isCompleted());
+    EXPECT_EQ(now.at(2), tasks.at(3));
+    EXPECT_EQ(static_cast<const q::EarnCashTask&>(*now.at(2)).getEarnedAmount(), 300);
+    EXPECT_EQ(now.at(3)->getId(), 6);
+    EXPECT_EQ(static_cast<const q::PurchaseCommoditiesTask&>(*tasks.at(1)).getPurchasedAmount(), 0) << "a dropped task keeps its figures";
+    EXPECT_TRUE(held->isCompleted());
+}
+
+TEST_F(player_quests_test, a_server_answer_gives_the_story_tasks_and_completion_and_a_broken_task_is_an_incomplete_reply) {
+    auto leaf = [](std::string_view n, util::value v) { return xml_node::leaf(std::string(n), std::move(v)); };
+    auto task_node = [&](std::vector<xml_node> drop_or_change = {}) {
+        std::vector<xml_node> fields{leaf(p::id, 3), leaf(p::quest_class, "SellCommoditiesTask"), leaf(p::courier_commodity_id, 2),
+                                     leaf(p::task_amount, 10), leaf(p::task_achieved, 4), leaf(p::quest_completed, "false"),
+                                     leaf(p::task_skip_price, 5)};
+        for (auto& c : drop_or_change) {
+            auto it = std::find_if(fields.begin(), fields.end(), [&](const xml_node& f) { return f.name == c.name; });
+            if (c.text.is_nil() && c.children.empty()) fields.erase(it);
+            else *it = c;
+        }
+        return xml_node::element(std::string(p::quest_task), std::move(fields));
+    };
+    auto with_parts = [&](xml_node task) {
+        auto q = quest_node();
+        q.children.push_back(leaf(p::quest_completed, "true"));
+        q.children.push_back(xml_node::element(std::string(p::quest_story),
+                                               {leaf(p::story_character_name, "Big Tony"), leaf(p::story_brief, "Bring it."),
+                                                leaf(p::story_completed_text, "Thanks."), leaf(p::story_failed_text, "Too late.")}));
+        q.children.push_back(xml_node::element(std::string(p::quest_tasks), {std::move(task)}));
+        auto reply = login_reply();
+        reply.back().children.push_back(xml_node::element(std::string(p::quests), {q}));
+        return reply;
+    };
+    log_in(with_parts(task_node()));
+    auto q = velmora2::Player_GetInstance()->getQuest("q-1");
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(q->isCompleted());
+    EXPECT_EQ(q->getStory()->getCharacterId(), "Hipster");
+    EXPECT_EQ(q->getStory()->getCharacterName(), "Big Tony");
+    EXPECT_EQ(q->getStory()->getQuestBriefText(), "Bring it.");
+    EXPECT_EQ(q->getStory()->getQuestCompletedText(), "Thanks.");
+    EXPECT_EQ(q->getStory()->getQuestFailedText(), "Too late.");
+    ASSERT_EQ(q->getTasks().size(), 1u);
+    const auto& t = static_cast<const velmora2::quests::SellCommoditiesTask&>(*q->getTasks().at(0));
+    EXPECT_EQ(t.getId(), 3);
+    EXPECT_EQ(t.getCommodityId(), 2);
+    EXPECT_EQ(t.getAmount(), 10);
+    EXPECT_EQ(t.getSoldAmount(), 4);
+    EXPECT_FALSE(t.isCompleted());
+    EXPECT_EQ(t.getSkipPrice(), 5);
+
+    for (auto broken : {leaf(p::quest_completed, "done"), leaf(p::task_amount, -1), xml_node::element(std::string(p::quest_class)),
+                        xml_node::element(std::string(p::task_skip_price))}) {
+        SCOPED_TRACE(broken.name);
+        velmora2::Player_Destroy();
+        log_in(with_parts(task_node({broken})));
+        EXPECT_FALSE(velmora2::Player_IsCreated());
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "native/core/world.hpp"
 #include "tests/support/headless.hpp"
 
 namespace {
@@ -71,6 +72,60 @@ TEST_F(shops_test, a_replacement_notifies_each_model_then_updated_once_and_empti
     velmora2::Shops().replace({row(2, "b", 1, 0)});
     EXPECT_EQ(seen, (std::vector<std::string>{"model 1", "updated 0"}));
     EXPECT_EQ(velmora2::Shops().update_count(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A market staged on the client: cleared, rows made with their setters and put in one by one;
+// it stands through answers that do not load the market for a place and goes with one that
+// does. The dealers network's own entries follow the same rule.
+TEST_F(shops_test, a_market_staged_on_the_client_stands_until_one_is_loaded_for_a_place) {
+    auto& shops = velmora2::Shops();
+    shops.replace({row(1, "real", 5, 0), row(2, "real", 0, 4)});
+    auto one = shops.get(1);
+    int changes = 0;
+    auto conn = velmora2::native::connect_scoped(one->getChangedSignalProxy(), [&changes] { ++changes; });
+    const auto updates = shops.update_count();
+    shops.clear();
+    EXPECT_TRUE(shops.local());
+    EXPECT_TRUE(one->rows().empty());
+    EXPECT_TRUE(shops.get(2)->rows().empty());
+    EXPECT_EQ(shops.update_count(), updates + 1);
+    auto entry = shops.add(1, "-1");
+    entry.setIsPlayer(false).setLocation({52.5, 13.4}).setDuration(5).setSellingAmount(20).setSellingPrice(10).setPurchaseAmount(-2).setPurchasePrice(0);
+    EXPECT_TRUE(one->rows().empty()) << "not before its commit";
+    entry.commit();
+    entry.commit();
+    ASSERT_EQ(one->rows().size(), 1u);
+    EXPECT_EQ(one->offers().size(), 1u);
+    EXPECT_TRUE(one->orders().empty());
+    EXPECT_EQ(one->rows()[0].owner_id, "-1");
+    EXPECT_EQ(one->rows()[0].duration, 5);
+    EXPECT_EQ(changes, 2) << "the clear and the one commit";
+
+    shops.replace({row(1, "real", 5, 0)}, /*location_load=*/false);
+    EXPECT_EQ(one->rows()[0].owner_id, "-1") << "a state poll's market is left out";
+    shops.replace({row(1, "real", 5, 0)}, /*location_load=*/true);
+    EXPECT_EQ(one->rows()[0].owner_id, "real");
+    EXPECT_FALSE(shops.local());
+
+    auto& network = velmora2::ShopsNetwork();
+    network.replace({velmora2::shop_record{"s1", "real", "dealer", {}}});
+    velmora2::profile_record dealer;
+    dealer.id = "-1";
+    dealer.location = velmora2::geo_point{52.5, 13.4};
+    velmora2::ProfileDatabase().add(dealer);
+    network.add("-1");
+    network.add("-2");
+    ASSERT_EQ(network.size(), 3u);
+    EXPECT_EQ(network.getShops()[1].where, dealer.location);
+    EXPECT_EQ(network.getShops()[2].where, velmora2::geo_point{}) << "no profile: no place";
+    network.replace({}, /*location_load=*/false);
+    EXPECT_EQ(network.size(), 3u);
+    network.replace({}, /*location_load=*/true);
+    EXPECT_EQ(network.size(), 0u);
 }
 
 }  // namespace

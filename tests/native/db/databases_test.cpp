@@ -1,4 +1,5 @@
 #include "native/db/databases.hpp"
+#include "native/db/premium_features.hpp"
 #include "native/db/prices.hpp"
 #include "native/db/trade.hpp"
 
@@ -51,6 +52,18 @@ TEST_F(databases_test, the_shipped_data_files_load_and_agree_with_each_other) {
         EXPECT_EQ(commodities.get(id)->getId(), id);
         EXPECT_FALSE(velmora2::StringsDatabase().get(commodities.get(id)->getNameKey()).empty()) << "commodity " << id;
     }
+    // The five premium features, one of each class, in the store's order.
+    const auto& features = velmora2::premium::FeaturesDatabase().getFeatures();
+    ASSERT_EQ(features.size(), 5u);
+    namespace premium = velmora2::premium;
+    std::vector<std::string_view> classes;
+    for (const auto& f : features) classes.push_back(f->getClass().getScopedName());
+    EXPECT_EQ(classes, (std::vector<std::string_view>{premium::cash_boost_class, premium::respect_boost_class,
+                                                      premium::police_protection_class, premium::change_id_class,
+                                                      premium::change_avatar_class}));
+    EXPECT_EQ(premium::FeaturesDatabase().find("CASH_BOOST")->getModifier(), 1.0);
+    EXPECT_GT(premium::FeaturesDatabase().find_class(premium::police_protection_class)->getDuration(), 0);
+    EXPECT_FALSE(premium::FeaturesDatabase().find("NO_SUCH"));
     auto wallet = velmora2::SkillsDatabase().getGroup("SMUGGLERSHIP")->getSkill("WALLET");
     for (int id = 1; id <= static_cast<int>(wallet->getLevelsCount()); ++id)
         EXPECT_NE(velmora2::GoldConversionDatabase().get(id).get(), nullptr) << "WALLET level " << id;
@@ -71,7 +84,8 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     const auto& c = GetParam();
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "commodities.json",
+                      "premium_features.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::filesystem::remove(dir.path() / c.file);
     if (c.text) std::ofstream(dir.path() / c.file) << c.text;
@@ -86,6 +100,9 @@ TEST_P(bad_data_files, are_an_error_naming_the_file_and_leave_that_database_empt
     }
     if (std::string(c.file) == "commodities.json") {
         EXPECT_EQ(velmora2::CommoditiesDatabase().size(), 0u);
+    }
+    if (std::string(c.file) == "premium_features.json") {
+        EXPECT_TRUE(velmora2::premium::FeaturesDatabase().getFeatures().empty());
     }
     if (std::string(c.file) == "strings.json") {
         EXPECT_EQ(velmora2::StringsDatabase().get(1001), "");
@@ -119,7 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"commodities":[{"id":1,"name_key":4001},{"id":3,"name_key":4003}]})",
                                     "ids count from 1"},
                       bad_file_case{"commodity_name_not_whole", "commodities.json",
-                                    R"({"commodities":[{"id":1,"name_key":"Weed"}]})", "name_key"}),
+                                    R"({"commodities":[{"id":1,"name_key":"Weed"}]})", "name_key"},
+                      bad_file_case{"premium_price_not_whole", "premium_features.json",
+                                    R"({"features":[{"id":"A","class":"c","title":"t","description":"d","splash":"s",)"
+                                    R"("price":1.5,"required_level":1}]})",
+                                    "price"},
+                      bad_file_case{"premium_without_title", "premium_features.json",
+                                    R"({"features":[{"id":"A","class":"c","description":"d","splash":"s","price":1,)"
+                                    R"("required_level":1}]})",
+                                    "\"title\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every screen that names goods reads the same table: each commodity of the commodities
@@ -127,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(databases_test, the_goods_table_follows_the_commodities_and_their_name_keys) {
     velmora_test::temp_dir dir;
     for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "items.json",
-                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json"})
+                      "in_app_purchases.json", "gold_prices.json", "gold_conversion.json", "premium_features.json"})
         std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
     std::ofstream(dir.path() / "commodities.json")
         << R"({"commodities":[{"id":1,"name_key":4002},{"id":2,"name_key":4001},{"id":3,"name_key":99999}]})";

@@ -59,7 +59,7 @@ TEST_F(items_test, a_malformed_file_leaves_the_equipment_and_the_stats_empty) {
     for (const auto& c : cases) {
         velmora_test::temp_dir dir;
         for (auto name : {"strings.json", "levels.json", "balance_values.json", "skills.json", "in_app_purchases.json",
-                          "gold_prices.json", "gold_conversion.json", "commodities.json"})
+                          "gold_prices.json", "gold_conversion.json", "commodities.json", "premium_features.json"})
             std::filesystem::copy_file(velmora2::native::default_data_dir() / name, dir.path() / name);
         std::ofstream(dir.path() / "items.json") << c.text;
         auto report = velmora2::native::load_databases(dir.path());

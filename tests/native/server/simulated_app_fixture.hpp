@@ -1,13 +1,20 @@
 #pragma once
 // The app over the simulated game server: a fresh engine and native core on the test's data
 // folder, logged in to a simulated server that reads the saved world. Tests of the server's
-// rules change the saved account, start the app again and send requests through the core.
+// rules change the saved account, start the app again and send requests through the core; a
+// test may give the server its own rules (`use_world_rules`: a copy of the data files with
+// world.json changed).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/file_store.hpp"
 #include "engine/core/service.hpp"
@@ -29,7 +36,8 @@ protected:
         velmora2::native::load_databases();
         callbacks = std::make_shared<callback_recorder>();
         velmora2::native::network::install_callbacks(callbacks);
-        sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+        sim = std::make_shared<velmora2::native::simulated_server>(rules_dir.empty() ? velmora2::native::default_data_dir()
+                                                                                      : rules_dir);
         velmora2::native::network::set_server(sim);
         velmora2::native::network::login({}, [] {});
         run_network();
@@ -59,6 +67,20 @@ protected:
         return seen.value_or(-99);
     }
     static const velmora2::player& player() { return *velmora2::Player_GetInstance().get(); }
+
+    // From now on the server reads a copy of the data files whose world.json `edit` changed.
+    void use_world_rules(const std::function<void(nlohmann::json&)>& edit) {
+        rules_dir = data_dir() / "rules";
+        std::filesystem::create_directories(rules_dir);
+        for (const auto& f : std::filesystem::directory_iterator(velmora2::native::default_data_dir()))
+            std::filesystem::copy_file(f.path(), rules_dir / f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+        nlohmann::json world;
+        std::ifstream(rules_dir / "world.json") >> world;
+        edit(world);
+        std::ofstream(rules_dir / "world.json") << world.dump(2);
+    }
+
+    std::filesystem::path rules_dir;  // empty: the shipped data files
 
     std::shared_ptr<velmora2::native::simulated_server> sim;
 };

@@ -80,6 +80,10 @@ TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_pla
     EXPECT_EQ(a.quests[0].second.cash, 120);
     EXPECT_TRUE(a.quests[1].second.progress_started);
     EXPECT_EQ(a.quests_made, 2);
+    // Saved before quests had tasks: timed, activated at their offer, with nothing to do.
+    EXPECT_EQ(a.quests[0].second.kind, "TimedQuest");
+    EXPECT_TRUE(a.quests[0].second.activated);
+    EXPECT_TRUE(a.quests[0].second.tasks.empty());
 
     ASSERT_EQ(a.couriers.count(1), 1u);
     const sw::runner_deal& trip = a.couriers.at(1);
@@ -120,11 +124,36 @@ TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_pla
 TEST(simulated_records, the_stored_form_reads_back_equal) {
     auto first = sw::read_world(saved_value());
     ASSERT_TRUE(first.value) << first.problem;
+    // With a quest of this day's records too.
+    auto& quest = first.value->accounts.front().second.quests.front().second;
+    quest.kind = "Quest";
+    quest.activated = false;
+    quest.duration = 600;
+    quest.character_name = "Big Tony";
+    quest.brief = "Bring it.";
+    quest.tasks = {{"BringCommoditiesTask", 1, 3, 1, false, 6}, {"EarnCashTask", 0, 300, 0, true, 6}};
     auto written = engine::write_table_dump(sw::stored_world(*first.value));
     ASSERT_TRUE(written.ok()) << written.error;
     auto again = sw::read_world(engine::read_table_dump(written.text).value);
     ASSERT_TRUE(again.value) << again.problem;
     EXPECT_EQ(*again.value, *first.value);
+}
+
+// The boosts of each kind and the loan are stored and read back as they were.
+TEST(simulated_records, boosts_and_the_loan_read_back_equal) {
+    auto first = sw::read_world(saved_value());
+    ASSERT_TRUE(first.value) << first.problem;
+    auto& a = first.value->accounts.front().second;
+    a.respect_boosts = {{1.0, 100, 200}};
+    a.protection = sw::protection_span{150, 250};
+    a.loan = sw::loan_state{750, 1250, 250, 9000};
+    auto again = sw::read_world(sw::stored_world(*first.value));
+    ASSERT_TRUE(again.value) << again.problem;
+    EXPECT_EQ(*again.value, *first.value);
+    // A loan's debt below 0 is a damaged world.
+    auto v = sw::stored_world(*first.value);
+    v["accounts"].as_table().begin()->second["loan"]["debt"] = -5;
+    EXPECT_FALSE(sw::read_world(v).value);
 }
 
 // Fields an older world lacks take the meaning they always had.
@@ -144,6 +173,8 @@ TEST(simulated_records, absent_fields_keep_their_old_meaning) {
     EXPECT_DOUBLE_EQ(a.couriers.at(2).money, 120);
     EXPECT_FALSE(read.value->clock);
     EXPECT_FALSE(read.value->saved_at) << "a world saved without the real time of its save";
+    EXPECT_EQ(a.loan, sw::loan_state{}) << "no loan open";
+    EXPECT_FALSE(a.protection);
 }
 
 // A stored figure of the wrong kind or out of its range makes the world unreadable, named.
@@ -167,6 +198,9 @@ TEST(simulated_records, a_figure_out_of_its_range_or_of_the_wrong_kind_makes_the
         {"a runner's cash not finite", [](util::value& a) { a["couriers"]["1"]["money"] = HUGE_VAL; }, "couriers/1/money"},
         {"a bribe as a flag", [](util::value& a) { a["pending_bust"]["payoff_price"] = true; }, "pending_bust/payoff_price"},
         {"a quest's cash below 0", [](util::value& a) { a["quests"]["street_run-1"]["cash"] = -120; }, "quests/street_run-1/cash"},
+        {"a quest's task amount below 0",
+         [](util::value& a) { a["quests"]["street_run-1"]["tasks"] = util::table{{1, util::table{{"amount", -3}}}}; },
+         "quests/street_run-1/tasks/1/amount"},
         {"a passive deal's count below 0", [](util::value& a) { a["passive_deals"][2]["count"] = -8; }, "passive_deals/2/count"},
         {"crew as a number", [](util::value& a) { a["skills"] = 5; }, "skills"},
         {"a trigger as a number", [](util::value& a) { a["active_trigger"] = 3; }, "active_trigger"},

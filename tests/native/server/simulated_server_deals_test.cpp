@@ -278,6 +278,21 @@ TEST_F(simulated_deals_test, a_bust_keeps_the_runner_home_until_a_gold_pay_off_s
     EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price)).error.code, 20) << "settled once";
 }
 
+TEST_F(simulated_deals_test, a_bust_protection_keeps_the_police_away_until_it_ends) {
+    start_app(bust(0));
+    ASSERT_EQ(sim->grant_boost(velmora2::native::granted_boost::protection, 60), "");
+    auto offer = row(true);
+    auto a = send(proto::buy_path, deal(true, offer, 1, offer.selling_price));
+    ASSERT_TRUE(a.reply) << a.error.code;
+    EXPECT_EQ(a.text("dealResult"), "SUCCESS");
+    EXPECT_EQ(a.text("courierWasChased"), "false");
+    // Once it has ended the police are back.
+    engine::frames().tick(61);
+    auto b = send(proto::buy_path, deal(true, row(true), 1, row(true).selling_price, 2));
+    ASSERT_TRUE(b.reply) << b.error.code;
+    EXPECT_EQ(b.text("dealResult"), "POLICE_INTERCEPT");
+}
+
 TEST_F(simulated_deals_test, a_shared_bust_costs_no_gold_and_a_bribe_beyond_the_gold_is_refused) {
     start_app(bust(1));
     auto offer = row(true);

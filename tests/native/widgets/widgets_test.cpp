@@ -9,6 +9,7 @@
 #include "engine/widgets/text_style.hpp"
 #include "engine/widgets/ui_loader.hpp"
 #include "engine/widgets/widget_dump.hpp"
+#include "engine/core/frame_loop.hpp"
 #include "native/core/world.hpp"
 #include "tests/support/headless.hpp"
 
@@ -161,6 +162,58 @@ TEST_F(native_widgets_test, the_overlay_names_each_pin_by_what_it_stands_for) {
     EXPECT_EQ(selected, 7);
     overlay->removeCourier(7);
     EXPECT_EQ(overlay->find_child("deal:7"), nullptr);
+}
+
+// A deal made on the client stands at its dealer's place, shown as buying or selling; its path
+// is drawn with the map showing both ends; a deals input filter lets only its deals answer.
+TEST_F(native_widgets_test, a_deal_made_on_the_client_and_the_deals_input_filter) {
+    velmora2::profile_record dealer{"-1", "Producer", 1, "", false, velmora2::geo_point{52.53, 13.42}};
+    velmora2::ProfileDatabase().add(dealer);
+    auto map = std::make_shared<native::map_widget>();
+    map->set_size(1, 1);
+    map->moveTo({52.5, 13.4});
+    map->set_pin(std::make_shared<native::user_location_pin>(velmora2::geo_point{52.5, 13.4}));
+    auto overlay = std::make_shared<native::dealers_overlay>();
+    map->add_overlay(overlay);
+    velmora2::courier_record r;
+    r.id = 3;
+    r.state = velmora2::CourierStateSelling;
+    velmora2::Courier courier(r);
+    courier.setDealerId("-1");
+    overlay->addTutorialCourier(courier, false);
+    overlay->addQuest("q", {52.5, 13.401});
+    auto pin = overlay->marker_of_courier(3);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->where(), *dealer.location);
+    EXPECT_EQ(pin->tutorial_deal(), std::optional<bool>(false));
+    const double zoom = map->getZoom();
+    overlay->animatePathToDeal(3);
+    overlay->animatePathToDeal(99);  // no such deal: nothing
+    EXPECT_EQ(overlay->animated_paths(), std::vector<int>{3});
+    EXPECT_LE(map->getZoom(), zoom);
+    for (auto p : {map->pin()->location(), *dealer.location}) {
+        const auto at = map->project(p);
+        EXPECT_TRUE(map->viewport().contains(at)) << at.x << "," << at.y;
+    }
+    EXPECT_NE(engine::dump_widget_tree(*map).find("tutorial selling path shown"), std::string::npos);
+    for (int i = 0; i < 100; ++i) engine::frames().tick(1.0 / 60);
+    EXPECT_EQ(pin->path_left(), 0) << "the path is drawn for 1.5 s";
+
+    std::vector<std::string> taps;
+    auto deals = overlay->DealSelected.connect_scoped([&](int id) { taps.push_back("deal " + std::to_string(id)); });
+    auto quests = overlay->QuestSelected.connect_scoped([&](const std::string& id) { taps.push_back("quest " + id); });
+    overlay->addCourier(4, {52.5, 13.41});
+    auto filter = std::make_shared<native::dealers_overlay_deals_input_filter>();
+    filter->add(*overlay, 3);
+    overlay->setInputFilter(filter);
+    for (const char* name : {"deal:3", "deal:4", "quest:q"}) {
+        auto m = overlay->find_child(name);
+        m->touch_ended(m->screen_rect().center(), true);
+    }
+    EXPECT_EQ(taps, std::vector<std::string>{"deal 3"});
+    overlay->setInputFilter(nullptr);
+    overlay->find_child("deal:4")->touch_ended({}, true);
+    EXPECT_EQ(taps.back(), "deal 4");
 }
 
 TEST_F(native_widgets_test, the_pager_selects_pages_by_code_and_swipe) {

@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::string_view icon_texture = "ui/ico_busted:filtered";
 constexpr std::string_view backlight_texture = "ui/backlight_busted:filtered";
-constexpr std::string_view light_texture = "ui/backlight_modal_large:filtered";
 constexpr std::string_view cash_icon = "ui/ico_cash:filtered";
 constexpr std::string_view cash_small_icon = "ui/ico_cash_small:filtered";
 constexpr std::string_view ditch_cash_icon = "ui/icons/ico_cash_small:filtered";
@@ -81,48 +80,13 @@ std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std
     return b;
 }
 
-std::shared_ptr<engine::picture> light(std::string id, engine::color tint) {
-    auto p = std::make_shared<engine::picture>();
-    p->set_id(std::move(id));
-    p->set_texture(std::string(light_texture));
-    p->set_color(tint);
-    return p;
-}
-
 }  // namespace
 
 void busted_modal::set_random_source(random_source source) { state().random = std::move(source); }
 
-engine::color busted_modal::left_light_color(int sweep) {
-    const int m = sweep % 4;
-    return m == 2 || m == 3 ? blue : red;
-}
+engine::color busted_modal::left_light_color(int sweep) { return police_lights::left_color(sweep); }
 
-engine::color busted_modal::right_light_color(int sweep) {
-    const int m = (sweep + 1) % 4;
-    return m == 2 || m == 3 ? red : blue;
-}
-
-animations::record_ptr busted_modal::police_lights(std::weak_ptr<engine::picture> left_light,
-                                                   std::weak_ptr<engine::picture> right_light) {
-    animations::record lights;
-    lights.duration = sweep_time;
-    lights.from = 255;
-    lights.to = 0;
-    lights.times = -1;
-    lights.oscillate = true;
-    lights.step = [left_light, right_light](animations::record& r, double v) {
-        auto left = left_light.lock();
-        auto right = right_light.lock();
-        if (!left || !right) return;
-        engine::color l = left_light_color(r.iteration), rc = right_light_color(r.iteration);
-        l.a = v / 255;
-        rc.a = (255 - v) / 255;
-        left->set_color(l);
-        right->set_color(rc);
-    };
-    return animations::build(std::move(lights));
-}
+engine::color busted_modal::right_light_color(int sweep) { return police_lights::right_color(sweep); }
 
 std::shared_ptr<busted_modal> busted_modal::create(velmora2::bust_details details, bool allow_fb,
                                                    std::optional<std::string> text) {
@@ -139,8 +103,9 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
 
     ui.dialog = build_character_dialog(std::string(detective_picture), std::string(icon_texture),
                                        std::string(backlight_texture), messages.lookup("KEY_BUSTED"));
-    ui.left_light = light("light_left", red);
-    ui.right_light = light("light_right", red);
+    auto lights = police_lights::create();
+    ui.left_light = lights.left;
+    ui.right_light = lights.right;
     ui.dialog.backdrop->add_child(ui.left_light);
     ui.dialog.backdrop->add_child(ui.right_light);
 
@@ -237,7 +202,7 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.right_light->set_origin(c.origin.x + c.size.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
     ui.right_light->set_size(lp);
 
-    lights_.bind(lights_key, police_lights(ui.left_light, ui.right_light));
+    lights_.bind(lights_key, lights.blink());
 
     entry_ = character_entry(weak, ui.dialog.character, std::move(popping));
     entry_->update(0);

@@ -36,6 +36,7 @@
 #include "game/scripts/ui/animations/factory.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal/character_dialog.hpp"
+#include "game/scripts/ui/modal/police_lights.hpp"
 #include "game/scripts/velmora2/bust_details.hpp"
 #include "native/widgets/price_button.hpp"
 
@@ -55,10 +56,10 @@ public:
     static constexpr int last_bust_line = 573;
     static constexpr std::string_view lights_key = "police_lights";
     static constexpr std::string_view detective_picture = "ui/characters/ch_cop_modal:filtered";
-    static constexpr double sweep_time = 0.5;
+    static constexpr double sweep_time = police_lights::pass_time;
     // The lights' tints.
-    static constexpr engine::color red{255 / 255.0, 11 / 255.0, 11 / 255.0, 1};
-    static constexpr engine::color blue{11 / 255.0, 93 / 255.0, 255 / 255.0, 1};
+    static constexpr engine::color red = police_lights::red;
+    static constexpr engine::color blue = police_lights::blue;
 
     // Gives a whole number from `low` to `high`, both included.
     using random_source = std::function<int(int low, int high)>;
@@ -79,10 +80,6 @@ public:
     // The lights' colours in sweep k (from 1).
     static engine::color left_light_color(int sweep);
     static engine::color right_light_color(int sweep);
-    // The blinking of a pair of police lights as described above (bound by other police
-    // screens too); a light that is gone stops it changing anything.
-    static animations::record_ptr police_lights(std::weak_ptr<engine::picture> left_light,
-                                                std::weak_ptr<engine::picture> right_light);
 
     velmora2::bust_details details;
 

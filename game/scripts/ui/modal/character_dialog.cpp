@@ -7,6 +7,7 @@
 #include "game/scripts/anim/sequence.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
+#include "game/scripts/ui/text_styles.hpp"
 
 namespace ui {
 
@@ -85,6 +86,69 @@ void character_dialog::place() {
     clip->set_size(w, h);
     character->set_origin(0, 0);
     character->set_size(w, h);
+}
+
+speech_dialog build_speech_dialog(const speech_dialog_look& look) {
+    speech_dialog d;
+    d.root = std::make_shared<engine::widget>();
+    d.root->set_origin(0, 0);
+    d.root->set_size(1, 1);
+
+    d.backdrop = std::make_shared<engine::widget>();
+    d.backdrop->set_id("backdrop");
+    d.backdrop->set_origin(0, 0);
+    d.backdrop->set_size(1, 1);
+    d.root->add_child(d.backdrop);
+
+    d.character = std::make_shared<engine::picture>();
+    d.character->set_id("character");
+    if (look.character)
+        d.character->set_texture(*look.character);
+    else
+        d.character->hide();
+    d.root->add_child(d.character);
+
+    d.frame = build_wide_frame();
+    d.frame->set_width(1);
+    d.column = build_dialog_column();
+    d.frame->set_layout(d.column);
+    d.root->add_child(d.frame);
+
+    dialog_title_look title;
+    title.icon = look.icon;
+    title.backlight = look.backlight;
+    title.title = look.title;
+    title.style = look.title_style;
+    title.overline = look.overline;
+    title.overline_style = look.overline_style;
+    title.close_button = true;
+    auto row = build_dialog_title_row(title);
+    d.icon = row.icon;
+    d.title = row.title;
+    d.overline = row.overline;
+    d.close_button = row.close_button;
+    d.column->add_layout(row.row);
+    d.column->add_widget(parts::separator("separator"));
+
+    d.speech_box = parts::text_box("speech_box");
+    d.speaker = parts::label("speaker", "modal_character_name", look.speaker);
+    d.speech_box->layout()->add_widget(d.speaker);
+    d.speech = std::make_shared<engine::rich_text_label>();
+    d.speech->set_id("speech");
+    d.speech->set_text_style(text_styles().get("tutorial_text").build());
+    d.speech->set_text(look.speech);
+    const engine::edges fm = d.frame->margins();
+    const engine::edges bm = d.speech_box->margins();
+    const double most = 1 - fm.left - fm.right - bm.left - bm.right;
+    if (d.speech->preferred_size().x > most) d.speech->set_width(most);
+    d.speech_box->layout()->add_widget(d.speech);
+    d.column->add_widget(d.speech_box);
+    return d;
+}
+
+void speech_dialog::place() {
+    frame->clear_height();
+    place_centred(*character, *frame);
 }
 
 anim::tween_ptr character_entry(std::weak_ptr<core::view> owner, std::shared_ptr<engine::picture> character,

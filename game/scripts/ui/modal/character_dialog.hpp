@@ -20,6 +20,7 @@
 // throughout. The dialog advances the entry from its own `update`.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,50 @@ struct character_dialog {
 character_dialog build_character_dialog(std::string character, std::string icon, std::string backlight,
                                         std::string title);
 
+
+// The speech dialogs (the boost notices): the character at its preferred size standing on the
+// wide frame, the two centred on the screen as a pair (`place_centred` of the kit), the frame
+// holding a title row (backlit icon, title with an optional small line above it, close
+// button), a gold separator, and a speech box: the speaker's line over the speech as rich text
+// (style `tutorial_text`), no wider than the screen less the side margins of the frame and of
+// the box. The dialog appends its own rows to `column`, then calls `place`.
+//
+//   root (whole screen)
+//     backdrop (whole screen)    whatever the dialog puts behind the character
+//     character picture          hidden when the look names none
+//     frame "ui/modal_wide_window:filtered"
+//       column: title row | separator | speech box | rows the dialog appends
+struct speech_dialog_look {
+    std::optional<std::string> character;  // texture id; none: no picture
+    std::string icon;
+    std::string backlight;
+    std::string title;  // finished texts
+    std::string title_style = "modal_window_title";
+    std::optional<std::string> overline;
+    std::string overline_style = "modal_window_title_small";
+    std::string speaker;
+    std::string speech;  // mark-up
+};
+
+struct speech_dialog {
+    engine::widget_ptr root;
+    engine::widget_ptr backdrop;
+    std::shared_ptr<engine::picture> character;
+    std::shared_ptr<engine::frame> frame;
+    std::shared_ptr<engine::vertical_layout> column;
+    std::shared_ptr<engine::picture> icon;  // the backlight, the icon its child
+    std::shared_ptr<engine::text_label> title;
+    std::shared_ptr<engine::text_label> overline;  // null without one
+    std::shared_ptr<engine::image_button> close_button;
+    std::shared_ptr<engine::frame> speech_box;
+    std::shared_ptr<engine::text_label> speaker;
+    std::shared_ptr<engine::rich_text_label> speech;
+
+    // Places character and frame. Call it once the column is complete.
+    void place();
+};
+
+speech_dialog build_speech_dialog(const speech_dialog_look& look);
 
 // The entry tween of a placed dialog: hides the buttons now and answers the sequence that the
 // dialog updates. `owner` is disabled by its caller before the first update and enabled by the

@@ -42,15 +42,6 @@ std::shared_ptr<engine::picture> strip(std::string id, std::string_view effect) 
 
 }  // namespace
 
-bool open_server_url(std::string_view url, std::string_view what) {
-    if (!engine::is_web_url(url)) {
-        engine::logs().error(std::string(what) + ": not an http or https URL (" + std::to_string(url.size()) +
-                             " bytes); ignored");
-        return false;
-    }
-    return engine::device().open_url(url);
-}
-
 news_frame news_modal::build_abstract_view(core::view& owner, std::string title, std::string text,
                                            std::optional<std::string> img_url, bool is_arbitrary,
                                            std::function<void()> on_close) {
@@ -171,10 +162,7 @@ news_frame news_modal::build_abstract_view(core::view& owner, std::string title,
     };
 
     if (img_url && !img_url->empty()) {
-        if (!engine::is_web_url(*img_url)) {
-            engine::logs().error("news picture: not an http or https URL (" + std::to_string(img_url->size()) +
-                                 " bytes); ignored");
-        } else {
+        if (engine::is_web_url(*img_url)) {
             f.spinner = std::make_shared<engine::busy_spinner>();
             f.spinner->set_id("spinner");
             f.spinner->set_self_anchor({0.5, 0.5});
@@ -195,7 +183,9 @@ news_frame news_modal::build_abstract_view(core::view& owner, std::string title,
             owner.keep(f.picture->failed.connect_scoped([weak_spinner](velmora2::RemotePicture&) {
                 if (auto s = weak_spinner.lock()) s->hide();
             }));
-            f.picture->download(*img_url);
+            widgets::download_server_picture(*f.picture, *img_url, "news picture");
+        } else {
+            widgets::download_server_picture(*f.picture, *img_url, "news picture");  // logs and ignores it
         }
     }
     return f;

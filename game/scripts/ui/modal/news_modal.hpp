@@ -19,6 +19,7 @@
 
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
+#include "game/scripts/ui/widgets/server_links.hpp"
 #include "native/remote_picture/remote_picture.hpp"
 
 namespace ui {
@@ -84,7 +85,7 @@ public:
 };
 
 // Opens a URL that came from the server when it is http or https; logs and ignores it
-// otherwise. Answers whether it was handed to the device. `what` names it in the log.
-bool open_server_url(std::string_view url, std::string_view what);
+// otherwise (game/scripts/ui/widgets/server_links.hpp).
+using widgets::open_server_url;
 
 }  // namespace ui

@@ -16,6 +16,8 @@ namespace ui::widgets::deal_parts {
 
 // The side of `velmora2::Avatar_SizeNormal`, as a fraction of the screen width.
 inline constexpr double avatar_normal_size = 0.1;
+// The side of `velmora2::Avatar_SizeLarge`.
+inline constexpr double avatar_large_size = 0.2;
 
 std::shared_ptr<engine::text_label> label(std::string id, std::string text, std::string_view style);
 std::shared_ptr<engine::picture> picture(std::string id, std::string texture);

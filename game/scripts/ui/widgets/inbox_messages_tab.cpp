@@ -1,95 +1,283 @@
 #include "game/scripts/ui/widgets/inbox_messages_tab.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
+#include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
+#include "game/scripts/social/facebook_friends.hpp"
+#include "game/scripts/social/social_ids.hpp"
 #include "game/scripts/social/xmpp_ext/xep_0082.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/chat_parts.hpp"
 #include "game/scripts/ui/widgets/inbox_private_chat.hpp"
+#include "game/scripts/util/bind_weak.hpp"
 #include "native/core/world.hpp"
 
 namespace ui::widgets {
+
+namespace {
+
+constexpr std::string_view button_keys[] = {"KEY_INBOX_NAVIGATION_CONTACTED", "KEY_INBOX_NAVIGATION_FRIENDS",
+                                            "KEY_INBOX_NAVIGATION_BLOCKED"};
+constexpr std::string_view button_ids[] = {"contacted", "friends", "blocked"};
+
+// A player id of the chat: a decimal number without sign or leading blanks.
+std::optional<std::int64_t> player_id_of(const std::string& id) {
+    if (id.empty() || id.size() > 18 || !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    return std::stoll(id);
+}
+
+velmora2::ProfilePtr known_profile(std::int64_t player_id) {
+    return velmora2::ProfileDatabase().get(std::to_string(player_id));
+}
+
+void show_message_of(recent_contact_button& row, const velmora2::inbox::inbox_contact& contact) {
+    row.set_message(contact.last_msg, social::xmpp_ext::time(contact.when), contact.pending);
+}
+
+}  // namespace
 
 std::shared_ptr<inbox_messages_tab> inbox_messages_tab::create(const std::shared_ptr<inbox_parent>& parent) {
     auto tab = std::make_shared<inbox_messages_tab>();
     tab->parent_ = parent;
     std::weak_ptr<inbox_messages_tab> weak = tab;
-    tab->delegate_.conversation_updated = [weak](std::int64_t, const velmora2::inbox::inbox_contact&) {
-        if (auto t = weak.lock()) t->refresh();
+    tab->delegate_.conversation_updated = [weak](std::int64_t id, const velmora2::inbox::inbox_contact& contact) {
+        if (auto t = weak.lock()) t->conversation_updated(id, contact);
     };
     tab->build();
     tab->listening_ = velmora2::inbox::add_delegate(&tab->delegate_);
-    tab->refresh();
+    tab->set_active_category(CATEGORY_CONTACTED);
     return tab;
 }
 
 void inbox_messages_tab::build() {
     const auto& cfg = config();
+    const auto& styles = text_styles();
     ui.root = std::make_shared<engine::widget>();
     ui.root->set_id("messages_tab");
     auto page = std::make_shared<engine::vertical_layout>();
+
     ui.scroll = std::make_shared<engine::scroll_area>();
     ui.scroll->set_id("contacts");
     ui.scroll->set_scroll_type(engine::scroll_type::vertical);
     ui.scroll->set_scroll_bar_texture(std::string(chat_parts::scroll_bar_texture));
-    ui.scroll->set_size_policy(engine::size_policy::maximum, engine::size_policy::maximum);
+    ui.scroll->set_hsize_policy(engine::size_policy::maximum);
     ui.messages_layout = std::make_shared<engine::vertical_layout>();
     ui.messages_layout->set_spacing(0.5 * cfg.vspacing);
     ui.scroll->set_layout(ui.messages_layout);
     page->add_widget(ui.scroll);
+
+    // The category bar: the inactive look is only a look, every button takes taps.
+    ui.navigation_bar = std::make_shared<engine::frame>();
+    ui.navigation_bar->set_id("categories");
+    ui.navigation_bar->set_texture(std::string(bar_texture));
+    auto bar_row = std::make_shared<engine::horizontal_layout>();
+    bar_row->set_spacing(cfg.hspacing);
+    bar_row->set_alignment(engine::align::hcenter);
+    const double button_width = (1 - 8 * cfg.hspacing) / 3;
+    std::weak_ptr<inbox_messages_tab> weak = weak_from_this();
+    for (int i = 0; i < category_count; ++i) {
+        auto b = std::make_shared<engine::text_button>();
+        b->set_id(std::string(button_ids[i]));
+        b->set_tag(i);
+        b->set_texture(std::string(inactive_button_texture));
+        b->set_text_style(styles.get("button_regular").build());
+        b->set_text(engine::messages().lookup(button_keys[i]));
+        b->set_width(button_width);
+        b->set_hsize_policy(engine::size_policy::fixed);
+        taps_.push_back(b->clicked.connect_scoped([weak](engine::button& button) {
+            if (auto self = weak.lock()) self->set_active_category(button.tag());
+        }));
+        bar_row->add_widget(b);
+        ui.buttons[static_cast<std::size_t>(i)] = b;
+    }
+    ui.navigation_bar->set_layout(bar_row);
+    ui.navigation_bar->set_hsize_policy(engine::size_policy::maximum);
+    page->add_widget(ui.navigation_bar);
+
+    // The list takes what the inbox's header and tab bar and the category bar leave.
+    double header = 0;
+    if (auto parent = parent_.lock()) header = parent->header_size().y;
+    const double bar_h = ui.navigation_bar->preferred_size().y;
+    ui.navigation_bar->set_height(bar_h);
+    ui.scroll->set_height(std::max(0.0, 1 - bar_h - header - 3 * cfg.vspacing));
+    ui.scroll->set_vsize_policy(engine::size_policy::fixed);
     ui.root->set_layout(page);
 }
 
+void inbox_messages_tab::set_active_category(int tag) {
+    if (tag < 0 || tag >= category_count || active_category == tag) return;
+    if (active_category) ui.buttons[static_cast<std::size_t>(*active_category)]->set_texture(std::string(inactive_button_texture));
+    clear();
+    ui.buttons[static_cast<std::size_t>(tag)]->set_texture(std::string(active_button_texture));
+    active_category = tag;
+    build_category(tag);
+}
+
 void inbox_messages_tab::refresh() {
-    for (const auto& [id, row] : ui.messages) {
-        ui.messages_layout->remove_widget(*row);
-        row->remove_from_parent();
+    if (!active_category) return;
+    clear();
+    build_category(*active_category);
+}
+
+void inbox_messages_tab::build_category(int tag) {
+    switch (tag) {
+    case CATEGORY_CONTACTED:
+        add_contacted();
+        break;
+    case CATEGORY_FRIENDS:
+        if (!friends.empty()) add_friends(friends);
+        else if (velmora2::social_ids().logged_in()) load_friends();
+        else append_facebook_row();
+        break;
+    default:
+        add_blocked();
+        break;
+    }
+}
+
+void inbox_messages_tab::clear() {
+    std::vector<engine::widget_ptr> items;
+    for (const auto& item : ui.messages_layout->items())
+        if (item.widget) items.push_back(item.widget);
+    for (const auto& w : items) {
+        ui.messages_layout->remove_widget(*w);
+        w->remove_from_parent();
     }
     ui.messages.clear();
-    listed.clear();
-    row_taps_.clear();
+    ui.loading.reset();
+    ui.facebook.reset();
+    ui.scroll->scroll_to_top();
+}
+
+void inbox_messages_tab::set_loading() {
+    ui.loading = std::make_shared<engine::widget>();
+    ui.loading->set_id("loading");
+    ui.loading->set_size_policy(engine::size_policy::maximum, engine::size_policy::maximum);
+    auto spinner = std::make_shared<engine::busy_spinner>();
+    spinner->set_id("spinner");
+    spinner->set_self_anchor({0.5, 0.5});
+    spinner->set_parent_anchor({0.5, 0.5});
+    ui.loading->add_child(spinner);
+    ui.messages_layout->add_widget(ui.loading);
+}
+
+std::shared_ptr<recent_contact_button> inbox_messages_tab::add_row(const velmora2::ProfilePtr& profile) {
+    if (!profile.get()) return nullptr;
+    auto id = player_id_of(profile->id());
+    if (!id) {
+        engine::logs().error("messages tab: a player without a chat id (" + std::to_string(profile->id().size()) +
+                             " bytes); left out");
+        return nullptr;
+    }
+    if (ui.messages.count(*id)) return nullptr;  // listed once
+    std::weak_ptr<inbox_messages_tab> weak = weak_from_this();
+    auto row = recent_contact_button::create(profile, [weak](recent_contact_button& tapped) {
+        if (auto self = weak.lock()) self->open_chat(tapped.player_id);
+    });
+    ui.messages_layout->add_widget(row->ui.root);
+    ui.messages[*id] = row;
+    return row;
+}
+
+void inbox_messages_tab::add_contacted() {
     std::vector<std::pair<double, std::int64_t>> order;
     for (const auto& [id, contact] : velmora2::inbox::contacts()) order.emplace_back(social::xmpp_ext::time(contact.when), id);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::weak_ptr<inbox_messages_tab> weak = weak_from_this();
+    const auto& contacts = velmora2::inbox::contacts();
     for (const auto& [when, id] : order) {
-        auto profile = velmora2::ProfileDatabase().get(std::to_string(id));
-        if (!profile.get() || velmora2::inbox::is_blocked(id)) continue;
-        const auto& contact = velmora2::inbox::contacts().at(id);
-        auto row = std::make_shared<engine::container_button>();
-        row->set_id("contact:" + std::to_string(id));
-        row->set_texture(std::string(row_texture));
-        auto layout = std::make_shared<engine::horizontal_layout>();
-        layout->set_spacing(config().hspacing);
-        layout->add_widget(parts::label("nickname", "dealer_nickname", chat_parts::shown_nickname(profile->getNickname(), profile->id())));
-        auto badge = std::make_shared<engine::count_badge>();
-        badge->set_id("pending");
-        badge->set_texture(std::string(badge_texture));
-        badge->set_text_style(text_styles().get("badge").build());
-        badge->set_count(static_cast<int>(std::min<std::int64_t>(contact.pending, 9999)));
-        layout->add_widget(badge);
-        auto last = parts::label("last_message", "message_short", contact.last_msg);
-        last->set_elide(true);
-        last->set_hsize_policy(engine::size_policy::maximum);
-        layout->add_widget(last);
-        row->set_layout(layout);
-        row_taps_.push_back(row->clicked.connect_scoped([weak, id](engine::button&) {
-            if (auto self = weak.lock()) self->open_chat(id);
-        }));
-        ui.messages_layout->add_widget(row);
-        ui.messages[id] = row;
-        listed.push_back(id);
+        if (velmora2::inbox::is_blocked(id)) continue;
+        if (auto row = add_row(known_profile(id))) show_message_of(*row, contacts.at(id));
     }
+}
+
+void inbox_messages_tab::add_friends(const std::vector<velmora2::ProfilePtr>& list) {
+    auto own = velmora2::Player_GetInstance();
+    const std::string own_id = own.get() ? own->id() : std::string();
+    const auto& contacts = velmora2::inbox::contacts();
+    for (const auto& holder : list) {
+        if (!holder.get() || holder->id() == own_id) continue;
+        auto id = player_id_of(holder->id());
+        if (id && velmora2::inbox::is_blocked(*id)) continue;
+        auto row = add_row(holder);
+        if (!row) continue;
+        if (auto c = contacts.find(row->player_id); c != contacts.end()) show_message_of(*row, c->second);
+    }
+    append_facebook_row();
+}
+
+void inbox_messages_tab::add_blocked() {
+    const util::value& blocked = velmora2::inbox::blocked_contacts();
+    if (!blocked.is_table()) return;
+    for (const auto& [key, on] : blocked.as_table()) {
+        if (!key.is_integer() || !on.bool_or(false)) continue;
+        add_row(known_profile(key.integer()));
+    }
+}
+
+void inbox_messages_tab::load_friends() {
+    set_loading();
+    velmora2::facebook_friends::request_ranking(
+        util::bind_weak(weak_from_this(), [](inbox_messages_tab& self, velmora2::friends_ranking ranking) {
+            self.friends_arrived(ranking);
+        }));
+}
+
+void inbox_messages_tab::friends_arrived(const velmora2::friends_ranking& ranking) {
+    if (!valid || active_category != CATEGORY_FRIENDS) return;
+    friends.clear();
+    for (const auto& entry : ranking.rows) friends.push_back(entry.player);
+    clear();
+    add_friends(friends);
+}
+
+void inbox_messages_tab::append_facebook_row() {
+    ui.facebook = build_facebook_row(0, util::bind_weak(weak_from_this(), [](inbox_messages_tab& self) { self.refresh(); }));
+    ui.messages_layout->add_widget(ui.facebook->widget);
+}
+
+void inbox_messages_tab::move_to_top(const recent_contact_button& row) {
+    std::vector<engine::widget_ptr> items{row.ui.root};
+    for (const auto& item : ui.messages_layout->items())
+        if (item.widget && item.widget != row.ui.root) items.push_back(item.widget);
+    for (const auto& w : items) {
+        ui.messages_layout->remove_widget(*w);
+        w->remove_from_parent();
+    }
+    for (const auto& w : items) ui.messages_layout->add_widget(w);
+}
+
+void inbox_messages_tab::conversation_updated(std::int64_t player_id, const velmora2::inbox::inbox_contact& contact) {
+    if (!active_category || *active_category == CATEGORY_BLOCKED) return;
+    auto it = ui.messages.find(player_id);
+    if (*active_category == CATEGORY_FRIENDS) {
+        if (it != ui.messages.end()) show_message_of(*it->second, contact);
+        return;
+    }
+    std::shared_ptr<recent_contact_button> row = it != ui.messages.end() ? it->second : add_row(known_profile(player_id));
+    if (!row) return;
+    move_to_top(*row);
+    show_message_of(*row, contact);
+}
+
+std::vector<std::int64_t> inbox_messages_tab::listed() const {
+    std::vector<std::int64_t> out;
+    for (const auto& item : ui.messages_layout->items()) {
+        if (!item.widget) continue;
+        for (const auto& [id, row] : ui.messages)
+            if (row->ui.root == item.widget) out.push_back(id);
+    }
+    return out;
 }
 
 void inbox_messages_tab::open_chat(std::int64_t player_id) {
     auto parent = parent_.lock();
-    auto profile = velmora2::ProfileDatabase().get(std::to_string(player_id));
+    auto profile = known_profile(player_id);
     if (!parent || !profile.get()) return;
     parent->push_submenu(
         inbox_private_chat::create(parent, profile, engine::messages().lookup("KEY_INBOX_NAVIGATION_MESSAGES")), true);

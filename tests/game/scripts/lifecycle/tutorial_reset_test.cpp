@@ -48,7 +48,7 @@ protected:
                 trace.push_back("stage 1");
                 engine::views().set_touch_filter({0.4, 0.9}, {0.2, 0.1});
                 auto& facade = network::online_controller();
-                facade.set_default(network::tutorial_online_controller::create(facade.default_controller()));
+                facade.set_default(network::tutorial_online_controller::create());
                 return velmora2::stage_result{[this](velmora2::tutorial_machine&) { trace.push_back("clean 1"); }, "hire"};
             }),
             velmora2::tutorial_stage{}};

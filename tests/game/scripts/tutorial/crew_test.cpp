@@ -92,7 +92,7 @@ protected:
 
 TEST_F(crew_test, played_through_by_taps_the_crew_screen_hires_boosts_and_adds_the_supplier) {
     start_world(world(4, 3000, 20, crew_rule()));
-    EXPECT_FALSE(panel().pdata()->enabled());
+    EXPECT_FALSE(panel().ui.root_widget->enabled());
     EXPECT_FALSE(main()->commodities_shown()) << "map mode at once";
     EXPECT_FALSE(main()->ui.map_tile->input_enabled()) << "the map is locked";
     play_to_the_hire();
@@ -199,7 +199,7 @@ TEST_F(crew_test, a_run_skips_to_the_last_speech_or_to_the_waiting_for_the_suppl
         w["new_player"]["skills"]["ITEM"] = 2;
     });
     ASSERT_TRUE(at(crew::name, 10));
-    EXPECT_TRUE(panel().pdata()->enabled()) << "a skipping run locks nothing";
+    EXPECT_TRUE(panel().ui.root_widget->enabled()) << "a skipping run locks nothing";
     dismiss_speech();
     run(0.5);
     expect_game_given_back();
@@ -218,7 +218,7 @@ TEST_F(crew_test, a_run_skips_to_the_last_speech_or_to_the_waiting_for_the_suppl
     velmora2::native::network::request_state();
     run(0.5);
     ASSERT_TRUE(at(crew::name, 9));
-    EXPECT_TRUE(panel().pdata()->enabled());
+    EXPECT_TRUE(panel().ui.root_widget->enabled());
     EXPECT_FALSE(engine::views().touch_filter());
     if (main()->commodities_shown()) {
         ASSERT_TRUE(tap_on(*main()->ui.btn_show_map));

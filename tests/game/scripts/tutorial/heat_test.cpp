@@ -27,7 +27,7 @@ protected:
     // Stages 1 to 6: the speeches, a deal editor opened and a purchase made.
     void play_to_the_heat_drop() {
         ASSERT_TRUE(at(heat::name, 1));
-        EXPECT_TRUE(panel().pdata()->enabled()) << "nothing locked while the player trades";
+        EXPECT_TRUE(panel().ui.root_widget->enabled()) << "nothing locked while the player trades";
         dismiss_speech();
         dismiss_speech();
         dismiss_speech();

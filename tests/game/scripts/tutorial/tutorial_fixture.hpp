@@ -150,7 +150,7 @@ protected:
         EXPECT_TRUE(engine::views().touch_filter_enabled());
         EXPECT_EQ(modals().size(), 0u);
         EXPECT_EQ(fingers(), 0u);
-        EXPECT_TRUE(panel().pdata()->enabled()) << "the status panel takes input";
+        EXPECT_TRUE(panel().ui.root_widget->enabled()) << "the status panel takes input";
         const auto& pre = engine::textures().preloaded();
         EXPECT_EQ(std::count(pre.begin(), pre.end(), std::string(ui::tutorial_overlay_assets::finger)), 0);
     }

@@ -297,12 +297,12 @@ TEST_F(inbox_test, the_messages_tab_lists_known_contacts_newest_first_and_opens_
     slide();
     auto tab = std::dynamic_pointer_cast<ui::widgets::inbox_messages_tab>(v->ui.tabs[inbox::TAB_RECENT]);
     ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->listed, (std::vector<std::int64_t>{41, 63}));
+    EXPECT_EQ(tab->listed(), (std::vector<std::int64_t>{41, 63}));
     EXPECT_EQ(texts(*tab->root(), "last_message"), (std::vector<std::string>{"later", "first"}));
     engine::device_clock().advance(60);
     receive(63, "now newer");
-    EXPECT_EQ(tab->listed, (std::vector<std::int64_t>{63, 41})) << "the list follows the store";
-    ASSERT_TRUE(tap(*tab->ui.messages.at(41)));
+    EXPECT_EQ(tab->listed(), (std::vector<std::int64_t>{63, 41})) << "the list follows the store";
+    ASSERT_TRUE(tap(*tab->ui.messages.at(41)->ui.root));
     auto chat = std::dynamic_pointer_cast<ui::widgets::inbox_private_chat>(v->menu_stack().back());
     ASSERT_TRUE(chat);
     ASSERT_TRUE(chat->ui.back);
@@ -310,7 +310,7 @@ TEST_F(inbox_test, the_messages_tab_lists_known_contacts_newest_first_and_opens_
     EXPECT_EQ(velmora2::inbox::contacts().at(41).pending, 1);
     ASSERT_TRUE(tap(*chat->ui.back));
     EXPECT_EQ(velmora2::inbox::contacts().at(41).pending, 0);
-    EXPECT_EQ(texts(*tab->ui.messages.at(41), "last_message"), (std::vector<std::string>{"later"}));
+    EXPECT_EQ(texts(*tab->ui.messages.at(41)->ui.root, "last_message"), (std::vector<std::string>{"later"}));
     engine::views().back();
     EXPECT_FALSE(tab->valid);
 }

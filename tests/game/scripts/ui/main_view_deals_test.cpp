@@ -369,7 +369,7 @@ TEST_F(deals_test, another_error_is_left_to_the_general_handling_and_the_cards_s
 
 TEST_F(deals_test, under_the_initial_tutorials_controller_a_deal_is_a_plain_success) {
     start();
-    network::online_controller().set_default(network::tutorial_online_controller::create(network::online_controller().default_controller()));
+    network::online_controller().set_default(network::tutorial_online_controller::create());
     buy(3);
     settle();
     EXPECT_EQ(ui::event_view::count(), 0u);

@@ -327,7 +327,9 @@ TEST_F(main_view_map_test, the_dealers_network_reloads_with_the_shops_and_contac
     EXPECT_TRUE(nav->calls.empty()) << "the game's dealers and unknown profiles open nothing";
     view->ui.dealers_overlay->ContactSelected.notify("7");
     EXPECT_EQ(nav->calls, (std::vector<std::string>{"open_chat 7"}));
-    // What the shell's navigator opens for it: the private chat over the messages tab.
+    // What the shell's navigator opens for it: the private chat over the messages tab (its
+    // news tab loads the empty archive once).
+    server->reply(std::string(proto::news_path));
     auto inbox = ui::inbox::show_chat("7");
     ASSERT_TRUE(inbox);
     tick(1.0 / 60, 30);

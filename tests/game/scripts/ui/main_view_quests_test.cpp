@@ -200,7 +200,9 @@ TEST_F(main_view_quests_test, cancel_no_quest_and_a_refusal_leave_the_quest_wher
     auto carousel = modal<ui::quests_view>();
     ASSERT_TRUE(carousel);
     EXPECT_EQ(carousel->current_quest()->getId(), "b");
-    carousel->page(1);
+    frames(30);  // the carousel appears
+    carousel->page(-1);
+    frames(30);
     EXPECT_EQ(carousel->current_quest()->getId(), "a");
     carousel->back();
     EXPECT_EQ(carousel->result(), ui::quests_view::RESULT_CANCEL);

@@ -164,7 +164,7 @@ TEST_F(main_view_reactions_test, a_reset_mid_stage_takes_the_tutorial_start_back
             auto& views = engine::views();
             views.set_touch_filter({0.4, 0.9}, {0.2, 0.1});
             auto& facade = network::online_controller();
-            facade.set_default(network::tutorial_online_controller::create(facade.default_controller()));
+            facade.set_default(network::tutorial_online_controller::create());
             return velmora2::stage_result{[&trace](velmora2::tutorial_machine&) { trace.push_back("clean 1"); }, "hire"};
         }),
         velmora2::tutorial_stage{}};

@@ -344,7 +344,7 @@ TEST_F(tutorial_test, the_games_own_request_controller_is_put_back_at_the_end_an
     auto& m = velmora2::tutorial();
     auto swap = tutorial_stage([](tutorial_machine&) {
         auto& f = network::online_controller();
-        f.set_default(network::tutorial_online_controller::create(f.default_controller()));
+        f.set_default(network::tutorial_online_controller::create());
         return stage_result{};
     });
     struct row {
