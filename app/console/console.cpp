@@ -353,7 +353,8 @@ std::span<const console::state::command> console::state::commands() {
         {"foreground", "", "the app comes back to the foreground", &state::foreground},
         {"raise", "<condition>", raise_help, &state::raise},
         {"tutorial", "[check|offer <name>]",
-         "prints the tutorial machine's state, the player's trigger, the touch filter and the tutorials the server "
+         "prints the tutorial machine's state, the player's trigger, the touch filter and what a touch inside it "
+         "reaches, each finger with what a tap at its tip reaches (tap that name), and the tutorials the server "
          "has as finished; check starts the developer's tutorial check; offer makes the server name that tutorial "
          "as the player's trigger",
          &state::tutorial},
@@ -659,6 +660,14 @@ void console::state::tutorial(const std::string& argument) {
     } else {
         out << "touch filter: none\n";
     }
+    namespace n = engine::dump_text;
+    if (filter) {
+        const auto reached = reached_at(filter->center());
+        out << "touches reach: " << (reached.empty() ? std::string("nothing") : reached) << "\n";
+    }
+    for (const auto& f : tutorial_fingers())
+        out << "finger: " << n::number(f.point.x) << "," << n::number(f.point.y) << " on "
+            << (f.reaches.empty() ? std::string("nothing a tap reaches") : f.reaches) << "\n";
     std::string finished;
     if (server)
         if (const auto* account = server->world().find(server->session_account()))

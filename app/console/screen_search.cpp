@@ -186,6 +186,43 @@ T* open_editor() {
 
 }  // namespace
 
+std::string reached_at(engine::vec2 point) {
+    bool taken = false;
+    auto cap = capture_at(point, taken);
+    auto target = taken ? cap.target.lock() : nullptr;
+    if (!target) return {};
+    if (target->id().empty()) return shown_text(*target);
+    // Below the nearest named widget holding it, so that the name is that target's own.
+    for (const engine::widget* p = target->parent(); p; p = p->parent())
+        if (!p->id().empty()) return p->id() + "/" + target->id();
+    return target->id();
+}
+
+std::vector<finger_target> tutorial_fingers() {
+    constexpr std::string_view tap_view = "ui.tutorial_overlays.tap_view";
+    std::vector<finger_target> out;
+    std::function<void(const engine::native_view_ptr&)> visit = [&](const engine::native_view_ptr& v) {
+        if (!v) return;
+        for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) visit(*it);
+        if (auto side = std::dynamic_pointer_cast<engine::side_menu_window>(v)) {
+            if (side->is_open()) visit(side->menu());
+            visit(side->window());
+        } else if (auto stack = std::dynamic_pointer_cast<engine::window_stack>(v)) {
+            visit(stack->top());
+        }
+        const auto& root = v->root_widget();
+        if (v->name() != tap_view || !root) return;
+        if (auto rings = root->find_child("rings")) {
+            const engine::vec2 at = rings->screen_rect().center();
+            out.push_back({at, reached_at(at)});
+        }
+    };
+    const auto& modals = engine::views().modal_views();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it) visit(it->view);
+    visit(engine::views().root_view());
+    return out;
+}
+
 velmora2::native::deal_editor* open_deal_editor() { return open_editor<velmora2::native::deal_editor>(); }
 velmora2::native::price_editor* open_price_editor() { return open_editor<velmora2::native::price_editor>(); }
 

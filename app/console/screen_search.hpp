@@ -11,6 +11,7 @@
 // (a map pin beyond the map's view).
 
 #include <string>
+#include <vector>
 
 #include "engine/widgets/geometry.hpp"
 
@@ -48,6 +49,17 @@ bool tap_lands_on(const found& f);
 velmora2::native::deal_editor* open_deal_editor();
 // The own-price editor open on screen, or null.
 velmora2::native::price_editor* open_price_editor();
+
+// The fingers of a tutorial on the screen (its tap views, the last shown first): the point each
+// points at, and the name of what a tap there reaches ("parent/name" below the nearest named
+// widget holding it, else the text shown; empty when a tap there reaches nothing).
+struct finger_target {
+    engine::vec2 point;
+    std::string reaches;
+};
+std::vector<finger_target> tutorial_fingers();
+// The name of what a tap at a point reaches, as above.
+std::string reached_at(engine::vec2 point);
 
 // Drags the map holding the pin, half a screen at a time as a finger would, until a tap
 // reaches the pin. Answers what stopped it, or nothing when the pin can be tapped.

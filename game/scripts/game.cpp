@@ -19,6 +19,7 @@
 #include "game/scripts/shell_navigator.hpp"
 #include "game/scripts/social/jabber.hpp"
 #include "game/scripts/tutorial/initial.hpp"
+#include "game/scripts/tutorial/tutorials.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/enter_name_view.hpp"
@@ -288,6 +289,7 @@ void load_step() {
     util::require(initial_tutorial::initial_module);
     ::network::online_controller().install_game_controller(::network::game_online_controller::create());
     install_game_callbacks();
+    ui::load_tutorials();
     native::network::set_request_timeout(
         settings().get(request_timeout_key, native::network::default_request_timeout).number_or(native::network::default_request_timeout));
     for (auto sound : interface_sounds) engine::sounds().load(sound);

@@ -407,6 +407,7 @@ account read_account(const fields& f) {
         p.money = bf.cash("money");
         p.payoff_price = bf.cash("payoff_price");
         p.fb_share = bf.flag("fb_share", false);
+        p.on_the_house = bf.flag("on_the_house", false);
         a.bust = p;
     }
     if (const util::value* boosts = f.table("boosts")) {
@@ -537,7 +538,8 @@ util::value stored_account(const account& a) {
                                         {"items", a.bust->items},
                                         {"money", a.bust->money},
                                         {"payoff_price", a.bust->payoff_price},
-                                        {"fb_share", a.bust->fb_share}};
+                                        {"fb_share", a.bust->fb_share},
+                                        {"on_the_house", a.bust->on_the_house}};
     if (!a.cash_boosts.empty() || !a.respect_boosts.empty() || a.protection) {
         auto list = [](const std::vector<cash_boost>& boosts) {
             util::value out = util::value::make_table();

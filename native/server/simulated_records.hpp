@@ -77,6 +77,7 @@ struct pending_bust {
     double money = 0;                            // "money" of a sale
     double payoff_price = 0;                     // "payoff_price": the bribe in gold
     bool fb_share = false;                       // "fb_share": sharing may settle it
+    bool on_the_house = false;                   // "on_the_house": the game pays its gold bribe
 
     friend bool operator==(const pending_bust&, const pending_bust&) = default;
 };

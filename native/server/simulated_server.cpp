@@ -190,6 +190,7 @@ constexpr raised_condition_name raised_condition_names_table[] = {
     {"forced_update", raised_condition::forced_update},
     {"fame_drop", raised_condition::fame_drop},
     {"news", raised_condition::news},
+    {"bust", raised_condition::bust},
 };
 
 // One entry of an answer's <notifications>: its type and fields.
@@ -217,6 +218,10 @@ std::string raised_condition_names() {
 }
 
 void simulated_server::raise(raised_condition condition, int http_status) {
+    if (condition == raised_condition::bust) {
+        bust_next_deal_ = true;  // for the next deal, not the next answer
+        return;
+    }
     raised_.push_back({condition, http_status});
 }
 
@@ -244,6 +249,9 @@ void simulated_server::submit(wire_request request, deliver_fn deliver) {
         return;
     case raised_condition::not_recognized:
         deliver(wire_reply::ok("<html>captive portal</html>"));
+        return;
+    case raised_condition::bust:  // never queued (`raise`)
+        deliver(wire_reply::ok(write_xml(answer(request))));
         return;
     case raised_condition::update:
     case raised_condition::forced_update:
@@ -328,6 +336,7 @@ xml_node simulated_server::answer(const wire_request& request) {
         if (!key) return refusal(proto::error_bad_request, "login without a device");
         if (auto kept = kept_answer_to(*key, id, request, body)) return *kept;
         auto reply = login(*key, body);
+        if (auto* logged_in = world_.find(*key)) name_due_tutorial_in(*logged_in, reply);
         keep_answer(*key, id, request, body, reply);
         return reply;
     }
@@ -339,6 +348,7 @@ xml_node simulated_server::answer(const wire_request& request) {
     if (auto kept = kept_answer_to(session_account_, id, request, body)) return *kept;
     handler handle = handler_of(request.path);
     auto reply = handle ? (this->*handle)(*player, body) : refusal(proto::error_bad_request, "unknown request " + request.path);
+    if (auto* still = world_.find(session_account_)) name_due_tutorial_in(*still, reply);
     keep_answer(session_account_, id, request, body, reply);
     return reply;
 }

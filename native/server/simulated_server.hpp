@@ -129,11 +129,20 @@
 // - "/api/payOff.do": settles the kept bust once: type "gold" for the bribe's gold (the cost
 //   must be the server's, `error_price_changed`, and covered, `error_not_enough_gold`), type
 //   "fb_share" only for a bust offered it; then the runner goes with the load. No bust kept (or
-//   settled already), or a share the bust was not offered, is `error_no_bust`.
+//   settled already), or a share the bust was not offered, is `error_no_bust`. The bust that
+//   came while BUSTING is the trigger (below) is on the house when its rule says so: its cost is
+//   still checked against the server's bribe, but no gold is taken, whatever the client showed.
 //
 // - Tutorials: the player's <active_trigger> names the tutorial the server has the player go
-//   through next ("" none; only the developer hook `offer_tutorial` sets one here). A finished
-//   tutorial stays finished: it is never the trigger again, across restarts. "/api/
+//   through next ("" none). world.json's "tutorials" lists them, in the order they are looked
+//   at, each by its "name" with the conditions that make it due: "level" (the rank reached), "money" (the cash held), "heat_share" (the heat
+//   as a share of the maximum) and "bust" (a deal just ended in a bust). After every request
+//   (the login too) the first tutorial in that order whose conditions all hold becomes the
+//   trigger, while none is named; the answer's player carries it at once. A bust while BUSTING
+//   is the trigger (the one that named it, or a later one before the tutorial has finished) is on
+//   the house for its gold bribe when the rule has "free_bribe". A world without
+//   "tutorials" names none by itself; the developer hook `offer_tutorial` names one at any time.
+//   A finished tutorial stays finished: it is never the trigger again, across restarts. "/api/
 //   recordTutorialStep.do" records the step a player reports of a tutorial (the last one by
 //   tutorial name); with `finalize` "true" the tutorial is finished and a trigger naming it is
 //   cleared. A body without its three fields, a name that is not 1 to 32 capitals, digits or
@@ -239,6 +248,7 @@
 // request, an HTTP status, an answer that is no game server's, an update or forced update
 // notification, a fame drop or a news item. Raised
 // conditions wait in order, one per answer; notifications and news ride on a normal answer.
+// `bust` waits for the next deal instead: it ends in a police intercept, whatever the draw.
 
 #include <cstdint>
 #include <deque>
@@ -287,6 +297,7 @@ enum class raised_condition {
     forced_update,       // the next answer carries "FORCE_APP_UPDATE_AVAILABLE"
     fame_drop,           // the next answer carries "FAME_DROP"
     news,                // the next answer carries one news item
+    bust,                // the next deal ends in a bust
 };
 // The fame that an absence of `away` seconds costs a player with `fame`: `share` of it for each
 // whole `idle_seconds` away, all of it at most, rounded down; 0 below one period, for a period
@@ -294,7 +305,7 @@ enum class raised_condition {
 std::int64_t fame_lost(std::int64_t fame, double away, double idle_seconds, double share);
 
 // "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
-// "update", "forced_update", "fame_drop", "news"; none for any other name.
+// "update", "forced_update", "fame_drop", "news", "bust"; none for any other name.
 std::optional<raised_condition> raised_condition_named(std::string_view name);
 // Those names in that order, separated by ", " (the console's help and errors list them).
 std::string raised_condition_names();
@@ -302,6 +313,8 @@ std::string raised_condition_names();
 // A tutorial's name as the server takes it: 1 to `tutorial_name_max_bytes` capital letters,
 // digits or underscores. A step id is at most `tutorial_step_max_bytes`.
 inline constexpr std::size_t tutorial_name_max_bytes = 32;
+// The tutorial a bust may name.
+inline constexpr std::string_view tutorial_busting = "BUSTING";
 inline constexpr std::size_t tutorial_step_max_bytes = 128;
 bool tutorial_name_well_formed(std::string_view name);
 // The boosts `grant_boost` gives.
@@ -476,8 +489,6 @@ private:
     xml_node update_quest_task(account& player, const xml_node& body);
     xml_node complete_quest(account& player, const xml_node& body);
     xml_node quests_node(const account& player) const;
-    // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
-    xml_node record_tutorial_step(account& player, const xml_node& body);
     // A trade that set off: `units` of a commodity bought or sold, `cash` its sale's cash.
     void count_quest_trade(account& player, bool purchase, int commodity_id, std::int64_t units, std::int64_t cash);
     struct quest_work {
@@ -486,6 +497,17 @@ private:
     };
     std::variant<server_world::quest*, xml_node> requested_quest(account& player, const xml_node& body);
     std::variant<quest_work, xml_node> requested_task(account& player, const xml_node& body);
+    // Tutorials (simulated_server_tutorials.cpp): "/api/recordTutorialStep.do".
+    xml_node record_tutorial_step(account& player, const xml_node& body);
+    // The first tutorial of world.json's "tutorials" due for the player now (see above; `at_bust`
+    // for the answer of a deal that ended in a bust); "" when none is, or one is named already.
+    std::string due_tutorial(const account& player, bool at_bust) const;
+    // The rule of a tutorial in world.json's "tutorials" (nil when it has none).
+    util::value tutorial_rule(std::string_view name) const;
+    // Names the due tutorial as the player's trigger (saved) and answers it, "" when none.
+    std::string name_due_tutorial(account& player, bool at_bust);
+    // Names the due tutorial and puts the trigger into the answer's player, should it carry one.
+    void name_due_tutorial_in(account& player, xml_node& reply);
     xml_node update_geo_position(account& player, const xml_node& body);
     // "/api/uploadAvatar.do" (simulated_server_avatars.cpp).
     xml_node upload_avatar(account& player, const xml_node& body);
@@ -547,6 +569,7 @@ private:
         int http_status;
     };
     std::vector<raised> raised_;
+    bool bust_next_deal_ = false;  // `raise(bust)`
 
     // What world.json's "new_player" gives a new player.
     struct new_player_rules {

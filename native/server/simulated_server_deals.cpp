@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "native/core/player.hpp"
 #include "native/db/items.hpp"
@@ -170,6 +171,13 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
     std::int64_t n = ++world_.deals_made;
     auto out = deal_rules::decide(rules_, seed_ ^ (static_cast<std::uint64_t>(n) * 0xD1B54A32D192ED03ull), heat_before / max_points, value);
     if (protected_at(player, t)) out = {};  // a bust protection keeps the police away
+    if (std::exchange(bust_next_deal_, false)) {
+        // The developer hook's bust: caught whatever the draw (a protection too), the bribe as
+        // for any bust.
+        out = deal_rules::outcome{};
+        out.chased = out.busted = true;
+        out.payoff_price = static_cast<double>(deal_rules::payoff_price(rules_, value));
+    }
     player.heat = std::min(max_points, heat_before + deal_rules::heat_of_deal(rules_, value));
     player.heat_time = t;
 
@@ -190,6 +198,11 @@ xml_node simulated_server::trade(account& player, const xml_node& body, bool pur
                                                  cash,
                                                  out.payoff_price,
                                                  out.fb_share};
+        // A first bust may name the BUSTING tutorial; every bust while it is the trigger is the
+        // one the tutorial runs on, whose bribe its rule may put on the house.
+        name_due_tutorial(player, true);
+        if (player.active_trigger == tutorial_busting)
+            player.bust->on_the_house = tutorial_rule(tutorial_busting).get("free_bribe").bool_or(false);
         save();
         return reply_with(proto::deal_result_police_intercept, out.chased, place, out.payoff_price, out.fb_share, std::nullopt);
     }
@@ -233,10 +246,12 @@ xml_node simulated_server::pay_off(account& player, const xml_node& body) {
     if (!deal_rules::same_price(*agreed, price)) return refusal(proto::error_price_changed, "the bribe is not the server's");
     const std::int64_t gold = player.gold;
     const auto gold_price = static_cast<std::int64_t>(std::ceil(price - 1e-9));
-    if (!share && gold < gold_price) return refusal(proto::error_not_enough_gold, "not enough gold for the bribe");
+    // A bribe on the house costs the player nothing; the client's own figures never count.
+    const bool paid = !share && !bust.on_the_house;
+    if (paid && gold < gold_price) return refusal(proto::error_not_enough_gold, "not enough gold for the bribe");
     // Settled once: the bust is gone whether or not its runner can still go.
     player.bust.reset();
-    if (!share) player.gold = gold - gold_price;
+    if (paid) player.gold = gold - gold_price;
     const auto kind = bust.kind == CourierStateSelling ? CourierStateSelling : CourierStatePurchasing;
     auto problem = start_deal(static_cast<int>(bust.slot), kind, bust.shop, static_cast<int>(bust.commodity_id), bust.items,
                               bust.money);

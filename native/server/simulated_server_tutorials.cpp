@@ -1,5 +1,6 @@
-// The simulated server's tutorials: the trigger it names for a player and the steps the player
-// reports ("/api/recordTutorialStep.do"; native/server/simulated_server.hpp).
+// The simulated server's tutorials: the trigger it names for a player (the developer hook's, and
+// the one world.json's "tutorials" make due) and the steps the player reports
+// ("/api/recordTutorialStep.do"; native/server/simulated_server.hpp).
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,64 @@ std::string simulated_server::offer_tutorial(const std::string& name) {
     player->active_trigger = name;
     save();
     return "";
+}
+
+util::value simulated_server::tutorial_rule(std::string_view name) const {
+    const auto& rules = rules_.get("tutorials");
+    if (!rules.is_table()) return {};
+    for (std::size_t i = 1; i <= rules.as_table().sequence_size(); ++i) {
+        const auto& rule = rules.get(static_cast<std::int64_t>(i));
+        if (rule.get("name").text_or("") == name) return rule;
+    }
+    return {};
+}
+
+std::string simulated_server::due_tutorial(const account& player, bool at_bust) const {
+    if (!player.active_trigger.empty()) return "";
+    const auto& rules = rules_.get("tutorials");
+    if (!rules.is_table()) return "";
+    const double max_points = std::max(1.0, rules_.get("police").get("max_points").number_or(100));
+    for (std::size_t i = 1; i <= rules.as_table().sequence_size(); ++i) {
+        const auto& rule = rules.get(static_cast<std::int64_t>(i));
+        const std::string name = rule.get("name").text_or("");
+        if (!rule.is_table() || !tutorial_name_well_formed(name) || player.finished_tutorials.count(name)) continue;
+        // Every condition the rule gives must hold; a rule without one is never due.
+        bool any = false, holds = true;
+        auto check = [&](std::string_view key, auto&& test) {
+            const auto& v = rule.get(key);
+            if (v.is_nil()) return;
+            any = true;
+            holds = holds && test(v);
+        };
+        check("level", [&](const util::value& v) { return player.level >= v.integer_or(0); });
+        check("money", [&](const util::value& v) { return static_cast<double>(player.money) >= v.number_or(0); });
+        check("heat_share", [&](const util::value& v) { return heat_at(player, now()) / max_points >= v.number_or(1); });
+        check("bust", [&](const util::value& v) { return at_bust == v.bool_or(false); });
+        if (any && holds) return name;
+    }
+    return "";
+}
+
+std::string simulated_server::name_due_tutorial(account& player, bool at_bust) {
+    std::string name = due_tutorial(player, at_bust);
+    if (name.empty()) return name;
+    player.active_trigger = name;
+    save();
+    return name;
+}
+
+void simulated_server::name_due_tutorial_in(account& player, xml_node& reply) {
+    if (name_due_tutorial(player, false).empty()) return;
+    for (auto& part : reply.children) {
+        if (part.name != proto::player) continue;
+        for (auto& field : part.children)
+            if (field.name == proto::active_trigger) {
+                field.text = player.active_trigger;
+                return;
+            }
+        part.children.push_back(leaf(proto::active_trigger, player.active_trigger));
+        return;
+    }
 }
 
 xml_node simulated_server::record_tutorial_step(account& player, const xml_node& body) {

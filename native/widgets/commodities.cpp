@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/frame_loop.hpp"
+#include "engine/views/view_controller.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/properties.hpp"
@@ -243,6 +244,7 @@ void commodities_card::animateEmptyStorage() {
 }
 
 void commodities_card::frame(double dt) {
+    if (guide_) guide_touches();
     if (animation_left_ <= 0) return;
     animation_left_ -= dt;
     if (animation_left_ <= 0) {
@@ -299,6 +301,7 @@ void commodities_card::setPriceEditor(std::shared_ptr<price_editor> editor) {
         price_editor_->set_parent_anchor({0, 1});
         add_child(price_editor_);
     }
+    if (guide_) guide_editor();
 }
 
 void commodities_card::animatePriceEditor(double t) {
@@ -313,6 +316,74 @@ void commodities_card::closePriceEditor() {
     price_phase_ = 0;
 }
 
+// --- guided own-price edits ---
+
+void commodities_card::startEditOrderTutorial(std::int64_t from, std::int64_t to, std::function<void()> done) {
+    start_edit_tutorial(false, from, to, std::move(done));
+}
+
+void commodities_card::startEditOfferTutorial(std::int64_t from, std::int64_t to, std::function<void()> done) {
+    start_edit_tutorial(true, from, to, std::move(done));
+}
+
+void commodities_card::start_edit_tutorial(bool is_offer, std::int64_t from, std::int64_t to, std::function<void()> done) {
+    stopEditTutorial();
+    edit_guide g;
+    g.is_offer = is_offer;
+    g.from = std::max<std::int64_t>(0, from);
+    g.to = std::max<std::int64_t>(0, to);
+    g.done = std::move(done);
+    g.serial = ++guide_serial_;
+    guide_ = std::move(g);
+    guide_editor();
+    guide_touches();
+}
+
+void commodities_card::stopEditTutorial() {
+    if (!guide_) return;
+    auto& views = engine::views();
+    if (guide_->filter && views.touch_filter() == guide_->filter) views.reset_touch_filter();
+    guide_.reset();
+}
+
+void commodities_card::guide_editor() {
+    if (!guide_ || !price_editor_ || price_editor_->is_offer() != guide_->is_offer) return;
+    if (guide_->editor.lock() == price_editor_) return;
+    guide_->editor = price_editor_;
+    price_editor_->set_price(guide_->from);
+    std::weak_ptr<commodities_card> weak = std::static_pointer_cast<commodities_card>(shared_from_this());
+    price_editor_->keep(price_editor_->Finished.connect_scoped([weak, serial = guide_->serial](price_editor& e, int result) {
+        auto card = weak.lock();
+        if (!card || !card->guide_ || card->guide_->serial != serial) return;
+        if (result != price_editor::RESULT_OK || e.getPrice() != card->guide_->to) {
+            card->guide_->editor.reset();  // waits for the next editor
+            return;
+        }
+        auto done = std::move(card->guide_->done);
+        card->stopEditTutorial();
+        if (done) done();
+    }));
+}
+
+std::shared_ptr<engine::button> commodities_card::edit_tutorial_target() const {
+    if (!guide_) return nullptr;
+    if (!price_editor_) return guide_->is_offer ? own_offer_ : own_order_;
+    const auto& c = price_editor_->controls();
+    if (price_editor_->is_offer() != guide_->is_offer) return c.cancel;
+    if (price_editor_->getPrice() < guide_->to) return c.more;
+    if (price_editor_->getPrice() > guide_->to) return c.less;
+    return c.ok;
+}
+
+void commodities_card::guide_touches() {
+    auto target = edit_tutorial_target();
+    if (!target) return;
+    const rect r = target->screen_rect();
+    auto& views = engine::views();
+    if (views.touch_filter() != std::optional<rect>(r)) views.set_touch_filter(r.origin, r.size);
+    guide_->filter = r;
+}
+
 vec2 commodities_card::selling_switch_point() const { return sell_switch_->screen_rect().center(); }
 vec2 commodities_card::buying_switch_point() const { return buy_switch_->screen_rect().center(); }
 
@@ -323,6 +394,9 @@ void commodities_card::describe(std::string& line) const {
     dump_text::add(line, mode_ == commodities_card_mode::CommoditiesCardMode_Buying ? "buying" : "selling");
     dump_text::add(line, "storage " + std::to_string(usage_) + "/" + std::to_string(capacity_));
     if (animating()) dump_text::add(line, "storage flashing");
+    if (auto target = edit_tutorial_target())
+        dump_text::add(line, std::string("guided ") + (guide_->is_offer ? "offer" : "order") + " price to " +
+                                 std::to_string(guide_->to) + ": tap " + target->id());
     dump_text::add_texture(line, image_);
 }
 

@@ -205,6 +205,22 @@ public:
     double price_editor_phase() const { return price_phase_; }
     void closePriceEditor();
 
+    // Guided own-price edits (`startEditOrderTutorial`, `startEditOfferTutorial`): the card
+    // leads the player to set its own buying (order) or selling (offer) price to `to`. While
+    // one runs, the card keeps the engine's touch filter on the one control the player taps
+    // next (`edit_tutorial_target`): the own-price field while no editor of that price is open
+    // (the cancel of another open editor), then in the editor one more or one less until its
+    // price is `to`, then OK. Every editor of that price the guide meets starts at `from`. An
+    // editor that ends with OK at `to` ends the guided edit: the filter goes and `done` runs,
+    // once. One that ends otherwise (cancel, Back, OK at another price) leaves the guide
+    // waiting for the next editor. A new start replaces a running one; `stopEditTutorial` ends
+    // it without `done` and takes the filter it set away.
+    void startEditOrderTutorial(std::int64_t from, std::int64_t to, std::function<void()> done);
+    void startEditOfferTutorial(std::int64_t from, std::int64_t to, std::function<void()> done);
+    void stopEditTutorial();
+    bool edit_tutorial_running() const { return guide_.has_value(); }
+    std::shared_ptr<engine::button> edit_tutorial_target() const;
+
     // The mode switches (taps change the mode and notify ModeChanged).
     const std::shared_ptr<engine::button>& selling_switch() const { return sell_switch_; }
     const std::shared_ptr<engine::button>& buying_switch() const { return buy_switch_; }
@@ -220,6 +236,20 @@ protected:
 private:
     void rebuild_rows();
     void frame(double dt);
+    // The guided edit (see above).
+    struct edit_guide {
+        bool is_offer = false;
+        std::int64_t from = 0, to = 0;
+        std::function<void()> done;
+        std::uint64_t serial = 0;                 // tells this guide's editor handlers from older ones'
+        std::weak_ptr<price_editor> editor;       // the editor it leads, once met
+        std::optional<engine::rect> filter;       // the filter it set last
+    };
+    void start_edit_tutorial(bool is_offer, std::int64_t from, std::int64_t to, std::function<void()> done);
+    void guide_editor();
+    void guide_touches();
+    std::optional<edit_guide> guide_;
+    std::uint64_t guide_serial_ = 0;
 
     ShopModelPtr model_;
     engine::scoped_connection model_changed_;

@@ -2,6 +2,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/util/bind_weak.hpp"
+#include "game/scripts/velmora2/tutorial.hpp"
 #include "native/db/databases.hpp"
 
 namespace ui {
@@ -15,7 +16,9 @@ int crew_unlock_level() {
     return static_cast<int>(velmora2::BalanceValuesDatabase().get(crew_unlock_key, crew_unlock_default));
 }
 
-bool crew_locked_for(int player_level) { return player_level < crew_unlock_level(); }
+bool crew_locked_for(int player_level) {
+    return player_level < crew_unlock_level() && !velmora2::tutorial().runs(crew_tutorial_name);
+}
 
 engine::widget_ptr crew_locked::build_ui() {
     const auto& msg = engine::messages();

@@ -20,10 +20,12 @@ namespace ui {
 
 inline constexpr std::string_view crew_unlock_key = "crewUnlockLevel";
 inline constexpr int crew_unlock_default = 4;
+inline constexpr std::string_view crew_tutorial_name = "CREW";
 
 // The player level from which the crew opens.
 int crew_unlock_level();
-// Whether the crew is locked for a player of this level.
+// Whether the crew is locked for a player of this level. Never while the CREW tutorial runs,
+// which leads into the crew screen whatever the level the server named it at.
 bool crew_locked_for(int player_level);
 
 enum class crew_locked_result { RESULT_CANCEL = 0 };

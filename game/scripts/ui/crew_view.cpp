@@ -231,21 +231,28 @@ void crew_view::buy(engine::button& b) {
     if (row->state == upgrade_widget::STATE_NOT_AVAILABLE) {
         row->harlem_shake();
         engine::sounds().play(error_sound);
+        hire_not_started.notify(level_id);
         return;
     }
-    if (row->state != upgrade_widget::STATE_AVAILABLE) return;
+    if (row->state != upgrade_widget::STATE_AVAILABLE) {
+        hire_not_started.notify(level_id);
+        return;
+    }
     if (player->getMoney() < cost) {
         engine::sounds().play(cash_out_sound);
         not_enough_cash::show(static_cast<double>(cost - player->getMoney()));
+        hire_not_started.notify(level_id);
         return;
     }
     auto busy = event_view::show();
     std::weak_ptr<upgrade_widget> weak_row = row;
-    velmora2::native::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, skill_id, level_id](std::int64_t err, bool success) {
+    std::weak_ptr<crew_view> weak = std::static_pointer_cast<crew_view>(shared_from_this());
+    velmora2::native::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, weak, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
             show_message_box(engine::messages().lookup(sync_error_key));
             engine::sounds().play(error_sound);
+            if (auto self = weak.lock()) self->hire_not_started.notify(level_id);
             return;
         }
         auto row = weak_row.lock();

@@ -13,7 +13,9 @@
 // Hire: a locked row shakes and plays "ui/UI_Error.wav"; short cash plays "ui/SFX_Cash_Out.wav"
 // and opens the not-enough-cash prompt with the shortfall; else the busy overlay and
 // `buy_upgrade` with the level's cost; success puts the row in delivery; failure shows
-// "KEY_NETWORK_STATE_ERROR_SYNC" and plays "ui/UI_Error.wav", the row unchanged. Boost: short
+// "KEY_NETWORK_STATE_ERROR_SYNC" and plays "ui/UI_Error.wav", the row unchanged. A hire that
+// does not start (any of these but success, or a row that is not for hire) is told to
+// `hire_not_started` with the row's level id, after the screen's own answer to it. Boost: short
 // gold opens the not-enough-gold prompt with the shortfall at the press; else
 // "ui/SFX_Premium_Purchase.wav", the busy overlay and `boost` type 3 with the price at the
 // press; success owns the row and raises the new-member event; failure as for a hire.
@@ -37,6 +39,7 @@
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/skill_widget.hpp"
 #include "game/scripts/ui/upgrade_widget.hpp"
+#include "game/scripts/util/signal.hpp"
 #include "game/scripts/velmora2/game_events.hpp"
 
 namespace ui {
@@ -73,6 +76,8 @@ public:
     upgrade_widget::handlers_record handlers;
     int selected_index = 0;
     velmora2::SkillPtr shown_skill;
+    // A hire that did not start (see above), with the row's level id.
+    util::signal<int> hire_not_started;
 
 private:
     void on_tab(int index);

@@ -122,7 +122,8 @@ std::shared_ptr<skill_widget> skill_widget::create(const velmora2::player& p, ve
     tile->overlay = std::make_shared<engine::frame>();
     tile->overlay->set_id("overlay");
     tile->overlay->set_texture(std::string(overlay_texture));
-    tile->widget->add_child(tile->overlay);
+    // Over the button and inside it, so that a tap on a darkened tile still reaches its button.
+    tile->button->add_child(tile->overlay);
     return tile;
 }
 

@@ -178,12 +178,16 @@ engine::widget_ptr status_panel::build_ui() {
     keep(cash_bar_controller->ui.more->clicked.connect_scoped(on_click(&status_panel::show_cash_screen)));
     keep(ui.couriers_more->clicked.connect_scoped(on_click(&status_panel::show_couriers)));
     keep(ui.gold_more->clicked.connect_scoped(on_click(&status_panel::show_store)));
-    heat_drop_conn_id = police_exposure_controller->ui.heat_drop->clicked.connect_scoped(
-        [](engine::button& b) { heat_modal::show(b); });
+    connect_heat_drop();
     shield_conn_ = police_exposure_controller->ui.shield_pane->clicked.connect_scoped(
         [](engine::button& b) { heat_modal::show(b); });
     tracker_conn_ = velmora2::upgrades_tracker::list_updated().connect(util::bind_weak(weak, &status_panel::on_new_items_list_updated));
     return ui.root_widget;
+}
+
+void status_panel::connect_heat_drop() {
+    heat_drop_conn_id = police_exposure_controller->ui.heat_drop->clicked.connect_scoped(
+        [](engine::button& b) { heat_modal::show(b); });
 }
 
 void status_panel::disable() {

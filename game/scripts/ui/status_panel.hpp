@@ -113,6 +113,9 @@ public:
     std::shared_ptr<widgets::police_pane_controller> police_exposure_controller;
     // The handler on the pane's heat-drop button; a tutorial may put its own here.
     engine::scoped_connection heat_drop_conn_id;
+    // Connects the heat-drop button's click to the heat modal (silent) and keeps it in
+    // `heat_drop_conn_id`: what building the panel does, and what gives a taken click back.
+    void connect_heat_drop();
     int cash_updates_lock = 0;
     int rp_updates_lock = 0;
     velmora2::native::connection player_stats_conn_id;

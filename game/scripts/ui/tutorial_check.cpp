@@ -7,14 +7,11 @@
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/game.hpp"
-#include "game/scripts/ui/advisor_dialog.hpp"
-#include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/tutorial/stage_kit.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/modal/busted_modal.hpp"
 #include "game/scripts/ui/tutorial_overlays.hpp"
 #include "game/scripts/ui/window_frame.hpp"
-#include "game/scripts/velmora2/timed_events.hpp"
-#include "native/core/server_time.hpp"
 
 namespace ui::tutorial_check {
 
@@ -24,74 +21,51 @@ constexpr std::string_view speech_text =
     "This is the tutorial check. A speech takes a tap once two thirds of a second are over.";
 constexpr std::string_view police_text = "And this is the police speech: it takes a tap at once.";
 
-// Shows a speech whose dismissal closes it and moves the machine on.
-void show_speech(const core::view_ptr& view) {
-    core::view_delegate d;
-    d.finished = [](core::view& v) {
-        core::view_controller().close_modal_view(v);
-        velmora2::tutorial().next_stage();
-    };
-    core::delegate_builder(std::move(d)).build(view);
-    core::view_controller().show_modal_view(view);
-}
-
 velmora2::stage_result speech(velmora2::tutorial_machine&) {
-    show_speech(create_brief_view(engine::messages().lookup("KEY_ADVISOR"), std::string(speech_text),
-                                  std::string(advisor_character)));
+    tutorial_kit::show_speech_then_next(tutorial_kit::advisor_brief(std::string(speech_text)));
     return {nullptr, "speech"};
 }
 
 // What the footer tap step keeps until its clean-up.
 struct footer_tap {
-    std::shared_ptr<tap_view> finger;
-    std::optional<velmora2::timed_event_id> timer;
+    std::unique_ptr<tutorial_kit::finger> finger;
+    tutorial_kit::stage_timer timer;
     engine::scoped_connection click;
-
-    void take_finger_off() {
-        auto f = std::move(finger);
-        if (!f) return;
-        if (auto window = velmora2::window_frame().window) window->remove_subview(*f);
-        f->finalize();
-    }
 };
 
 velmora2::stage_result tap_market(velmora2::tutorial_machine&) {
     auto main = velmora2::main_screen();
-    auto window = velmora2::window_frame().window;
-    if (!main || !window) {
+    if (!main || !velmora2::window_frame().window) {
         engine::logs().error("tutorial check: no main screen to point at; moving on");
         velmora2::tutorial().next_stage();
         return {};
     }
     main->show_map(false);
     auto& button = *main->ui.btn_market;
-    const engine::rect r = button.screen_rect();
-    auto& views = core::view_controller().instance();
-    views.set_touch_filter(r.origin, r.size);
+    tutorial_kit::filter_to(button);
 
     auto step = std::make_shared<footer_tap>();
-    step->finger = create_tap_view(r.center(), std::numbers::pi);
-    window->add_subview(*step->finger);
+    step->finger = tutorial_kit::finger_on(button, std::numbers::pi);
     std::weak_ptr<footer_tap> weak = step;
     step->click = button.clicked.connect_scoped([weak](engine::button&) {
         auto s = weak.lock();
         if (!s) return;
-        core::view_controller().instance().set_touch_filter({0, 0}, {0, 0});
-        s->take_finger_off();
+        tutorial_kit::block_touches();
+        s->finger.reset();
         s->click.disconnect();
-        s->timer = velmora2::timed_events().queue(velmora2::server_time() + tap_delay, [] { velmora2::tutorial().next_stage(); });
+        s->timer.start(tap_delay, tutorial_kit::next_stage_from(std::string(name), 2));
     });
     auto cleanup = [step](velmora2::tutorial_machine&) {
-        step->take_finger_off();
+        step->finger.reset();
         step->click.disconnect();
-        if (step->timer) velmora2::timed_events().unqueue(*step->timer);
+        step->timer.cancel();
     };
     return {cleanup, "tap_market"};
 }
 
 velmora2::stage_result police(velmora2::tutorial_machine&) {
-    show_speech(create_brief_police_view(engine::messages().lookup("KEY_DETECTIVE"), std::string(police_text),
-                                         std::string(busted_modal::detective_picture)));
+    tutorial_kit::show_speech_then_next(create_brief_police_view(engine::messages().lookup("KEY_DETECTIVE"), std::string(police_text),
+                                                                 std::string(busted_modal::detective_picture)));
     return {nullptr, "police"};
 }
 

@@ -146,6 +146,8 @@ public:
     tutorial_stage current_stage() const;
     // Whether the running tutorial is `name` at its stage `stage` (from 1).
     bool at_stage(std::string_view name, std::size_t stage) const;
+    // Whether the tutorial `name` runs, at whichever stage.
+    bool runs(std::string_view name) const { return running() && name_ == name; }
 
     void set_back_handler(std::function<bool()> handler) { back_handler_ = std::move(handler); }
     bool on_back();

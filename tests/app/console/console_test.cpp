@@ -273,6 +273,108 @@ TEST_F(console_test, the_tutorial_check_shows_the_machine_at_work_and_stays_fini
         << again;
 }
 
+// The scripted tutorials in the app, each started by its trigger and played through at the
+// console: the first bust (the developer hook busts the next deal) starts the busting tutorial in
+// place of the bust screen, the heat and crew tutorials start from the trigger the server names
+// (offered here; the next state poll brings it), and `tutorial` names what the touch filter and each finger's tip reach, so a
+// person knows what to tap.
+TEST_F(console_test, the_first_bust_starts_the_busting_tutorial_which_plays_through_at_the_console) {
+    const std::string bust = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "raise bust\n"
+        "tap offer_0\n"
+        "deal 1\n"
+        "wait 4\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "tap Busted!\n"
+        "tap Busted!\n"
+        "wait 1\n"
+        "tutorial\n"
+        "tap bribe\n"
+        "settle\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "settle\n"
+        "tutorial\n"
+        "quit\n");
+    EXPECT_EQ(count("\n" + bust, "\nerror:"), 0u) << bust;
+    EXPECT_NE(bust.find("running: BUSTING, stage 6 of 7 (bribe)\ntrigger: BUSTING\n"), std::string::npos) << bust;
+    EXPECT_NE(bust.find("\ntouches reach: frame/bribe\nfinger: "), std::string::npos) << bust;
+    EXPECT_NE(bust.find(" on frame/bribe\n"), std::string::npos) << bust;
+    EXPECT_NE(bust.find("finished on the server: BUSTING (7_message5)\n"), std::string::npos) << bust;
+}
+
+TEST_F(console_test, the_heat_tutorial_starts_from_its_trigger_and_plays_through_at_the_console) {
+    const std::string heat = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tutorial offer HEAT\n"
+        "wait 6\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "tap offer_1\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "deal 1\n"
+        "wait 4\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "tutorial\n"
+        "tap heat_drop\n"
+        "wait 1\n"
+        "tap payoff\n"
+        "settle\n"
+        "tap close\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "settle\n"
+        "tutorial\n"
+        "quit\n");
+    EXPECT_EQ(count("\n" + heat, "\nerror:"), 0u) << heat;
+    EXPECT_NE(heat.find("running: HEAT, stage 7 of 10 (tap_lower_hit)\n"), std::string::npos) << heat;
+    EXPECT_NE(heat.find("\ntouches reach: exposure/heat_drop\n"), std::string::npos) << heat;
+    EXPECT_NE(heat.find("finished on the server: HEAT (10_message7)\n"), std::string::npos) << heat;
+}
+
+// A new player at rank 1: the crew opens for the tutorial all the same; the suppliers' second
+// level is not for hire yet, so a tap on Hire gives the finger and the touches back.
+TEST_F(console_test, the_crew_tutorial_starts_from_its_trigger_and_never_locks_the_console_out) {
+    const std::string crew = play(
+        "tap Skip and Play as Guest\n"
+        "wait 2\n"
+        "tutorial offer CREW\n"
+        "wait 6\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "tap footer/btn_crew\n"
+        "wait 2\n"
+        "await Tap To Continue\n"
+        "tap Tap To Continue\n"
+        "tap skill_2/tab\n"
+        "wait 1\n"
+        "tap upgrade_2/buy\n"
+        "tutorial\n"
+        "quit\n");
+    EXPECT_EQ(count("\n" + crew, "\nerror:"), 0u) << crew;
+    EXPECT_NE(crew.find("running: CREW, stage 7 of 10 (hire)\ntrigger: CREW\ntouch filter: none\nfinger: "), std::string::npos)
+        << crew;
+    EXPECT_NE(crew.find(" on upgrade_2/buy\n"), std::string::npos) << crew;
+}
+
 // `raise` takes every condition the simulated server knows, and its help line and its error
 // name each one, so none is hidden from a person at the console.
 TEST_F(console_test, raise_names_every_condition_the_server_takes) {

@@ -101,6 +101,7 @@ TEST(simulated_records, a_world_saved_before_the_records_reads_into_the_same_pla
     EXPECT_EQ(a.bust->items, 1);
     EXPECT_TRUE(a.bust->fb_share);
     EXPECT_DOUBLE_EQ(a.bust->payoff_price, 1);
+    EXPECT_FALSE(a.bust->on_the_house) << "absent: a bust saved before tutorials named any is paid";
 
     ASSERT_EQ(a.pending_skills.size(), 1u);
     EXPECT_EQ(a.pending_skills[0].level, 2);

@@ -18,7 +18,9 @@
 #include "native/core/shops.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/network.hpp"
+#include "native/network/tutorial_step.hpp"
 #include "native/server/protocol.hpp"
+#include "tests/support/custom_world.hpp"
 #include "tests/support/session.hpp"
 
 namespace {
@@ -39,15 +41,12 @@ struct answer {
 class simulated_deals_test : public velmora_test::session {
 protected:
     // The app over a copy of the data files whose trade rules take `trades` in.
-    void start_app(nlohmann::json trades) {
-        auto dir = data_dir() / "rules";
-        std::filesystem::create_directories(dir);
-        for (const auto& f : std::filesystem::directory_iterator(velmora2::native::default_data_dir()))
-            std::filesystem::copy_file(f.path(), dir / f.path().filename(), std::filesystem::copy_options::overwrite_existing);
-        nlohmann::json world;
-        std::ifstream(dir / "world.json") >> world;
-        for (auto& [k, v] : trades.items()) world["trades"][k] = v;
-        std::ofstream(dir / "world.json") << world.dump(2);
+    // The trades on their own, without the tutorials a bust may name, unless `with_tutorials`.
+    void start_app(nlohmann::json trades, bool with_tutorials = false) {
+        auto dir = velmora_test::custom_world(data_dir() / "rules", [&trades, with_tutorials](nlohmann::json& world) {
+            for (auto& [k, v] : trades.items()) world["trades"][k] = v;
+            if (!with_tutorials) world.erase("tutorials");
+        });
         engine::reset_services();
         engine::files().set_root(data_dir());
         engine::logs().install([](engine::log_level, std::string_view) {});
@@ -307,6 +306,43 @@ TEST_F(simulated_deals_test, a_shared_bust_costs_no_gold_and_a_bribe_beyond_the_
     EXPECT_EQ(me().getBusyCouriersCount(), 1);
     EXPECT_EQ(send(proto::pay_off_path, pay_off("fb_share", price)).error.code, 20);
     EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price)).error.code, 20) << "no bust left";
+}
+
+// The first bust names the BUSTING tutorial in its own answer, and a bust's gold bribe is on the
+// house while that tutorial is the trigger: its cost is still checked against the server's, but
+// no gold is taken, whatever gold the client showed. Once the tutorial has finished, a bust is
+// paid as any other.
+TEST_F(simulated_deals_test, the_first_bust_names_the_busting_tutorial_and_its_bribe_is_on_the_house) {
+    start_app(never, true);
+    auto bust_now = [this](int runner) {
+        sim->raise(velmora2::native::raised_condition::bust);
+        auto offer = row(true);
+        auto a = send(proto::buy_path, deal(true, offer, 1, offer.selling_price, runner));
+        EXPECT_EQ(a.text("dealResult"), "POLICE_INTERCEPT") << "busted although the rules never chase";
+        return a.reply ? std::stod(a.text("payOffPrice")) : 0.0;
+    };
+    EXPECT_EQ(sim->raised_count(), 0u);
+    const double first = bust_now(1);
+    EXPECT_EQ(me().getActiveTrigger(), "BUSTING") << "the bust's own answer names it";
+    const auto gold = me().getGold();
+
+    // Left unpaid, as a tutorial that did not run leaves it: the next bust, still under the
+    // trigger, is the tutorial's too.
+    ASSERT_GE(first, 1);
+    const double price = bust_now(1);
+    velmora2::Player_GetInstance()->addGold(100);  // what a client may show: never a claim
+    EXPECT_EQ(send(proto::pay_off_path, pay_off("gold", price + 1)).error.code, 14) << "the cost is checked";
+    ASSERT_TRUE(send(proto::pay_off_path, pay_off("gold", price)).reply);
+    EXPECT_EQ(me().getGold(), gold) << "on the house: the server's gold, untouched";
+    EXPECT_EQ(me().getCourierAt(0)->getState(), velmora2::CourierStatePurchasing) << "the runner goes";
+
+    net::record_tutorial_step({"BUSTING", "7_message5", true});
+    run_network();
+    EXPECT_EQ(me().getActiveTrigger(), "");
+    const double second = bust_now(2);
+    EXPECT_EQ(me().getActiveTrigger(), "") << "a finished tutorial is not named again";
+    ASSERT_TRUE(send(proto::pay_off_path, pay_off("gold", second)).reply);
+    EXPECT_EQ(me().getGold(), gold - static_cast<std::int64_t>(std::ceil(second))) << "now a bust is paid";
 }
 
 TEST_F(simulated_deals_test, a_purchase_whose_answer_was_lost_is_answered_again_not_made_twice) {

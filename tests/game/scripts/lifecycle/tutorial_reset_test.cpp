@@ -35,8 +35,14 @@ protected:
     void SetUp() override {
         shell_fixture::SetUp();
         engine::facebook().set_available(false);
-        // Stage 1 limits touches to a rectangle and swaps in a controller of its own, as the
-        // initial tutorial's first stage does; stage 2 is never reached here.
+        base_locks = engine::locations().lock_count();
+        report_location();
+        queue_login_with_trigger();
+        velmora2::run_entry();
+        // In place of the game's own CREW list, loaded with the game module by the entry (the
+        // login's answer has not come in yet): stage 1 limits touches to a rectangle and swaps
+        // in a controller of its own, as the initial tutorial's first stage does; stage 2 is
+        // never reached here.
         velmora2::tutorials().list["CREW"] = {
             velmora2::tutorial_stage([this](velmora2::tutorial_machine&) {
                 trace.push_back("stage 1");
@@ -46,10 +52,6 @@ protected:
                 return velmora2::stage_result{[this](velmora2::tutorial_machine&) { trace.push_back("clean 1"); }, "hire"};
             }),
             velmora2::tutorial_stage{}};
-        base_locks = engine::locations().lock_count();
-        report_location();
-        queue_login_with_trigger();
-        velmora2::run_entry();
         run_network();
         base_locks = engine::locations().lock_count();
         run_tutorial_start();
