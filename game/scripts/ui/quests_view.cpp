@@ -10,6 +10,7 @@
 #include "game/scripts/anim/lerp.hpp"
 #include "game/scripts/anim/parallel.hpp"
 #include "game/scripts/anim/sequence.hpp"
+#include "game/scripts/anim/steps.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/modal/not_enough_gold.hpp"
@@ -27,25 +28,10 @@ namespace {
 using velmora2::quests::QuestPtr;
 using page_ptr = std::shared_ptr<quest_state_controller>;
 
-anim::tween_ptr at_once(std::function<void()> routine) {
-    anim::delay::params p;
-    p.time = 0.0;
-    p.on_finished.push_back([routine = std::move(routine)](anim::tween&) { routine(); });
-    return anim::delay::create(std::move(p));
-}
-
-anim::tween_ptr run(double from, double to, double time, std::function<void(double)> step, std::function<void()> then = {}) {
-    anim::lerp<double>::params p;
-    p.time = time;
-    p.from = from;
-    p.to = to;
-    p.property = [step = std::move(step)](const double& v) { step(v); };
-    if (then) p.on_finished.push_back([then = std::move(then)](anim::tween&) { then(); });
-    return anim::lerp<double>::create(std::move(p));
-}
-
-anim::tween_ptr in_order(std::vector<anim::tween_ptr> steps) { return anim::sequence::create({std::move(steps)}); }
-anim::tween_ptr together(std::vector<anim::tween_ptr> steps) { return anim::parallel::create({std::move(steps)}); }
+using anim::steps::at_once;
+using anim::steps::in_order;
+using anim::steps::run;
+using anim::steps::together;
 
 // "Unknown error\n Code:%d\nDescription: %s" filled in.
 std::string activation_error_text(const velmora2::request_error& e) {
