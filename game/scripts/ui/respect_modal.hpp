@@ -4,7 +4,7 @@
 // badge with its name, the points still needed ("KEY_RESPECT_MODAL_RP_TO_NEXT_LEVEL", only
 // when a next rank exists) and a bar of the progress within the rank
 // (`velmora2::respect_bar_fill`: a full bar at the top rank, an empty one when two ranks share a
-// threshold); over the advisor's lower part, the box of the respect boosts running when it
+// threshold); over the advisor's lower half, the box of the respect boosts running when it
 // opened (ui/boost_box.hpp), counting down every frame.
 //
 // Figures are read once while building: without a player the rank row shows nothing and the
