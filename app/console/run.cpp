@@ -143,6 +143,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);
+    if (!o.initial_tutorial) server->set_new_player_trigger("");
     velmora2::native::network::set_server(server);
     // The world's in-process chat, or a real chat server when one is configured.
     auto chat = std::make_unique<app_chat>(o.chat, o.chat_ca);

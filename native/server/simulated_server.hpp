@@ -119,7 +119,8 @@
 //   settled already), or a share the bust was not offered, is `error_no_bust`.
 //
 // - Tutorials: the player's <active_trigger> names the tutorial the server has the player go
-//   through next ("" none; only the developer hook `offer_tutorial` sets one here). A finished
+//   through next ("" none): a new player's is world.json's "new_player"/"active_trigger" (the
+//   initial tutorial), and the developer hook `offer_tutorial` sets one. A finished
 //   tutorial stays finished: it is never the trigger again, across restarts. "/api/
 //   recordTutorialStep.do" records the step a player reports of a tutorial (the last one by
 //   tutorial name); with `finalize` "true" the tutorial is finished and a trigger naming it is
@@ -268,6 +269,9 @@ public:
     // next answer carries it). Answers what stops it ("" when set): a malformed name, no
     // player logged in, or a tutorial the player has finished.
     std::string offer_tutorial(const std::string& name);
+    // Developer hook: the tutorial a player made from now on goes through first, in place of
+    // world.json's ("" none; a name that is no tutorial name is refused with the reason).
+    std::string set_new_player_trigger(const std::string& name);
 
 private:
     using account = server_world::account;
@@ -401,6 +405,7 @@ private:
     struct new_player_rules {
         std::string nickname_prefix = "Player";
         std::int64_t level = 1, respect_points = 0, money = 0, max_money = 0, gold = 0;
+        std::string active_trigger;  // the tutorial a new player goes through first ("" none)
         std::map<std::string, std::int64_t> skills;
         std::map<std::int64_t, std::int64_t> storage;
     };

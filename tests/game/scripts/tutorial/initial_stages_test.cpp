@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/analytics/analytics.hpp"
 #include "engine/facebook/facebook_service.hpp"
 #include "engine/views/view_controller.hpp"
 #include "game/scripts/game.hpp"
+#include "game/scripts/lifecycle/full_reset.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/tutorial/initial.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
@@ -278,8 +280,8 @@ protected:
         dismiss_speech();
         if (HasFatalFailure()) return;
         STAGE(27);
-        EXPECT_EQ(player().getCourierAt(0)->getItemsAmount(), 20) << "what the purchase brought in";
-        EXPECT_EQ(player().getCourierAt(0)->getMoney(), 20 * 27);
+        EXPECT_EQ(player().getCourierAt(0)->getItemsAmount(), sale_items) << "what the purchase brought in";
+        EXPECT_EQ(player().getCourierAt(0)->getMoney(), sale_items * 27);
         seconds(0.4);  // the change to map mode
         tap_deal_pin();
         if (HasFatalFailure()) return;
@@ -307,8 +309,13 @@ protected:
         seconds(1.5);
         STAGE(32);
         ASSERT_NE(std::dynamic_pointer_cast<ui::equipment_view>(velmora2::window_frame().stack->top()), nullptr);
+        if (before_stage_33) before_stage_33();
         dismiss_speech();
         if (HasFatalFailure()) return;
+        if (before_stage_33) {
+            // Stage 33 found another window on top: on the next frame, straight to the end.
+            return finish();
+        }
         STAGE(33);
         follow_finger();
         if (HasFatalFailure()) return;
@@ -360,6 +367,8 @@ protected:
     }
 
     std::unique_ptr<velmora2::native::clock_driver> driver;
+    std::function<void()> before_stage_33;
+    std::int64_t sale_items = 20;
     velmora2::player_state saved;
     std::vector<std::string> seen;
     std::size_t requests_at_start = 0;
@@ -431,6 +440,73 @@ TEST_F(initial_stages_test, a_player_without_the_equipment_unlock_skips_the_equi
     run_network();
     ASSERT_GT(server->requests().size(), requests_at_start);
     EXPECT_EQ(server->requests()[requests_at_start].wire.path, proto::record_tutorial_step_path);
+}
+
+// A storage with room for 5 of the purchase's 20: the collection leaves 15 on the runner, no
+// courier-state signal comes, and stage 15 moves on all the same once the collection was
+// answered, the runner freed for the sale; the sale takes the 5 that came in, no more.
+TEST_F(initial_stages_test, a_collection_that_leaves_a_load_on_the_runner_still_moves_on) {
+    offer_tutorial(200, /*goods=*/95);
+    requests_at_start = server->requests().size();
+    sale_items = 5;
+    play(true);
+    EXPECT_FALSE(machine().current_stage());
+    EXPECT_EQ(player().getStorage(1)->getUsage(), 95) << "never below what it held before the purchase";
+    EXPECT_FALSE(player().getCourierAt(0)->isBusy());
+}
+
+// A full reset in the middle (here with the finger on the Market button and touches limited to
+// it) ends the world: touches free, the finger gone, the four values back on the player, the
+// hold gone, the game's controller; the next login starts the tutorial again at stage 1.
+TEST_F(initial_stages_test, a_full_reset_half_way_leaves_nothing_of_the_tutorial_behind) {
+    offer_tutorial(200);
+    seconds(0.1);
+    STAGE(1);
+    dismiss_speech();
+    STAGE(2);
+    ASSERT_TRUE(engine::views().touch_filter());
+    ASSERT_TRUE(ui::shown_pointing_gesture());
+    auto held = velmora2::Player_GetInstance();
+    velmora2::full_reset();
+    EXPECT_FALSE(machine().current_stage());
+    EXPECT_FALSE(engine::views().touch_filter());
+    EXPECT_FALSE(ui::shown_pointing_gesture());
+    EXPECT_EQ(held->getMoney(), saved.money);
+    EXPECT_EQ(held->getGold(), saved.gold);
+    EXPECT_EQ(held->getRespectPoints(), saved.respect_points);
+    EXPECT_EQ(held->getLevel(), saved.level);
+    EXPECT_EQ(held->lock_count(), 0);
+    auto& facade = network::online_controller();
+    EXPECT_EQ(facade.default_controller(), facade.game_controller());
+    EXPECT_FALSE(it::state().standing);
+
+    auto reply = login_reply();
+    reply[2].children.push_back(velmora2::xml_node::leaf(std::string(proto::active_trigger), "INITIAL"));
+    server->reply(std::string(proto::login_path), std::move(reply));
+    velmora2::start_game();
+    run_network();
+    seconds(0.2);
+    EXPECT_TRUE(machine().at_stage("INITIAL", 1)) << "again from its first stage";
+}
+
+// Stage 33 reads the slots of the window on top only when that is the equipment screen: with the
+// main screen back on top it reads nothing and goes on to the end, the stages it passes over
+// reported, and no touch limit left behind.
+TEST_F(initial_stages_test, the_equipment_stages_check_the_window_on_top_before_they_read_it) {
+    offer_tutorial(200);
+    requests_at_start = server->requests().size();
+    const auto steps_before = analytics_steps();
+    before_stage_33 = [] { velmora2::window_frame().stack->pop_window(); };
+    play(true);
+    auto reported = analytics_step_ids();
+    reported.erase(reported.begin(), reported.begin() + static_cast<std::ptrdiff_t>(steps_before));
+    ASSERT_EQ(reported.size(), it::stage_names.size());
+    EXPECT_EQ(reported[32], "33_show_equipment_shop");
+    EXPECT_EQ(reported[35], "36_equip_item");
+    EXPECT_EQ(reported.back(), "37_finished");
+    EXPECT_FALSE(engine::views().touch_filter());
+    EXPECT_EQ(main()->footer_lock().locks(), 0);
+    EXPECT_FALSE(player().getEquipedItem(1)) << "no item bought";
 }
 
 }  // namespace
