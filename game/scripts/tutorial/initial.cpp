@@ -199,6 +199,9 @@ void _set_up_world() {
             player->lockUpdates();
             s.held_player = player;
         }
+        // The lesson's deals need the first runner free; a trip it is on stays the server's and
+        // comes back with the server's state at the end.
+        if (auto first = player->getCourierAt(deal_runner_slot); first && first->isBusy()) player->releaseCourier(first->getId());
         if (auto item = player->getEquipedItem(1)) {
             player->addMoney(static_cast<double>(item->getPrice()));
             player->removeItem(item->getId());

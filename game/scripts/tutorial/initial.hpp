@@ -19,7 +19,8 @@
 //   5. `ShopsNetwork().update()`: the dealers appear on the map;
 //   6. saves the player's cash, gold, respect points and level (`player_state_cache`) and holds
 //      the player's server updates for the rest of the tutorial (see Holds);
-//   7. when slot 1 holds an item: credits its price and removes it;
+//   7. frees the first runner when it is on a trip (the server's trip comes back at the end
+//      with the server's state); when slot 1 holds an item: credits its price and removes it;
 //   8. level 1, respect points 0, gold + 9, cash - 391 (23 x 27 - 23 x 10: the sale's nominal
 //      units at the buyer's price less the same units at the seller's);
 //   9. disables the status panel, locks map panning and shows the map at once.
