@@ -9,6 +9,9 @@
 // goes on while the app is closed, as it does on a phone; a command file plays on the clock
 // the world was saved with, so that it plays the same on every run. `--real-clock` and
 // `--fixed-clock` choose the other.
+//
+// A new player goes through the initial tutorial first (the simulated server names it);
+// `--no-initial-tutorial` starts new players without it.
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +29,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: velmora [--interactive | --play <command file>] [--real-clock | --fixed-clock] [--data <folder>] "
                  "[--location <lat>,<lon>] [--game <folder of the game's files>] "
-                 "[--chat <host>:<port>] [--chat-ca <PEM file>] [--gallery <folder of pictures>]\n");
+                 "[--chat <host>:<port>] [--chat-ca <PEM file>] [--gallery <folder of pictures>] "
+                 "[--no-initial-tutorial]\n");
 }
 
 // The build puts the scripted session beside the executable (app/CMakeLists.txt), so it goes
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
             real_clock = true;
         } else if (std::strcmp(argv[i], "--fixed-clock") == 0) {
             real_clock = false;
+        } else if (std::strcmp(argv[i], "--no-initial-tutorial") == 0) {
+            o.initial_tutorial = false;
         } else {
             usage();
             return 2;

@@ -22,6 +22,7 @@
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/widget.hpp"
 #include "game/scripts/ui/tutorial_check.hpp"
+#include "game/scripts/ui/tutorial_overlays.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/ui/profile_bar.hpp"
 #include "game/scripts/ui/status_panel.hpp"
@@ -49,6 +50,8 @@ constexpr double default_trips_seconds = 600;
 constexpr int most_rounds = 100;
 // Commands of the input's own may call others; a deeper chain is taken for one calling itself.
 constexpr int deepest_call = 16;
+// The name `tap` takes for what a tutorial's finger shows.
+constexpr std::string_view finger_name = "finger";
 
 std::string trim(std::string_view s) {
     auto b = s.find_first_not_of(" \t\r");
@@ -284,6 +287,7 @@ struct console::state {
 
     void help(const std::string& argument);
     void tap(const std::string& argument);
+    void follow_finger();
     void seek(const std::string& argument);
     void await(const std::string& argument);
     void deal(const std::string& argument);
@@ -326,7 +330,8 @@ std::span<const console::state::command> console::state::commands() {
     static const command table[] = {
         {"tap", "<name or text>",
          "taps the widget with that child name or showing that text, or a map pin: pin:<dealer>, deal:<runner>, "
-         "quest:<id>; parent/name below another, name* the first starting so",
+         "quest:<id>; parent/name below another, name* the first starting so; tap finger does what a tutorial's "
+         "finger shows (its tap, or its swipe)",
          &state::tap},
         {"seek", "<name>", "drags the map, as a finger would, until a tap reaches that pin", &state::seek},
         {"await", "[not] <name or text> [seconds]",
@@ -468,6 +473,7 @@ void console::state::help(const std::string&) {
 void console::state::tap(const std::string& argument) {
     // An empty name would match the first widget without one.
     if (argument.empty()) return error("tap needs the name or text of a widget");
+    if (argument == finger_name) return follow_finger();
     auto f = find_widget(argument);
     if (!f.widget) {
         error("no widget named or showing '" + argument + "' on screen");
@@ -481,6 +487,22 @@ void console::state::tap(const std::string& argument) {
     } else {
         advance(settle_seconds);
     }
+}
+
+void console::state::follow_finger() {
+    // A tutorial's finger over a window: its tap or its swipe, as the player would make it.
+    if (auto g = ui::shown_pointing_gesture()) {
+        const bool taken = g->swipe ? (engine::views().drag(g->from, g->to, 8), true) : engine::views().tap(g->from);
+        if (!taken) return error("the finger points at nothing that takes touches");
+        advance(settle_seconds);
+        return;
+    }
+    // Else a finger a widget shows itself (a card's guided gesture): a tap on what it stands on.
+    auto f = find_widget(std::string(finger_name));
+    if (!f.widget) return error("no finger on screen");
+    if (!tap_lands_on(f) || !engine::views().tap(f.widget->screen_rect().center() + f.shift))
+        return error("a tap on the finger would not reach what it points at");
+    advance(settle_seconds);
 }
 
 void console::state::seek(const std::string& argument) {

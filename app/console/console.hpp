@@ -49,6 +49,9 @@ struct options {
     // as a game server's clock runs on while the app is closed. None (the default) keeps the
     // saved clock, so that a scripted session or a test plays the same on every run.
     std::function<double()> real_clock;
+    // Whether the simulated server names the initial tutorial for a new player (world.json);
+    // --no-initial-tutorial: a new player starts without it.
+    bool initial_tutorial = true;
     std::optional<chat_address> chat;     // --chat; else the settings, else the in-process chat
     std::optional<std::string> chat_ca;  // --chat-ca; else the setting "chat.ca"
     // The folder the device's gallery offers (engine/device/image_picker.hpp): --gallery; else,

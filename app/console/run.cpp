@@ -204,6 +204,7 @@ int run(const options& o, std::istream& in, std::ostream& out, std::ostream& err
     auto report = velmora2::boot(o.game_dir);
     auto databases = velmora2::native::load_databases();
     auto server = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir(), o.real_clock);
+    if (!o.initial_tutorial) server->set_new_player_trigger("");
     velmora2::native::network::set_server(server);
     // The platform store signs its receipts with the key it shares with the game server.
     engine::store().set_receipt_key(server->receipt_key());

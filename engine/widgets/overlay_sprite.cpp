@@ -54,6 +54,9 @@ void focus_rings::describe(std::string& line) const {
     dump_text::add(line, "rings " + dump_text::number(ring_duration_) + " s " + color_hex(color_));
     const auto live = rings().size();
     dump_text::add(line, "(" + std::to_string(live) + (live == 1 ? " ring)" : " rings)"));
+    // Where they pulse: the point a tutorial's finger shows.
+    const vec2 c = screen_rect().center();
+    dump_text::add(line, "at " + dump_text::number(c.x) + "," + dump_text::number(c.y));
 }
 
 // --- properties ---

@@ -373,8 +373,7 @@ widget* widget::find_at(widget& w, vec2 p) {
 
 widget* widget::touch_target(vec2 screen_point, vec2 origin) {
     widget* w = widget_at(screen_point, origin);
-    while (w && !w->accepts_touches()) w = w->parent_;
-    if (!w || !w->effectively_enabled()) return nullptr;
+    while (w && !(w->accepts_touches() && w->effectively_enabled())) w = w->parent_;
     return w;
 }
 

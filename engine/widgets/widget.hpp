@@ -144,7 +144,9 @@ public:
     // `origin` shifts the whole tree, for native views that are moved on screen.
     widget* widget_at(vec2 screen_point, vec2 origin = {});
     // The widget that a touch at the point goes to: the nearest widget at or above the hit
-    // that takes touches; null when there is none or it (or an ancestor) is disabled.
+    // that takes touches and is enabled (it and its ancestors); a disabled one passes the touch
+    // on to its parents, as a disabled card lets a swipe through to its pager. Null when there
+    // is none.
     widget* touch_target(vec2 screen_point, vec2 origin = {});
     virtual bool accepts_touches() const { return false; }
     // Whether a screen point inside the widget's rectangle hits the widget itself (its

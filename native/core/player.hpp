@@ -133,6 +133,10 @@ std::int64_t pending_skill_price(const pending_skill_record& r, double now);
 struct item_delivery_record {
     int item_id = 0;
     double delivery_time = 0;
+    // A delivery made on the client (a tutorial's): when it began and the gold that would
+    // deliver it at once at that start (0: none given, the price follows the time left).
+    double start_time = 0;
+    std::int64_t price = 0;
     friend bool operator==(const item_delivery_record&, const item_delivery_record&) = default;
 };
 
@@ -473,8 +477,9 @@ public:
     // Equipment on its way (native/core/player_items.cpp): the ids of the items in delivery,
     // in the order bought; an item's arrival time (server seconds; 0 for an item not in
     // delivery); the local completion of a delivery (the item leaves the list and is owned);
-    // the gold that delivers an item at once at `now` (one per started five minutes left, 0
-    // once it has arrived or for an item not in delivery).
+    // the gold that delivers an item at once at `now` (one per started five minutes left, or for
+    // a delivery made on the client with a price the share of it the time left stands for,
+    // rounded up; 0 once it has arrived or for an item not in delivery).
     native_list<int> getPendingItems() const;
     double getItemDeliveryTime(int item_id) const;
     void setItemDelivered(int item_id);
@@ -497,6 +502,12 @@ public:
     ItemPtr getBackpackItem(int index) const;
     // The whole delivery time of an item in delivery (by its required level), 0 otherwise.
     double getItemDeliveryDuration(int item_id) const;
+    // A tutorial's item bought on the client: `addToBackpack` makes it the player's (once),
+    // `setPendingItem` puts it in delivery from `start` to `end` (a delivery of it already there
+    // is replaced), the gold that delivers it at once at its start being `price`. Neither runs
+    // a signal; the screens showing them are told by their callers.
+    void addToBackpack(const Item& item);
+    void setPendingItem(const Item& item, double start, double end, std::int64_t price);
     void equipItem(int slot_id, int item_id);
     void unequipItem(int slot_id);
     void removeItem(int item_id);

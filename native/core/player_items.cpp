@@ -47,6 +47,9 @@ std::int64_t player::getItemDeliveryPrice(int item_id, double now) const {
         if (d.item_id != item_id) continue;
         double left = d.delivery_time - now;
         if (left <= 0) return 0;
+        const double span = d.delivery_time - d.start_time;
+        if (d.price > 0 && span > 0)
+            return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(static_cast<double>(d.price) * std::min(1.0, left / span) - 1e-9)));
         return static_cast<std::int64_t>(std::ceil(left / seconds_per_gold));
     }
     return 0;

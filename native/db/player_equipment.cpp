@@ -35,6 +35,16 @@ double player::getItemDeliveryDuration(int item_id) const {
     return ItemsDeliveryTimeDatabase().get(item->getLevelRequired());
 }
 
+void player::addToBackpack(const Item& item) {
+    if (!ownsItem(item.getId())) state_.owned_items.push_back(item.getId());
+}
+
+void player::setPendingItem(const Item& item, double start, double end, std::int64_t price) {
+    auto& list = state_.item_deliveries;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& d) { return d.item_id == item.getId(); }), list.end());
+    list.push_back({item.getId(), end, start, std::max<std::int64_t>(0, price)});
+}
+
 void player::equipItem(int slot_id, int item_id) {
     auto slot = SlotsDatabase().get(slot_id);
     auto item = ItemsDatabase().getItem(item_id);

@@ -109,6 +109,9 @@ simulated_server::simulated_server(const std::filesystem::path& data_dir, real_c
     new_player_.money = whole(fresh.get("money"), 0);
     new_player_.max_money = whole(fresh.get("max_money"), 0);
     new_player_.gold = whole(fresh.get("gold"), 0);
+    const std::string trigger = fresh.get("active_trigger").text_or("");
+    if (trigger.empty() || tutorial_name_well_formed(trigger)) new_player_.active_trigger = trigger;
+    else engine::logs().error("simulated server: world.json's new_player/active_trigger is no tutorial name; a new player gets none");
     std::string problem;
     auto skills = server_world::read_skills(fresh.get("skills"), problem);
     auto storage = server_world::read_storage(fresh.get("storage"), problem);
@@ -969,6 +972,7 @@ server_world::account simulated_server::fresh_player(const std::string& id, cons
     a.money = new_player_.money;
     a.max_money = new_player_.max_money;
     a.gold = new_player_.gold;
+    a.active_trigger = new_player_.active_trigger;
     a.skills = new_player_.skills;
     // The goods a new player starts with, by commodity id.
     a.storage = new_player_.storage;

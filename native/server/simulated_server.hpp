@@ -134,15 +134,16 @@
 //   still checked against the server's bribe, but no gold is taken, whatever the client showed.
 //
 // - Tutorials: the player's <active_trigger> names the tutorial the server has the player go
-//   through next ("" none). world.json's "tutorials" lists them, in the order they are looked
-//   at, each by its "name" with the conditions that make it due: "level" (the rank reached), "money" (the cash held), "heat_share" (the heat
+//   through next ("" none): a new player's is world.json's "new_player"/"active_trigger" (the
+//   initial tutorial), and the developer hook `offer_tutorial` sets one at any time. world.json's "tutorials" lists the others, in the order they are
+//   looked at, each by its "name" with the conditions that make it due: "level" (the rank reached), "money" (the cash held), "heat_share" (the heat
 //   as a share of the maximum) and "bust" (a deal just ended in a bust). After every request
 //   (the login too) the first tutorial in that order whose conditions all hold becomes the
-//   trigger, while none is named; the answer's player carries it at once. A bust while BUSTING
-//   is the trigger (the one that named it, or a later one before the tutorial has finished) is on
-//   the house for its gold bribe when the rule has "free_bribe". A world without
-//   "tutorials" names none by itself; the developer hook `offer_tutorial` names one at any time.
-//   A finished tutorial stays finished: it is never the trigger again, across restarts. "/api/
+//   trigger, while none is named (so the initial tutorial goes first: the others wait until it
+//   has finished); the answer's player carries it at once. A bust while BUSTING is the trigger
+//   (the one that named it, or a later one before the tutorial has finished) is on the house for
+//   its gold bribe when the rule has "free_bribe". A world without "tutorials" names none by
+//   itself. A finished tutorial stays finished: it is never the trigger again, across restarts. "/api/
 //   recordTutorialStep.do" records the step a player reports of a tutorial (the last one by
 //   tutorial name); with `finalize` "true" the tutorial is finished and a trigger naming it is
 //   cleared. A body without its three fields, a name that is not 1 to 32 capitals, digits or
@@ -391,6 +392,9 @@ public:
     // next answer carries it). Answers what stops it ("" when set): a malformed name, no
     // player logged in, or a tutorial the player has finished.
     std::string offer_tutorial(const std::string& name);
+    // Developer hook: the tutorial a player made from now on goes through first, in place of
+    // world.json's ("" none; a name that is no tutorial name is refused with the reason).
+    std::string set_new_player_trigger(const std::string& name);
 
 private:
     using account = server_world::account;
@@ -575,6 +579,7 @@ private:
     struct new_player_rules {
         std::string nickname_prefix = "Player";
         std::int64_t level = 1, respect_points = 0, money = 0, max_money = 0, gold = 0;
+        std::string active_trigger;  // the tutorial a new player goes through first ("" none)
         std::map<std::string, std::int64_t> skills;
         std::map<std::int64_t, std::int64_t> storage;
     };

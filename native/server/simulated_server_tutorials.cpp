@@ -87,6 +87,12 @@ void simulated_server::name_due_tutorial_in(account& player, xml_node& reply) {
     }
 }
 
+std::string simulated_server::set_new_player_trigger(const std::string& name) {
+    if (!name.empty() && !tutorial_name_well_formed(name)) return "a trigger name is 1 to 32 capital letters, digits or underscores";
+    new_player_.active_trigger = name;
+    return "";
+}
+
 xml_node simulated_server::record_tutorial_step(account& player, const xml_node& body) {
     const xml_node* name = body.child(proto::tutorial_name);
     const xml_node* step = body.child(proto::tutorial_step_name);

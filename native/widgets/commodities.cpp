@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/log.hpp"
 #include "engine/views/view_controller.hpp"
+#include "engine/widgets/picture.hpp"
 #include "engine/widgets/dump_text.hpp"
 #include "engine/widgets/layout.hpp"
 #include "engine/widgets/properties.hpp"
@@ -20,6 +22,14 @@ namespace {
 constexpr double row_height = 0.05;
 constexpr double header_height = 0.08;
 constexpr double empty_storage_flash = 0.5;
+// The finger of the guided amount gesture.
+constexpr std::string_view guide_finger_texture = "ui/tutorial/tutorial_finger_ill:filtered";
+
+void limit_touches_to(const engine::widget& w) {
+    w.root().update_layout();
+    const rect r = w.screen_rect();
+    engine::views().set_touch_filter(r.origin, r.size);
+}
 }  // namespace
 
 // --- rows ---
@@ -102,6 +112,7 @@ void deal_editor::describe(std::string& line) const {
                              std::to_string(shop_index_.row()) + " amount " + std::to_string(amount_) + "/" +
                              std::to_string(limit_));
     if (over_room()) dump_text::add(line, "over room");
+    if (guided_) dump_text::add(line, "guided");
 }
 
 const engine::widget_kind& deal_editor::registered_kind() {
@@ -284,8 +295,43 @@ void commodities_card::setDealEditor(std::shared_ptr<deal_editor> editor) {
 
 void commodities_card::closeDealEditor() {
     if (!deal_editor_) return;
+    if (deal_tutorial_running()) end_deal_tutorial(false);
     remove_child(*deal_editor_);
     deal_editor_.reset();
+}
+
+void commodities_card::startDealTutorial(std::function<void()> done) {
+    if (deal_tutorial_running()) end_deal_tutorial(false);
+    if (!deal_editor_) {
+        engine::logs().error("commodities card: a guided amount gesture without an open deal editor; nothing to guide");
+        if (done) done();
+        return;
+    }
+    auto& more = *deal_editor_->controls().more;
+    auto finger = std::make_shared<engine::picture>();
+    finger->set_id("finger");
+    finger->set_texture(std::string(guide_finger_texture));
+    more.add_child(finger);
+    deal_guide_.finger = finger;
+    deal_guide_.editor = deal_editor_;
+    deal_editor_->set_guided(true);
+    deal_guide_.tap = more.clicked.connect_scoped([this, done = std::move(done)](engine::button&) {
+        end_deal_tutorial(true);
+        if (done) done();
+        // The tutorial moved on (which lifts its limits): now only the editor can be used.
+        if (deal_editor_) limit_touches_to(*deal_editor_);
+    });
+    update_layout();
+    limit_touches_to(more);
+}
+
+void commodities_card::end_deal_tutorial(bool limit_to_editor) {
+    auto finger = std::move(deal_guide_.finger);
+    auto editor = deal_guide_.editor.lock();
+    deal_guide_ = {};
+    if (finger && finger->parent()) finger->parent()->remove_child(*finger);
+    if (editor) editor->set_guided(false);
+    if (!limit_to_editor) engine::views().reset_touch_filter();
 }
 
 std::shared_ptr<price_editor> commodities_card::createPriceEditor(std::int64_t price, bool is_offer) {

@@ -98,6 +98,9 @@ public:
     commodities_card_mode mode() const { return mode_; }
     void finish(int result) { Finished.notify(*this, result, amount_); }
     void describe(std::string& line) const override;
+    // The card's guided amount gesture runs on this editor.
+    bool guided() const { return guided_; }
+    void set_guided(bool on) { guided_ = on; }
 
 protected:
     engine::vec2 content_size() const override { return {1, 0.25}; }
@@ -109,6 +112,7 @@ private:
     std::optional<std::int64_t> first_over_;
     std::int64_t amount_ = 1;
     editor_controls controls_;
+    bool guided_ = false;
 };
 
 // The price editor of the player's own offer or order.
@@ -228,6 +232,18 @@ public:
     engine::vec2 selling_switch_point() const;
     engine::vec2 buying_switch_point() const;
 
+    // The guided amount gesture of the initial tutorial (`startDealTutorial`). With a deal
+    // editor open, a finger (a picture named "finger") stands on the editor's "amount_more"
+    // control, the editor's dump says "guided", and touches are limited to that control (the
+    // engine's touch filter). A tap on it is the gesture, whether the amount could still rise or
+    // not: the finger goes, `done` runs once (the tutorial's next stage), and then touches are
+    // limited to the editor (its amount, OK and cancel controls), so that it can only be
+    // finished. An editor closed during the gesture ends it with the finger and the touch
+    // limit, without `done`. Without an open editor nothing starts (logged) and `done` runs at
+    // once, so that a tutorial never waits on a gesture that cannot be made.
+    void startDealTutorial(std::function<void()> done);
+    bool deal_tutorial_running() const { return static_cast<bool>(deal_guide_.finger); }
+
     void describe(std::string& line) const override;
 
 protected:
@@ -263,6 +279,13 @@ private:
     std::shared_ptr<engine::button> sell_switch_, buy_switch_;
     std::shared_ptr<deal_editor> deal_editor_;
     std::shared_ptr<price_editor> price_editor_;
+    // The guided amount gesture while it runs.
+    struct deal_guide {
+        std::shared_ptr<engine::widget> finger;
+        std::weak_ptr<deal_editor> editor;
+        engine::scoped_connection tap;
+    } deal_guide_;
+    void end_deal_tutorial(bool limit_to_editor);
     double price_phase_ = 0;
     double animation_left_ = 0;
     engine::scoped_connection frame_;
@@ -305,7 +328,9 @@ public:
 
 protected:
     void arrange_children(const engine::rect& content) override;
-    bool clips_children() const override { return true; }
+    // No clip: the pages beside the one shown stand off the screen, and the deal editor below a
+    // raised card hangs out of the pager's own rectangle and must take taps there.
+    bool clips_children() const override { return false; }
 
 private:
     std::vector<engine::widget_ptr> pages_;

@@ -292,7 +292,9 @@ void dealers_overlay::animatePathToDeal(int courier_id) {
     if (!m) return;
     const geo_point from = m->pin() ? m->pin()->location() : m->getCenter();
     const geo_point to = marker->where();
-    const double zoom = std::min(m->getZoom(), m->adjustZoomForRegion(from, to));
+    // One zoom level out of the closest fit: both ends stand well inside the view, clear of
+    // what lies over its edges.
+    const double zoom = std::min(m->getZoom(), m->adjustZoomForRegion(from, to) - 1);
     m->moveTo({(from.latitude + to.latitude) / 2, (from.longitude + to.longitude) / 2}, zoom);
 }
 

@@ -11,6 +11,7 @@
 #include "game/scripts/game.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/network/online_controller.hpp"
+#include "game/scripts/tutorial/initial_stages.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -89,11 +90,26 @@ void release_locks() {
     if (view) {
         if (s.map_move_locked) view->map().unlock_map_move();
         for (; s.trade_gesture_locks > 0; --s.trade_gesture_locks) view->unlock_trade_gesture();
+        for (; s.page_move_locks > 0; --s.page_move_locks) view->ui.commodities->unlockPageMove();
         view->ui.map_tile->set_enabled(true);
         view->ui.dealers_overlay->setInputFilter(nullptr);
     }
     s.map_move_locked = false;
     s.trade_gesture_locks = 0;
+    s.page_move_locks = 0;
+}
+
+// The main screen the tutorial's locks are counted on: a new one starts the counts afresh.
+std::shared_ptr<ui::main_view> counting_view() {
+    auto view = main_view();
+    if (!view) return nullptr;
+    auto& s = state();
+    if (s.locked_view.lock() != view) {
+        s.locked_view = view;
+        s.trade_gesture_locks = 0;
+        s.page_move_locks = 0;
+    }
+    return view;
 }
 
 }  // namespace
@@ -183,6 +199,9 @@ void _set_up_world() {
             player->lockUpdates();
             s.held_player = player;
         }
+        // The lesson's deals need the first runner free; a trip it is on stays the server's and
+        // comes back with the server's state at the end.
+        if (auto first = player->getCourierAt(deal_runner_slot); first && first->isBusy()) player->releaseCourier(first->getId());
         if (auto item = player->getEquipedItem(1)) {
             player->addMoney(static_cast<double>(item->getPrice()));
             player->removeItem(item->getId());
@@ -197,8 +216,7 @@ void _set_up_world() {
         panel->disable();
         s.status_panel_disabled = true;
     }
-    if (auto view = main_view()) {
-        s.locked_view = view;
+    if (auto view = counting_view()) {
         if (!s.map_move_locked) view->map().lock_map_move();
         s.map_move_locked = true;
         view->show_map(false);
@@ -251,7 +269,7 @@ void _start_fake_deal(fake_deal kind) {
     overlay.setInputFilter(std::move(filter));
     if (purchasing) player->removeMoney(static_cast<std::int64_t>(sh.count * sh.sell_price));
     else player->removeItemsFromStorage(deal_commodity, items);
-    s.locked_view = view;
+    counting_view();
     view->show_map(true);
     view->ui.map_tile->set_enabled(false);
 }
@@ -296,15 +314,10 @@ void abandon() {
 }
 
 void lock_trade_gesture() {
-    auto view = main_view();
+    auto view = counting_view();
     if (!view) return;
-    auto& s = state();
-    if (s.locked_view.lock() != view) {
-        s.locked_view = view;
-        s.trade_gesture_locks = 0;
-    }
     view->lock_trade_gesture();
-    ++s.trade_gesture_locks;
+    ++state().trade_gesture_locks;
 }
 
 void unlock_trade_gesture() {
@@ -313,6 +326,20 @@ void unlock_trade_gesture() {
     if (!view || s.trade_gesture_locks == 0) return;
     view->unlock_trade_gesture();
     --s.trade_gesture_locks;
+}
+
+void lock_page_move() {
+    auto view = counting_view();
+    if (!view) return;
+    view->ui.commodities->lockPageMove();
+    ++state().page_move_locks;
+}
+
+void unlock_page_moves() {
+    auto& s = state();
+    auto view = s.locked_view.lock();
+    for (; view && s.page_move_locks > 0; --s.page_move_locks) view->ui.commodities->unlockPageMove();
+    s.page_move_locks = 0;
 }
 
 tutorial_stage stage(tutorial_stage::function run) {
@@ -334,6 +361,7 @@ void load_step() {
     auto& n = nicknames();
     for (std::size_t i = 0; i < owner_table.size(); ++i) n.names[i] = engine::messages().lookup(owner_table[i].nickname_key);
     n.looked_up = true;
+    tutorials().list[std::string(trigger_name)] = stages();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 //   5. `ShopsNetwork().update()`: the dealers appear on the map;
 //   6. saves the player's cash, gold, respect points and level (`player_state_cache`) and holds
 //      the player's server updates for the rest of the tutorial (see Holds);
-//   7. when slot 1 holds an item: credits its price and removes it;
+//   7. frees the first runner when it is on a trip (the server's trip comes back at the end
+//      with the server's state); when slot 1 holds an item: credits its price and removes it;
 //   8. level 1, respect points 0, gold + 9, cash - 391 (23 x 27 - 23 x 10: the sale's nominal
 //      units at the buyer's price less the same units at the seller's);
 //   9. disables the status panel, locks map panning and shows the map at once.
@@ -48,7 +49,7 @@
 //
 // The end (`end_world`, the last stage): the four saved values set back
 // (`_restore_player_state`), the status panel enabled, map panning unlocked, every trade
-// gesture lock the tutorial still holds released, the map widget enabled and the deals input
+// gesture and page-move lock the tutorial still holds released, the map widget enabled and the deals input
 // filter taken off. `give_back` (when the closing speech is dismissed) puts the saved controller
 // back, takes the textures off the preload list and releases the hold.
 //
@@ -168,6 +169,7 @@ struct module_state {
     velmora2::player_ptr held_player;
     std::weak_ptr<ui::main_view> locked_view;
     int trade_gesture_locks = 0;
+    int page_move_locks = 0;
     bool map_move_locked = false;
     bool status_panel_disabled = false;
     bool textures_preloaded = false;
@@ -190,14 +192,18 @@ void give_back();
 // The whole end at once (see Abandoned).
 void abandon();
 
-// Trade gesture locks on the main screen, counted (see above).
+// Trade gesture locks on the main screen, counted (see above); the card pager's page-move locks
+// the same way (held from stage 4 to the dismissal of stage 30).
 void lock_trade_gesture();
 void unlock_trade_gesture();
+void lock_page_move();
+void unlock_page_moves();
 
 // A stage of the initial tutorial: its clean-up also ends the world when a reset ran it.
 tutorial_stage stage(tutorial_stage::function run);
 
-// The module (its path "tutorial/initial"): looks the dealers' nicknames up.
+// The module (its path "tutorial/initial"): looks the dealers' nicknames up and registers the
+// stages (tutorial/initial_stages.hpp) under "INITIAL".
 extern const util::module_definition initial_module;
 
 }  // namespace velmora2::initial_tutorial

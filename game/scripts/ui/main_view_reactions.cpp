@@ -74,6 +74,7 @@ bool main_view_reactions::check_tutorial_trigger(const std::vector<std::string>&
     if (!player || player->getActiveTrigger().empty()) return false;
     const std::string trigger = player->getActiveTrigger();
     if (std::find(list.begin(), list.end(), trigger) == list.end()) return false;
+    if (completed_.count(trigger)) return false;
     const auto& registered = velmora2::tutorials().list;
     auto it = registered.find(trigger);
     if (it == registered.end() || it->second.empty()) {
@@ -131,7 +132,10 @@ void main_view_reactions::start_tutorial(const std::string& trigger_name, std::v
         self.nav().close_side_menu();
         auto run = std::make_shared<tutorial_run>(weak, event);
         velmora2::tutorial_run_handlers handlers;
-        handlers.completion = [run] { run->end(true); };
+        handlers.completion = [run, weak, trigger_name] {
+            if (auto v = weak.lock()) v->reactions().completed_.insert(trigger_name);
+            run->end(true);
+        };
         handlers.abandoned = [run] { run->end(false); };
         velmora2::tutorial().start(trigger_name, stages, std::move(handlers));
         return true;

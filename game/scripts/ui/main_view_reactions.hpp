@@ -14,11 +14,13 @@
 // (a critical server error, the full reset) takes the same set-up back without clearing the
 // trigger or sending a fix: silent retry off, rings on, lock released, event finalized, so
 // that the next game events can show and the tutorial starts again at its stage 1 the next time
-// the trigger is seen. Trigger names come from the server: logs take them through
-// `engine::log_safe`.
+// the trigger is seen. A tutorial that completed on this screen does not start again from it:
+// an answer the server sent before it took the tutorial's last step in still names the trigger.
+// Trigger names come from the server: logs take them through `engine::log_safe`.
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     // and the machine knows it; answers whether it did.
     bool check_tutorial_trigger(const std::vector<std::string>& list);
     void start_tutorial(const std::string& trigger_name, std::vector<velmora2::tutorial_stage> stages);
+    // The tutorials that completed on this screen.
+    const std::set<std::string>& completed_tutorials() const { return completed_; }
 
     using bonus_notices = std::map<std::string, velmora2::timed_event_ptr>;
     // Boost type to the pending announcement of its end; none before the first stats change.
@@ -54,6 +58,7 @@ private:
 
     main_view& screen_;
     std::optional<bonus_notices> bonus_expired_events_;
+    std::set<std::string> completed_;
     engine::scoped_connection stats_conn_;
     engine::scoped_connection couriers_conn_;
     engine::scoped_connection shops_network_conn_;

@@ -13,6 +13,7 @@
 #include "game/scripts/ui/modal/police_lights.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/lib/records.hpp"
 #include "game/scripts/util/bind_weak.hpp"
 
 namespace ui {
@@ -121,7 +122,39 @@ void ring_pulses::update(double time, engine::focus_rings& rings) {
 
 // --- tap view ---
 
-std::shared_ptr<tap_view> create_tap_view(vec2 point, double angle) { return core::view::builder<tap_view>().build(point, angle); }
+namespace {
+
+// The pointing overlays built, newest last (weakly: the stages own them).
+struct pointing_overlays {
+    std::vector<std::weak_ptr<core::view>> views;
+
+    void add(const std::shared_ptr<core::view>& v) {
+        std::erase_if(views, [](const auto& w) { return w.expired(); });
+        views.push_back(v);
+    }
+};
+pointing_overlays& overlays() { return velmora2::process_record<pointing_overlays>(); }
+
+bool shown(const core::view& v) { return !v.finalized() && v.pdata() && v.pdata()->superview() && !v.pdata()->deleted(); }
+
+}  // namespace
+
+std::optional<pointed_gesture> shown_pointing_gesture() {
+    const auto& list = overlays().views;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        auto v = it->lock();
+        if (!v || !shown(*v)) continue;
+        if (auto* tap = dynamic_cast<tap_view*>(v.get())) return pointed_gesture{false, tap->point, tap->point};
+        if (auto* swipe = dynamic_cast<swipe_view*>(v.get())) return pointed_gesture{true, swipe->from, swipe->to};
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<tap_view> create_tap_view(vec2 point, double angle) {
+    auto v = core::view::builder<tap_view>().build(point, angle);
+    overlays().add(v);
+    return v;
+}
 
 engine::widget_ptr tap_view::build_ui(vec2 at, double turn) {
     angle = turn;
@@ -157,7 +190,9 @@ void tap_view::update(double dt) {
 // --- swipe view ---
 
 std::shared_ptr<swipe_view> create_swipe_view(vec2 spoint, vec2 epoint, double angle) {
-    return core::view::builder<swipe_view>().build(spoint, epoint, angle);
+    auto v = core::view::builder<swipe_view>().build(spoint, epoint, angle);
+    overlays().add(v);
+    return v;
 }
 
 engine::widget_ptr swipe_view::build_ui(vec2 start, vec2 end, double turn) {

@@ -81,6 +81,7 @@
 // m = (0.25 w cos(pi + angle), -0.25 w sin(pi + angle) ratio).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,5 +244,14 @@ std::shared_ptr<swipe_view> create_swipe_view(engine::vec2 spoint, engine::vec2 
 std::shared_ptr<brief_view> create_brief_view(std::string name, std::string text, std::string image_id);
 std::shared_ptr<brief_police_view> create_brief_police_view(std::string name, std::string text, std::string image_id);
 std::shared_ptr<arrow_view> create_arrow_view(engine::vec2 point, double angle);
+
+// What the finger on the screen asks the player to do: the newest tap or swipe view still shown
+// over a window, as a tap at `from` or a swipe from `from` to `to`; none while no finger is
+// shown. The developer's console (`tap finger`) and the tests play a tutorial by it.
+struct pointed_gesture {
+    bool swipe = false;
+    engine::vec2 from, to;
+};
+std::optional<pointed_gesture> shown_pointing_gesture();
 
 }  // namespace ui

@@ -23,6 +23,9 @@ protected:
         o.game_dir = std::filesystem::path(VELMORA_SOURCE_DIR) / "game";
         o.session = std::filesystem::path(VELMORA_SOURCE_DIR) / "app" / "sessions" / "scripted.txt";
         o.interactive = true;
+        // A new player of these sessions starts without the initial tutorial, which has its
+        // own sessions (and the scripted one plays it).
+        o.initial_tutorial = false;
         return o;
     }
     // Plays a console script on the test's data folder; answers what the run printed.
@@ -37,10 +40,12 @@ protected:
         int code;
         std::string out, err;
     };
-    // Plays a command file, as `velmora` without --interactive does.
-    played play_file(const std::filesystem::path& session) const {
+    // Plays a command file, as `velmora` without --interactive does (as `./dev run` does with
+    // `initial_tutorial`: a new player goes through the initial tutorial first).
+    played play_file(const std::filesystem::path& session, bool initial_tutorial = false) const {
         auto o = opts();
         o.interactive = false;
+        o.initial_tutorial = initial_tutorial;
         o.session = session;
         std::istringstream in;
         std::ostringstream out, err;
@@ -445,7 +450,7 @@ TEST_F(console_test, the_scripted_session_plays_the_same_trades_on_every_run_on_
                            "the private chat: the message, the answer and the reply", "log"};
     for (int run = 1; run <= 3; ++run) {
         if (run > 1) restart();
-        const auto [code, all, err] = play_file(session);
+        const auto [code, all, err] = play_file(session, /*initial_tutorial=*/true);
         EXPECT_EQ(code, 0) << "run " << run << ": " << err;
         const std::string text = all.substr(0, all.find("== log\n"));  // the steps, without the log
         EXPECT_EQ(count(text, "\nerror:"), 0u) << "run " << run << ":\n" << text;
@@ -548,6 +553,35 @@ TEST_F(console_test, the_scripted_sessions_trades_move_the_players_place_on_the_
     EXPECT_LT(after, before) << "the fame of the trades lifts the player";
     EXPECT_NE(step_screen(text, "the next board").find("#board_title \"Respect\""), std::string::npos);
     EXPECT_NE(step_screen(text, "the cash board after the trades").find("#board_title \"Cash\""), std::string::npos);
+}
+
+// `./dev run` on a fresh data folder: the new player goes through the initial tutorial before
+// the trades, its stages in the output with the finger, the speech and the touch filter on the
+// screen, and the server keeps it as finished, so the next run goes straight to the trades.
+TEST_F(console_test, the_scripted_session_plays_the_initial_tutorial_first_and_not_again) {
+    const auto first = play_file(opts().session, /*initial_tutorial=*/true);
+    EXPECT_EQ(first.code, 0) << first.err;
+    const std::string text = first.out.substr(0, first.out.find("== log\n"));
+    EXPECT_EQ(count(text, "\nerror:"), 0u) << text;
+    EXPECT_NE(text.find("running: INITIAL, stage 1 of 37 (message1)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("running: INITIAL, stage 37 of 37 (finished)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("finished on the server: INITIAL (37_finished)\n"), std::string::npos) << text;
+    const std::string market = step_screen(text, "a finger on the Market button, touches limited to it");
+    EXPECT_NE(market.find("overlay_sprite #finger [ui/tutorial/tutorial_finger_ill:filtered]"), std::string::npos) << market;
+    EXPECT_NE(market.find("focus_rings #rings"), std::string::npos) << market;
+    EXPECT_NE(market.find("\ntouch filter: "), std::string::npos) << "the rectangle a person may tap\n" << market;
+    const std::string speech = step_screen(text, "the initial tutorial's first speech: the market of made-up dealers is set up");
+    EXPECT_NE(speech.find("rich_text #text \"Welcome to the streets, boss!"), std::string::npos) << speech;
+    const std::string guided = step_screen(text, "the card's guided amount gesture in the purchase editor");
+    EXPECT_NE(guided.find("guided"), std::string::npos) << guided;
+    EXPECT_NE(guided.find("picture #finger"), std::string::npos) << guided;
+    EXPECT_LT(text.find("== the tutorial's closing speech"), text.find("== sold to a dealer\n")) << "before its trades";
+
+    restart();
+    const auto second = play_file(opts().session, /*initial_tutorial=*/true);
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out.find("running: INITIAL"), std::string::npos) << "not again";
+    EXPECT_NE(second.out.find("== sold to a dealer\n"), std::string::npos);
 }
 
 // A run that finds runners an earlier run left out (the app was ended with a runner on its way)

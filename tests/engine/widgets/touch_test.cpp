@@ -207,3 +207,27 @@ TEST_F(touch_test, an_exclusive_group_keeps_one_button_checked_and_a_lone_toggle
 }
 
 }  // namespace
+
+namespace {
+
+// A touch on a disabled widget goes on to its nearest enabled parent that takes touches (a
+// swipe over a disabled card reaches its pager); with every such parent disabled too, to none.
+TEST_F(touch_test, a_disabled_widget_passes_its_touch_on_to_an_enabled_parent_that_takes_touches) {
+    auto pager = std::make_shared<engine::scroll_area>();
+    pager->set_size(1, 0.5);
+    auto inner = std::make_shared<engine::text_button>();
+    inner->set_size(0.5, 0.2);
+    pager->add_child(inner);
+    auto screen = std::make_shared<engine::widget>();
+    screen->set_size(1, 1);
+    screen->add_child(pager);
+    screen->update_layout();
+    const vec2 p = inner->screen_rect().center();
+    ASSERT_EQ(screen->touch_target(p), inner.get());
+    inner->disable();
+    EXPECT_EQ(screen->touch_target(p), pager.get());
+    pager->disable();
+    EXPECT_EQ(screen->touch_target(p), nullptr);
+}
+
+}  // namespace

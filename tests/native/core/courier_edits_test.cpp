@@ -7,6 +7,7 @@
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/world.hpp"
+#include "native/db/items.hpp"
 #include "tests/support/signal_spy.hpp"
 #include "tests/support/session.hpp"
 
@@ -183,6 +184,35 @@ TEST_F(courier_edits_test, a_deal_made_on_the_client_and_the_tutorials_figures) 
     EXPECT_EQ(pl->getLevel(), 1) << "the level is set on its own";
     pl->removeItemsFromStorage(9, 3);  // no figures: nothing
     EXPECT_EQ(pl->getStorage(9)->getUsage(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An item bought on the client: in the backpack once, in delivery until its end, its gold at
+// once the share of its price the time left stands for; delivered, it is owned and costs
+// nothing more.
+TEST_F(courier_edits_test, an_item_bought_and_delivered_on_the_client) {
+    velmora2::native::receive_player_state(state());
+    auto pl = velmora2::Player_GetInstance();
+    auto item = velmora2::ItemsDatabase().getItem(1);
+    ASSERT_TRUE(item);
+    pl->addToBackpack(*item);
+    pl->addToBackpack(*item);
+    EXPECT_EQ(pl->getBackpackItemsCount(), 1);
+    pl->setPendingItem(*item, start_time, start_time + 100, 7);
+    EXPECT_EQ(pl->getItemDeliveryTime(1), start_time + 100);
+    EXPECT_EQ(pl->getItemDeliveryPrice(1, start_time), 7);
+    EXPECT_EQ(pl->getItemDeliveryPrice(1, start_time + 50), 4);
+    EXPECT_EQ(pl->getItemDeliveryPrice(1, start_time + 99), 1);
+    EXPECT_EQ(pl->getItemDeliveryPrice(1, start_time + 100), 0);
+    pl->setPendingItem(*item, start_time, start_time + 200, 7);
+    EXPECT_EQ(pl->getPendingItems().size(), 1u) << "replaced, not doubled";
+    pl->setItemDelivered(1);
+    EXPECT_TRUE(pl->ownsItem(1));
+    EXPECT_EQ(pl->getPendingItems().size(), 0u);
+    EXPECT_EQ(pl->getItemDeliveryPrice(1, start_time), 0);
 }
 
 }  // namespace

@@ -41,11 +41,13 @@ struct answer {
 class simulated_deals_test : public velmora_test::session {
 protected:
     // The app over a copy of the data files whose trade rules take `trades` in.
-    // The trades on their own, without the tutorials a bust may name, unless `with_tutorials`.
+    // The trades on their own, without the tutorials a bust may name, unless `with_tutorials`
+    // (then for a player past the initial tutorial, which holds the others back until it ends).
     void start_app(nlohmann::json trades, bool with_tutorials = false) {
         auto dir = velmora_test::custom_world(data_dir() / "rules", [&trades, with_tutorials](nlohmann::json& world) {
             for (auto& [k, v] : trades.items()) world["trades"][k] = v;
             if (!with_tutorials) world.erase("tutorials");
+            else world["new_player"]["active_trigger"] = "";
         });
         engine::reset_services();
         engine::files().set_root(data_dir());

@@ -59,7 +59,10 @@ protected:
 
 TEST_F(simulated_tutorials_test, a_finished_tutorial_clears_its_trigger_and_stays_finished_after_a_restart) {
     start_app();
-    EXPECT_EQ(trigger(), "") << "the server names no tutorial by itself";
+    EXPECT_EQ(trigger(), "INITIAL") << "a new player goes through world.json's first tutorial";
+    net::record_tutorial_step({"INITIAL", "37_finished", true});
+    run_network();
+    EXPECT_EQ(trigger(), "") << "nothing more by itself";
     EXPECT_EQ(sim->offer_tutorial("CREW"), "");
     net::request_state();
     run_network();
@@ -69,7 +72,7 @@ TEST_F(simulated_tutorials_test, a_finished_tutorial_clears_its_trigger_and_stay
     net::record_tutorial_step({"CREW", "3_message2", false});
     run_network();
     EXPECT_EQ(account().tutorial_steps.at("CREW"), "3_message2");
-    EXPECT_TRUE(account().finished_tutorials.empty());
+    EXPECT_EQ(account().finished_tutorials, std::set<std::string>{"INITIAL"});
     EXPECT_EQ(trigger(), "CREW");
     net::record_tutorial_step({"CREW", "10_unnamed_stage_10", true});
     run_network();
@@ -79,7 +82,7 @@ TEST_F(simulated_tutorials_test, a_finished_tutorial_clears_its_trigger_and_stay
 
     start_app();
     EXPECT_EQ(trigger(), "");
-    EXPECT_EQ(account().finished_tutorials, (std::set<std::string>{"CREW"}));
+    EXPECT_EQ(account().finished_tutorials, (std::set<std::string>{"CREW", "INITIAL"}));
     EXPECT_EQ(sim->offer_tutorial("CREW"), "the player has finished CREW already");
     EXPECT_EQ(sim->offer_tutorial("HEAT"), "") << "another one may still come";
     start_app();
@@ -88,6 +91,7 @@ TEST_F(simulated_tutorials_test, a_finished_tutorial_clears_its_trigger_and_stay
 
 TEST_F(simulated_tutorials_test, malformed_steps_and_names_are_refused_and_change_nothing) {
     start_app();
+    const std::string trigger_before = account().active_trigger;
     struct row {
         const char* why;
         std::vector<xml_node> fields;
@@ -115,7 +119,22 @@ TEST_F(simulated_tutorials_test, malformed_steps_and_names_are_refused_and_chang
     EXPECT_TRUE(account().finished_tutorials.empty());
     EXPECT_EQ(sim->offer_tutorial(""), "a trigger name is 1 to 32 capital letters, digits or underscores");
     EXPECT_EQ(sim->offer_tutorial(std::string(33, 'A')), "a trigger name is 1 to 32 capital letters, digits or underscores");
-    EXPECT_TRUE(account().active_trigger.empty());
+    EXPECT_EQ(account().active_trigger, trigger_before);
+}
+
+// The developer's switch for new players: from now on they start without a tutorial (or with
+// another); a name that is no tutorial name is refused and changes nothing. A player made
+// before keeps the trigger it got.
+TEST_F(simulated_tutorials_test, the_first_tutorial_of_new_players_can_be_switched) {
+    engine::files().set_root(data_dir());
+    sim = std::make_shared<velmora2::native::simulated_server>(velmora2::native::default_data_dir());
+    EXPECT_EQ(sim->set_new_player_trigger("crew"), "a trigger name is 1 to 32 capital letters, digits or underscores");
+    EXPECT_EQ(sim->set_new_player_trigger(""), "");
+    net::set_server(sim);
+    net::login({}, [] {});
+    run_network();
+    EXPECT_EQ(trigger(), "") << "started without the initial tutorial";
+    EXPECT_TRUE(account().finished_tutorials.empty()) << "nothing recorded as finished";
 }
 
 TEST_F(simulated_tutorials_test, a_trigger_can_be_offered_only_to_a_logged_in_player) {

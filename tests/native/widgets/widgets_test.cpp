@@ -10,6 +10,7 @@
 #include "engine/widgets/ui_loader.hpp"
 #include "engine/widgets/widget_dump.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/views/view_controller.hpp"
 #include "native/core/world.hpp"
 #include "tests/support/headless.hpp"
 
@@ -381,6 +382,56 @@ TEST_F(native_widgets_test, a_chase_plays_as_long_as_it_is_told_counting_what_ha
         chase.set_play_time(10);
         EXPECT_EQ(done, 1) << "a completed scene stays completed";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The card's guided amount gesture: a finger on the open editor's "more" control with touches
+// limited to it; a tap there is the gesture (done once, the finger gone, touches then limited
+// to the editor); an editor closed during the gesture ends it with its limit; without an editor
+// nothing is guided and done runs at once.
+TEST_F(native_widgets_test, the_cards_guided_amount_gesture) {
+    auto card = std::make_shared<native::commodities_card>();
+    card->set_size(1, native::commodities_card::card_height);
+    card->update_layout();
+    int done = 0;
+    card->startDealTutorial([&done] { ++done; });
+    EXPECT_EQ(done, 1) << "no editor: nothing to guide";
+    EXPECT_FALSE(card->deal_tutorial_running());
+
+    card->setDealEditor(card->createDealEditor({}, native::deal_editor::DealEditorWidget_ModeBuy));
+    auto editor = card->deal_editor_shown();
+    editor->setAmountLimit(1);
+    card->startDealTutorial([&done] {
+        ++done;
+        engine::views().reset_touch_filter();  // as the tutorial's next stage does
+    });
+    ASSERT_TRUE(card->deal_tutorial_running());
+    EXPECT_TRUE(editor->guided());
+    auto finger = card->find_child("finger");
+    ASSERT_NE(finger, nullptr);
+    EXPECT_EQ(finger->parent(), editor->controls().more.get());
+    ASSERT_TRUE(engine::views().touch_filter());
+    EXPECT_EQ(*engine::views().touch_filter(), editor->controls().more->screen_rect());
+    editor->controls().less->click();
+    EXPECT_EQ(done, 1) << "only the guided control";
+    editor->controls().more->click();  // the amount cannot rise: the gesture all the same
+    EXPECT_EQ(done, 2);
+    EXPECT_FALSE(card->deal_tutorial_running());
+    EXPECT_EQ(card->find_child("finger"), nullptr);
+    EXPECT_FALSE(editor->guided());
+    ASSERT_TRUE(engine::views().touch_filter());
+    EXPECT_EQ(*engine::views().touch_filter(), editor->screen_rect()) << "now only the editor";
+    editor->controls().more->click();
+    EXPECT_EQ(done, 2) << "once";
+
+    card->startDealTutorial([&done] { ++done; });
+    card->closeDealEditor();
+    EXPECT_FALSE(card->deal_tutorial_running());
+    EXPECT_FALSE(engine::views().touch_filter()) << "the limit goes with the gesture";
+    EXPECT_EQ(done, 2);
 }
 
 }  // namespace

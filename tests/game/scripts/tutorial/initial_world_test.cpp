@@ -93,7 +93,13 @@ protected:
 TEST_F(initial_world_test, the_set_up_stages_the_market_and_changes_the_player) {
     auto& facade = network::online_controller();
     const auto game = facade.game_controller();
+    edit_player([](velmora2::player_state& s) {
+        s.couriers[0].state = velmora2::CourierStateSelling;
+        s.couriers[0].end_time = velmora2::server_time() + 100;
+    });
+    ASSERT_TRUE(runner()->isBusy());
     it::_set_up_world();
+    EXPECT_FALSE(runner()->isBusy()) << "the first runner is free for the lesson";
 
     // The controller.
     auto installed = std::dynamic_pointer_cast<network::tutorial_online_controller>(facade.default_controller());

@@ -56,9 +56,11 @@ protected:
         run(0.5);
         ASSERT_TRUE(velmora2::Player_IsCreated());
     }
-    // A new player with these figures (level, cash, gold) and only these tutorial rules.
+    // A new player with these figures (level, cash, gold) and only these tutorial rules: past
+    // the initial tutorial, which would otherwise go first.
     static std::function<void(nlohmann::json&)> world(int level, std::int64_t money, std::int64_t gold, nlohmann::json tutorials) {
         return [=](nlohmann::json& w) {
+            w["new_player"]["active_trigger"] = "";
             w["new_player"]["level"] = level;
             w["new_player"]["money"] = money;
             w["new_player"]["gold"] = gold;

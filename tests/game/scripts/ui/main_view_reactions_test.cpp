@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/location/location_provider.hpp"
 #include "engine/views/view_controller.hpp"
 #include "game/scripts/network/online_controller.hpp"
@@ -114,6 +116,24 @@ TEST_F(main_view_reactions_test, a_known_trigger_queues_a_tutorial_that_runs_to_
     EXPECT_EQ(paths[paths.size() - 2], proto::record_tutorial_step_path);
     EXPECT_EQ(paths.back(), proto::update_geo_position_path);
     EXPECT_EQ(ui::event_view::count(), 0u);
+}
+
+// An answer sent before the server took the last step in still names the trigger: the tutorial
+// that just completed on this screen does not start again from it; another trigger does.
+TEST_F(main_view_reactions_test, a_tutorial_completed_on_the_screen_does_not_start_again_from_a_late_answer) {
+    register_tutorial("CREW");
+    register_tutorial("HEAT");
+    server_state([](auto& s) { s.active_trigger = "CREW"; });
+    frames();
+    ASSERT_TRUE(velmora2::tutorial().at_stage("CREW", 1));
+    velmora2::tutorial().next_stage();
+    velmora2::tutorial().next_stage();
+    ASSERT_FALSE(velmora2::tutorial().current_stage());
+    EXPECT_EQ(view->reactions().completed_tutorials(), std::set<std::string>{"CREW"});
+    server_state([](auto& s) { s.active_trigger = "CREW"; });
+    EXPECT_TRUE(waiting_events().empty()) << "not again";
+    server_state([](auto& s) { s.active_trigger = "HEAT"; });
+    EXPECT_EQ(waiting_events(), (std::vector<std::string>{"TUTORIAL"}));
 }
 
 TEST_F(main_view_reactions_test, the_tutorial_waits_while_a_window_is_pushed_or_a_modal_is_open) {
