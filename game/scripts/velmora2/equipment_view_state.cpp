@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/lib/stored_state.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/db/items.hpp"
@@ -102,17 +102,13 @@ std::optional<state> read_state(const util::value& v, std::string& error) {
 state read_file() {
     constexpr engine::stored_file file{file_path, max_file_bytes, "equipment view state"};
     constexpr std::string_view then = "starting fresh";
-    auto text = engine::read_stored_file(file, then);
-    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) return {};
-    std::string error;
-    auto parsed = engine::read_table_dump(*text);
-    if (!parsed.ok()) {
-        error = parsed.error;
-    } else if (auto s = read_state(parsed.value, error)) {
-        return std::move(*s);
-    }
-    engine::set_aside_stored_file(file, error, then);
-    return {};
+    state out{};
+    load_stored_state(file, then, [&out](const util::value& v, std::string& why) {
+        auto read = read_state(v, why);
+        if (read) out = std::move(*read);
+        return read.has_value();
+    });
+    return out;
 }
 
 util::value list_value(const std::vector<int>& list) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/lib/stored_state.hpp"
 
 namespace android::play {
 
@@ -154,25 +154,16 @@ std::vector<order_pair> pairs_of(const transaction& tx) {
 void cache::load() {
     loaded_ = true;
     state = {};
-    writable_ = true;
-    auto text = engine::read_stored_file(file, starting_empty);
-    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) {
-        writable_ = engine::files().kind(path) == engine::file_kind::none || text.has_value();
+    const auto loaded = velmora2::load_stored_state(file, starting_empty, [this](const util::value& v, std::string& why) {
+        auto read = read_state(v, why);
+        if (read) state = std::move(*read);
+        return read.has_value();
+    });
+    writable_ = loaded.writable;
+    if (loaded.outcome != velmora2::stored_state_outcome::taken) {
         engine::logs().info("Loading empty store cache");
         return;
     }
-    std::string why;
-    auto parsed = engine::read_table_dump(*text);
-    std::optional<state_record> read;
-    if (!parsed.ok()) why = parsed.error;
-    else read = read_state(parsed.value, why);
-    if (!read) {
-        engine::set_aside_stored_file(file, why, starting_empty);
-        writable_ = engine::files().kind(path) == engine::file_kind::none;
-        engine::logs().info("Loading empty store cache");
-        return;
-    }
-    state = std::move(*read);
     engine::logs().info("Store cache is loaded. " + std::to_string(state.transactions.size()) + " items");
 }
 

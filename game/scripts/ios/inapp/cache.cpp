@@ -1,10 +1,10 @@
 #include "game/scripts/ios/inapp/cache.hpp"
 
-#include "engine/core/file_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/stored_file.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/lib/stored_state.hpp"
 
 namespace ios::inapp {
 
@@ -57,29 +57,16 @@ cache& queue() { return velmora2::process_record<cache>(); }
 void cache::load() {
     loaded_ = true;
     state.clear();
-    writable_ = true;
-    auto text = engine::read_stored_file(file, starting_empty);
-    if (!text) {
-        writable_ = engine::files().kind(path) == engine::file_kind::none;
+    const auto loaded = velmora2::load_stored_state(file, starting_empty, [this](const util::value& v, std::string& why) {
+        auto read = read_state(v, why);
+        if (read) state = std::move(*read);
+        return read.has_value();
+    });
+    writable_ = loaded.writable;
+    if (loaded.outcome != velmora2::stored_state_outcome::taken) {
         engine::logs().info("Loading empty store cache");
         return;
     }
-    std::string why;
-    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
-        engine::logs().info("Loading empty store cache");
-        return;
-    }
-    auto parsed = engine::read_table_dump(*text);
-    std::optional<std::map<std::string, std::vector<std::string>>> read;
-    if (!parsed.ok()) why = parsed.error;
-    else read = read_state(parsed.value, why);
-    if (!read) {
-        engine::set_aside_stored_file(file, why, starting_empty);
-        writable_ = engine::files().kind(path) == engine::file_kind::none;
-        engine::logs().info("Loading empty store cache");
-        return;
-    }
-    state = std::move(*read);
     engine::logs().info("Store cache is loaded. " + std::to_string(receipt_count(state)) + " items");
 }
 

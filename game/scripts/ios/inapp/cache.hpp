@@ -10,12 +10,12 @@
 // { [product id] = { receipt, ... }, ... } and nothing else; it is data, read and never run.
 //
 // - `load()` (once, when the module loads): a file that reads back as such a table gives
-//   `state` and the log line "Store cache is loaded. <n> items" (n receipts). No file, or an
-//   empty one, gives an empty queue ("Loading empty store cache"). A file that cannot be taken
-//   (not a table of lists of texts, garbled, torn, too large, or no file at all) is set aside
-//   by the file store, renamed, never rewritten or removed, with one error line, and the queue
-//   starts empty; when it cannot even be moved aside, the queue is kept in memory only and
-//   never written over it.
+//   `state` and the log line "Store cache is loaded. <n> items" (n receipts). No file, or one
+//   that is empty or holds only blanks, gives an empty queue ("Loading empty store cache"). A
+//   file that cannot be taken (not a table of lists of texts, garbled, torn, too large, or not
+//   a file at all) is set aside by the file store, renamed, never rewritten or removed, with
+//   one error line, and the queue starts empty; when it cannot even be moved aside, the queue
+//   is kept in memory only and never written over it (game/scripts/lib/stored_state.hpp).
 // - Every change writes the whole queue atomically (temporary file and rename). A failed write
 //   is logged and changes nothing in memory; the next change writes it again.
 // - Receipts never reach the log: its lines name product ids and counts only.
