@@ -1,6 +1,5 @@
 #include "game/scripts/game.hpp"
 
-#include <random>
 #include <utility>
 
 #include "engine/analytics/analytics.hpp"
@@ -36,6 +35,7 @@
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "game/scripts/velmora2/upgrades_tracker.hpp"
 #include "game/scripts/util/final_step.hpp"
+#include "game/scripts/util/random_source.hpp"
 #include "native/core/player.hpp"
 #include "native/db/in_app_purchases.hpp"
 #include "native/network/network.hpp"
@@ -61,7 +61,7 @@ struct module_state {
     // Set when the location failure message opens; the next move to the background clears it.
     bool location_error_suppressed = false;
     engine::scoped_connection location_failure;
-    std::function<int(int, int)> random;
+    util::random_picker random;
 };
 module_state& module() { return process_record<module_state>(); }
 
@@ -83,12 +83,7 @@ struct session_state {
 };
 session_state& session() { return session_record<session_state>(); }
 
-int draw(int low, int high) {
-    auto& source = module().random;
-    if (source) return source(low, high);
-    static std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(low, high)(generator);
-}
+int draw(int low, int high) { return module().random.pick(low, high); }
 
 std::string text(std::string_view key) { return engine::messages().lookup(key); }
 
@@ -391,6 +386,6 @@ engine::purchase_listener purchase_listener() {
     return l;
 }
 
-void set_ambient_random_source(std::function<int(int, int)> source) { module().random = std::move(source); }
+void set_ambient_random_source(std::function<int(int, int)> source) { module().random.set(std::move(source)); }
 
 }  // namespace velmora2

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <map>
-#include <random>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -14,6 +13,7 @@
 #include "game/scripts/ui/event_view.hpp"
 #include "game/scripts/ui/screen_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/random_source.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
@@ -52,19 +52,15 @@ const crew_kind* find_kind(std::string_view type) {
 }
 
 struct sharing_state {
-    random_source random;
+    util::random_picker random;
     std::map<int, std::string> level_pictures;
 };
 
 sharing_state& state() { return process_record<sharing_state>(); }
 
 int draw(int low, int high) {
-    auto& s = state();
-    if (!s.random) {
-        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
-        s.random = [engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(*engine); };
-    }
-    const int n = s.random(low, high);
+    // A source set from outside may give anything; a number outside the range picks the first.
+    const int n = state().random.pick(low, high);
     if (n < low || n > high) {
         engine::logs().error("facebook sharing: the random source gave " + std::to_string(n) + " outside " +
                              std::to_string(low) + " to " + std::to_string(high));
@@ -246,7 +242,7 @@ std::int64_t member_arrived_bonus(std::string_view /*type*/, int /*level*/) {
     return static_cast<std::int64_t>(BalanceValuesDatabase().get("crewShareReward", 5));
 }
 
-void set_random_source(random_source source) { state().random = std::move(source); }
+void set_random_source(random_source source) { state().random.set(std::move(source)); }
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "game/scripts/ui/event_view.hpp"
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
@@ -9,6 +8,7 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/text_styles.hpp"
+#include "game/scripts/util/random_source.hpp"
 
 namespace ui {
 
@@ -25,8 +25,7 @@ constexpr double top_band_height = 0.015;
 // the tips are drawn from.
 struct busy_overlay_process {
     std::uint64_t last_generation = 0;
-    event_view::random_source random;
-    std::optional<std::mt19937> engine;  // the default source, seeded on first use
+    util::random_picker random;
 };
 
 busy_overlay_process& process() { return velmora2::process_record<busy_overlay_process>(); }
@@ -47,12 +46,7 @@ struct busy_overlay_state {
 
 busy_overlay_state& state() { return velmora2::session_record<busy_overlay_state>(); }
 
-int draw(int low, int high) {
-    auto& s = process();
-    if (s.random) return s.random(low, high);
-    if (!s.engine) s.engine.emplace(std::random_device{}());
-    return std::uniform_int_distribution<int>(low, high)(*s.engine);
-}
+int draw(int low, int high) { return process().random.pick(low, high); }
 
 std::string default_title() { return engine::messages().lookup(default_title_key); }
 
@@ -112,7 +106,7 @@ std::shared_ptr<event_view> event_view::shared() { return state().overlay; }
 
 std::uint64_t event_view::generation() { return state().generation; }
 
-void event_view::set_random_source(random_source source) { process().random = std::move(source); }
+void event_view::set_random_source(random_source source) { process().random.set(std::move(source)); }
 
 // --- a busy view ---
 

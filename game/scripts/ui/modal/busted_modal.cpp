@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -15,6 +14,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/util/bind_weak.hpp"
+#include "game/scripts/util/random_source.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 #include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
@@ -33,17 +33,11 @@ constexpr std::string_view bribe_texture = "ui/btn_premium:filtered";
 constexpr std::string_view gold_icon = "ui/ico_pbtn_gold:filtered";
 
 struct busted_state {
-    busted_modal::random_source random;
-    std::optional<std::mt19937> engine;
+    util::random_picker random;
 };
 busted_state& state() { return velmora2::process_record<busted_state>(); }
 
-int pick(int low, int high) {
-    auto& s = state();
-    if (s.random) return s.random(low, high);
-    if (!s.engine) s.engine.emplace(std::random_device{}());
-    return std::uniform_int_distribution<int>(low, high)(*s.engine);
-}
+int pick(int low, int high) { return state().random.pick(low, high); }
 
 std::string commodity_icon(int id) {
     const auto& icons = config().commodity_icons;
@@ -82,7 +76,7 @@ std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std
 
 }  // namespace
 
-void busted_modal::set_random_source(random_source source) { state().random = std::move(source); }
+void busted_modal::set_random_source(random_source source) { state().random.set(std::move(source)); }
 
 engine::color busted_modal::left_light_color(int sweep) { return police_lights::left_color(sweep); }
 

@@ -1,8 +1,6 @@
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 
 #include <cmath>
-#include <optional>
-#include <random>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -12,6 +10,7 @@
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/util/bind_weak.hpp"
+#include "game/scripts/util/random_source.hpp"
 #include "game/scripts/velmora2/couriers.hpp"
 
 namespace ui {
@@ -25,17 +24,11 @@ constexpr std::string_view ok_texture = "ui/btn_lower_normal:filtered";
 constexpr int escape_line_rows = 2;
 
 struct runaway_state {
-    chase_runaway_view::random_source random;
-    std::optional<std::mt19937> engine;
+    util::random_picker random;
 };
 runaway_state& state() { return velmora2::process_record<runaway_state>(); }
 
-int pick(int low, int high) {
-    auto& s = state();
-    if (s.random) return s.random(low, high);
-    if (!s.engine) s.engine.emplace(std::random_device{}());
-    return std::uniform_int_distribution<int>(low, high)(*s.engine);
-}
+int pick(int low, int high) { return state().random.pick(low, high); }
 
 // One-line labels and flexible spacers of the shared modal parts.
 using parts::hspacer;
@@ -45,7 +38,7 @@ std::shared_ptr<engine::text_label> label(std::string id, std::string_view style
 
 }  // namespace
 
-void chase_runaway_view::set_random_source(random_source source) { state().random = std::move(source); }
+void chase_runaway_view::set_random_source(random_source source) { state().random.set(std::move(source)); }
 
 std::string chase_runaway_view::reward_text(double rp) {
     const double whole = std::isfinite(rp) ? std::trunc(rp) : 0;
