@@ -380,10 +380,13 @@ TEST_F(simulated_account_test, raised_notifications_carry_their_types) {
     change_name("Rook");
     ASSERT_EQ(callbacks->last_notifications.size(), 1u);
     EXPECT_EQ(callbacks->last_notifications[0].type, "FORCE_APP_UPDATE_AVAILABLE");
+    // A new player has no fame to lose: the raised drop tells nothing (its figures with fame:
+    // simulated_rank_test).
+    callbacks->last_notifications.clear();
     sim->raise(raised_condition::fame_drop);
     change_name("Rook");
-    EXPECT_EQ(callbacks->last_notifications[0].type, "FAME_DROP");
-    EXPECT_EQ(callbacks->last_notifications[0].fame, 25);
+    EXPECT_EQ(sim->raised_count(), 0u);
+    EXPECT_TRUE(callbacks->last_notifications.empty());
 }
 
 }  // namespace account_cases
