@@ -356,6 +356,13 @@ TEST_F(simulated_account_test, each_raised_condition_reaches_its_callback) {
     };
     start_app();
     login();
+    // Fame to lose, so that the raised fame drop has a loss to tell.
+    auto saved = engine::load_table_dump_file(velmora2::native::world_state_path);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    for (auto& [key, account] : saved.value["accounts"].as_table()) account["fame"] = 100;
+    ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, saved.value));
+    start_app();
+    login();
     for (const auto& c : cases) {
         auto condition = velmora2::native::raised_condition_named(c.name);
         ASSERT_TRUE(condition) << c.name;
