@@ -262,6 +262,18 @@ void simulated_server::submit(wire_request request, deliver_fn deliver) {
     case raised_condition::news:
         break;
     }
+    if (r.condition == raised_condition::fame_drop) {
+        // Taken before a request of the running session is answered, so that its answer (a
+        // ranking, say) already has the lowered fame; a login's drop is its new session's.
+        const bool in_session = !session_.empty() && request.session == session_ && request.path != proto::login_path;
+        std::optional<xml_node> told;
+        if (in_session) told = raised_fame_drop();
+        xml_node reply = answer(request);
+        if (request.path == proto::login_path) told = raised_fame_drop();
+        if (told) reply.children.push_back(xml_node::element(std::string(proto::notifications), {std::move(*told)}));
+        deliver(wire_reply::ok(write_xml(reply)));
+        return;
+    }
     xml_node reply = answer(request);
     if (r.condition == raised_condition::news) {
         reply.children.push_back(xml_node::element(
@@ -270,13 +282,11 @@ void simulated_server::submit(wire_request request, deliver_fn deliver) {
                                         xml_node::leaf("description", "Raised by the developer hook."),
                                         xml_node::leaf("image_url", ""), xml_node::leaf("url", "")})}));
     } else {
-        xml_node n = r.condition == raised_condition::fame_drop
-                         ? notification("FAME_DROP", {xml_node::leaf("fame", 25), xml_node::leaf("time_passed", 3'600)})
-                         : notification(r.condition == raised_condition::update ? "APP_UPDATE_AVAILABLE"
-                                                                                : "FORCE_APP_UPDATE_AVAILABLE",
-                                        {xml_node::leaf("body", "A new version is out."),
-                                         xml_node::leaf("external_url", "https://example.invalid/velmora"),
-                                         xml_node::leaf("image_url", "")});
+        xml_node n = notification(r.condition == raised_condition::update ? "APP_UPDATE_AVAILABLE"
+                                                                           : "FORCE_APP_UPDATE_AVAILABLE",
+                                  {xml_node::leaf("body", "A new version is out."),
+                                   xml_node::leaf("external_url", "https://example.invalid/velmora"),
+                                   xml_node::leaf("image_url", "")});
         reply.children.push_back(xml_node::element(std::string(proto::notifications), {std::move(n)}));
     }
     deliver(wire_reply::ok(write_xml(reply)));
@@ -447,6 +457,37 @@ std::int64_t fame_lost(std::int64_t fame, double away, double idle_seconds, doub
     const double periods = std::floor(away / idle_seconds);
     const double part = std::min(1.0, share * periods);
     return std::min(fame, static_cast<std::int64_t>(std::floor(static_cast<double>(fame) * part)));
+}
+
+std::int64_t idle_periods_to_lose_fame(std::int64_t fame, double share) {
+    if (fame <= 0 || !(share > 0)) return 0;
+    // All of it is gone after ceil(1 / share) periods, so the answer lies in 1..that; the loss
+    // grows with the periods, so the fewest are found by halving.
+    std::int64_t low = 1;
+    std::int64_t high = static_cast<std::int64_t>(std::min(1e15, std::ceil(1 / share)));
+    high = std::max<std::int64_t>(high, 1);
+    while (low < high) {
+        const std::int64_t mid = low + (high - low) / 2;
+        if (fame_lost(fame, static_cast<double>(mid), 1, share) > 0) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return fame_lost(fame, static_cast<double>(low), 1, share) > 0 ? low : 0;
+}
+
+std::optional<xml_node> simulated_server::raised_fame_drop() {
+    if (session_.empty()) return std::nullopt;
+    auto* player = world_.find(session_account_);
+    if (!player) return std::nullopt;
+    const auto& rules = rules_.get("fame_drop");
+    const double idle_seconds = rules.get("idle_seconds").number_or(0);
+    const std::int64_t periods = idle_periods_to_lose_fame(player->fame, rules.get("share").number_or(0));
+    if (periods <= 0 || !(idle_seconds > 0)) return std::nullopt;
+    auto n = drop_idle_fame(*player, static_cast<double>(periods) * idle_seconds);
+    if (n) save();
+    return n;
 }
 
 std::optional<xml_node> simulated_server::drop_idle_fame(account& player, double away) {

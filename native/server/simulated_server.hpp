@@ -249,6 +249,11 @@
 // request, an HTTP status, an answer that is no game server's, an update or forced update
 // notification, a fame drop or a news item. Raised
 // conditions wait in order, one per answer; notifications and news ride on a normal answer.
+// The fame drop is a real one: the player of the answered session (before its answer is made;
+// a login's after it) loses fame as after the shortest absence of whole "fame_drop"/
+// `idle_seconds` periods that costs any (`idle_periods_to_lose_fame`), stored like the loss
+// told at a login, and the notification carries the fame lost and those seconds; a player
+// without fame to lose, or a request outside the session, gets no notification.
 // `bust` waits for the next deal instead: it ends in a police intercept, whatever the draw.
 
 #include <cstdint>
@@ -304,6 +309,10 @@ enum class raised_condition {
 // whole `idle_seconds` away, all of it at most, rounded down; 0 below one period, for a period
 // that is not positive or a share that is not above 0.
 std::int64_t fame_lost(std::int64_t fame, double away, double idle_seconds, double share);
+
+// The fewest whole idle periods away that cost a player with `fame` at least one point by
+// `fame_lost` (at most the periods that take all of it); 0 without fame or a share above 0.
+std::int64_t idle_periods_to_lose_fame(std::int64_t fame, double share);
 
 // "session_expired", "connection_failure", "answer_lost", "http_error", "not_recognized",
 // "update", "forced_update", "fame_drop", "news", "bust"; none for any other name.
@@ -566,6 +575,9 @@ private:
     // Takes the fame an absence of `away` seconds costs (see above); answers the notification
     // of the drop, none when nothing was lost.
     std::optional<xml_node> drop_idle_fame(account& player, double away);
+    // `raise(fame_drop)` at an answer: the loss of the shortest costly absence for the
+    // answered session's player (stored), and its notification; none when nothing was lost.
+    std::optional<xml_node> raised_fame_drop();
     xml_node passive_deals_node(const account& player) const;
 
     struct raised {

@@ -95,6 +95,13 @@ advisor_dialog build_advisor_dialog(const advisor_dialog_look& look) {
     d.root->set_origin(0, 0);
     d.root->set_size(1, 1);
 
+    if (look.backdrop) {
+        d.backdrop = std::make_shared<engine::widget>();
+        d.backdrop->set_origin(0, 0);
+        d.backdrop->set_size(1, 1);
+        d.root->add_child(d.backdrop);
+    }
+
     d.character = std::make_shared<engine::picture>();
     d.character->set_id("character");
     d.character->set_texture(look.character);

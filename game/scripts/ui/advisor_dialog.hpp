@@ -5,6 +5,7 @@
 // separator and a row of buttons.
 //
 //   root (whole screen)
+//     [backdrop (whole screen)]  when asked for: what the dialog puts behind the character
 //     character picture          drawn first, so the frame lies over its feet
 //     frame "ui/modal_wide_window:filtered"
 //       column: title row | separator | text box (speaker, text) | [separator | button row]
@@ -74,6 +75,7 @@ struct advisor_dialog_look {
     std::string text;     // a finished text
     int text_rows = 4;
     bool buttons = false;  // a second separator and a button row under the text box
+    bool backdrop = false;  // a whole-screen widget drawn behind the character
     advisor_placement placement = advisor_placement::centred;
 
     // Variations of the title row and the button row.
@@ -84,6 +86,7 @@ struct advisor_dialog_look {
 
 struct advisor_dialog {
     engine::widget_ptr root;
+    engine::widget_ptr backdrop;  // null unless asked for
     std::shared_ptr<engine::picture> character;
     std::shared_ptr<engine::frame> frame;
     std::shared_ptr<engine::vertical_layout> column;

@@ -1,6 +1,7 @@
 #include "game/scripts/ui/heat_modal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
@@ -23,16 +24,12 @@ namespace ui {
 namespace {
 
 constexpr std::string_view detective_texture = "ui/characters/ch_cop_modal:filtered";
-constexpr std::string_view light_texture = "ui/backlight_modal_large:filtered";
 constexpr std::string_view title_icon = "ui/ico_dropheat:filtered";
 constexpr std::string_view title_backlight = "ui/backlight_busted:filtered";
 constexpr std::string_view heat_bar_texture = "ui/bar_heat_large:filtered";
 constexpr std::string_view heat_icon = "ui/ico_heat:filtered";
 constexpr std::string_view protection_icon = "ui/icons/ico_police_protection_51:filtered";
 constexpr const char* protection_bonus = "PoliceProtectionBonus";
-
-constexpr engine::color red_light{255 / 255.0, 11 / 255.0, 11 / 255.0, 1};
-constexpr engine::color blue_light{11 / 255.0, 93 / 255.0, 255 / 255.0, 1};
 
 constexpr std::array<std::string_view, 4> level_keys = {"KEY_STATUS_SAFE", "KEY_STATUS_SUSPICIOUS",
                                                         "KEY_STATUS_ALERT", "KEY_STATUS_DANGER"};
@@ -42,11 +39,6 @@ constexpr std::array<engine::color, 4> level_colors{{{0, 153 / 255.0, 76 / 255.0
                                                      {255 / 255.0, 153 / 255.0, 0, 1},
                                                      {255 / 255.0, 102 / 255.0, 0, 1},
                                                      {228 / 255.0, 53 / 255.0, 53 / 255.0, 1}}};
-
-engine::color with_alpha(engine::color c, double alpha) {
-    c.a = alpha;
-    return c;
-}
 
 void show_sync_error() {
     engine::sounds().play(heat_modal::error_sound);
@@ -84,15 +76,15 @@ engine::widget_ptr heat_modal::build_ui() {
     look.close_button = true;
     look.speaker = msg.lookup("KEY_DETECTIVE");
     look.text_rows = 4;
+    look.backdrop = true;
     ui.dialog = build_advisor_dialog(look);
     ui.frame = ui.dialog.frame;
     ui.text_label = ui.dialog.text;
 
-    // The police lights, behind the detective.
-    for (std::size_t i = 0; i < ui.lights.size(); ++i) {
-        ui.lights[i] = parts::icon(i == 0 ? "light_left" : "light_right", std::string(light_texture));
-        ui.dialog.root->add_child(ui.lights[i]);
-    }
+    // The police lights, behind the detective (placed with him).
+    ui.lights = police_lights::create();
+    ui.dialog.backdrop->add_child(ui.lights.left);
+    ui.dialog.backdrop->add_child(ui.lights.right);
 
     // The heat part.
     auto bottom = std::make_shared<engine::widget>();
@@ -164,22 +156,7 @@ engine::widget_ptr heat_modal::build_ui() {
     keep(ui.payoff->clicked.connect_scoped(
         util::bind_weak(weak, [](heat_modal& self, engine::button&) { self.drop_heat(); })));
 
-    // The police lights: one endless oscillating sweep between 255 and 0.
-    animations::record blink;
-    blink.duration = 0.5;
-    blink.from = 255;
-    blink.to = 0;
-    blink.times = -1;
-    blink.oscillate = true;
-    blink.step = util::bind_weak(weak, [](heat_modal& self, animations::record& r, double v) {
-        const int k = r.iteration;
-        const bool left_blue = k % 4 == 2 || k % 4 == 3;
-        const bool right_red = (k + 1) % 4 == 2 || (k + 1) % 4 == 3;
-        self.sweep_ = k;
-        self.ui.lights[0]->set_color(with_alpha(left_blue ? blue_light : red_light, v / 255));
-        self.ui.lights[1]->set_color(with_alpha(right_red ? red_light : blue_light, (255 - v) / 255));
-    });
-    lights_.bind("lights", animations::build(std::move(blink)));
+    lights_.bind(lights_key, ui.lights.blink());
 
     refresh(0);  // the first frame is filled in already
     return ui.dialog.root;
@@ -240,6 +217,8 @@ void heat_modal::refresh(double dt) {
 
 void heat_modal::place() {
     ui.dialog.place();
+    const auto& c = *ui.dialog.character;
+    ui.lights.place_beside({c.requested_origin(), {c.requested_width().value_or(0), c.requested_height().value_or(0)}});
     if (!protection_shown()) return;
     const auto& cfg = config();
     const double h = ui.container->preferred_size().y;

@@ -10,6 +10,9 @@
 // status panel's police pane opens it so, and the gold prompt's return reopens it silently).
 // The heat tutorial builds it with the view builder and shows it with its own result handler.
 //
+// The police lights blink as the bust screen's (ui/modal/police_lights.hpp), one on each side
+// of the detective, behind him.
+//
 // Every frame (`update`, and once at the end of building) it reads the player's police
 // exposure at the server time: without a player object it ends with RESULT_CANCEL.
 // The protection is the "PoliceProtectionBonus" that runs at build time, strictly between its
@@ -30,11 +33,11 @@
 // Dismissed by the full reset, nothing follows.
 // Each opening through `show` is recorded (`record_opened`, ui/titled_view.hpp).
 
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/widgets/button.hpp"
@@ -42,6 +45,7 @@
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/animations/factory.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
+#include "game/scripts/ui/modal/police_lights.hpp"
 #include "native/widgets/price_button.hpp"
 
 namespace ui {
@@ -60,6 +64,7 @@ public:
     static constexpr const char* free_click_sound = "ui/UI_Click_05.wav";
     static constexpr const char* cash_out_sound = "ui/SFX_Cash_Out.wav";
     static constexpr const char* error_sound = "ui/UI_Error.wav";
+    static constexpr std::string_view lights_key = "police_lights";
     // The numbered game texts of the detective: level 1, levels 2 to 4, after a paid drop.
     static constexpr int safe_text = 574;
     static constexpr int wary_text = 575;
@@ -102,12 +107,14 @@ public:
         std::shared_ptr<engine::text_label> cooldown_time;
         std::shared_ptr<velmora2::native::price_button> payoff;
         std::shared_ptr<engine::frame> frame;
-        std::array<std::shared_ptr<engine::picture>, 2> lights;  // left, right
+        police_lights lights;
         bool dropped_heat = false;
     } ui;
 
     // Whether the protection view shows (as against the heat view).
     bool protection_shown() const { return protection_view_.value_or(false); }
+    // The police lights' runner.
+    const animations::factory& lights() const { return lights_; }
 
 private:
     void refresh(double dt);
@@ -115,7 +122,6 @@ private:
     void place();
 
     animations::factory lights_;
-    int sweep_ = 1;
     std::optional<bool> protection_view_;  // none until the first frame chose a view
 };
 

@@ -4,12 +4,14 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "engine/core/service.hpp"
 #include "engine/core/table_dump.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/format.hpp"
 #include "native/server/simulated_server.hpp"
 #include "tests/support/headless.hpp"
 
@@ -961,10 +963,37 @@ TEST_F(console_test, the_scripted_sessions_trades_raise_the_player_to_rank_2_and
 }
 
 // Each rank notice shows in the app and the console closes it with its own button: the respect
-// modal from the status panel's respect bar and the fame drop the server raises. (The notice of
-// a timed quest that ran out after its progress had started needs a quest activated in the
-// carousel and worked on: the quests' own tests follow it.)
+// modal from the status panel's respect bar and the fame drop the server raises, which takes
+// the player's fame as a day away would. (The notice of a timed quest that ran out after its
+// progress had started needs a quest activated in the carousel and worked on: the quests' own
+// tests follow it.)
 TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
+    // A player with 250 fame, whom a day away costs a tenth of it.
+    play("tap Skip and Play as Guest\nwait 2\nquit\n");
+    const auto world_file = opts().data_dir / "server" / "world.dump";
+    const auto read_world = [&] {
+        std::ifstream f(world_file);
+        std::stringstream text;
+        text << f.rdbuf();
+        return engine::read_table_dump(text.str());
+    };
+    const auto world_fame = [&]() -> std::optional<double> {
+        auto world = read_world();
+        if (!world.ok() || world.value.get("accounts").as_table().size() != 1) return std::nullopt;
+        return world.value.get("accounts").as_table().begin()->second.get("fame").number_or(-1);
+    };
+    {
+        auto world = read_world();
+        ASSERT_TRUE(world.ok()) << world.error;
+        auto& accounts = world.value["accounts"].as_table();
+        ASSERT_EQ(accounts.size(), 1u);
+        accounts.begin()->second["fame"] = 250;
+        const auto written = engine::write_table_dump(world.value);
+        ASSERT_TRUE(written.ok()) << written.error;
+        std::ofstream(world_file, std::ios::trunc) << written.text;
+    }
+    ASSERT_EQ(world_fame(), 250.0);
+    restart();
     const std::string text = play(
         "tap Skip and Play as Guest\n"
         "wait 2\n"
@@ -983,6 +1012,10 @@ TEST_F(console_test, the_console_opens_and_closes_each_rank_notice) {
     for (const auto& [step, view] : shown) EXPECT_NE(step_screen(text, step).find(view), std::string::npos) << step << text;
     EXPECT_NE(step_screen(text, "respect").find("#to_next \"100 RP to next Rank\""), std::string::npos);
     EXPECT_NE(step_screen(text, "fame drop").find("#loss \"-25\""), std::string::npos);
+    EXPECT_NE(step_screen(text, "fame drop").find("#time \"" + ui::format::duration_string(86400, true) + "\""),
+              std::string::npos)
+        << "a day away";
+    EXPECT_EQ(world_fame(), 225.0) << "the server keeps the lowered fame";
     EXPECT_EQ(step_screen(text, "fame drop").find("ui.respect_modal"), std::string::npos);
     EXPECT_EQ(step_screen(text, "closed").find("ui.fame_drop_view"), std::string::npos);
 }

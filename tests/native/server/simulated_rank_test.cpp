@@ -1,14 +1,18 @@
 // The simulated game server's rank and fame rules: the rank follows the respect of every
 // collection as the levels table says, and a player away for a day or more loses fame, told at
-// the next login with a FAME_DROP notification.
+// the next login with a FAME_DROP notification; the developer's raised fame drop takes fame by
+// the same rule.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "native/core/player.hpp"
 #include "native/db/databases.hpp"
 #include "native/network/complete_deal.hpp"
+#include "native/network/leaderboards.hpp"
 #include "native/server/simulated_server.hpp"
 #include "tests/native/server/simulated_app_fixture.hpp"
 
@@ -100,6 +104,75 @@ TEST_F(simulated_rank_test, a_player_away_for_a_day_or_more_loses_fame_at_the_ne
         EXPECT_EQ(n.type, "FAME_DROP");
         EXPECT_EQ(n.fame, c.lost);
         EXPECT_EQ(n.time_passed, static_cast<std::int64_t>(std::floor(c.away)));
+    }
+}
+
+TEST_F(simulated_rank_test, a_raised_fame_drop_takes_the_fame_of_the_shortest_costly_absence_and_tells_it) {
+    struct raised_case {
+        std::int64_t fame;
+        std::int64_t lost;  // 0: no notification
+        std::int64_t days;  // the absence the notification names
+    };
+    const raised_case cases[] = {{250, 25, 1}, {100, 10, 1}, {5, 1, 2}, {2, 1, 5}, {1, 1, 10}, {0, 0, 0}};
+    const double day = 86400;
+    start_app();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fame);
+        const double now = sim->now();
+        edit_account([&](util::value& a) {
+            a["fame"] = c.fame;
+            a["last_seen"] = now;
+        });
+        ASSERT_EQ(stored().fame, c.fame) << "no drop at a login without an absence";
+        callbacks->last_notifications.clear();
+        sim->raise(velmora2::native::raised_condition::fame_drop);
+        // The next answer, a ranking, already ranks the lowered fame.
+        std::vector<velmora2::leaderboard> boards;
+        net::leaderboards([&](std::vector<velmora2::leaderboard> b) { boards = std::move(b); });
+        run_network();
+        ASSERT_FALSE(boards.empty());
+        EXPECT_EQ(sim->raised_count(), 0u);
+        EXPECT_EQ(stored().fame, c.fame - c.lost);
+        std::optional<std::int64_t> ranked;
+        for (const auto& b : boards) {
+            if (b.name != "Fame") continue;
+            for (const auto& row : b.rows)
+                if (row.player && row.player->id() == player().id()) ranked = row.score;
+        }
+        EXPECT_EQ(ranked, c.fame - c.lost);
+        if (c.lost == 0) {
+            EXPECT_TRUE(callbacks->last_notifications.empty());
+            continue;
+        }
+        ASSERT_EQ(callbacks->last_notifications.size(), 1u);
+        const auto& n = callbacks->last_notifications[0];
+        EXPECT_EQ(n.type, "FAME_DROP");
+        EXPECT_EQ(n.fame, c.lost);
+        EXPECT_EQ(n.time_passed, static_cast<std::int64_t>(c.days * day));
+        // Kept as the server's own: the next start of the app finds the lowered fame.
+        edit_account([](util::value&) {});
+        EXPECT_EQ(stored().fame, c.fame - c.lost);
+    }
+}
+
+TEST(idle_periods_to_lose_fame, the_fewest_whole_periods_that_cost_a_point) {
+    using velmora2::native::idle_periods_to_lose_fame;
+    struct periods_case {
+        std::int64_t fame;
+        double share;
+        std::int64_t periods;
+    };
+    const periods_case cases[] = {{100, 0.1, 1}, {10, 0.1, 1}, {9, 0.1, 2}, {2, 0.1, 5},  {1, 0.1, 10},
+                                  {7, 0.5, 1},   {1, 0.3, 4},  {1, 1, 1},   {1, 5, 1},   {0, 0.1, 0},
+                                  {-3, 0.1, 0},  {100, 0, 0},  {100, -1, 0}, {100, std::nan(""), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(idle_periods_to_lose_fame(c.fame, c.share), c.periods) << c.fame << " at " << c.share;
+        if (c.periods > 1) {
+            EXPECT_EQ(velmora2::native::fame_lost(c.fame, static_cast<double>(c.periods - 1), 1, c.share), 0);
+        }
+        if (c.periods > 0) {
+            EXPECT_GT(velmora2::native::fame_lost(c.fame, static_cast<double>(c.periods), 1, c.share), 0);
+        }
     }
 }
 

@@ -356,6 +356,13 @@ TEST_F(simulated_account_test, each_raised_condition_reaches_its_callback) {
     };
     start_app();
     login();
+    // Fame to lose, so that the raised fame drop has a loss to tell.
+    auto saved = engine::load_table_dump_file(velmora2::native::world_state_path);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    for (auto& [key, account] : saved.value["accounts"].as_table()) account["fame"] = 100;
+    ASSERT_TRUE(engine::save_table_dump_file(velmora2::native::world_state_path, saved.value));
+    start_app();
+    login();
     for (const auto& c : cases) {
         auto condition = velmora2::native::raised_condition_named(c.name);
         ASSERT_TRUE(condition) << c.name;
@@ -380,10 +387,13 @@ TEST_F(simulated_account_test, raised_notifications_carry_their_types) {
     change_name("Rook");
     ASSERT_EQ(callbacks->last_notifications.size(), 1u);
     EXPECT_EQ(callbacks->last_notifications[0].type, "FORCE_APP_UPDATE_AVAILABLE");
+    // A new player has no fame to lose: the raised drop tells nothing (its figures with fame:
+    // simulated_rank_test).
+    callbacks->last_notifications.clear();
     sim->raise(raised_condition::fame_drop);
     change_name("Rook");
-    EXPECT_EQ(callbacks->last_notifications[0].type, "FAME_DROP");
-    EXPECT_EQ(callbacks->last_notifications[0].fame, 25);
+    EXPECT_EQ(sim->raised_count(), 0u);
+    EXPECT_TRUE(callbacks->last_notifications.empty());
 }
 
 }  // namespace account_cases

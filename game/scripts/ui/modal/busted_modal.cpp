@@ -188,13 +188,8 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     ui.dialog.place();
 
     // The lights stand left and right of the detective, centred on his picture's edges.
-    const engine::vec2 lp = ui.left_light->preferred_size();
-    const engine::rect c{ui.dialog.clip->requested_origin(),
-                         {ui.dialog.clip->requested_width().value_or(0), ui.dialog.clip->requested_height().value_or(0)}};
-    ui.left_light->set_origin(c.origin.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
-    ui.left_light->set_size(lp);
-    ui.right_light->set_origin(c.origin.x + c.size.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
-    ui.right_light->set_size(lp);
+    lights.place_beside({ui.dialog.clip->requested_origin(),
+                         {ui.dialog.clip->requested_width().value_or(0), ui.dialog.clip->requested_height().value_or(0)}});
 
     lights_.bind(lights_key, lights.blink());
 

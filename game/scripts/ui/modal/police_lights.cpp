@@ -47,4 +47,13 @@ animations::record_ptr police_lights::blink() const {
     return animations::build(std::move(r));
 }
 
+void police_lights::place_beside(const engine::rect& c) const {
+    const engine::vec2 lp = left->preferred_size();
+    const engine::vec2 rp = right->preferred_size();
+    left->set_origin(c.origin.x - lp.x / 2, c.origin.y + c.size.y / 2 - lp.y / 2);
+    left->set_size(lp);
+    right->set_origin(c.origin.x + c.size.x - rp.x / 2, c.origin.y + c.size.y / 2 - rp.y / 2);
+    right->set_size(rp);
+}
+
 }  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
-// The two blinking police lights behind a detective (the bust screen, the notice that a bust
-// protection wore off): pictures of "ui/backlight_modal_large:filtered" tinted red and blue.
+// The two blinking police lights behind a detective (the bust screen, the heat screen, the
+// notice that a bust protection wore off): pictures of "ui/backlight_modal_large:filtered" tinted red and blue.
 //
 // The blink is one endless oscillating record of 0.5 s a pass from 255 to 0 (a keyed record,
 // ui/animations/factory.hpp): in pass k (from 1) the left light takes the alpha v and is blue
@@ -31,6 +31,9 @@ struct police_lights {
     static police_lights create();
     // The blink record over the two lights; it keeps them weakly.
     animations::record_ptr blink() const;
+    // Sets both lights to their preferred size, each centred on one side edge of `character`
+    // (the detective's rectangle) at half its height.
+    void place_beside(const engine::rect& character) const;
 
     std::shared_ptr<engine::picture> left;
     std::shared_ptr<engine::picture> right;

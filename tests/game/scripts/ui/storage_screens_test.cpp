@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -211,6 +212,78 @@ TEST_F(storage_screens_test, a_running_protection_counts_down_and_switches_to_th
     EXPECT_TRUE(row.holder->hidden());
     EXPECT_FALSE(v->ui.bottom_panel->hidden());
     EXPECT_EQ(v->ui.text_label->text(), velmora2::StringsDatabase().get(575));
+}
+
+// Both lights centred on the detective's side edges at half his height.
+void expect_lights_beside_the_detective(const ui::heat_modal& v) {
+    const auto& c = *v.ui.dialog.character;
+    const engine::vec2 co = c.requested_origin();
+    const engine::vec2 cs{c.requested_width().value_or(0), c.requested_height().value_or(0)};
+    ASSERT_GT(cs.x, 0);
+    const auto centre = [](const engine::picture& p) {
+        return engine::vec2{p.requested_origin().x + p.requested_width().value_or(0) / 2,
+                            p.requested_origin().y + p.requested_height().value_or(0) / 2};
+    };
+    EXPECT_DOUBLE_EQ(centre(*v.ui.lights.left).x, co.x);
+    EXPECT_DOUBLE_EQ(centre(*v.ui.lights.right).x, co.x + cs.x);
+    EXPECT_DOUBLE_EQ(centre(*v.ui.lights.left).y, co.y + cs.y / 2);
+    EXPECT_DOUBLE_EQ(centre(*v.ui.lights.right).y, co.y + cs.y / 2);
+}
+
+TEST_F(storage_screens_test, the_heat_modal_lights_stand_behind_and_beside_the_detective_and_follow_him) {
+    start({.heat = 40, .protection = std::pair{-10.0, 2.0}});
+    auto v = ui::heat_modal::show(true);
+    ASSERT_TRUE(v->protection_shown());
+    for (const auto& light : {v->ui.lights.left, v->ui.lights.right}) {
+        EXPECT_EQ(light->texture(), "ui/backlight_modal_large:filtered");
+        EXPECT_EQ(light->parent(), v->ui.dialog.backdrop.get());
+    }
+    // The backdrop is drawn before the detective.
+    const auto& drawn = v->ui.dialog.root->children();
+    const auto at = [&](const engine::widget& w) {
+        return std::find_if(drawn.begin(), drawn.end(), [&](const engine::widget_ptr& c) { return c.get() == &w; });
+    };
+    ASSERT_NE(at(*v->ui.dialog.backdrop), drawn.end());
+    EXPECT_LT(at(*v->ui.dialog.backdrop), at(*v->ui.dialog.character));
+    expect_lights_beside_the_detective(*v);
+    // The heat view's taller frame moves the detective; the lights go with him.
+    const double protection_top = v->ui.dialog.character->requested_origin().y;
+    velmora2::native::clock().set(start_time + 2);
+    frame();
+    ASSERT_FALSE(v->protection_shown());
+    EXPECT_NE(v->ui.dialog.character->requested_origin().y, protection_top);
+    expect_lights_beside_the_detective(*v);
+}
+
+struct light_sweep {
+    engine::color left, right;
+};
+
+TEST_F(storage_screens_test, the_heat_modal_lights_blink_red_and_blue_in_four_sweeps_of_half_a_second) {
+    const auto R = ui::police_lights::red, B = ui::police_lights::blue;
+    const light_sweep table[] = {{R, R}, {B, R}, {B, B}, {R, B}};
+    EXPECT_EQ(R, (engine::color{255 / 255.0, 11 / 255.0, 11 / 255.0, 1}));
+    EXPECT_EQ(B, (engine::color{11 / 255.0, 93 / 255.0, 255 / 255.0, 1}));
+    start({.heat = 30});
+    auto v = ui::heat_modal::show(true);
+    auto rgb = [](engine::color c) {
+        c.a = 1;
+        return c;
+    };
+    EXPECT_EQ(rgb(v->ui.lights.left->tint()), R);
+    EXPECT_EQ(v->ui.lights.left->tint().a, 1.0);
+    EXPECT_EQ(v->ui.lights.right->tint().a, 0.0);
+    int last_sweep = 0;
+    for (int i = 0; i < 33 * 8; ++i) {
+        const int sweep = v->lights().animation(ui::heat_modal::lights_key)->iteration;
+        frame(1.0 / 64);
+        const auto& want = table[(sweep - 1) % 4];
+        EXPECT_EQ(rgb(v->ui.lights.left->tint()), rgb(want.left)) << "sweep " << sweep;
+        EXPECT_EQ(rgb(v->ui.lights.right->tint()), rgb(want.right)) << "sweep " << sweep;
+        EXPECT_NEAR(v->ui.lights.left->tint().a + v->ui.lights.right->tint().a, 1.0, 1e-12);
+        last_sweep = sweep;
+    }
+    EXPECT_EQ(last_sweep, 8) << "one sweep lasts 0.5 s and a frame";
 }
 
 TEST_F(storage_screens_test, drop_heat_at_price_0_only_clicks) {
