@@ -13,6 +13,12 @@ std::optional<news_item> news_archive::get(int index) const {
     return items_[static_cast<std::size_t>(index - 1)];
 }
 
+int news_archive::index_of(std::uint64_t id) const {
+    if (id == 0) return 0;
+    const auto it = std::find_if(items_.begin(), items_.end(), [id](const news_item& i) { return i.id == id; });
+    return it == items_.end() ? 0 : static_cast<int>(it - items_.begin()) + 1;
+}
+
 void news_archive::mark(int index) {
     if (index < 1) {
         engine::logs().error("news archive: no item " + std::to_string(index) + " (items count from 1)");
@@ -27,12 +33,18 @@ void news_archive::mark(int index) {
 
 void news_archive::take_latest(const std::vector<news_item>& items) {
     items_.insert(items_.begin(), items.begin(), items.end());
+    number(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(items.size()));
     trim();
 }
 
 void news_archive::take_all(std::vector<news_item> items) {
     items_ = std::move(items);
+    number(items_.begin(), items_.end());
     trim();
+}
+
+void news_archive::number(std::vector<news_item>::iterator first, std::vector<news_item>::iterator last) {
+    for (auto it = first; it != last; ++it) it->id = ++last_id_;
 }
 
 void news_archive::trim() {

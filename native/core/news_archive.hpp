@@ -6,7 +6,10 @@
 // (`take_all`). `get(index)` gives a copy of an item as it is now (none outside 1..count).
 // `mark(index)` marks one read: the item's `trace` becomes at least its `timestamp`, and the
 // index is recorded (`marked`) also when the archive holds no such item yet; an index below 1
-// is logged and ignored. Platform-side state of the core: `engine::reset_services()` rebuilds it.
+// is logged and ignored. Indices move as news arrive in front, so every item the archive takes
+// gets its own `id` (counting from 1, never given twice by one archive) that stays with it;
+// `index_of(id)` finds where the item stands now (0 once the archive no longer holds it).
+// Platform-side state of the core: `engine::reset_services()` rebuilds it.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +30,7 @@ struct news_item {
     std::string icon_url{};
     std::int64_t timestamp = 0;
     std::int64_t trace = 0;
+    std::uint64_t id = 0;  // the archive's own number for the item; 0 for one it has not taken
     bool unread() const { return trace < timestamp; }
     friend bool operator==(const news_item&, const news_item&) = default;
 };
@@ -40,6 +44,7 @@ public:
 
     int count() const { return static_cast<int>(items_.size()); }
     std::optional<news_item> get(int index) const;
+    int index_of(std::uint64_t id) const;
     void mark(int index);
     bool marked(int index) const { return marked_.count(index) != 0; }
     const std::set<int>& marks() const { return marked_; }
@@ -49,8 +54,10 @@ public:
 
 private:
     void trim();
+    void number(std::vector<news_item>::iterator first, std::vector<news_item>::iterator last);
 
     std::vector<news_item> items_;
+    std::uint64_t last_id_ = 0;
     std::set<int> marked_;
 };
 

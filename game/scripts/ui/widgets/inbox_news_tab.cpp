@@ -22,7 +22,7 @@ std::shared_ptr<inbox_news_tab> inbox_news_tab::create(const std::shared_ptr<inb
     tab->build();
     auto& archive = velmora2::archives::news();
     if (archive.count() > 0) {
-        for (int i = 1; i <= archive.count(); ++i) tab->add_row(i, *archive.get(i));
+        for (int i = 1; i <= archive.count(); ++i) tab->add_row(*archive.get(i));
     } else {
         velmora2::native::network::get_news(util::bind_weak(std::weak_ptr<inbox_news_tab>(tab), &inbox_news_tab::loaded));
     }
@@ -54,17 +54,18 @@ void inbox_news_tab::loaded() {
     auto& archive = velmora2::archives::news();
     for (int i = 1; i <= archive.count(); ++i) {
         archive.mark(i);
-        add_row(i, *archive.get(i));
+        add_row(*archive.get(i));
     }
 }
 
-void inbox_news_tab::add_row(int index, const velmora2::news_item& item) {
+void inbox_news_tab::add_row(const velmora2::news_item& item) {
     const auto& cfg = config();
     const auto& styles = text_styles();
     auto row = std::make_unique<news_row>();
-    row->index = index;
+    row->item = item;
     row->button = std::make_shared<engine::container_button>();
-    row->button->set_id("news:" + std::to_string(index));
+    // Named by its place in the list, which stays as it is while the inbox is open.
+    row->button->set_id("news:" + std::to_string(rows.size() + 1));
     row->button->set_texture(std::string(row_texture));
     auto layout = std::make_shared<engine::horizontal_layout>();
     layout->set_spacing(cfg.hspacing);
@@ -99,28 +100,29 @@ void inbox_news_tab::add_row(int index, const velmora2::news_item& item) {
     layout->add_widget(parts::icon("arrow", std::string(arrow_texture)));
     row->button->set_layout(layout);
 
+    // The row owns the connection, so the tap never outlives the row it points at.
     std::weak_ptr<inbox_news_tab> weak = weak_from_this();
-    row->tap = row->button->clicked.connect_scoped([weak, index](engine::button&) {
-        if (auto self = weak.lock()) self->open_item(index);
+    row->tap = row->button->clicked.connect_scoped([weak, tapped = row.get()](engine::button&) {
+        if (auto self = weak.lock()) self->open_item(*tapped);
     });
     ui.news_layout->add_widget(row->button);
     rows.push_back(std::move(row));
 }
 
-void inbox_news_tab::open_item(int index) {
-    for (const auto& row : rows)
-        if (row->index == index) row->unread->hide();
+void inbox_news_tab::open_item(news_row& row) {
+    row.unread->hide();
     auto& archive = velmora2::archives::news();
-    auto item = archive.get(index);
-    if (!item) return;
+    const int index = archive.index_of(row.item.id);
+    const auto item = index > 0 ? archive.get(index) : std::nullopt;
     // Read again at the tap: an item marked read by an earlier tap lowers the count no more.
-    if (item->unread()) {
+    if (item && item->unread()) {
         if (auto& panel = velmora2::window_frame().status_panel) panel->add_pending_notifications(-1);
         archive.mark(index);
     }
     if (auto parent = parent_.lock())
-        parent->push_submenu(news_report::create(parent, engine::messages().lookup("KEY_INBOX_NAVIGATION_NEWS"), *item),
-                             true);
+        parent->push_submenu(
+            news_report::create(parent, engine::messages().lookup("KEY_INBOX_NAVIGATION_NEWS"), item.value_or(row.item)),
+            true);
 }
 
 }  // namespace ui::widgets

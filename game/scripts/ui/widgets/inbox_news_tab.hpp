@@ -11,10 +11,14 @@
 // loaded news neither show as unread nor change the badge). A load that ends after the inbox
 // closed builds nothing; the next inbox lists the archive.
 //
-// A tap on a row hides its mark; when the item, read again from the archive at the tap, is
-// still unread, the status panel's unread news count goes down by one and the archive marks it
-// read (so a second tap on the same row lowers nothing); then the item's page
-// (game/scripts/ui/widgets/news_report.hpp, back text "News") covers the tabs and the bar.
+// A row keeps the item it shows, with the archive's id for it: news arriving while the inbox is
+// open go in front of the archive and move every index, so a tap finds its item by that id, not
+// by the index it had when the row was built. A tap on a row hides its mark; when the item, read
+// again from the archive at the tap, is still unread, the status panel's unread news count goes
+// down by one and the archive marks that item read (so a second tap on the same row lowers
+// nothing); then the item's page (game/scripts/ui/widgets/news_report.hpp, back text "News")
+// covers the tabs and the bar. An item the archive no longer holds still opens its page from the
+// row and lowers nothing.
 //
 // `valid` is true from creation and after each `activated()`, false after `on_close()`. The
 // tab has no `refresh()`: a popped page leaves the list as it was.
@@ -42,12 +46,9 @@ public:
     void activated() override { valid = true; }
     void on_close() override { valid = false; }
 
-    // What a tap on the row of archive item `index` does.
-    void open_item(int index);
-
     // One row of the list.
     struct news_row {
-        int index = 0;  // the archive's, from 1
+        velmora2::news_item item;  // as the archive gave it when the row was built, its id included
         std::shared_ptr<engine::container_button> button;
         news_picture icon;
         std::shared_ptr<engine::rich_text_label> title;
@@ -56,6 +57,9 @@ public:
         std::shared_ptr<engine::text_label> summary;
         engine::scoped_connection tap;
     };
+
+    // What a tap on `row` does.
+    void open_item(news_row& row);
 
     bool valid = true;
     std::vector<std::unique_ptr<news_row>> rows;
@@ -67,7 +71,7 @@ public:
 
 private:
     void build();
-    void add_row(int index, const velmora2::news_item& item);
+    void add_row(const velmora2::news_item& item);
     void loaded();
 
     std::weak_ptr<inbox_parent> parent_;

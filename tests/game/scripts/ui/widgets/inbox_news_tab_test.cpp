@@ -1,7 +1,7 @@
 // The news tab and the news page: the list from the archive with its unread marks and
 // summaries, the one server load of an empty archive (its items marked read, nothing built for
 // a closed inbox), taps that lower the status panel's unread count only for an item still
-// unread, and the pages with and without a link, short and long texts, pictures that load or
+// unread, each row keeping its own item while news arrive in front of the archive, and the pages with and without a link, short and long texts, pictures that load or
 // come from no web address. The archive's items come from scripted server answers.
 
 #include "game/scripts/ui/widgets/inbox_news_tab.hpp"
@@ -22,6 +22,7 @@
 #include "game/scripts/velmora2/shared.hpp"
 #include "native/core/news_archive.hpp"
 #include "native/core/server_time.hpp"
+#include "native/network/network.hpp"
 #include "native/network/news.hpp"
 #include "tests/game/scripts/ui/inbox_fixture.hpp"
 
@@ -89,6 +90,22 @@ protected:
         news_are(items);
         velmora2::native::network::get_news({});
         run_network();
+    }
+
+    // News that arrive on an answer (here to the state poll), as the shell counts them.
+    void news_arrive(const std::vector<scripted_item>& items) {
+        game_server().reply(std::string(proto::get_state_path), {items_node(proto::news, items)});
+        velmora2::native::network::request_state();
+        run_network();
+        panel->add_pending_notifications(static_cast<int>(items.size()));
+    }
+    // The archive's unread items, by title, in its order.
+    static std::vector<std::string> unread_in_archive() {
+        std::vector<std::string> out;
+        auto& archive = velmora2::archives::news();
+        for (int i = 1; i <= archive.count(); ++i)
+            if (archive.get(i)->unread()) out.push_back(archive.get(i)->title);
+        return out;
     }
 
     std::shared_ptr<inbox_news_tab> open() {
@@ -162,6 +179,54 @@ TEST_F(inbox_news_tab_test, an_item_lowers_the_unread_count_once_however_often_i
     EXPECT_EQ(panel->ui.new_pending_items, 0);
 }
 
+TEST_F(inbox_news_tab_test, news_arriving_while_the_tab_is_open_leave_each_row_its_own_item) {
+    archive_holds(three);
+    velmora2::archives::news().mark(3);
+    panel->add_pending_notifications(2);
+    open();
+    news_arrive({{"Hot", "Hot news.", "", 10, "", "", ""}, {"Cold", "Cold news.", "", 20, "", "", ""}});
+    ASSERT_EQ(velmora2::archives::news().count(), 5);
+    ASSERT_EQ(velmora2::archives::news().get(4)->title, "Dealers") << "the older items moved back";
+    ASSERT_EQ(tab->rows.size(), 3u) << "the open list is not rebuilt";
+    ASSERT_EQ(panel->ui.new_pending_items, 4);
+
+    auto page = tap_row(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ui.title->text(), "Dealers") << "the row's own item opens";
+    EXPECT_EQ(panel->ui.new_pending_items, 3);
+    EXPECT_EQ(unread_in_archive(), (std::vector<std::string>{"Hot", "Cold", "[b]Double[/b] respect"}))
+        << "only the tapped item is marked read";
+    EXPECT_EQ(velmora2::archives::news().marks(), (std::set<int>{3, 4}));
+    EXPECT_EQ(row_texts("unread"), (std::vector<std::string>{"unread", "-", "-"}));
+
+    ASSERT_TRUE(tap_row(1)) << "the same row again";
+    EXPECT_EQ(panel->ui.new_pending_items, 3) << "read once, it lowers nothing more";
+    page = tap_row(2);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ui.title->text(), "Welcome");
+    EXPECT_EQ(panel->ui.new_pending_items, 3) << "an item read before the news arrived";
+    page = tap_row(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ui.title->text(), "[b]Double[/b] respect");
+    EXPECT_EQ(panel->ui.new_pending_items, 2);
+    EXPECT_EQ(unread_in_archive(), (std::vector<std::string>{"Hot", "Cold"})) << "the news that arrived stay unread";
+}
+
+TEST_F(inbox_news_tab_test, a_row_whose_item_the_archive_no_longer_holds_opens_its_page_and_lowers_nothing) {
+    archive_holds(three);
+    panel->add_pending_notifications(3);
+    open();
+    // The server's whole list takes the archive's place while the inbox is open.
+    archive_holds({{"Dealers", "Three new dealers downtown. They pay well.", "", 2 * 3600, "", "", ""}});
+    auto page = tap_row(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ui.title->text(), "Dealers");
+    EXPECT_TRUE(tab->rows[1]->unread->hidden());
+    EXPECT_EQ(panel->ui.new_pending_items, 3) << "an item the archive took anew is another item";
+    EXPECT_TRUE(velmora2::archives::news().marks().empty());
+    EXPECT_EQ(unread_in_archive(), (std::vector<std::string>{"Dealers"}));
+}
+
 TEST_F(inbox_news_tab_test, an_empty_archive_loads_once_and_lists_the_news_read) {
     news_are(three);
     panel->add_pending_notifications(1);
@@ -203,6 +268,17 @@ TEST_F(inbox_news_tab_test, news_arriving_later_stand_first_and_a_mark_reads_the
     EXPECT_FALSE(archive.get(1)->unread());
     EXPECT_FALSE(archive.get(3));
     EXPECT_FALSE(archive.get(0));
+    // Each item keeps its own id wherever it moves; a replaced archive numbers its items anew.
+    const auto welcome = archive.get(2)->id;
+    EXPECT_NE(welcome, 0u);
+    EXPECT_NE(archive.get(1)->id, welcome);
+    archive.take_latest({latest});
+    EXPECT_EQ(archive.index_of(welcome), 3);
+    EXPECT_NE(archive.get(1)->id, archive.get(2)->id) << "the same news twice are two items";
+    archive.take_all({latest});
+    EXPECT_EQ(archive.index_of(welcome), 0);
+    EXPECT_EQ(archive.index_of(0), 0);
+    EXPECT_NE(archive.get(1)->id, welcome);
 }
 
 // --- the news page ---------------------------------------------------------------------------
