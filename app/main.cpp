@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "app/console/console.hpp"
+#include "engine/core/service.hpp"
 
 namespace {
 
@@ -90,5 +91,10 @@ int main(int argc, char** argv) {
         }
     }
     if (real_clock.value_or(o.interactive)) o.real_clock = velmora_app::system_clock_seconds;
-    return velmora_app::run(o, std::cin, std::cout, std::cerr);
+    const int code = velmora_app::run(o, std::cin, std::cout, std::cerr);
+    // The platform services go newest first while all of them still stand: left to the
+    // destruction of statics at exit, a screen still open (a picture loading from the web, in
+    // the inbox) was torn down after the download service it cancels with.
+    engine::reset_services();
+    return code;
 }

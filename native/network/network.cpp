@@ -567,6 +567,10 @@ void take_news_and_notifications(const xml_node& reply) {
         // The archive holds them before the game hears of them: its item 1 is the first shown.
         std::vector<news_item> items = read_news_items(*n);
         archives::news().take_latest(items);
+        // The game is handed the archive's copies, numbered, so that what it marks read later
+        // is the item it showed even when newer news have come in before.
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (auto taken = archives::news().get(static_cast<int>(i) + 1)) items[i] = *taken;
         if (!items.empty()) call_back("show_latest_news", [&items](client_callbacks& c) { c.show_latest_news(items); });
     }
     if (const xml_node* n = reply.child(proto::notifications); n && !n->children.empty()) {

@@ -157,10 +157,14 @@ void game_client_callbacks::show_latest_news(const std::vector<news_item>& news)
             std::weak_ptr<game_event> weak = self;
             ui::news_modal::show(item.title, item.description,
                                  item.image_url.empty() ? std::nullopt : std::optional<std::string>(item.image_url),
-                                 item.url.empty() ? std::nullopt : std::optional<std::string>(item.url), [weak](auto) {
+                                 item.url.empty() ? std::nullopt : std::optional<std::string>(item.url), [weak, id = item.id](auto) {
                                      if (auto e = weak.lock()) e->finalize();
                                      if (auto* panel = status_panel()) panel->add_pending_notifications(-1);
-                                     archives::news().mark(1);
+                                     // The item shown, wherever newer news have put it since
+                                     // (one the archive did not number stands first).
+                                     auto& archive = archives::news();
+                                     const int at = id == 0 ? 1 : archive.index_of(id);
+                                     if (at > 0) archive.mark(at);
                                  });
             return true;
         },

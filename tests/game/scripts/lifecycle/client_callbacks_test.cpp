@@ -250,6 +250,23 @@ TEST_F(client_callbacks_test, news_counts_every_item_and_shows_the_first) {
     EXPECT_FALSE(ui::core::view_controller().has_modal_views());
 }
 
+// The archive's item shown is the one marked read when its modal closes, even after newer news
+// have come in before it and moved it down the archive.
+TEST_F(client_callbacks_test, news_closed_after_newer_news_came_in_marks_the_item_shown) {
+    auto& archive = velmora2::archives::news();
+    archive.take_latest({{"First", "one", "", ""}});
+    callbacks_.show_latest_news({*archive.get(1)});
+    tick(1.0 / 60, 5);
+    auto modal = top_modal();
+    ASSERT_NE(modal, nullptr);
+    ASSERT_NE(screen_of(*modal).find("First"), std::string::npos);
+    archive.take_latest({{"Newer", "two", "", ""}});
+    ASSERT_EQ(archive.get(2)->title, "First");
+    modal->finalize();
+    EXPECT_TRUE(archive.marked(2)) << "the item shown";
+    EXPECT_FALSE(archive.marked(1)) << "the newer one stays unread";
+}
+
 TEST_F(client_callbacks_test, the_activity_report_collects_the_deals_and_adds_the_points_when_it_closes) {
     const auto rp = velmora2::Player_GetInstance()->getRespectPoints();
     callbacks_.show_activity_log({velmora2::passive_deal{.id = 11, .dealer = {}, .deal = {}}, velmora2::passive_deal{.id = 12, .dealer = {}, .deal = {}}}, 40, 3);
