@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <span>
@@ -116,6 +118,17 @@ std::optional<double> decimal_number(std::string_view text) {
         return text[0] == '-' ? -0.0 : 0.0;
     }
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// A whole decimal number: an optional sign and digits, nothing else. One beyond the 64-bit whole
+// numbers is none, never the nearest of them.
+std::optional<std::int64_t> whole_number(std::string_view text) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);  // from_chars takes no plus sign
+    if (text.empty() || text[0] == '+') return std::nullopt;
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return v;
 }
 
@@ -523,18 +536,18 @@ void console::state::await(const std::string& argument) {
 }
 
 void console::state::price(const std::string& argument) {
-    char* end = nullptr;
-    long long amount = std::strtoll(argument.c_str(), &end, 10);
+    const auto amount = whole_number(argument);
     auto* editor = open_price_editor();
     if (!editor) {
         error("no price editor is open");
     } else if (argument == "cancel") {
         editor->finish(velmora2::native::price_editor::RESULT_CANCEL);
         advance(settle_seconds);
-    } else if (argument.empty() || *end != '\0' || amount < 0) {
-        error("price needs an amount from 0 or 'cancel', got '" + argument + "'");
+    } else if (!amount || *amount < 0) {
+        error("price needs an amount from 0 to " + std::to_string(std::numeric_limits<std::int64_t>::max()) + " or 'cancel', got '" +
+              argument + "'");
     } else {
-        editor->set_price(amount);
+        editor->set_price(*amount);
         editor->finish(velmora2::native::price_editor::RESULT_OK);
         advance(settle_seconds);
         settle_network(default_settle_seconds - settle_seconds);
@@ -542,18 +555,18 @@ void console::state::price(const std::string& argument) {
 }
 
 void console::state::deal(const std::string& argument) {
-    char* end = nullptr;
-    long long amount = std::strtoll(argument.c_str(), &end, 10);
+    const auto amount = whole_number(argument);
     auto* editor = open_deal_editor();
     if (!editor) {
         error("no deal editor is open");
     } else if (argument == "cancel") {
         editor->finish(velmora2::native::deal_editor::RESULT_CANCEL);
         advance(settle_seconds);
-    } else if (argument.empty() || *end != '\0' || amount < 1) {
-        error("deal needs an amount from 1 or 'cancel', got '" + argument + "'");
+    } else if (!amount || *amount < 1) {
+        error("deal needs an amount from 1 to " + std::to_string(std::numeric_limits<std::int64_t>::max()) + " or 'cancel', got '" +
+              argument + "'");
     } else {
-        editor->set_amount(amount);
+        editor->set_amount(*amount);
         editor->finish(velmora2::native::deal_editor::RESULT_OK);
         advance(settle_seconds);
         settle_network(default_settle_seconds - settle_seconds);

@@ -17,6 +17,7 @@
 #include "native/core/world.hpp"
 #include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
+#include "native/network/figures.hpp"
 #include "native/network/news.hpp"
 #include "native/server/protocol.hpp"
 
@@ -145,9 +146,8 @@ std::int64_t highest_level() {
 void read_player_parts(const xml_node& p, player_state& st, std::string& missing) {
     auto number = [&](const xml_node& n, std::string_view part, std::string_view name, double low = -HUGE_VAL,
                       double high = HUGE_VAL) -> double {
-        const xml_node* c = n.child(name);
-        auto v = c ? c->number() : std::nullopt;
-        if (!v || !std::isfinite(*v) || *v < low || *v > high) {
+        auto v = checked_number(n.child(name), low, high);
+        if (!v) {
             if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
             return 0;
         }
@@ -155,9 +155,8 @@ void read_player_parts(const xml_node& p, player_state& st, std::string& missing
     };
     auto integer = [&](const xml_node& n, std::string_view part, std::string_view name, std::int64_t low = int_low,
                        std::int64_t high = int_high) -> std::int64_t {
-        const xml_node* c = n.child(name);
-        auto v = c ? c->integer() : std::nullopt;
-        if (!v || *v < low || *v > high) {
+        auto v = checked_integer(n.child(name), low, high);
+        if (!v) {
             if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
             return 0;
         }
@@ -416,9 +415,8 @@ std::optional<player_state> read_player(const xml_node& p, std::string& missing)
         out = c->text_form();
     };
     auto whole = [&](std::string_view name, auto& out, std::int64_t low, std::int64_t high) {
-        const xml_node* c = p.child(name);
-        auto v = c ? c->integer() : std::nullopt;
-        if (!v || *v < low || *v > high) {
+        auto v = checked_integer(p.child(name), low, high);
+        if (!v) {
             if (missing.empty()) missing = std::string(name);
             return;
         }
@@ -445,11 +443,7 @@ std::string text_of(const xml_node& n, std::string_view child) {
 }
 
 // A count an answer may leave out: 0 when it is missing, no whole number or out of range.
-std::int64_t count_of(const xml_node& n, std::string_view child) {
-    const xml_node* c = n.child(child);
-    auto v = c ? c->integer() : std::nullopt;
-    return v && *v >= 0 && *v <= figure_high ? *v : 0;
-}
+std::int64_t count_of(const xml_node& n, std::string_view child) { return checked_count(n.child(child)).value_or(0); }
 
 void handle_error(entry e, request_error err) {
     auto& s = state();

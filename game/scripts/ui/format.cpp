@@ -36,8 +36,9 @@ std::string fixed(double v, int decimals) {
 }
 
 std::string whole(double v) {
-    if (!std::isfinite(v)) return fixed(v, 0);
-    return std::to_string(static_cast<long long>(std::trunc(v)));
+    if (auto w = whole_part(v)) return std::to_string(*w);
+    // Not finite ("inf", "nan"), or beyond the whole numbers of 64 bits: written digit by digit.
+    return fixed(std::trunc(v), 0);
 }
 
 std::string three_digits(long long r) {
@@ -110,6 +111,13 @@ std::string digit(double value, double base) {
         text = (value > 0 ? three_digits(r) : std::to_string(r)) + " " + text;
     }
     return text;
+}
+
+std::optional<std::int64_t> whole_part(double value) {
+    // 2^63 is the first double past the largest 64-bit whole number; -2^63 is itself one.
+    constexpr double limit = 0x1p63;
+    if (!std::isfinite(value) || value >= limit || value < -limit) return std::nullopt;
+    return static_cast<std::int64_t>(value);
 }
 
 std::string date_string(double time, std::string_view pattern) {

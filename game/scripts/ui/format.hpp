@@ -4,6 +4,8 @@
 // the number layouts ("x", " k", " mil", the blank between digit groups) are the same in every
 // language.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,10 @@ std::string currency_string(double amount);
 // The whole part of the value in groups of three digits separated by blanks ("1 234 567");
 // a negative value gets a leading minus sign.
 std::string digit(double value, double base = 1000);
+
+// The whole part of the value (toward 0) as a 64-bit whole number; nothing when the value is not
+// finite or its whole part lies beyond those numbers, where a plain conversion would be undefined.
+std::optional<std::int64_t> whole_part(double value);
 
 // The time (seconds since 1970) as a local date by a strftime-style pattern, "%x" by default.
 // A pattern with letters the date formatter does not know is logged and gives the plain time.

@@ -29,6 +29,7 @@
 #include "native/db/databases.hpp"
 #include "native/db/items.hpp"
 #include "native/network/deal_requests.hpp"
+#include "native/network/figures.hpp"
 #include "native/server/protocol.hpp"
 
 namespace ui {
@@ -65,13 +66,15 @@ std::string text_of(const xml_node& reply, std::string_view name) {
     return n ? n->text_form() : std::string();
 }
 
-// A number of the reply; an element that is missing, empty or no number gives 0 (logged when it
-// held something else).
-double number_of(const xml_node& reply, std::string_view name) {
+// A figure of the reply (gold, points), read with the core's checks: an element that is missing
+// or empty gives 0; one that is no number, not finite, negative or beyond the figures' bound gives
+// 0 as well, logged, so the flow goes on as it does without the figure.
+double figure_of(const xml_node& reply, std::string_view name) {
     const xml_node* n = network::child_for_name(reply, name);
     if (!n || n->text_form().empty()) return 0;
-    if (auto v = n->number(); v && std::isfinite(*v)) return *v;
-    engine::logs().error("deal reply: " + std::string(name) + " is no number: " + engine::log_safe(n->text_form()));
+    if (auto v = velmora2::native::network::checked_figure(n)) return *v;
+    engine::logs().error("deal reply: " + std::string(name) + " is no figure from 0 to " + std::to_string(proto::max_figure) +
+                         ", taken as 0: " + engine::log_safe(n->text_form()));
     return 0;
 }
 
@@ -93,7 +96,7 @@ velmora2::bust_details bust_of(const xml_node& reply, int commodity_id, std::int
     d.location = text_of(reply, proto::deal_location);
     d.courier_tag = courier_tag;
     d.is_purchasing = purchase;
-    d.payoff_price = number_of(reply, proto::deal_pay_off_price);
+    d.payoff_price = figure_of(reply, proto::deal_pay_off_price);
     return d;
 }
 
@@ -288,7 +291,7 @@ void main_view_deal_flow::after_any_escape(const xml_node& reply, int commodity_
                                            std::function<void()> then) {
     if (text_of(reply, proto::deal_courier_was_chased) != "true") return then();
     show_chase_runaway(screen_, text_of(reply, proto::deal_location), courier_tag, commodity_id, amount,
-                       number_of(reply, proto::deal_chase_rp_reward), std::move(then));
+                       figure_of(reply, proto::deal_chase_rp_reward), std::move(then));
 }
 
 // Sends one deal (shared by the purchase and the sale).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -65,7 +67,25 @@ std::string percent_text(double value, double max_value) {
     return std::to_string(static_cast<long long>(std::floor(fraction * 100 + 1e-9))) + "%";
 }
 
-std::string whole_text(double value, double) { return std::to_string(static_cast<long long>(value)); }
+// The cash of the bar as a whole number. The core bounds the figures it takes in, so a value that
+// is not finite or lies beyond the whole numbers of 64 bits is a fault on its way here: it shows
+// as 0 when it is not finite, as the game's other number texts do, and clamped to the nearest
+// whole number otherwise; logged the first time only, since a run formats it on every frame.
+widgets::animated_stat_bar_controller::display_routine whole_text() {
+    return [logged = false](double value, double) mutable {
+        if (auto w = format::whole_part(value)) return std::to_string(*w);
+        const bool finite = std::isfinite(value);
+        if (!logged) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", value);
+            engine::logs().error(std::string("status panel: the cash bar got ") + text + ", no whole number it can show; shown as " +
+                                 (finite ? "the nearest one" : "0"));
+            logged = true;
+        }
+        if (!finite) return std::string("0");
+        return std::to_string(value < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max());
+    };
+}
 
 std::shared_ptr<engine::badge_button> badge_button(std::string_view texture, std::string_view sound) {
     auto b = std::make_shared<engine::badge_button>();
@@ -116,7 +136,7 @@ engine::widget_ptr status_panel::build_ui() {
     rp_bar_controller = widgets::animated_stat_bar_controller::create(
         {std::string(rp_bar_file), bar_width + plus_width, "RespectBoostBonus", percent_text});
     cash_bar_controller = widgets::animated_stat_bar_controller::create(
-        {std::string(cash_bar_file), bar_width + plus_width, "CashBoostBonus", whole_text});
+        {std::string(cash_bar_file), bar_width + plus_width, "CashBoostBonus", whole_text()});
 
     auto couriers_bar = engine::load_ui(couriers_bar_file);
     couriers_bar->set_width(bar_width);

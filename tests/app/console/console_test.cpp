@@ -704,6 +704,40 @@ TEST_F(console_test, price_sets_an_own_price_through_the_open_editor) {
     EXPECT_EQ(count(text, "error: no price editor is open"), 1u) << text;
 }
 
+// The editors' amounts are whole numbers of 64 bits: one beyond them is refused with one error
+// line, never taken as the largest, and the editor stays open for the next try.
+TEST_F(console_test, an_amount_or_price_beyond_64_bits_is_refused_and_the_editor_stays_open) {
+    const std::string text = play(
+        "tap facebook\n"
+        "wait 2\n"
+        "tap card_1/own_offer\n"
+        "wait 1\n"
+        "price 9223372036854775808\n"
+        "price 18446744073709551616\n"
+        "price +-3\n"
+        "screen price_open\n"
+        "price cancel\n"
+        "tap switch_to_selling\n"
+        "tap order_0\n"
+        "deal 99999999999999999999\n"
+        "deal -9223372036854775809\n"
+        "screen deal_open\n"
+        "deal cancel\n"
+        "screen after\n"
+        "quit\n");
+    const std::string price_error = "error: price needs an amount from 0 to 9223372036854775807 or 'cancel', got '";
+    const std::string deal_error = "error: deal needs an amount from 1 to 9223372036854775807 or 'cancel', got '";
+    EXPECT_EQ(count(text, price_error + "9223372036854775808'"), 1u) << text;
+    EXPECT_EQ(count(text, price_error + "18446744073709551616'"), 1u) << text;
+    EXPECT_EQ(count(text, price_error + "+-3'"), 1u) << text;
+    EXPECT_EQ(count(text, deal_error + "99999999999999999999'"), 1u) << text;
+    EXPECT_EQ(count(text, deal_error + "-9223372036854775809'"), 1u) << text;
+    EXPECT_EQ(count("\n" + text, "\nerror:"), 5u) << text;
+    EXPECT_NE(step_screen(text, "price_open").find("price_editor"), std::string::npos) << text;
+    EXPECT_NE(step_screen(text, "deal_open").find("deal_editor"), std::string::npos) << text;
+    EXPECT_EQ(step_screen(text, "after").find("deal_editor"), std::string::npos) << text;
+}
+
 // A command file is played through to its end; a command that fails prints its error line, the
 // game goes on, and the run ends with exit code 1. A file that cannot be read is named.
 TEST_F(console_test, a_command_file_with_a_failed_command_ends_with_exit_code_1) {

@@ -88,10 +88,14 @@ protected:
         // The runners as the login gave them, and the storage the test started with.
         player.children.push_back(xml_node::element(std::string(proto::couriers), {courier(1, 4, 1, start_time + 60), courier(2, 6, 0, 0)}));
         for (const auto& part : player_parts) player.children.push_back(part);
-        server->reply(std::string(path), {leaf(proto::deal_result, result), leaf(proto::deal_courier_was_chased, chased),
-                                          leaf(proto::deal_location, location), leaf(proto::deal_pay_off_price, payoff),
-                                          leaf(proto::deal_free_escape_allowed, share), leaf(proto::deal_chase_rp_reward, rp), player});
+        std::vector<xml_node> parts{leaf(proto::deal_result, result), leaf(proto::deal_courier_was_chased, chased),
+                                    leaf(proto::deal_location, location), leaf(proto::deal_pay_off_price, payoff),
+                                    leaf(proto::deal_free_escape_allowed, share), leaf(proto::deal_chase_rp_reward, rp), player};
+        std::erase_if(parts, [this](const xml_node& n) { return n.name == left_out; });
+        server->reply(std::string(path), std::move(parts));
     }
+    // The name of a deal element the next answers leave out altogether.
+    std::string left_out;
     template <class T>
     static std::shared_ptr<T> top() {
         std::shared_ptr<T> found;
@@ -450,5 +454,81 @@ TEST_F(deals_test, a_deal_started_at_the_fourth_stage_of_the_heat_tutorial_moves
         velmora2::tutorial().reset();
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The figures the deal flow reads from the reply itself (the bust's pay-off price, the escape's
+// reward) are checked as the core checks its own: a bad one is logged once and taken as 0, the
+// value a missing one gives, and the flow goes on.
+struct figure_case {
+    const char* label;
+    std::optional<std::string> text;  // nothing: the element is left out
+    double taken;
+    bool logged;
+};
+
+class deal_figures_test : public deals_test, public ::testing::WithParamInterface<figure_case> {
+protected:
+    // The reply's figure as its element's text, or the element left out.
+    std::string figure_text(std::string_view name) {
+        const auto& k = GetParam();
+        if (!k.text) left_out = std::string(name);
+        return k.text.value_or("");
+    }
+    std::size_t errors_naming(std::string_view name) const {
+        std::size_t n = 0;
+        for (const auto& t : log_texts(engine::log_level::error)) n += t.find("deal reply: " + std::string(name)) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_P(deal_figures_test, a_bust_shows_the_checked_pay_off_price) {
+    const auto& k = GetParam();
+    start();
+    answer(proto::buy_path, "POLICE_INTERCEPT", "true", "Docks", figure_text(proto::deal_pay_off_price), "false", "", 4);
+    buy(3);
+    settle();
+    run_network();
+    ASSERT_EQ(chases.size(), 1u);
+    completed.notify();
+    auto bust = top<ui::busted_modal>();
+    ASSERT_NE(bust, nullptr) << "the bust screen opens whatever the figure";
+    EXPECT_EQ(bust->details.payoff_price, k.taken);
+    EXPECT_EQ(errors_naming(proto::deal_pay_off_price), k.logged ? 1u : 0u);
+    engine::views().back();
+    settle();
+    EXPECT_EQ(levelups(), 1) << "the flow ends as it always does";
+}
+
+TEST_P(deal_figures_test, an_escape_shows_the_checked_reward) {
+    const auto& k = GetParam();
+    start();
+    answer(proto::buy_path, "SUCCESS", "true", "Docks", "", "", figure_text(proto::deal_chase_rp_reward), 4);
+    buy(3);
+    settle();
+    run_network();
+    completed.notify();
+    auto runaway = top<ui::chase_runaway_view>();
+    ASSERT_NE(runaway, nullptr) << "the runaway screen opens whatever the figure";
+    EXPECT_EQ(runaway->ui.reward->text(), ui::chase_runaway_view::reward_text(k.taken));
+    EXPECT_EQ(errors_naming(proto::deal_chase_rp_reward), k.logged ? 1u : 0u);
+    engine::views().back();
+    auto h = heard();
+    EXPECT_EQ(std::count(h.begin(), h.end(), "ui/SFX_Runner_Start.wav"), 1) << "the runner still goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    bad_values, deal_figures_test,
+    ::testing::Values(figure_case{"missing", std::nullopt, 0, false}, figure_case{"empty", "", 0, false},
+                      figure_case{"whole", "12", 12, false}, figure_case{"fraction", "12.5", 12.5, false},
+                      figure_case{"at_the_bound", "1000000000000000", 1e15, false},
+                      figure_case{"text", "lots", 0, true}, figure_case{"nan", "nan", 0, true}, figure_case{"inf", "inf", 0, true},
+                      figure_case{"minus_inf", "-inf", 0, true}, figure_case{"negative", "-5", 0, true},
+                      figure_case{"past_the_bound", "1000000000000001", 0, true},
+                      figure_case{"beyond_64_bits", "18446744073709551616", 0, true},
+                      figure_case{"beyond_doubles", "1e400", 0, true}),
+    [](const ::testing::TestParamInfo<figure_case>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -95,6 +95,26 @@ TEST_F(status_panel_test, cash_beyond_any_figure_in_a_reply_never_reaches_the_ba
     EXPECT_EQ(cash().ui.text->text(), "1500");
 }
 
+// The bar's own conversion is checked as well, should a value the core never lets through reach
+// it: not finite shows 0, beyond the 64-bit whole numbers the nearest one; the first such value
+// is logged and the ones after it are not, as the bar formats on every frame of a run.
+TEST_F(status_panel_test, the_cash_text_of_a_value_out_of_range_falls_back_and_is_logged_once) {
+    struct c {
+        double value;
+        const char* text;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& k : {c{1500, "1500"}, c{12.9, "12"}, c{-0.5, "0"}, c{-4, "-4"}, c{0x1p62, "4611686018427387904"},
+                          c{std::numeric_limits<double>::quiet_NaN(), "0"}, c{inf, "0"}, c{-inf, "0"}, c{1e300, "9223372036854775807"},
+                          c{0x1p63, "9223372036854775807"}, c{-0x1p63, "-9223372036854775808"}, c{-1e19, "-9223372036854775808"}}) {
+        SCOPED_TRACE(k.value);
+        EXPECT_EQ(cash().display_value(k.value, 5000), k.text);
+    }
+    std::size_t logged = 0;
+    for (const auto& t : log_texts(engine::log_level::error)) logged += t.rfind("status panel: the cash bar got ", 0) == 0;
+    EXPECT_EQ(logged, 1u);
+}
+
 TEST_F(status_panel_test, a_wallet_of_one_million_groups_its_digits) {
     log_in_player(player(12, 200000, 999, 0, 9));
     EXPECT_EQ(cash().ui.hint->text(), "Max: 1 000 000");
