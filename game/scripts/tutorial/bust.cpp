@@ -77,11 +77,7 @@ void abandon() {
 }
 
 std::function<void(tutorial_machine&)> clean_up(std::function<void()> own = {}) {
-    return [own = std::move(own)](tutorial_machine&) {
-        state().timer.cancel();
-        if (own) own();
-        if (kit::run_abandoned()) abandon();
-    };
+    return kit::stage_clean_up([] { state().timer.cancel(); }, std::move(own), abandon);
 }
 
 // --- the stages ---
@@ -96,8 +92,7 @@ stage_result message1(tutorial_machine&) {
     s.textures = {std::string(tutorial_overlay_assets::finger), r.image_large[velmora2::couriers_record::index(s.speaker)],
                   r.image_large[velmora2::couriers_record::index(s.busted)], std::string(kit::modal_frame_texture),
                   std::string(tutorial_overlay_assets::police_light)};
-    kit::preload(s.textures);
-    s.locks.hold("textures", [] { kit::unload(state().textures); });
+    kit::hold_textures(s.locks, s.textures);
     kit::show_speech(runner_brief(s.speaker, engine::messages().lookup("KEY_TUTORIAL_BUST_01", r.name(s.busted))),
                      [] { next_from(1); });
     return {clean_up(), "message1"};

@@ -10,11 +10,9 @@
 #include "game/scripts/game.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/tutorial/stage_kit.hpp"
-#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/crew_view.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
@@ -32,9 +30,6 @@ constexpr double pi = std::numbers::pi;
 constexpr double crew_open_delay = 1.5;
 constexpr double tile_delay = 0.5;
 constexpr int named_commodity = 3;
-
-const std::string textures[] = {std::string(advisor_character), std::string(tutorial_overlay_assets::finger),
-                                std::string(kit::modal_frame_texture)};
 
 struct module_state {
     std::unique_ptr<kit::finger> finger;
@@ -85,11 +80,7 @@ void next_from(std::size_t stage) { kit::next_stage_from(std::string(name), stag
 // The stage moves on to the last brief at the next frame (a screen the stage needs is missing).
 void give_up_at(std::size_t stage, std::string_view why) {
     engine::logs().error("crew tutorial: " + std::string(why) + "; on to its last speech");
-    state().timer.start(0, [stage] {
-        if (!velmora2::tutorial().at_stage(name, stage)) return;
-        velmora2::tutorial().skip_to_stage(10);
-        velmora2::tutorial().next_stage();
-    });
+    state().timer.start(0, kit::skip_from(std::string(name), stage, 10));
 }
 
 void take_finger_off() { state().finger.reset(); }
@@ -104,19 +95,13 @@ void abandon() {
 }
 
 std::function<void(tutorial_machine&)> clean_up(std::function<void()> own = {}) {
-    return [own = std::move(own)](tutorial_machine&) {
-        state().timer.cancel();
-        if (own) own();
-        if (kit::run_abandoned()) abandon();
-    };
+    return kit::stage_clean_up([] { state().timer.cancel(); }, std::move(own), abandon);
 }
 
 velmora2::tutorial_stage speech(std::size_t stage, std::string stage_name, std::string key, kit::speech_options options = {},
                                 std::vector<std::string> (*arguments)() = nullptr) {
     if (!options.clean_up) options.clean_up = clean_up();
-    return kit::speech_stage(std::string(name), stage, std::move(stage_name),
-                             [key, arguments] { return kit::advisor_brief_of(key, arguments ? arguments() : std::vector<std::string>{}); },
-                             std::move(options));
+    return kit::advisor_speech(std::string(name), stage, std::move(stage_name), std::move(key), std::move(options), arguments);
 }
 
 std::vector<std::string> commodity_3_name() {
@@ -138,12 +123,7 @@ stage_result message1(tutorial_machine& machine) {
         return {};
     }
     auto& s = state();
-    if (auto panel = velmora2::window_frame().status_panel) {
-        panel->disable();
-        s.locks.hold("status panel", [] {
-            if (auto p = velmora2::window_frame().status_panel) p->enable();
-        });
-    }
+    kit::lock_status_panel(s.locks);
     if (auto m = velmora2::main_screen()) {
         m->show_map(false);
         m->map().lock_map();
@@ -151,8 +131,7 @@ stage_result message1(tutorial_machine& machine) {
             if (auto v = velmora2::main_screen()) v->map().unlock_map();
         });
     }
-    kit::preload(textures);
-    s.locks.hold("textures", [] { kit::unload(textures); });
+    kit::hold_textures(s.locks, kit::advisor_textures());
     kit::show_speech(kit::advisor_brief_of("KEY_TUTORIAL_CREW_01"), [] { next_from(1); });
     return {clean_up(), "message1"};
 }

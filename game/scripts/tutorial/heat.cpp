@@ -9,7 +9,6 @@
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/tutorial/stage_kit.hpp"
-#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/heat_modal.hpp"
 #include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
@@ -24,9 +23,6 @@ using velmora2::tutorial_machine;
 
 constexpr double pi = std::numbers::pi;
 constexpr double modal_delay = 0.5;
-
-const std::string textures[] = {std::string(advisor_character), std::string(tutorial_overlay_assets::finger),
-                                std::string(kit::modal_frame_texture)};
 
 struct module_state {
     std::shared_ptr<kit::modal_window> window;
@@ -59,23 +55,15 @@ void abandon() {
 }
 
 std::function<void(tutorial_machine&)> clean_up(std::function<void()> own = {}) {
-    return [own = std::move(own)](tutorial_machine&) {
-        state().timer.cancel();
-        if (own) own();
-        if (kit::run_abandoned()) abandon();
-    };
+    return kit::stage_clean_up([] { state().timer.cancel(); }, std::move(own), abandon);
 }
 
 velmora2::tutorial_stage speech(std::size_t stage, std::string stage_name, std::string key, kit::speech_options options = {}) {
     if (!options.clean_up) options.clean_up = clean_up();
-    return kit::speech_stage(std::string(name), stage, std::move(stage_name), [key] { return kit::advisor_brief_of(key); },
-                             std::move(options));
+    return kit::advisor_speech(std::string(name), stage, std::move(stage_name), std::move(key), std::move(options));
 }
 
-void preload_textures() {
-    kit::preload(textures);
-    state().locks.hold("textures", [] { kit::unload(textures); });
-}
+void preload_textures() { kit::hold_textures(state().locks, kit::advisor_textures()); }
 
 // --- stages 7 to 10 ---
 
@@ -83,11 +71,7 @@ stage_result tap_lower_hit(tutorial_machine&) {
     auto panel = velmora2::window_frame().status_panel;
     if (!panel || !panel->police_exposure_controller) {
         engine::logs().error("heat tutorial: no status panel with a heat-drop button; on to its last speech");
-        state().timer.start(0, [] {
-            if (!velmora2::tutorial().at_stage(name, 7)) return;
-            velmora2::tutorial().skip_to_stage(10);
-            velmora2::tutorial().next_stage();
-        });
+        state().timer.start(0, kit::skip_from(std::string(name), 7, 10));
         return {clean_up(), "tap_lower_hit"};
     }
     auto& s = state();

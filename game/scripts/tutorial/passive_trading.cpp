@@ -14,11 +14,9 @@
 #include "game/scripts/lifecycle/device_handlers.hpp"
 #include "game/scripts/tutorial/stage_kit.hpp"
 #include "game/scripts/ui/activity_log_view.hpp"
-#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/deal_completed_ribbon.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
@@ -39,9 +37,6 @@ constexpr double report_time = 1.0;
 constexpr double market_delay = 0.5;
 // The English catalogue's name of the made-up dealer, which the second report shows as it is.
 constexpr std::string_view second_dealer_name = "John Deals";
-
-const std::string textures[] = {std::string(advisor_character), std::string(tutorial_overlay_assets::finger),
-                                std::string(kit::modal_frame_texture)};
 
 // What the stages keep between them; one for the process, as every run starts afresh.
 struct module_state {
@@ -94,11 +89,7 @@ void abandon() {
 
 // The clean-up of every stage: its own part, then all of the run's when the run is abandoned.
 std::function<void(tutorial_machine&)> clean_up(std::function<void()> own = {}) {
-    return [own = std::move(own)](tutorial_machine&) {
-        state().timer.cancel();
-        if (own) own();
-        if (kit::run_abandoned()) abandon();
-    };
+    return kit::stage_clean_up([] { state().timer.cancel(); }, std::move(own), abandon);
 }
 
 std::string commodity_name(int id) {
@@ -133,10 +124,8 @@ std::shared_ptr<activity_log_view> report(velmora2::ProfilePtr dealer, std::stri
 // A speech of the advisor saying `key`, with the arguments `arguments` gives.
 velmora2::tutorial_stage speech(std::size_t stage, std::string stage_name, std::string key, kit::speech_options options = {},
                                 std::vector<std::string> (*arguments)() = nullptr) {
-    options.clean_up = clean_up();
-    return kit::speech_stage(std::string(name), stage, std::move(stage_name),
-                             [key, arguments] { return kit::advisor_brief_of(key, arguments ? arguments() : std::vector<std::string>{}); },
-                             std::move(options));
+    if (!options.clean_up) options.clean_up = clean_up();
+    return kit::advisor_speech(std::string(name), stage, std::move(stage_name), std::move(key), std::move(options), arguments);
 }
 
 // A stage that shows the ribbon of the report's respect and moves on when it has played.
@@ -154,12 +143,7 @@ velmora2::tutorial_stage ribbon(std::size_t stage, std::string stage_name, std::
 
 stage_result activity_report_purchase(tutorial_machine&) {
     auto& s = state();
-    if (auto panel = velmora2::window_frame().status_panel) {
-        panel->disable();
-        s.locks.hold("status panel", [] {
-            if (auto p = velmora2::window_frame().status_panel) p->enable();
-        });
-    }
+    kit::lock_status_panel(s.locks);
     if (auto m = main()) {
         m->show_map(false);
         m->set_buying_mode();
@@ -170,8 +154,7 @@ stage_result activity_report_purchase(tutorial_machine&) {
             if (auto v = main()) v->ui.commodities->unlockPageMove();
         });
     }
-    kit::preload(textures);
-    s.locks.hold("textures", [] { kit::unload(textures); });
+    kit::hold_textures(s.locks, kit::advisor_textures());
 
     auto dealer = create_npc(engine::messages().lookup("KEY_TUTORIAL_INITIAL_NAME_2"));
     if (auto p = player()) {

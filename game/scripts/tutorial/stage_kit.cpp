@@ -6,6 +6,7 @@
 #include "engine/textures/texture_service.hpp"
 #include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
+#include "game/scripts/ui/status_panel.hpp"
 #include "game/scripts/ui/window_frame.hpp"
 #include "native/core/server_time.hpp"
 
@@ -138,6 +139,14 @@ std::function<void()> next_stage_from(std::string name, std::size_t stage) {
     };
 }
 
+std::function<void()> skip_from(std::string name, std::size_t stage, std::size_t to) {
+    return [name = std::move(name), stage, to] {
+        if (!velmora2::tutorial().at_stage(name, stage)) return;
+        velmora2::tutorial().skip_to_stage(to);
+        velmora2::tutorial().next_stage();
+    };
+}
+
 // --- runs ---
 
 bool run_abandoned() { return !velmora2::tutorial().current_stage(); }
@@ -167,6 +176,24 @@ void run_locks::release_all() {
     }
 }
 
+std::function<void(velmora2::tutorial_machine&)> stage_clean_up(void (*stop)(), std::function<void()> own,
+                                                                void (*abandon)()) {
+    return [stop, own = std::move(own), abandon](velmora2::tutorial_machine&) {
+        if (stop) stop();
+        if (own) own();
+        if (abandon && run_abandoned()) abandon();
+    };
+}
+
+void lock_status_panel(run_locks& locks) {
+    auto panel = velmora2::window_frame().status_panel;
+    if (!panel) return;
+    panel->disable();
+    locks.hold("status panel", [] {
+        if (auto p = velmora2::window_frame().status_panel) p->enable();
+    });
+}
+
 // --- textures ---
 
 void preload(std::span<const std::string> textures) {
@@ -175,6 +202,29 @@ void preload(std::span<const std::string> textures) {
 
 void unload(std::span<const std::string> textures) {
     for (const auto& t : textures) engine::textures().unload(t);
+}
+
+void hold_textures(run_locks& locks, std::span<const std::string> textures) {
+    preload(textures);
+    // The list as it was preloaded: a tutorial may change its own before the release.
+    locks.hold("textures", [list = std::vector<std::string>(textures.begin(), textures.end())] { unload(list); });
+}
+
+// --- the advisor's tutorials ---
+
+std::span<const std::string> advisor_textures() {
+    static const std::string textures[] = {std::string(advisor_character), std::string(tutorial_overlay_assets::finger),
+                                           std::string(modal_frame_texture)};
+    return textures;
+}
+
+velmora2::tutorial_stage advisor_speech(std::string tutorial, std::size_t stage, std::string stage_name, std::string key,
+                                        speech_options options, std::vector<std::string> (*arguments)()) {
+    return speech_stage(std::move(tutorial), stage, std::move(stage_name),
+                        [key = std::move(key), arguments] {
+                            return advisor_brief_of(key, arguments ? arguments() : std::vector<std::string>{});
+                        },
+                        std::move(options));
 }
 
 }  // namespace ui::tutorial_kit

@@ -150,6 +150,10 @@ private:
 // timer or reply of a stage that is over does nothing).
 std::function<void()> next_stage_from(std::string name, std::size_t stage);
 
+// Like `next_stage_from`, but skipping to stage `to` first: the machine goes on with the stage
+// after `to` (a stage that cannot run sends the run on to a later speech).
+std::function<void()> skip_from(std::string name, std::size_t stage, std::size_t to);
+
 // --- runs ---
 
 // Inside a stage's clean-up: true when the machine ends the run without going on (its `reset`,
@@ -170,10 +174,31 @@ private:
     std::vector<std::pair<std::string, std::function<void()>>> held_;
 };
 
+// A stage's clean-up as every tutorial builds it: `stop` (the tutorial's timer), then the
+// stage's own part `own`, then, when the machine abandons the run (`run_abandoned`), `abandon`.
+std::function<void(velmora2::tutorial_machine&)> stage_clean_up(void (*stop)(), std::function<void()> own,
+                                                                void (*abandon)());
+
+// Disables the status panel (when there is one) and holds "status panel" in `locks`; its
+// release enables the panel again.
+void lock_status_panel(run_locks& locks);
+
 // --- textures ---
 
 // Puts each texture on the engine's preload list / takes one hold of each off again.
 void preload(std::span<const std::string> textures);
 void unload(std::span<const std::string> textures);
+// Preloads `textures` and holds "textures" in `locks`; its release unloads the same list.
+void hold_textures(run_locks& locks, std::span<const std::string> textures);
+
+// --- the advisor's tutorials ---
+
+// What a tutorial the advisor speaks in keeps loaded: the advisor's picture, the finger and the
+// modal frame.
+std::span<const std::string> advisor_textures();
+// A speech stage (`speech_stage`) of the advisor saying the catalogue text of `key`, with the
+// arguments `arguments` gives when the speech is due (none when null).
+velmora2::tutorial_stage advisor_speech(std::string tutorial, std::size_t stage, std::string stage_name, std::string key,
+                                        speech_options options = {}, std::vector<std::string> (*arguments)() = nullptr);
 
 }  // namespace ui::tutorial_kit

@@ -44,13 +44,6 @@ constexpr const char* loot_sound = "ui/SFX_Loot.wav";
 constexpr const char* notice_sound = "ui/SFX_Notice.wav";
 constexpr const char* cash_full_sound = "ui/SFX_Cash_Full.wav";
 constexpr const char* tab_sound = "ui/UI_Click_05_Light.wav";
-constexpr const char* sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
-
-// The error sound, then the crew screen's message box (the shell's when it set one).
-void show_sync_error() {
-    engine::sounds().play(error_sound);
-    show_message_box(engine::messages().lookup(sync_error_key));
-}
 
 void close_menu_at_once() {
     if (auto panel = velmora2::window_frame().status_panel) panel->hide_profile_info(true);
@@ -376,7 +369,7 @@ void equipment_shop_view::buy(engine::button& b) {
     velmora2::native::network::buy_item(*item, [busy, bought](bool success) {
         event_view::close(busy);
         if (!success) {
-            show_sync_error();
+            show_sync_error_box(sync_error_sounds::error_and_notice);
             return;
         }
         bought();
@@ -405,7 +398,7 @@ void equipment_shop_view::sell(engine::button& b) {
             }
             self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
             self.rebuild_current();
-            if (!success) show_sync_error();  // the item stays the player's
+            if (!success) show_sync_error_box(sync_error_sounds::error_and_notice);  // the item stays the player's
         });
         velmora2::native::network::sell_item(item_id, [busy, sold](bool success) {
             event_view::close(busy);
@@ -433,7 +426,7 @@ void equipment_shop_view::equip(engine::button& b) {
         if (auto p = velmora2::Player_GetInstance()) self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
         self.rebuild_current();
         self.update_stats_diff();
-        if (!success) show_sync_error();
+        if (!success) show_sync_error_box(sync_error_sounds::error_and_notice);
     });
     velmora2::native::network::equip_item(item_id, slot_id, [busy, shown, slot_id, previous_id](bool success) {
         auto p = velmora2::Player_GetInstance();
@@ -464,7 +457,7 @@ void equipment_shop_view::unequip(engine::button& b) {
     auto shown = util::bind_weak(this, [slot_id](equipment_shop_view& self, bool success) {
         if (auto p = velmora2::Player_GetInstance()) self.set_tab_item(slot_id, p->getEquipedItem(slot_id));
         self.rebuild_current();
-        if (!success) show_sync_error();
+        if (!success) show_sync_error_box(sync_error_sounds::error_and_notice);
     });
     velmora2::native::network::unequip_item(slot_id, [busy, shown, slot_id, item_id](bool success) {
         auto p = velmora2::Player_GetInstance();
@@ -502,7 +495,7 @@ void equipment_shop_view::equip_now(engine::button& b) {
     velmora2::native::network::boost(params, [busy, delivered](bool success) {
         event_view::close(busy);
         if (!success) {
-            show_sync_error();
+            show_sync_error_box(sync_error_sounds::error_and_notice);
             return;
         }
         engine::sounds().play(loot_sound);

@@ -40,11 +40,6 @@ constexpr std::array<engine::color, 4> level_colors{{{0, 153 / 255.0, 76 / 255.0
                                                      {255 / 255.0, 102 / 255.0, 0, 1},
                                                      {228 / 255.0, 53 / 255.0, 53 / 255.0, 1}}};
 
-void show_sync_error() {
-    engine::sounds().play(heat_modal::error_sound);
-    core::show_dialog(information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC")));
-}
-
 }  // namespace
 
 std::shared_ptr<heat_modal> heat_modal::show(bool silent) {
@@ -253,7 +248,7 @@ void heat_modal::drop_heat() {
                 self->ui.dropped_heat = false;
                 self->refresh(0);
             }
-            show_sync_error();
+            show_sync_error_box();
         });
         p->removeGold(price);
         p->resetHeat(now);

@@ -63,7 +63,6 @@ public:
     static constexpr const char* drop_sound = "ui/SFX_Heat_Drop.wav";
     static constexpr const char* free_click_sound = "ui/UI_Click_05.wav";
     static constexpr const char* cash_out_sound = "ui/SFX_Cash_Out.wav";
-    static constexpr const char* error_sound = "ui/UI_Error.wav";
     static constexpr std::string_view lights_key = "police_lights";
     // The numbered game texts of the detective: level 1, levels 2 to 4, after a paid drop.
     static constexpr int safe_text = 574;

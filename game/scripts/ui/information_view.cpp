@@ -133,9 +133,11 @@ std::shared_ptr<information_view> show_message_box(std::string text, std::functi
     return box;
 }
 
-std::shared_ptr<information_view> show_sync_error_box() {
+std::shared_ptr<information_view> show_sync_error_box(sync_error_sounds sounds) {
     engine::sounds().play("ui/UI_Error.wav");
-    auto box = information_view::create(engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC"));
+    std::string text = engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC");
+    if (sounds == sync_error_sounds::error_and_notice) return show_message_box(std::move(text));
+    auto box = information_view::create(std::move(text));
     core::show_dialog(box);
     return box;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/lib/records.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/screen_parts.hpp"
@@ -35,12 +36,6 @@ std::shared_ptr<engine::text_label> label(std::string text, std::string_view sty
     l->set_text_style(style(style_name));
     l->set_word_wrap(wrap);
     return l;
-}
-
-std::string small_commodity_icon(int commodity_id) {
-    const auto& icons = config().commodity_small_icons;
-    if (commodity_id < 1 || commodity_id > static_cast<int>(icons.size())) return {};
-    return icons[static_cast<std::size_t>(commodity_id - 1)];
 }
 
 struct descriptions {
@@ -79,10 +74,10 @@ void load_upgrade_widget() {
     item.add_effect_icons = [](engine::layout& l, int level_id) {
         // Level 1 brings the first two commodities; level n the commodity n + 1.
         if (level_id == 1) {
-            l.add_widget(fixed_picture(small_commodity_icon(1)));
-            l.add_widget(fixed_picture(small_commodity_icon(2)));
+            l.add_widget(fixed_picture(commodity_small_icon(1)));
+            l.add_widget(fixed_picture(commodity_small_icon(2)));
         } else {
-            l.add_widget(fixed_picture(small_commodity_icon(level_id + 1)));
+            l.add_widget(fixed_picture(commodity_small_icon(level_id + 1)));
         }
     };
     item.display_value = [](double, bool) { return std::string(); };

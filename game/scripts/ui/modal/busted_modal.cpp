@@ -9,6 +9,7 @@
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/social/facebook_sharing.hpp"
+#include "game/scripts/ui/commodity_look.hpp"
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/modal/ditch_confirm.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
@@ -38,13 +39,6 @@ struct busted_state {
 busted_state& state() { return velmora2::process_record<busted_state>(); }
 
 int pick(int low, int high) { return state().random.pick(low, high); }
-
-std::string commodity_icon(int id) {
-    const auto& icons = config().commodity_icons;
-    if (id >= 1 && static_cast<std::size_t>(id) <= icons.size()) return icons[static_cast<std::size_t>(id - 1)];
-    engine::logs().error("bust screen: no icon for commodity " + std::to_string(id));
-    return {};
-}
 
 // A number as the player reads it: whole numbers without a fraction.
 std::string number_text(double n) {
@@ -125,6 +119,8 @@ engine::widget_ptr busted_modal::build_ui(velmora2::bust_details d, bool allow_f
     const std::string what = details.is_purchasing ? velmora2::item_name(details.commodity_id) : messages.lookup("KEY_CASH");
     const std::int64_t how_much = details.is_purchasing ? details.amount : details.cash;
     const std::string loss_icon = details.is_purchasing ? commodity_icon(details.commodity_id) : std::string(cash_icon);
+    if (details.is_purchasing && loss_icon.empty())
+        engine::logs().error("bust screen: no icon for commodity " + std::to_string(details.commodity_id));
     auto loss_frame = parts::text_box("loss_frame");
     auto loss_row = std::make_shared<engine::horizontal_layout>();
     loss_row->set_spacing(cfg.hspacing);

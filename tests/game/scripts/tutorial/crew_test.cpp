@@ -93,6 +93,7 @@ protected:
 TEST_F(crew_test, played_through_by_taps_the_crew_screen_hires_boosts_and_adds_the_supplier) {
     start_world(world(4, 3000, 20, crew_rule()));
     EXPECT_FALSE(panel().ui.root_widget->enabled());
+    expect_advisor_textures_preloaded();
     EXPECT_FALSE(main()->commodities_shown()) << "map mode at once";
     EXPECT_FALSE(main()->ui.map_tile->input_enabled()) << "the map is locked";
     play_to_the_hire();

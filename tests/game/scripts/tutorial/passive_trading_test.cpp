@@ -59,6 +59,7 @@ protected:
 TEST_F(passive_trading_test, played_through_by_taps_it_credits_the_reports_locally_and_sends_the_own_prices) {
     ASSERT_TRUE(at(pt::name, 1)) << "the login's trigger started it";
     EXPECT_FALSE(panel().ui.root_widget->enabled()) << "the status panel is off";
+    expect_advisor_textures_preloaded();
     EXPECT_FALSE(main()->commodities_shown()) << "map mode at once";
     EXPECT_TRUE(main()->ui.commodities->page_move_locked());
     EXPECT_EQ(me().getRespectPoints(), 50) << "credited with the report";

@@ -17,6 +17,7 @@
 #include "engine/textures/texture_service.hpp"
 #include "engine/views/view_controller.hpp"
 #include "game/scripts/game.hpp"
+#include "game/scripts/ui/advisor_dialog.hpp"
 #include "game/scripts/ui/core/view_controller.hpp"
 #include "game/scripts/ui/main_view.hpp"
 #include "game/scripts/ui/status_panel.hpp"
@@ -146,6 +147,14 @@ protected:
     // What every tutorial leaves when it has ended, however: the machine idle, touches free,
     // no overlay or modal view, the status panel taking input and the finger's picture off
     // the preload list.
+    // While an advisor's tutorial runs: its pictures are preloaded, once each.
+    static void expect_advisor_textures_preloaded() {
+        const auto& pre = engine::textures().preloaded();
+        for (std::string t : {std::string(ui::advisor_character), std::string(ui::tutorial_overlay_assets::finger),
+                              std::string("ui/modal_wide_window:filtered")})
+            EXPECT_EQ(std::count(pre.begin(), pre.end(), t), 1) << t;
+    }
+
     void expect_game_given_back() const {
         EXPECT_FALSE(machine().current_stage());
         EXPECT_FALSE(engine::views().touch_filter());

@@ -208,4 +208,24 @@ TEST_F(information_view_test, set_buttons_adds_a_row) {
     EXPECT_GT(buttons[1]->screen_rect().top(), buttons[0]->screen_rect().top()) << "a row under the first";
 }
 
+TEST_F(information_view_test, the_sync_error_box_plays_the_error_sound_and_the_notice_only_as_a_message_box) {
+    const std::pair<ui::sync_error_sounds, std::vector<std::string>> cases[] = {
+        {ui::sync_error_sounds::error, {"ui/UI_Error.wav"}},
+        {ui::sync_error_sounds::error_and_notice, {"ui/UI_Error.wav", "ui/SFX_Notice.wav"}},
+    };
+    for (const auto& [sounds, heard] : cases) {
+        engine::sounds().clear_record();
+        auto box = ui::show_sync_error_box(sounds);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(engine::sounds().heard(), heard);
+        EXPECT_EQ(box->ui.info_label->text(), text("KEY_NETWORK_STATE_ERROR_SYNC"));
+        EXPECT_EQ(modal_views().back(), box);
+        auto buttons = buttons_of(*box);
+        ASSERT_EQ(buttons.size(), 1u);
+        ASSERT_TRUE(tap(*buttons[0]));
+        EXPECT_FALSE(box->valid());
+        EXPECT_FALSE(has_modal_views()) << "OK closes it";
+    }
+}
+
 }  // namespace
