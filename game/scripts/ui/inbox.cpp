@@ -1,5 +1,6 @@
 #include "game/scripts/ui/inbox.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/l10n/messages.hpp"
@@ -8,7 +9,6 @@
 #include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/core/dialog.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
-#include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/titled_view.hpp"
 #include "game/scripts/ui/widgets/inbox_global_tab.hpp"
 #include "game/scripts/ui/widgets/inbox_messages_tab.hpp"
@@ -34,9 +34,11 @@ private:
     engine::widget_ptr widget_;
 };
 
-constexpr std::array<std::string_view, inbox::tab_count> button_keys = {
-    "KEY_INBOX_NAVIGATION_NEWS", "KEY_INBOX_NAVIGATION_GLOBAL", "KEY_INBOX_NAVIGATION_MESSAGES"};
-constexpr std::array<std::string_view, inbox::tab_count> button_ids = {"tab_news", "tab_global", "tab_messages"};
+constexpr std::array<widgets::category_button, inbox::tab_count> tab_buttons = {{
+    {"tab_news", "KEY_INBOX_NAVIGATION_NEWS"},
+    {"tab_global", "KEY_INBOX_NAVIGATION_GLOBAL"},
+    {"tab_messages", "KEY_INBOX_NAVIGATION_MESSAGES"},
+}};
 
 }  // namespace
 
@@ -94,7 +96,6 @@ std::shared_ptr<inbox> inbox::show_chat(const std::string& profile_id) {
 
 engine::widget_ptr inbox::build_ui(after_build_routine after_build, bool hide_nav_bar, tab_makers tabs) {
     const auto& cfg = config();
-    const auto& styles = text_styles();
     after_build_ = std::move(after_build);
     makers_ = std::move(tabs);
     ui.menu_stack.clear();
@@ -129,30 +130,13 @@ engine::widget_ptr inbox::build_ui(after_build_routine after_build, bool hide_na
     ui.header->set_width(1);
     ui.root->add_child(ui.header);
 
-    // The navigation bar: the inactive look is only a look, every button takes taps.
-    ui.navigation_bar = std::make_shared<engine::frame>();
-    ui.navigation_bar->set_id("navigation_bar");
-    ui.navigation_bar->set_texture(std::string(bar_texture));
-    auto bar_row = std::make_shared<engine::horizontal_layout>();
-    bar_row->set_spacing(cfg.hspacing);
-    bar_row->set_alignment(engine::align::hcenter);
-    const double button_width = (1 - 8 * cfg.hspacing) / 3;
-    for (int i = 0; i < tab_count; ++i) {
-        auto b = std::make_shared<engine::text_button>();
-        b->set_id(std::string(button_ids[i]));
-        b->set_tag(i);
-        b->set_texture(std::string(inactive_button_texture));
-        b->set_text_style(styles.get("button_regular").build());
-        b->set_text(engine::messages().lookup(button_keys[i]));
-        b->set_width(button_width);
-        b->set_hsize_policy(engine::size_policy::fixed);
-        keep(b->clicked.connect_scoped([weak](engine::button& button) {
-            if (auto self = weak.lock(); self && self->valid()) self->set_active_category(button.tag());
-        }));
-        bar_row->add_widget(b);
-        ui.buttons[i] = b;
-    }
-    ui.navigation_bar->set_layout(bar_row);
+    // The navigation bar, directly under the header.
+    auto bar = widgets::build_category_bar("navigation_bar", bar_texture, tab_buttons, [weak](int tag) {
+        if (auto self = weak.lock(); self && self->valid()) self->set_active_category(tag);
+    });
+    ui.navigation_bar = bar.frame;
+    std::copy(bar.buttons.begin(), bar.buttons.end(), ui.buttons.begin());
+    for (auto& tap : bar.taps) keep(std::move(tap));
     ui.navigation_bar->set_width(1);
     ui.root->add_child(ui.navigation_bar);
 
@@ -255,8 +239,7 @@ void inbox::set_active_category(int category) {
     // The buttons take taps while the bars slide in, before there is any tab to select.
     if (!tabs_built() || closing_ || category < 0 || category >= tab_count) return;
     if (active_category == category) return;
-    if (active_category) ui.buttons[*active_category]->set_texture(std::string(inactive_button_texture));
-    ui.buttons[category]->set_texture(std::string(active_button_texture));
+    widgets::show_selected_category(ui.buttons, active_category, category);
     active_category = category;
     if (ui.tabs[category]) ui.tabs[category]->activated();
     turn_pager(category);

@@ -40,6 +40,7 @@
 #include "engine/widgets/widgets.hpp"
 #include "game/scripts/ui/animations/factory.hpp"
 #include "game/scripts/ui/core/view.hpp"
+#include "game/scripts/ui/widgets/category_bar.hpp"
 #include "game/scripts/ui/widgets/inbox_tab.hpp"
 
 namespace ui {
@@ -59,8 +60,8 @@ public:
     static constexpr std::string_view close_texture = "ui/btn_close:filtered";
     static constexpr std::string_view close_sound = "ui/UI_Back.wav";
     static constexpr std::string_view bar_texture = "ui/top_hustler/tophustler_nav_top_bg:filtered";
-    static constexpr std::string_view active_button_texture = "ui/top_hustler/btn_glossy_blue:filtered";
-    static constexpr std::string_view inactive_button_texture = "ui/top_hustler/btn_glossy_disabled:filtered";
+    static constexpr std::string_view active_button_texture = widgets::category_active_texture;
+    static constexpr std::string_view inactive_button_texture = widgets::category_inactive_texture;
 
     // What runs once the tabs exist (the entry point's selection), given the view.
     using after_build_routine = std::function<void(inbox&)>;

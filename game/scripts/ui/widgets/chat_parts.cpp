@@ -121,6 +121,27 @@ footer build_footer() {
     return f;
 }
 
+page build_page(page_widgets& ui, std::string id, const std::vector<engine::widget_ptr>& above,
+                std::function<void(const std::string&)> on_send) {
+    page p;
+    ui.root = std::make_shared<engine::widget>();
+    ui.root->set_id(std::move(id));
+    auto layout = std::make_shared<engine::vertical_layout>();
+    layout->set_spacing(config().vspacing);
+    for (const auto& w : above) layout->add_widget(w);
+    p.list = build_message_list();
+    ui.scroll = p.list.scroll;
+    ui.messages_layout = p.list.messages_layout;
+    layout->add_widget(p.list.frame);
+    p.entry = build_footer();
+    ui.input = p.entry.input;
+    ui.send = p.entry.send;
+    p.sending = ui.input->editing_finished.connect_scoped(std::move(on_send));
+    layout->add_widget(p.entry.root);
+    ui.root->set_layout(layout);
+    return p;
+}
+
 std::shared_ptr<engine::text_label> add_line(bubble& b, const std::string& text, std::string_view text_style) {
     auto l = std::make_shared<engine::text_label>();
     l->set_id("line");

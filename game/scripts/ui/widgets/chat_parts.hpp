@@ -1,16 +1,19 @@
 #pragma once
 // The parts the inbox's chat pages share (the global room's tab and the private chat): the
-// message list in its scroll area, the footer with the text field, the chat bubbles and the
-// name a player is shown by. Building blocks only: they connect nothing but the field's prompt.
+// page with its message list in a scroll area and its footer with the text field, the chat
+// bubbles and the name a player is shown by. Building blocks only: they connect nothing but the
+// field's prompt and, for a whole page, the field's finished editing.
 //
 // Texts of other players (their messages, their nicknames) go on plain text labels, never on a
 // rich-text label and never into a message pattern: a peer cannot open a mark-up tag or a
 // placeholder.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/connections.hpp"
 #include "engine/widgets/widgets.hpp"
@@ -63,6 +66,27 @@ struct footer {
     engine::scoped_connection prompt;
 };
 footer build_footer();
+
+// The widgets of a chat page that the page's steps (and its tests) reach.
+struct page_widgets {
+    std::shared_ptr<engine::widget> root;
+    std::shared_ptr<engine::scroll_area> scroll;
+    std::shared_ptr<engine::vertical_layout> messages_layout;
+    std::shared_ptr<engine::line_edit> input;
+    std::shared_ptr<engine::text_label> send;
+};
+
+// A chat page's message list and footer, and the field's finished editing going to the page.
+struct page {
+    message_list list;
+    footer entry;
+    engine::scoped_connection sending;
+};
+// Builds a chat page into `ui`: the root named `id` with a vertical layout (spacing vspacing) of
+// `above` (top to bottom), then the message list, then the footer. When the field's editing
+// finishes, `on_send` gets its text.
+page build_page(page_widgets& ui, std::string id, const std::vector<engine::widget_ptr>& above,
+                std::function<void(const std::string&)> on_send);
 
 // A chat bubble: a frame (a container button when it takes taps) holding its lines of text.
 struct bubble {

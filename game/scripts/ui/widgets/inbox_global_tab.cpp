@@ -8,7 +8,6 @@
 #include "engine/sound/sound_pool.hpp"
 #include "game/scripts/social/xmpp_ext/xep_0045.hpp"
 #include "game/scripts/social/xmpp_ext/xep_0082.hpp"
-#include "game/scripts/ui/config.hpp"
 #include "game/scripts/ui/widgets/inbox_private_chat.hpp"
 #include "game/scripts/velmora2/inbox.hpp"
 #include "native/core/player.hpp"
@@ -31,24 +30,10 @@ std::shared_ptr<inbox_global_tab> inbox_global_tab::create(const std::shared_ptr
 }
 
 void inbox_global_tab::build() {
-    const auto& cfg = config();
     std::weak_ptr<inbox_global_tab> weak = weak_from_this();
-    ui.root = std::make_shared<engine::widget>();
-    ui.root->set_id("global_tab");
-    auto page = std::make_shared<engine::vertical_layout>();
-    page->set_spacing(cfg.vspacing);
-    list_ = chat_parts::build_message_list();
-    ui.scroll = list_.scroll;
-    ui.messages_layout = list_.messages_layout;
-    page->add_widget(list_.frame);
-    footer_ = chat_parts::build_footer();
-    ui.input = footer_.input;
-    ui.send = footer_.send;
-    connections_.push_back(ui.input->editing_finished.connect_scoped([weak](const std::string& text) {
+    page_ = chat_parts::build_page(ui, "global_tab", {}, [weak](const std::string& text) {
         if (auto self = weak.lock()) self->send(text);
-    }));
-    page->add_widget(footer_.root);
-    ui.root->set_layout(page);
+    });
 }
 
 std::optional<std::string> inbox_global_tab::occupant() const {
@@ -82,7 +67,7 @@ void inbox_global_tab::leave() {
 }
 
 void inbox_global_tab::forget_list() {
-    chat_parts::clear(list_);
+    chat_parts::clear(page_.list);
     row_taps_.clear();
     last_sender_id.reset();
     last_message_widget.reset();
@@ -126,7 +111,7 @@ void inbox_global_tab::stanza_received(const engine::stanza& s) {
         last_sender_id = *sender;
         if (own) {
             auto row = chat_parts::build_own_row(*body);
-            chat_parts::add_row(list_, row.row);
+            chat_parts::add_row(page_.list, row.row);
             last_message_widget = row.message;
         } else {
             std::string nickname, avatar_url;
@@ -150,7 +135,7 @@ void inbox_global_tab::stanza_received(const engine::stanza& s) {
             };
             row_taps_.push_back(row.avatar->clicked.connect_scoped(tap));
             row_taps_.push_back(row.message.button->clicked.connect_scoped(tap));
-            chat_parts::add_row(list_, row.row);
+            chat_parts::add_row(page_.list, row.row);
             last_message_widget = row.message;
         }
     }

@@ -75,13 +75,7 @@ public:
     std::optional<std::string> last_sender_id;
     std::optional<chat_parts::bubble> last_message_widget;
 
-    struct ui_record {
-        std::shared_ptr<engine::widget> root;
-        std::shared_ptr<engine::scroll_area> scroll;
-        std::shared_ptr<engine::vertical_layout> messages_layout;
-        std::shared_ptr<engine::line_edit> input;
-        std::shared_ptr<engine::text_label> send;
-    } ui;
+    chat_parts::page_widgets ui;
 
 private:
     void build();
@@ -93,9 +87,7 @@ private:
     std::weak_ptr<inbox_parent> parent_;
     social::jabber_delegate delegate_;
     util::delegate_registration listening_;
-    chat_parts::message_list list_;
-    chat_parts::footer footer_;
-    std::vector<engine::scoped_connection> connections_;
+    chat_parts::page page_;
     std::vector<engine::scoped_connection> row_taps_;  // of the rows now listed
     bool closed_ = false;
 };

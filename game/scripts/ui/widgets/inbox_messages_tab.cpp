@@ -11,7 +11,6 @@
 #include "game/scripts/social/social_ids.hpp"
 #include "game/scripts/social/xmpp_ext/xep_0082.hpp"
 #include "game/scripts/ui/config.hpp"
-#include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/ui/widgets/chat_parts.hpp"
 #include "game/scripts/ui/widgets/inbox_private_chat.hpp"
 #include "game/scripts/util/bind_weak.hpp"
@@ -21,9 +20,11 @@ namespace ui::widgets {
 
 namespace {
 
-constexpr std::string_view button_keys[] = {"KEY_INBOX_NAVIGATION_CONTACTED", "KEY_INBOX_NAVIGATION_FRIENDS",
-                                            "KEY_INBOX_NAVIGATION_BLOCKED"};
-constexpr std::string_view button_ids[] = {"contacted", "friends", "blocked"};
+constexpr std::array<category_button, inbox_messages_tab::category_count> category_buttons = {{
+    {"contacted", "KEY_INBOX_NAVIGATION_CONTACTED"},
+    {"friends", "KEY_INBOX_NAVIGATION_FRIENDS"},
+    {"blocked", "KEY_INBOX_NAVIGATION_BLOCKED"},
+}};
 
 // A player id of the chat: a decimal number without sign or leading blanks.
 std::optional<std::int64_t> player_id_of(const std::string& id) {
@@ -57,7 +58,6 @@ std::shared_ptr<inbox_messages_tab> inbox_messages_tab::create(const std::shared
 
 void inbox_messages_tab::build() {
     const auto& cfg = config();
-    const auto& styles = text_styles();
     ui.root = std::make_shared<engine::widget>();
     ui.root->set_id("messages_tab");
     auto page = std::make_shared<engine::vertical_layout>();
@@ -72,31 +72,14 @@ void inbox_messages_tab::build() {
     ui.scroll->set_layout(ui.messages_layout);
     page->add_widget(ui.scroll);
 
-    // The category bar: the inactive look is only a look, every button takes taps.
-    ui.navigation_bar = std::make_shared<engine::frame>();
-    ui.navigation_bar->set_id("categories");
-    ui.navigation_bar->set_texture(std::string(bar_texture));
-    auto bar_row = std::make_shared<engine::horizontal_layout>();
-    bar_row->set_spacing(cfg.hspacing);
-    bar_row->set_alignment(engine::align::hcenter);
-    const double button_width = (1 - 8 * cfg.hspacing) / 3;
+    // The category bar, under the list.
     std::weak_ptr<inbox_messages_tab> weak = weak_from_this();
-    for (int i = 0; i < category_count; ++i) {
-        auto b = std::make_shared<engine::text_button>();
-        b->set_id(std::string(button_ids[i]));
-        b->set_tag(i);
-        b->set_texture(std::string(inactive_button_texture));
-        b->set_text_style(styles.get("button_regular").build());
-        b->set_text(engine::messages().lookup(button_keys[i]));
-        b->set_width(button_width);
-        b->set_hsize_policy(engine::size_policy::fixed);
-        taps_.push_back(b->clicked.connect_scoped([weak](engine::button& button) {
-            if (auto self = weak.lock()) self->set_active_category(button.tag());
-        }));
-        bar_row->add_widget(b);
-        ui.buttons[static_cast<std::size_t>(i)] = b;
-    }
-    ui.navigation_bar->set_layout(bar_row);
+    auto bar = build_category_bar("categories", bar_texture, category_buttons, [weak](int tag) {
+        if (auto self = weak.lock()) self->set_active_category(tag);
+    });
+    ui.navigation_bar = bar.frame;
+    std::copy(bar.buttons.begin(), bar.buttons.end(), ui.buttons.begin());
+    taps_ = std::move(bar.taps);
     ui.navigation_bar->set_hsize_policy(engine::size_policy::maximum);
     page->add_widget(ui.navigation_bar);
 
@@ -112,9 +95,8 @@ void inbox_messages_tab::build() {
 
 void inbox_messages_tab::set_active_category(int tag) {
     if (tag < 0 || tag >= category_count || active_category == tag) return;
-    if (active_category) ui.buttons[static_cast<std::size_t>(*active_category)]->set_texture(std::string(inactive_button_texture));
+    show_selected_category(ui.buttons, active_category, tag);
     clear();
-    ui.buttons[static_cast<std::size_t>(tag)]->set_texture(std::string(active_button_texture));
     active_category = tag;
     build_category(tag);
 }

@@ -43,6 +43,7 @@
 
 #include "engine/core/connections.hpp"
 #include "engine/widgets/widgets.hpp"
+#include "game/scripts/ui/widgets/category_bar.hpp"
 #include "game/scripts/ui/widgets/facebook_row.hpp"
 #include "game/scripts/ui/widgets/inbox_tab.hpp"
 #include "game/scripts/ui/widgets/recent_contact_button.hpp"
@@ -59,8 +60,8 @@ public:
     static constexpr int CATEGORY_BLOCKED = 2;
     static constexpr int category_count = 3;
     static constexpr std::string_view bar_texture = "ui/top_hustler/tophustler_nav_bottom_bg:filtered";
-    static constexpr std::string_view active_button_texture = "ui/top_hustler/btn_glossy_blue:filtered";
-    static constexpr std::string_view inactive_button_texture = "ui/top_hustler/btn_glossy_disabled:filtered";
+    static constexpr std::string_view active_button_texture = category_active_texture;
+    static constexpr std::string_view inactive_button_texture = category_inactive_texture;
 
     static std::shared_ptr<inbox_messages_tab> create(const std::shared_ptr<inbox_parent>& parent);
 

@@ -78,10 +78,6 @@ void inbox_private_chat::build(const std::optional<std::string>& parent_menu_nam
     const auto& cfg = config();
     const auto& styles = text_styles();
     std::weak_ptr<inbox_private_chat> weak = weak_from_this();
-    ui.root = std::make_shared<engine::widget>();
-    ui.root->set_id("private_chat");
-    auto page = std::make_shared<engine::vertical_layout>();
-    page->set_spacing(cfg.vspacing);
 
     // The title bar.
     auto bar = std::make_shared<engine::frame>();
@@ -106,7 +102,6 @@ void inbox_private_chat::build(const std::optional<std::string>& parent_menu_nam
     bar_row->add_widget(ui.title);
     bar_row->add_widget(parts::hspacer());
     bar->set_layout(bar_row);
-    page->add_widget(bar);
 
     // The contact's header.
     const auto* profile = profile_ptr.get();
@@ -157,26 +152,16 @@ void inbox_private_chat::build(const std::optional<std::string>& parent_menu_nam
     auto header_widget = std::make_shared<engine::widget>();
     header_widget->set_id("profile_header");
     header_widget->set_layout(header);
-    page->add_widget(header_widget);
 
-    // The messages and the footer.
-    list_ = chat_parts::build_message_list();
-    ui.scroll = list_.scroll;
-    ui.messages_layout = list_.messages_layout;
-    page->add_widget(list_.frame);
-    footer_ = chat_parts::build_footer();
-    ui.input = footer_.input;
-    ui.send = footer_.send;
-    connections_.push_back(ui.input->editing_finished.connect_scoped([weak](const std::string& text) {
+    // Under them, the messages and the footer.
+    page_ = chat_parts::build_page(ui, "private_chat", {bar, header_widget}, [weak](const std::string& text) {
         if (auto self = weak.lock()) self->send(text);
-    }));
-    page->add_widget(footer_.root);
-    ui.root->set_layout(page);
+    });
 }
 
 void inbox_private_chat::refresh() {
     listening_.release();
-    chat_parts::clear(list_);
+    chat_parts::clear(page_.list);
     last_timestamp.reset();
     const bool blocked = player_id && velmora2::inbox::is_blocked(*player_id);
     ui.block_label->set_text(engine::messages().lookup(blocked ? "KEY_INBOX_UNBLOCK" : "KEY_INBOX_BLOCK"));
@@ -210,9 +195,9 @@ void inbox_private_chat::refresh() {
 void inbox_private_chat::show_blocked_notice() {
     auto icon = parts::icon("blocked_icon", std::string(blocked_icon));
     icon->set_size_policy(engine::size_policy::fixed, engine::size_policy::fixed);
-    chat_parts::add_row(list_, centred_row(icon));
-    chat_parts::add_row(list_, notice_line("blocked_hint", "button_regular", engine::messages().lookup("KEY_INBOX_BLOCKED_HINT_1")));
-    chat_parts::add_row(list_, notice_line("blocked_text", "normal_hl", engine::messages().lookup("KEY_INBOX_BLOCKED_HINT_2")));
+    chat_parts::add_row(page_.list, centred_row(icon));
+    chat_parts::add_row(page_.list, notice_line("blocked_hint", "button_regular", engine::messages().lookup("KEY_INBOX_BLOCKED_HINT_1")));
+    chat_parts::add_row(page_.list, notice_line("blocked_text", "normal_hl", engine::messages().lookup("KEY_INBOX_BLOCKED_HINT_2")));
 }
 
 std::string inbox_private_chat::time_format(double age) {
@@ -227,7 +212,7 @@ std::string inbox_private_chat::format_time(double t) const { return time_format
 
 void inbox_private_chat::add_timestamp(const std::string& stamp) {
     const double t = social::xmpp_ext::time(stamp);
-    chat_parts::add_row(list_, chat_parts::centred_label("time", "inbox_chat_timestamp", format::date_string(t, format_time(t))));
+    chat_parts::add_row(page_.list, chat_parts::centred_label("time", "inbox_chat_timestamp", format::date_string(t, format_time(t))));
 }
 
 bool inbox_private_chat::timestamp_available(double t) const {
@@ -238,7 +223,7 @@ void inbox_private_chat::add_player_message(const std::string& text, const std::
     const double t = social::xmpp_ext::time(stamp);
     if (timestamp_available(t)) add_timestamp(stamp);
     last_timestamp = t;
-    chat_parts::add_row(list_, chat_parts::build_own_row(text).row);
+    chat_parts::add_row(page_.list, chat_parts::build_own_row(text).row);
     chat_parts::scroll_to_bottom(*ui.scroll);
 }
 
@@ -250,7 +235,7 @@ void inbox_private_chat::add_chat_message(const std::string& text, const std::st
     if (timestamp_available(t)) add_timestamp(stamp);
     last_timestamp = t;
     const auto* p = profile_ptr.get();
-    chat_parts::add_row(list_, chat_parts::build_other_row(p ? p->getAvatarUrl() : std::string(), std::nullopt, text, false).row);
+    chat_parts::add_row(page_.list, chat_parts::build_other_row(p ? p->getAvatarUrl() : std::string(), std::nullopt, text, false).row);
     if (bottom) chat_parts::scroll_to_bottom(*ui.scroll);
 }
 

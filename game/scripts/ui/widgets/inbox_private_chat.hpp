@@ -100,8 +100,7 @@ public:
     std::optional<std::string> jid;         // "<player id>@<chat domain>"
     std::optional<double> last_timestamp;
 
-    struct ui_record {
-        std::shared_ptr<engine::widget> root;
+    struct ui_record : chat_parts::page_widgets {
         std::shared_ptr<engine::text_button> back;  // null without a parent menu name
         std::shared_ptr<engine::text_label> title;
         std::shared_ptr<velmora2::native::avatar_widget> avatar;
@@ -110,10 +109,6 @@ public:
         std::shared_ptr<engine::text_label> level_name;
         std::shared_ptr<engine::container_button> block;
         std::shared_ptr<engine::text_label> block_label;
-        std::shared_ptr<engine::scroll_area> scroll;
-        std::shared_ptr<engine::vertical_layout> messages_layout;
-        std::shared_ptr<engine::line_edit> input;
-        std::shared_ptr<engine::text_label> send;
     } ui;
 
 private:
@@ -127,8 +122,7 @@ private:
     std::weak_ptr<inbox_parent> parent_;
     social::jabber_delegate delegate_;
     util::delegate_registration listening_;
-    chat_parts::message_list list_;
-    chat_parts::footer footer_;
+    chat_parts::page page_;
     std::vector<engine::scoped_connection> connections_;
     bool closed_ = false;
 };
