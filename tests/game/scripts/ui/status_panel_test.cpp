@@ -404,6 +404,36 @@ TEST_F(status_panel_test, the_panel_spans_the_width_and_its_bars_take_their_widt
     EXPECT_DOUBLE_EQ(cash().ui.highlight->size().x, 0.23 + plus);
 }
 
+// The top row spans the panel over the rows below: the side-menu (or back) button above the
+// respect bar's start, the police pane from the runner count's plus button on, and the inbox
+// button at the row's end, above the plus buttons of cash and gold.
+TEST_F(status_panel_test, the_top_row_spreads_across_the_panel_over_the_rows_below) {
+    log_in_player();
+    frames(1);
+    const double margin = 0.01;
+    auto left = [](const engine::widget& w) { return w.screen_rect().origin.x; };
+    auto right = [](const engine::widget& w) { return w.screen_rect().origin.x + w.screen_rect().size.x; };
+    const engine::widget& pane = *panel->police_exposure_controller->ui.root;
+    const engine::widget& inbox = *panel->ui.conversations;
+
+    auto check_row = [&](const engine::widget& control, const char* mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_NEAR(left(control), margin, 1e-9);
+        EXPECT_NEAR(left(control), left(*rp().ui.highlight), 1e-9);
+        EXPECT_NEAR(left(pane), left(*panel->ui.couriers_more), 1e-9);
+        EXPECT_NEAR(right(inbox), 1 - margin, 1e-9);
+        EXPECT_NEAR(right(inbox), right(*cash().ui.more), 1e-9);
+        EXPECT_NEAR(right(inbox), right(*panel->ui.gold_more), 1e-9);
+        EXPECT_NEAR(left(pane) - right(control), left(inbox) - right(pane), 1e-9) << "the same spacing on both sides";
+        EXPECT_GT(left(pane) - right(control), 0);
+    };
+    check_row(*panel->ui.profile, "side-menu button");
+    auto crew = ui::core::view::builder<velmora_test::footer_window>().build(std::string("Crew"));
+    velmora2::window_frame().stack->push_window(crew);
+    frames(1);
+    check_row(*panel->ui.back, "back button");
+}
+
 TEST_F(status_panel_test, a_full_reset_drops_the_player_connections_with_the_panel) {
     log_in_player();
     auto proxy = velmora2::Player_GetInstance()->getStatsChangedSignalProxy();
