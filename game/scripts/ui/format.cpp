@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/assertion.hpp"
 #include "engine/core/log.hpp"
@@ -118,6 +119,12 @@ std::optional<std::int64_t> whole_part(double value) {
     constexpr double limit = 0x1p63;
     if (!std::isfinite(value) || value >= limit || value < -limit) return std::nullopt;
     return static_cast<std::int64_t>(value);
+}
+
+std::int64_t whole_part_shown(double value) {
+    if (auto w = whole_part(value)) return *w;
+    if (!std::isfinite(value)) return 0;
+    return value < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 std::string date_string(double time, std::string_view pattern) {

@@ -35,6 +35,10 @@ std::string digit(double value, double base = 1000);
 // The whole part of the value (toward 0) as a 64-bit whole number; nothing when the value is not
 // finite or its whole part lies beyond those numbers, where a plain conversion would be undefined.
 std::optional<std::int64_t> whole_part(double value);
+// The whole part a screen shows of a value that may have none (it is checked before it gets
+// there, so one without is a fault on the way): 0 when the value is not finite, as the game's
+// other number texts show it, the nearest 64-bit whole number when it lies beyond them.
+std::int64_t whole_part_shown(double value);
 
 // The time (seconds since 1970) as a local date by a strftime-style pattern, "%x" by default.
 // A pattern with letters the date formatter does not know is logged and gives the plain time.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -61,30 +60,44 @@ wallet wallet_level(const velmora2::player& p) {
     return w;
 }
 
-std::string percent_text(double value, double max_value) {
-    double fraction = max_value > 0 ? value / max_value : 0;
-    // The whole per cent, truncated; the small guard keeps 0.29 x 100 (28.999...) at 29.
-    return std::to_string(static_cast<long long>(std::floor(fraction * 100 + 1e-9))) + "%";
-}
+using display_routine = widgets::animated_stat_bar_controller::display_routine;
 
-// The cash of the bar as a whole number. The core bounds the figures it takes in, so a value that
-// is not finite or lies beyond the whole numbers of 64 bits is a fault on its way here: it shows
-// as 0 when it is not finite, as the game's other number texts do, and clamped to the nearest
-// whole number otherwise; logged the first time only, since a run formats it on every frame.
-widgets::animated_stat_bar_controller::display_routine whole_text() {
-    return [logged = false](double value, double) mutable {
-        if (auto w = format::whole_part(value)) return std::to_string(*w);
-        const bool finite = std::isfinite(value);
+// A bar's text: the whole number `number_of` makes of the bar's value, then `unit`. The core
+// bounds the figures it takes in, so a number that is not finite or lies beyond the whole numbers
+// of 64 bits is a fault on its way here: it shows as format::whole_part_shown has it (0 when not
+// finite, the nearest whole number otherwise), logged the first time only, since a run formats it
+// on every frame. `what` names the bar and what it shows in that line.
+display_routine checked_whole_text(std::string bar, std::string what, double (*number_of)(double value, double max_value),
+                                   std::string unit) {
+    return [bar = std::move(bar), what = std::move(what), number_of, unit = std::move(unit), logged = false](
+               double value, double max_value) mutable {
+        const double number = number_of(value, max_value);
+        if (auto w = format::whole_part(number)) return std::to_string(*w) + unit;
         if (!logged) {
             char text[32];
-            std::snprintf(text, sizeof text, "%g", value);
-            engine::logs().error(std::string("status panel: the cash bar got ") + text + ", no whole number it can show; shown as " +
-                                 (finite ? "the nearest one" : "0"));
+            std::snprintf(text, sizeof text, "%g", number);
+            engine::logs().error("status panel: the " + bar + " got " + text + ", no whole " + what + " it can show; shown as " +
+                                 (std::isfinite(number) ? "the nearest one" : "0"));
             logged = true;
         }
-        if (!finite) return std::string("0");
-        return std::to_string(value < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max());
+        return std::to_string(format::whole_part_shown(number)) + unit;
     };
+}
+
+// The whole per cent of the bar, truncated; the small guard keeps 0.29 x 100 (28.999...) at 29.
+display_routine percent_text() {
+    return checked_whole_text(
+        "respect bar", "per cent",
+        [](double value, double max_value) {
+            double fraction = max_value > 0 ? value / max_value : 0;
+            return std::floor(fraction * 100 + 1e-9);
+        },
+        "%");
+}
+
+// The cash of the bar as a whole number.
+display_routine whole_text() {
+    return checked_whole_text("cash bar", "number", [](double value, double) { return value; }, "");
 }
 
 std::shared_ptr<engine::badge_button> badge_button(std::string_view texture, std::string_view sound) {
@@ -134,7 +147,7 @@ engine::widget_ptr status_panel::build_ui() {
 
     // --- second row ---
     rp_bar_controller = widgets::animated_stat_bar_controller::create(
-        {std::string(rp_bar_file), bar_width + plus_width, "RespectBoostBonus", percent_text});
+        {std::string(rp_bar_file), bar_width + plus_width, "RespectBoostBonus", percent_text()});
     cash_bar_controller = widgets::animated_stat_bar_controller::create(
         {std::string(cash_bar_file), bar_width + plus_width, "CashBoostBonus", whole_text()});
 

@@ -1,12 +1,12 @@
 #include "game/scripts/ui/modal/chase_runaway_view.hpp"
 
-#include <cmath>
 #include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/format.hpp"
 #include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/text_styles.hpp"
 #include "game/scripts/util/bind_weak.hpp"
@@ -40,10 +40,7 @@ std::shared_ptr<engine::text_label> label(std::string id, std::string_view style
 
 void chase_runaway_view::set_random_source(random_source source) { state().random.set(std::move(source)); }
 
-std::string chase_runaway_view::reward_text(double rp) {
-    const double whole = std::isfinite(rp) ? std::trunc(rp) : 0;
-    return std::to_string(static_cast<long long>(whole)) + " RP";
-}
+std::string chase_runaway_view::reward_text(double rp) { return std::to_string(format::whole_part_shown(rp)) + " RP"; }
 
 std::shared_ptr<chase_runaway_view> chase_runaway_view::show(int courier_tag, double rp,
                                                              core::result_handler<chase_runaway_view> handler) {

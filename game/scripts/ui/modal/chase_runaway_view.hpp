@@ -60,7 +60,9 @@ public:
         std::shared_ptr<engine::text_button> btn_ok;
     } ui;
 
-    // "%d RP" of the whole part of the reward.
+    // "%d RP" of the whole part of the reward (toward 0). The deal flow bounds the reward, so one
+    // without a 64-bit whole part is a fault on the way: 0 when it is not finite, the nearest
+    // whole number when it lies beyond them.
     static std::string reward_text(double rp);
 
 private:

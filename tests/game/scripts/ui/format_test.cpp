@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 #include "engine/core/assertion.hpp"
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
@@ -82,6 +87,40 @@ TEST_F(format_test, digit) {
     for (auto [value, text] : cases) EXPECT_EQ(ui::format::digit(value), text) << value;
     EXPECT_EQ(ui::format::digit(1234, 100), "12 034");
     EXPECT_THROW(ui::format::digit(5, 1), util::assertion_error);
+}
+
+// The whole part toward 0, and nothing where a plain conversion would be undefined: not finite,
+// or past the 64-bit whole numbers (2^63 is the first double beyond them, -2^63 the last one in).
+// The shown whole part falls back to 0 and to the nearest whole number there.
+TEST_F(format_test, whole_part_and_the_whole_part_shown) {
+    struct c {
+        double value;
+        std::optional<std::int64_t> whole;
+        std::int64_t shown;
+    };
+    constexpr std::int64_t high = std::numeric_limits<std::int64_t>::max(), low = std::numeric_limits<std::int64_t>::min();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& k : {c{0, 0, 0},
+                          c{-0.0, 0, 0},
+                          c{12.9, 12, 12},
+                          c{-12.9, -12, -12},
+                          c{-0.5, 0, 0},
+                          c{1e15, 1000000000000000, 1000000000000000},
+                          c{0x1p62, std::int64_t{1} << 62, std::int64_t{1} << 62},
+                          c{std::nextafter(0x1p63, 0), 0x7ffffffffffffc00, 0x7ffffffffffffc00},
+                          c{-0x1p63, low, low},
+                          c{0x1p63, std::nullopt, high},
+                          c{1e300, std::nullopt, high},
+                          c{std::nextafter(-0x1p63, -inf), std::nullopt, low},
+                          c{-1e300, std::nullopt, low},
+                          c{inf, std::nullopt, 0},
+                          c{-inf, std::nullopt, 0},
+                          c{nan, std::nullopt, 0},
+                          c{-nan, std::nullopt, 0}}) {
+        SCOPED_TRACE(k.value);
+        EXPECT_EQ(ui::format::whole_part(k.value), k.whole);
+        EXPECT_EQ(ui::format::whole_part_shown(k.value), k.shown);
+    }
 }
 
 TEST_F(format_test, date_string) {

@@ -115,6 +115,26 @@ TEST_F(status_panel_test, the_cash_text_of_a_value_out_of_range_falls_back_and_i
     EXPECT_EQ(logged, 1u);
 }
 
+// The respect bar's per cent is converted checked the same way: a per cent that is not finite
+// shows 0%, one beyond the 64-bit whole numbers the nearest one; logged the first time only.
+TEST_F(status_panel_test, the_respect_per_cent_of_a_value_out_of_range_falls_back_and_is_logged_once) {
+    struct c {
+        double value, max_value;
+        const char* text;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& k : {c{29, 100, "29%"}, c{150, 600, "25%"}, c{600, 600, "100%"}, c{0, 0, "0%"}, c{5, -1, "0%"},
+                          c{-3, 100, "-3%"}, c{5, nan, "0%"}, c{5, inf, "0%"}, c{nan, 100, "0%"}, c{inf, 100, "0%"},
+                          c{-inf, 100, "0%"}, c{1e300, 1e-300, "0%"}, c{1e300, 100, "9223372036854775807%"},
+                          c{-1e300, 100, "-9223372036854775808%"}, c{0x1p60, 1, "9223372036854775807%"}}) {
+        SCOPED_TRACE(std::to_string(k.value) + " of " + std::to_string(k.max_value));
+        EXPECT_EQ(rp().display_value(k.value, k.max_value), k.text);
+    }
+    std::size_t logged = 0;
+    for (const auto& t : log_texts(engine::log_level::error)) logged += t.rfind("status panel: the respect bar got ", 0) == 0;
+    EXPECT_EQ(logged, 1u);
+}
+
 TEST_F(status_panel_test, a_wallet_of_one_million_groups_its_digits) {
     log_in_player(player(12, 200000, 999, 0, 9));
     EXPECT_EQ(cash().ui.hint->text(), "Max: 1 000 000");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -299,6 +300,24 @@ TEST_F(screens_test, the_runaway_screen_shows_runner_line_and_the_whole_reward) 
 
     const std::pair<double, const char*> rewards[] = {{0, "0 RP"}, {1, "1 RP"}, {99.99, "99 RP"}, {250, "250 RP"}};
     for (const auto& [rp, shown] : rewards) EXPECT_EQ(chase_runaway_view::reward_text(rp), shown);
+}
+
+// The reward the deal flow hands on is bounded there; one without a 64-bit whole part shows as 0
+// when it is not finite and as the nearest whole number when it lies beyond them.
+TEST_F(screens_test, a_runaway_reward_without_a_whole_part_falls_back) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> rewards[] = {{-0.5, "0 RP"},
+                                                      {-7.9, "-7 RP"},
+                                                      {0x1p62, "4611686018427387904 RP"},
+                                                      {std::numeric_limits<double>::quiet_NaN(), "0 RP"},
+                                                      {inf, "0 RP"},
+                                                      {-inf, "0 RP"},
+                                                      {0x1p63, "9223372036854775807 RP"},
+                                                      {1e300, "9223372036854775807 RP"},
+                                                      {-1e300, "-9223372036854775808 RP"}};
+    for (const auto& [rp, shown] : rewards) EXPECT_EQ(chase_runaway_view::reward_text(rp), shown) << rp;
+    auto v = chase_runaway_view::show(3, 1e300);
+    EXPECT_EQ(v->ui.reward->text(), "9223372036854775807 RP");
 }
 
 TEST_F(screens_test, runners_one_and_two_draw_from_the_same_lines) {
