@@ -488,8 +488,9 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
     };
     auto number = [&](const xml_node& n, std::string_view part, std::string_view name) {
         const xml_node* c = need(n, part, name);
-        auto v = c ? c->number() : std::nullopt;
-        if (c && (!v || !std::isfinite(*v)) && missing.empty()) missing = std::string(part) + "/" + std::string(name);
+        if (!c) return 0.0;
+        auto v = checked_number(c);
+        if (!v && missing.empty()) missing = std::string(part) + "/" + std::string(name);
         return v.value_or(0);
     };
     if (const xml_node* list = root.child(proto::shops)) {
@@ -509,11 +510,9 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
         constexpr std::string_view part = "shop_items/shop_item";
         auto whole = [&](const xml_node& n, std::string_view name, std::int64_t high) {
             const xml_node* c = need(n, part, name);
-            auto v = c ? c->integer() : std::nullopt;
-            if (c && (!v || *v < 0 || *v > high)) {
-                if (missing.empty()) missing = std::string(part) + "/" + std::string(name);
-                return std::int64_t{0};
-            }
+            if (!c) return std::int64_t{0};
+            auto v = checked_integer(c, 0, high);
+            if (!v && missing.empty()) missing = std::string(part) + "/" + std::string(name);
             return v.value_or(0);
         };
         for (const auto& c : list->children) {
@@ -541,12 +540,10 @@ world_parts read_world_parts(const xml_node& root, std::string& missing) {
             if (const xml_node* id = need(c, "profiles/profile", proto::id)) r.id = id->text_form();
             if (const xml_node* nick = need(c, "profiles/profile", proto::nickname)) r.nickname = nick->text_form();
             if (const xml_node* level = c.child(proto::profile_level)) {
-                auto v = level->integer();
-                if (!v || *v < 1 || *v > highest_level()) {
-                    if (missing.empty()) missing = "profiles/profile/level";
-                } else {
+                if (auto v = checked_integer(level, 1, highest_level()))
                     r.level = static_cast<int>(*v);
-                }
+                else if (missing.empty())
+                    missing = "profiles/profile/level";
             }
             if (const xml_node* avatar = c.child(proto::avatar_url)) r.avatar_url = avatar->text_form();
             if (const xml_node* real = c.child(proto::profile_is_player)) r.is_player = real->flag();

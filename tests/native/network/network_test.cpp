@@ -8,6 +8,7 @@
 
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
+#include "native/core/shops.hpp"
 #include "native/core/world.hpp"
 #include "native/server/protocol.hpp"
 #include "tests/support/session.hpp"
@@ -232,6 +233,23 @@ xml_node lf(std::string_view name, util::value v) { return xml_node::leaf(std::s
 
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t int_max = std::numeric_limits<int>::max();
+
+// A complete market row of commodity 5, and the same with one field set to `v`.
+xml_node market_row() {
+    return el(proto::shop_item, {lf(proto::shop_item_commodity_id, 5), lf(proto::shop_owner, "npc-1"),
+                                 lf(proto::shop_item_is_player, false), lf(proto::latitude, 52.5), lf(proto::longitude, 13.4),
+                                 lf(proto::shop_item_duration, 60), lf(proto::selling_amount, 3), lf(proto::selling_price, 12.5),
+                                 lf(proto::purchase_amount, 4), lf(proto::purchase_price, 11)});
+}
+xml_node market_row(std::string_view name, util::value v) {
+    auto row = market_row();
+    set_field(row, name, std::move(v));
+    return row;
+}
+auto market_field(std::string_view name, util::value v) {
+    return [name, v](xml_node&, std::vector<xml_node>& reply) { reply.push_back(el(proto::shop_items, {market_row(name, v)})); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     cases, out_of_range_figures,
@@ -278,8 +296,64 @@ INSTANTIATE_TEST_SUITE_P(
                        reply.push_back(el(proto::profiles, {el(proto::profile, {lf(proto::id, "d1"), lf(proto::nickname, "Sal"),
                                                                                 lf(proto::profile_level, int64_max)})}));
                    },
-                   "<profiles/profile/level>"}),
+                   "<profiles/profile/level>"},
+        range_case{"market_commodity_below_0", market_field(proto::shop_item_commodity_id, -1),
+                   "<shop_items/shop_item/commodity_id>"},
+        range_case{"market_commodity_past_int", market_field(proto::shop_item_commodity_id, int_max + 1),
+                   "<shop_items/shop_item/commodity_id>"},
+        range_case{"market_commodity_with_a_fraction", market_field(proto::shop_item_commodity_id, "2.5"),
+                   "<shop_items/shop_item/commodity_id>"},
+        range_case{"market_commodity_text", market_field(proto::shop_item_commodity_id, "lots"),
+                   "<shop_items/shop_item/commodity_id>"},
+        range_case{"market_selling_amount_above_the_bound", market_field(proto::selling_amount, proto::max_figure + 1),
+                   "<shop_items/shop_item/selling_amount>"},
+        range_case{"market_selling_amount_beyond_64_bits", market_field(proto::selling_amount, "18446744073709551616"),
+                   "<shop_items/shop_item/selling_amount>"},
+        range_case{"market_purchase_amount_below_0", market_field(proto::purchase_amount, -1),
+                   "<shop_items/shop_item/purchase_amount>"},
+        range_case{"market_purchase_amount_smallest", market_field(proto::purchase_amount, int64_min),
+                   "<shop_items/shop_item/purchase_amount>"},
+        range_case{"market_purchase_amount_typed_real", market_field(proto::purchase_amount, 1e300),
+                   "<shop_items/shop_item/purchase_amount>"},
+        range_case{"market_purchase_amount_nan", market_field(proto::purchase_amount, "nan"),
+                   "<shop_items/shop_item/purchase_amount>"},
+        range_case{"market_latitude_nan", market_field(proto::latitude, "nan"), "<shop_items/shop_item/latitude>"},
+        range_case{"market_selling_price_typed_inf", market_field(proto::selling_price, std::numeric_limits<double>::infinity()),
+                   "<shop_items/shop_item/selling_price>"},
+        range_case{"market_purchase_price_above_the_bound", market_field(proto::purchase_price, 1e300),
+                   "<shop_items/shop_item with a price beyond bounds>"},
+        range_case{"market_duration_below_0", market_field(proto::shop_item_duration, -1),
+                   "<shop_items/shop_item with a negative figure>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The market's whole figures at both ends of their ranges are taken as they are.
+TEST_F(network_test, market_rows_at_the_ends_of_their_ranges_are_taken_in) {
+    log_in();
+    std::vector<xml_node> rows{market_row(), market_row(proto::shop_item_commodity_id, 0),
+                               market_row(proto::shop_item_commodity_id, int_max),
+                               market_row(proto::selling_amount, proto::max_figure), market_row(proto::purchase_amount, 0)};
+    rows[4].children[0].text = 6;  // its own commodity
+    server->reply(buy_path, {el(proto::shop_items, rows)});
+    net::push_back(recorded(false));
+    run_network();
+    EXPECT_TRUE(callbacks->calls.empty());
+    ASSERT_EQ(completions.size(), 1u);
+    const velmora2::shop_row row{5, "npc-1", false, {52.5, 13.4}, 60, 3, 12.5, 4, 11};
+    auto with = [&row](auto change) {
+        auto r = row;
+        change(r);
+        return r;
+    };
+    EXPECT_EQ(velmora2::Shops().get(5)->rows(), (std::vector<velmora2::shop_row>{
+                                                    row, with([](auto& r) { r.selling_amount = proto::max_figure; })}));
+    EXPECT_EQ(velmora2::Shops().get(0)->rows(), (std::vector<velmora2::shop_row>{with([](auto& r) { r.commodity_id = 0; })}));
+    EXPECT_EQ(velmora2::Shops().get(int_max)->rows(),
+              (std::vector<velmora2::shop_row>{with([](auto& r) { r.commodity_id = int_max; })}));
+    EXPECT_EQ(velmora2::Shops().get(6)->rows(), (std::vector<velmora2::shop_row>{with([](auto& r) {
+                  r.commodity_id = 6;
+                  r.purchase_amount = 0;
+              })}));
+}
 
 TEST_F(network_test, an_expired_session_renews_silently_and_the_request_goes_again) {
     log_in();
