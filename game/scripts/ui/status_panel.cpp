@@ -66,7 +66,7 @@ using display_routine = widgets::animated_stat_bar_controller::display_routine;
 // bounds the figures it takes in, so a number that is not finite or lies beyond the whole numbers
 // of 64 bits is a fault on its way here: it shows as format::whole_part_shown has it (0 when not
 // finite, the nearest whole number otherwise), logged the first time only, since a run formats it
-// on every frame. `what` names the bar and what it shows in that line.
+// on every frame; the line names the `bar` and `what` whole number it shows.
 display_routine checked_whole_text(std::string bar, std::string what, double (*number_of)(double value, double max_value),
                                    std::string unit) {
     return [bar = std::move(bar), what = std::move(what), number_of, unit = std::move(unit), logged = false](
