@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/l10n/messages.hpp"
-#include "engine/textures/texture_service.hpp"
 #include "game/scripts/application_settings.hpp"
 #include "game/scripts/game.hpp"
 #include "game/scripts/lib/records.hpp"
 #include "game/scripts/network/online_controller.hpp"
 #include "game/scripts/tutorial/initial_stages.hpp"
 #include "game/scripts/ui/main_view.hpp"
-#include "game/scripts/ui/status_panel.hpp"
-#include "game/scripts/ui/window_frame.hpp"
 #include "native/core/player.hpp"
 #include "native/core/server_time.hpp"
 #include "native/core/shops.hpp"
@@ -24,6 +23,8 @@
 namespace velmora2::initial_tutorial {
 
 namespace {
+
+namespace kit = ui::tutorial_kit;
 
 const std::array<owner, 12> owner_table{{
     {-1, "KEY_TUTORIAL_INITIAL_NAME_1", "/30.png"},
@@ -84,8 +85,7 @@ tile_record player_tile(const player& p) {
 
 void release_locks() {
     auto& s = state();
-    if (auto panel = window_frame().status_panel; panel && s.status_panel_disabled) panel->enable();
-    s.status_panel_disabled = false;
+    s.locks.release("status panel");
     auto view = s.locked_view.lock();
     if (view) {
         if (s.map_move_locked) view->map().unlock_map_move();
@@ -178,8 +178,7 @@ void _set_up_world() {
     facade.set_default(s.controller);
 
     Shops().clear();
-    for (auto t : preloaded_textures) engine::textures().preload(t);
-    s.textures_preloaded = true;
+    kit::hold_textures(s.locks, std::vector<std::string>(preloaded_textures.begin(), preloaded_textures.end()));
     for (const auto& sh : shop_table) {
         const owner* o = find_owner(sh.owner_id);
         if (!o) continue;
@@ -212,10 +211,7 @@ void _set_up_world() {
         player->removeMoney(set_up_cash_debit);
     }
 
-    if (auto panel = window_frame().status_panel) {
-        panel->disable();
-        s.status_panel_disabled = true;
-    }
+    kit::lock_status_panel(s.locks);
     if (auto view = counting_view()) {
         if (!s.map_move_locked) view->map().lock_map_move();
         s.map_move_locked = true;
@@ -299,9 +295,7 @@ void give_back() {
     auto& facade = network::online_controller();
     if (s.default_online_controller) facade.set_default(s.default_online_controller);
     else facade.restore_game_controller();
-    if (s.textures_preloaded)
-        for (auto t : preloaded_textures) engine::textures().unload(t);
-    s.textures_preloaded = false;
+    s.locks.release("textures");
     if (auto held = std::exchange(s.held_player, nullptr)) held->unlockUpdates();
 }
 

@@ -83,6 +83,7 @@
 
 #include "game/scripts/lib/bootstrap.hpp"
 #include "game/scripts/network/tutorial_online_controller.hpp"
+#include "game/scripts/tutorial/stage_kit.hpp"
 #include "game/scripts/util/random_source.hpp"
 #include "game/scripts/velmora2/tutorial.hpp"
 #include "native/core/geo.hpp"
@@ -171,8 +172,8 @@ struct module_state {
     int trade_gesture_locks = 0;
     int page_move_locks = 0;
     bool map_move_locked = false;
-    bool status_panel_disabled = false;
-    bool textures_preloaded = false;
+    // The status panel's lock (released at the end) and the textures' hold (at the give-back).
+    ui::tutorial_kit::run_locks locks;
 };
 module_state& state();
 

@@ -249,15 +249,7 @@ void inbox::refresh_active_category() {
     if (active_category && ui.tabs[*active_category]) ui.tabs[*active_category]->refresh();
 }
 
-void inbox::clear_layout() {
-    std::vector<engine::widget_ptr> items;
-    for (const auto& item : ui.layout->items())
-        if (item.widget) items.push_back(item.widget);
-    for (const auto& w : items) {
-        ui.layout->remove_widget(*w);
-        w->remove_from_parent();
-    }
-}
+void inbox::clear_layout() { parts::take_widgets(*ui.layout); }
 
 void inbox::set_loading() {
     clear_layout();

@@ -75,6 +75,17 @@ engine::widget_ptr vspacer(std::optional<double> fixed_height) {
     return spacer;
 }
 
+std::vector<engine::widget_ptr> take_widgets(engine::layout& layout) {
+    std::vector<engine::widget_ptr> taken;
+    for (const auto& item : layout.items())
+        if (item.widget) taken.push_back(item.widget);
+    for (const auto& w : taken) {
+        layout.remove_widget(*w);
+        w->remove_from_parent();
+    }
+    return taken;
+}
+
 std::shared_ptr<engine::picture> icon(std::string id, std::string texture) {
     auto p = std::make_shared<engine::picture>();
     p->set_id(std::move(id));

@@ -1,12 +1,14 @@
 #pragma once
 // Small parts shared by the storage, vault and heat screens: a gold separator, a light box, a
 // one-line label in a named text style, a price button, and the WALLET level's accountant
-// picture and text. Building blocks only: they connect nothing.
+// picture and text; and the emptying of a list's layout. Building blocks only: they connect
+// nothing.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/widgets/widgets.hpp"
 #include "native/db/databases.hpp"
@@ -41,6 +43,10 @@ engine::widget_ptr hspacer(std::optional<double> fixed_width = std::nullopt);
 // A widget that takes the free height of a column (maximum vertical size policy), or one of a
 // fixed height (fraction of the screen height).
 engine::widget_ptr vspacer(std::optional<double> fixed_height = std::nullopt);
+// Takes every widget out of `layout` and out of the widget that owns it (a nested layout stays,
+// with what it holds), so a list can be filled again or put in a new order; answers them in
+// their order.
+std::vector<engine::widget_ptr> take_widgets(engine::layout& layout);
 // A price button with a state texture, a label (style `button_regular`), a currency icon and a
 // price text.
 std::shared_ptr<velmora2::native::price_button> price_button(std::string id, std::string texture, std::string text,

@@ -170,7 +170,7 @@ engine::widget_ptr top_hustlers::build_ui(std::shared_ptr<navigator> nav) {
         keep(b->clicked.connect_scoped(
             util::bind_weak(this, [category](top_hustlers& v, engine::button&) { v.set_active_category(category); })));
         category_row->add_widget(b);
-        ui.buttons[category] = b;
+        ui.buttons[static_cast<std::size_t>(category)] = b;
     }
     ui.category_bar = strip("category_bar", category_bar_texture, category_row);
 
@@ -257,9 +257,8 @@ void top_hustlers::update(double dt) { animations.update(dt); }
 void top_hustlers::set_active_category(int category) {
     if (active_category == category) return;
     clear_layout();
-    if (active_category) ui.buttons[*active_category]->set_texture(std::string(inactive_button_texture));
+    widgets::show_selected_category(ui.buttons, active_category, category);
     active_category = category;
-    ui.buttons[category]->set_texture(std::string(active_button_texture));
 
     const double shown = 1 - bottom_height_;
     auto move = [bar = ui.bottom_navigation](double y) { bar->set_origin(0, y); };
@@ -302,12 +301,8 @@ void top_hustlers::prev_tab() {
 void top_hustlers::clear_layout() {
     animations.cancel(rays_rotation_key);
     animations.cancel(rays_flash_key);
-    for (engine::widget* holder : {static_cast<engine::widget*>(ui.leaderboard.get()), ui.winners_layout.get()}) {
-        std::vector<engine::widget_ptr> items;
-        for (const auto& item : holder->layout()->items())
-            if (item.widget) items.push_back(item.widget);
-        for (const auto& w : items) w->remove_from_parent();
-    }
+    for (engine::widget* holder : {static_cast<engine::widget*>(ui.leaderboard.get()), ui.winners_layout.get()})
+        parts::take_widgets(*holder->layout());
     ui.winners.clear();
     ui.own_row = nullptr;
     ui.facebook.reset();

@@ -38,8 +38,8 @@
 // Back and the close button close the screen. Each opening through `show` is recorded
 // (`record_opened`, ui/titled_view.hpp).
 
+#include <array>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +51,7 @@
 #include "game/scripts/ui/animations/factory.hpp"
 #include "game/scripts/ui/core/view.hpp"
 #include "game/scripts/ui/navigator.hpp"
+#include "game/scripts/ui/widgets/category_bar.hpp"
 #include "game/scripts/ui/widgets/facebook_row.hpp"
 #include "game/scripts/lib/bootstrap.hpp"
 #include "native/network/leaderboards.hpp"
@@ -65,8 +66,8 @@ public:
     static constexpr int CATEGORY_ALL_TIME = 1;
     static constexpr int CATEGORY_FRIENDS = 2;
 
-    static constexpr std::string_view active_button_texture = "ui/top_hustler/btn_glossy_blue:filtered";
-    static constexpr std::string_view inactive_button_texture = "ui/top_hustler/btn_glossy_disabled:filtered";
+    static constexpr std::string_view active_button_texture = widgets::category_active_texture;
+    static constexpr std::string_view inactive_button_texture = widgets::category_inactive_texture;
     static constexpr std::string_view close_sound = "ui/UI_Back.wav";
     static constexpr double slide_time = 0.3;
     static constexpr double rays_turn_time = 10;
@@ -130,7 +131,8 @@ public:
         std::shared_ptr<engine::picture> header;
         std::shared_ptr<engine::image_button> close;
         std::shared_ptr<engine::picture> category_bar;
-        std::map<int, std::shared_ptr<engine::text_button>> buttons;  // by category
+        // By category (no category 0): the index is the button's tag, as the category bar's are.
+        std::array<std::shared_ptr<engine::text_button>, CATEGORY_FRIENDS + 1> buttons;
         std::shared_ptr<engine::widget> top_wrapper;                  // the podium area
         std::shared_ptr<engine::widget> winners_layout;               // the podium row
         std::vector<winner> winners;                                  // as shown, left to right

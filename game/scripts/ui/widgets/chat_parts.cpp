@@ -79,13 +79,7 @@ message_list build_message_list() {
 void add_row(message_list& list, engine::widget_ptr row) { list.messages_layout->add_widget(std::move(row)); }
 
 void clear(message_list& list) {
-    std::vector<engine::widget_ptr> rows;
-    for (const auto& item : list.messages_layout->items())
-        if (item.widget) rows.push_back(item.widget);
-    for (const auto& row : rows) {
-        list.messages_layout->remove_widget(*row);
-        row->remove_from_parent();
-    }
+    parts::take_widgets(*list.messages_layout);
     list.scroll->scroll_to_top();
 }
 

@@ -11,6 +11,7 @@
 #include "game/scripts/social/social_ids.hpp"
 #include "game/scripts/social/xmpp_ext/xep_0082.hpp"
 #include "game/scripts/ui/config.hpp"
+#include "game/scripts/ui/modal_parts.hpp"
 #include "game/scripts/ui/widgets/chat_parts.hpp"
 #include "game/scripts/ui/widgets/inbox_private_chat.hpp"
 #include "game/scripts/util/bind_weak.hpp"
@@ -124,13 +125,7 @@ void inbox_messages_tab::build_category(int tag) {
 }
 
 void inbox_messages_tab::clear() {
-    std::vector<engine::widget_ptr> items;
-    for (const auto& item : ui.messages_layout->items())
-        if (item.widget) items.push_back(item.widget);
-    for (const auto& w : items) {
-        ui.messages_layout->remove_widget(*w);
-        w->remove_from_parent();
-    }
+    parts::take_widgets(*ui.messages_layout);
     ui.messages.clear();
     ui.loading.reset();
     ui.facebook.reset();
@@ -224,14 +219,10 @@ void inbox_messages_tab::append_facebook_row() {
 }
 
 void inbox_messages_tab::move_to_top(const recent_contact_button& row) {
-    std::vector<engine::widget_ptr> items{row.ui.root};
-    for (const auto& item : ui.messages_layout->items())
-        if (item.widget && item.widget != row.ui.root) items.push_back(item.widget);
-    for (const auto& w : items) {
-        ui.messages_layout->remove_widget(*w);
-        w->remove_from_parent();
-    }
-    for (const auto& w : items) ui.messages_layout->add_widget(w);
+    const auto rows = parts::take_widgets(*ui.messages_layout);
+    ui.messages_layout->add_widget(row.ui.root);
+    for (const auto& w : rows)
+        if (w != row.ui.root) ui.messages_layout->add_widget(w);
 }
 
 void inbox_messages_tab::conversation_updated(std::int64_t player_id, const velmora2::inbox::inbox_contact& contact) {
