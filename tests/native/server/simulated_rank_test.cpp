@@ -23,6 +23,19 @@ namespace net = velmora2::native::network;
 class simulated_rank_test : public velmora_test::simulated_app {
 protected:
     const velmora2::native::server_world::account& stored() const { return sim->world().accounts.front().second; }
+    // The one fame-drop notification of the last answer, with the loss and the time away it
+    // tells; none at all when nothing was lost.
+    void expect_fame_drop(std::int64_t lost, std::int64_t time_passed) const {
+        if (lost == 0) {
+            EXPECT_TRUE(callbacks->last_notifications.empty());
+            return;
+        }
+        ASSERT_EQ(callbacks->last_notifications.size(), 1u);
+        const auto& n = callbacks->last_notifications[0];
+        EXPECT_EQ(n.type, "FAME_DROP");
+        EXPECT_EQ(n.fame, lost);
+        EXPECT_EQ(n.time_passed, time_passed);
+    }
 };
 
 TEST_F(simulated_rank_test, the_rank_follows_the_respect_of_each_collection_by_the_levels_table) {
@@ -95,15 +108,7 @@ TEST_F(simulated_rank_test, a_player_away_for_a_day_or_more_loses_fame_at_the_ne
             a["last_seen"] = now - c.away;
         });
         EXPECT_EQ(stored().fame, c.fame - c.lost);
-        if (c.lost == 0) {
-            EXPECT_TRUE(callbacks->last_notifications.empty());
-            continue;
-        }
-        ASSERT_EQ(callbacks->last_notifications.size(), 1u);
-        const auto& n = callbacks->last_notifications[0];
-        EXPECT_EQ(n.type, "FAME_DROP");
-        EXPECT_EQ(n.fame, c.lost);
-        EXPECT_EQ(n.time_passed, static_cast<std::int64_t>(std::floor(c.away)));
+        expect_fame_drop(c.lost, static_cast<std::int64_t>(std::floor(c.away)));
     }
 }
 
@@ -140,15 +145,8 @@ TEST_F(simulated_rank_test, a_raised_fame_drop_takes_the_fame_of_the_shortest_co
                 if (row.player && row.player->id() == player().id()) ranked = row.score;
         }
         EXPECT_EQ(ranked, c.fame - c.lost);
-        if (c.lost == 0) {
-            EXPECT_TRUE(callbacks->last_notifications.empty());
-            continue;
-        }
-        ASSERT_EQ(callbacks->last_notifications.size(), 1u);
-        const auto& n = callbacks->last_notifications[0];
-        EXPECT_EQ(n.type, "FAME_DROP");
-        EXPECT_EQ(n.fame, c.lost);
-        EXPECT_EQ(n.time_passed, static_cast<std::int64_t>(c.days * day));
+        expect_fame_drop(c.lost, static_cast<std::int64_t>(c.days * day));
+        if (c.lost == 0) continue;
         // Kept as the server's own: the next start of the app finds the lowered fame.
         edit_account([](util::value&) {});
         EXPECT_EQ(stored().fame, c.fame - c.lost);
