@@ -579,24 +579,29 @@ void take_news_and_notifications(const xml_node& reply) {
 void take_passive_deals(const xml_node& reply) {
     const xml_node* n = reply.child(proto::passive_deals);
     if (!n) return;
+    constexpr std::int64_t any_low = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t any_high = std::numeric_limits<std::int64_t>::max();
+    auto child = [](const xml_node* parent, std::string_view name) { return parent ? parent->child(name) : nullptr; };
     std::vector<passive_deal> deals;
     for (const auto& d : n->children) {
         if (d.name != proto::passive_deal) continue;
         const xml_node* who = d.child(proto::dealer);
-        auto number = [](const xml_node* parent, std::string_view name) {
-            const xml_node* c = parent ? parent->child(name) : nullptr;
-            return c ? c->integer() : std::nullopt;
-        };
-        auto id = number(&d, proto::id), dealer_id = number(who, proto::id), item = number(&d, proto::deal_item_id),
-             count = number(&d, proto::deal_count), price = number(&d, proto::deal_price);
-        if (!id || !dealer_id || !item || !count || !price || !d.child(proto::deal_type)) {
+        const xml_node *id_node = d.child(proto::id), *dealer_node = child(who, proto::id),
+                       *item_node = d.child(proto::deal_item_id), *count_node = d.child(proto::deal_count),
+                       *price_node = d.child(proto::deal_price), *level_node = child(who, proto::level);
+        if (!id_node || !dealer_node || !item_node || !count_node || !price_node || !d.child(proto::deal_type)) {
             engine::logs().error("native core: a passive deal without its id, dealer, type, item, count or price is left out");
             continue;
         }
-        auto level = who->child(proto::level) ? number(who, proto::level) : std::optional<std::int64_t>(1);
-        if (*item < int_low || *item > int_high || *count < 0 || *count > figure_high || *price < 0 || *price > figure_high ||
-            !level || *level < 1 || *level > highest_level()) {
-            engine::logs().error("native core: a passive deal with an item, count, price or dealer level out of range is left out");
+        auto id = checked_integer(id_node, any_low, any_high), dealer_id = checked_integer(dealer_node, any_low, any_high),
+             item = checked_integer(item_node, int_low, int_high), count = checked_count(count_node),
+             price = checked_count(price_node);
+        // A dealer without a level is at the first.
+        auto level = level_node ? checked_integer(level_node, 1, highest_level()) : std::optional<std::int64_t>(1);
+        if (!id || !dealer_id || !item || !count || !price || !level) {
+            engine::logs().error(
+                "native core: a passive deal with an id, dealer, item, count, price or dealer level that is not a whole "
+                "number in its range is left out");
             continue;
         }
         profile_record r;
@@ -604,7 +609,8 @@ void take_passive_deals(const xml_node& reply) {
         r.nickname = text_of(*who, proto::nickname);
         r.level = static_cast<int>(*level);
         r.avatar_url = text_of(*who, proto::avatar_url);
-        r.is_player = number(who, proto::dealer_is_player).value_or(1) != 0;
+        // A dealer is a player unless the answer says 0.
+        r.is_player = checked_integer(who->child(proto::dealer_is_player), any_low, any_high).value_or(1) != 0;
         ProfileDatabase().add(r);
         deals.push_back({*id, ProfileDatabase().get(r.id),
                          {text_of(d, proto::deal_type), static_cast<int>(*item), *count, *price}});

@@ -33,7 +33,6 @@ constexpr std::string_view cash_out_sound = "ui/SFX_Cash_Out.wav";
 constexpr std::string_view purchase_sound = "ui/SFX_Premium_Purchase.wav";
 constexpr std::string_view cash_full_sound = "ui/SFX_Cash_Full.wav";
 constexpr std::string_view notice_sound = "ui/SFX_Notice.wav";  // the notice's own
-constexpr std::string_view sync_error_key = "KEY_NETWORK_STATE_ERROR_SYNC";
 
 velmora2::SkillGroupPtr crew_group() { return velmora2::SkillsDatabase().getGroup(crew_view::group_name); }
 
@@ -83,8 +82,7 @@ bool crew_view::show_add_to_crew(int skill_id, int level_id, velmora2::game_even
         velmora2::native::network::equip_upgrade({skill_id, level_id}, [busy](std::int64_t err, bool success) {
             event_view::close(busy);
             if (err != 0 || !success) {
-                engine::sounds().play(error_sound);
-                show_message_box(engine::messages().lookup(sync_error_key));
+                show_sync_error_box(sync_error_sounds::error_and_notice);
                 return;
             }
             engine::sounds().play(cash_full_sound);
@@ -250,8 +248,7 @@ void crew_view::buy(engine::button& b) {
     velmora2::native::network::buy_upgrade({skill_id, level_id, cost}, [busy, weak_row, weak, skill_id, level_id](std::int64_t err, bool success) {
         event_view::close(busy);
         if (err != 0 || !success) {
-            show_message_box(engine::messages().lookup(sync_error_key));
-            engine::sounds().play(error_sound);
+            show_sync_error_box(sync_error_sounds::notice_and_error);
             if (auto self = weak.lock()) self->hire_not_started.notify(level_id);
             return;
         }
@@ -284,8 +281,7 @@ void crew_view::boost(engine::button& b) {
                              [busy, weak_row, pending](bool success) {
                                  event_view::close(busy);
                                  if (!success) {
-                                     show_message_box(engine::messages().lookup(sync_error_key));
-                                     engine::sounds().play(error_sound);
+                                     show_sync_error_box(sync_error_sounds::notice_and_error);
                                      return;
                                  }
                                  if (auto row = weak_row.lock()) row->set_state(upgrade_widget::STATE_OWNED);

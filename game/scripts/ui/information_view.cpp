@@ -134,8 +134,14 @@ std::shared_ptr<information_view> show_message_box(std::string text, std::functi
 }
 
 std::shared_ptr<information_view> show_sync_error_box(sync_error_sounds sounds) {
-    engine::sounds().play("ui/UI_Error.wav");
+    constexpr std::string_view error_sound = "ui/UI_Error.wav";
     std::string text = engine::messages().lookup("KEY_NETWORK_STATE_ERROR_SYNC");
+    if (sounds == sync_error_sounds::notice_and_error) {
+        auto box = show_message_box(std::move(text));
+        engine::sounds().play(error_sound);
+        return box;
+    }
+    engine::sounds().play(error_sound);
     if (sounds == sync_error_sounds::error_and_notice) return show_message_box(std::move(text));
     auto box = information_view::create(std::move(text));
     core::show_dialog(box);

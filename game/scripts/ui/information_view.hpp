@@ -111,8 +111,9 @@ std::shared_ptr<information_view> show_message_box(std::string text, std::functi
 // The synchronisation error of a request the server refused after the client had already
 // changed the player locally: "ui/UI_Error.wav" and a box with "KEY_NETWORK_STATE_ERROR_SYNC"
 // and OK. The shop screens show it as the game's message box (`show_message_box`), whose own
-// notice sound follows the error sound (`error_and_notice`).
-enum class sync_error_sounds { error, error_and_notice };
+// notice sound follows the error sound (`error_and_notice`); the crew screen's hire and boost
+// show the message box first and play the error sound after its notice (`notice_and_error`).
+enum class sync_error_sounds { error, error_and_notice, notice_and_error };
 std::shared_ptr<information_view> show_sync_error_box(sync_error_sounds sounds = sync_error_sounds::error);
 
 }  // namespace ui

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/core/file_store.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/service.hpp"
 #include "native/core/player.hpp"
+#include "native/db/databases.hpp"
 #include "native/db/trade.hpp"
 #include "native/network/network.hpp"
 #include "native/server/passive_trading.hpp"
@@ -91,6 +95,92 @@ TEST_F(passive_deals_test, a_login_answer_with_deals_reports_the_readable_ones) 
     bool logged = false;
     for (const auto& e : engine::logs().entries()) logged |= e.text.find("passive deal") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// One deal of the answer changed in one field: a missing field or a value that is no whole
+// number in its range leaves that deal out with its log line; the bounds themselves are taken.
+TEST_F(passive_deals_test, a_deal_with_a_bad_value_is_left_out_and_the_bounds_are_taken) {
+    const std::string missing = "without its id, dealer, type, item, count or price";
+    const std::string bad = "not a whole number in its range";
+    const auto highest = static_cast<std::int64_t>(velmora2::LevelsDatabase().size());
+    ASSERT_GT(highest, 1);
+    struct value_case {
+        const char* name;
+        bool in_dealer;         // the field is the dealer's
+        std::string_view field;
+        std::optional<util::value> value;  // nothing: the field is removed
+        std::string logged;     // "" when the deal is kept
+    };
+    const value_case cases[] = {
+        {"no id", false, proto::id, std::nullopt, missing},
+        {"no dealer id", true, proto::id, std::nullopt, missing},
+        {"no type", false, proto::deal_type, std::nullopt, missing},
+        {"no item", false, proto::deal_item_id, std::nullopt, missing},
+        {"no count", false, proto::deal_count, std::nullopt, missing},
+        {"id text", false, proto::id, util::value("seven"), bad},
+        {"dealer id real", true, proto::id, util::value("12.5"), bad},
+        {"item text", false, proto::deal_item_id, util::value("gold"), bad},
+        {"item beyond int", false, proto::deal_item_id, util::value("2147483648"), bad},
+        {"item below int", false, proto::deal_item_id, util::value("-2147483649"), bad},
+        {"count negative", false, proto::deal_count, util::value("-1"), bad},
+        {"count beyond figures", false, proto::deal_count, util::value(std::to_string(proto::max_figure + 1)), bad},
+        {"count beyond 64 bits", false, proto::deal_count, util::value("99999999999999999999"), bad},
+        {"price real", false, proto::deal_price, util::value("1.5"), bad},
+        {"price nan", false, proto::deal_price, util::value("nan"), bad},
+        {"price negative", false, proto::deal_price, util::value("-3"), bad},
+        {"level 0", true, proto::level, util::value("0"), bad},
+        {"level beyond the table", true, proto::level, util::value(std::to_string(highest + 1)), bad},
+        {"level text", true, proto::level, util::value("top"), bad},
+        {"count at the bound", false, proto::deal_count, util::value(std::to_string(proto::max_figure)), ""},
+        {"price 0", false, proto::deal_price, util::value("0"), ""},
+        {"item negative", false, proto::deal_item_id, util::value("-4"), ""},
+        {"last level", true, proto::level, util::value(std::to_string(highest)), ""},
+        {"no level", true, proto::level, std::nullopt, ""},
+        {"is_player text", true, proto::dealer_is_player, util::value("no"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto changed = deal_node(8, 21, "Mo", false, "SELL", 2, 3, 40);
+        xml_node& parent = c.in_dealer ? changed.children[1] : changed;
+        auto at = std::find_if(parent.children.begin(), parent.children.end(),
+                               [&c](const xml_node& n) { return n.name == c.field; });
+        ASSERT_NE(at, parent.children.end());
+        if (c.value)
+            at->text = *c.value;
+        else
+            parent.children.erase(at);
+        auto reply = login_reply();
+        reply.push_back(xml_node::element(std::string(proto::passive_deals),
+                                          {leaf(proto::rp_earned, 1), deal_node(1, 11, "Vic", true, "SELL", 2, 5, 30),
+                                           std::move(changed)}));
+        engine::logs().clear_entries();
+        recorder->reports.clear();
+        log_in(reply);
+        ASSERT_EQ(recorder->reports.size(), 1u);
+        const auto& deals = recorder->reports[0];
+        std::size_t lines = 0;
+        for (const auto& e : engine::logs().entries())
+            lines += e.text.find("passive deal") != std::string::npos;
+        if (!c.logged.empty()) {
+            ASSERT_EQ(deals.size(), 1u);
+            EXPECT_EQ(deals[0].id, 1);
+            ASSERT_EQ(lines, 1u);
+            bool right_line = false;
+            for (const auto& e : engine::logs().entries()) right_line |= e.text.find(c.logged) != std::string::npos;
+            EXPECT_TRUE(right_line) << c.logged;
+            continue;
+        }
+        EXPECT_EQ(lines, 0u);
+        ASSERT_EQ(deals.size(), 2u);
+        ASSERT_TRUE(deals[1].dealer);
+        const std::string field(c.field);
+        const auto& kept = deals[1];
+        EXPECT_EQ(kept.deal.count, field == proto::deal_count ? proto::max_figure : 3);
+        EXPECT_EQ(kept.deal.price, field == proto::deal_price ? 0 : 40);
+        EXPECT_EQ(kept.deal.item_id, field == proto::deal_item_id ? -4 : 2);
+        EXPECT_EQ(kept.dealer->getLevel(), field != proto::level ? 4 : c.value ? highest : 1) << "no level is the first";
+        EXPECT_EQ(kept.dealer->isPlayer(), field == proto::dealer_is_player) << "only 0 says not a player";
+    }
 }
 
 TEST_F(passive_deals_test, an_answer_without_readable_deals_reports_nothing) {

@@ -175,6 +175,66 @@ TEST_F(crew_view_test, a_refused_hire_or_boost_shows_the_sync_error_and_keeps_th
     EXPECT_TRUE(modal<ui::information_view>());
 }
 
+// The sounds of each refused request, in the order heard: the hire's and the boost's box comes
+// before their error sound, the taking in's error sound before its box.
+TEST_F(crew_view_test, each_refused_request_plays_its_sounds_in_order) {
+    const std::string notice = "ui/SFX_Notice.wav", error = "ui/UI_Error.wav";
+    struct refusal_case {
+        const char* name;
+        std::vector<std::string> heard;
+    };
+    const refusal_case cases[] = {
+        {"hire", {notice, error}},
+        {"boost", {"ui/SFX_Premium_Purchase.wav", notice, error}},
+        {"take in", {error, notice}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        start_world(100000, 50);
+        auto crew = open_crew();
+        auto row = crew->rows.at(2);  // COURIERS 2: 300 s
+        if (name != "hire") {
+            row->buttons.buy->click();
+            run_network();
+            ASSERT_EQ(*row->state, upgrade_widget::STATE_IN_DELIVERY);
+        }
+        if (name == "take in") {
+            tick(300);
+            velmora2::window_frame().stack->pop_window();  // the queue is rebuilt: the member is due
+            tick(0.1);
+        }
+        network_swap();
+        if (name == "hire") server->error(std::string(proto::buy_upgrade_path), proto::error_price_changed, "changed");
+        if (name == "boost") server->error(std::string(proto::boost_path), proto::error_not_enough_gold, "short");
+        if (name == "take in") server->error(std::string(proto::equip_upgrade_path), proto::error_not_delivered, "early");
+        mark_sounds();
+        if (name == "hire") row->buttons.buy->click();
+        if (name == "boost") row->buttons.boost->click();
+        if (name == "take in") {
+            auto member = modal<ui::crew_member_confirmation>();
+            ASSERT_TRUE(member);
+            member->ui.notice.close_button->click();
+            mark_sounds();  // the close button's own sound is not the refusal's
+        }
+        run_network();
+        EXPECT_EQ(sounds(), c.heard);
+        auto box = modal<ui::information_view>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->ui.info_label->text(), text("KEY_NETWORK_STATE_ERROR_SYNC"));
+        box->finalize();
+        EXPECT_FALSE(has_modal_views());
+        if (name == "take in") {
+            EXPECT_EQ(owned(1), 1);
+        } else {
+            EXPECT_EQ(*row->state, name == "hire" ? upgrade_widget::STATE_AVAILABLE : upgrade_widget::STATE_IN_DELIVERY);
+            velmora2::window_frame().stack->pop_window();
+        }
+        velmora2::native::network::set_server(simulated);
+        velmora2::Player_Destroy();
+    }
+}
+
 TEST_F(crew_view_test, boosting_each_skill_with_exact_or_short_gold) {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.tab);

@@ -212,6 +212,7 @@ TEST_F(information_view_test, the_sync_error_box_plays_the_error_sound_and_the_n
     const std::pair<ui::sync_error_sounds, std::vector<std::string>> cases[] = {
         {ui::sync_error_sounds::error, {"ui/UI_Error.wav"}},
         {ui::sync_error_sounds::error_and_notice, {"ui/UI_Error.wav", "ui/SFX_Notice.wav"}},
+        {ui::sync_error_sounds::notice_and_error, {"ui/SFX_Notice.wav", "ui/UI_Error.wav"}},
     };
     for (const auto& [sounds, heard] : cases) {
         engine::sounds().clear_record();
